@@ -21,4 +21,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     export QUILLHAVEN_FRAMES="${QUILLHAVEN_FRAMES:-300}"
 fi
 cd "$QUILLHAVEN_HOME" 2>/dev/null || { mkdir -p "$QUILLHAVEN_HOME"; cd "$QUILLHAVEN_HOME"; }
-exec "$OLDPWD/$bin/quillhaven"
+rc=0
+"$OLDPWD/$bin/quillhaven" || rc=$?
+echo "quillhaven ended with $rc (${QUILLHAVEN_FRAMES:+$QUILLHAVEN_FRAMES frames, }data $QUILLHAVEN_DATA, user folder $QUILLHAVEN_HOME)"
+exit $rc

@@ -1,0 +1,1649 @@
+// compat/raster/raster.cpp — triangle, line and point lists into 16- and 32-bit targets.
+//
+// Triangles are walked as scanline spans between exact fixed-point edges (28.4 vertices, the
+// top-left rule by ceilings); attributes are planes stepped per pixel in 16.16 fixed point. Each
+// draw call picks a row walker specialised for its state: AVX2 loops (8 pixels at a time, chosen at
+// run time), SSE2 loops for the plain 32-bit states, and scalar loops for everything else. All of
+// them use the same integer arithmetic, so they give the same pixels.
+#include "compat/raster/raster.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define RASTER_SSE2 1
+#endif
+#if RASTER_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RASTER_AVX2 1      // chosen at run time when the processor has it
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Texture copies: every texture is sampled from an A8R8G8B8 copy with one extra column and row
+// (repeating column 0 and row 0), so that a bilinear sample reads its 2 x 2 texels without wrapping.
+
+struct TexCopy {
+    const void* texels;
+    u32 stamp;
+    int format, width, height, pitch;
+    const u32* palette;
+    int keyed;          // keyed texels became transparent black
+    u32 key;
+    u32* data;
+    u32 used;
+};
+
+constexpr int COPY_SLOTS = 256;   // a texture set holds up to 128 pages, keyed and plain
+static TexCopy gCopies[COPY_SLOTS];
+static u32 gCopyClock;
+static int gLastCopy;
+
+static u32 expand5(u32 v) { return (v << 3) | (v >> 2); }
+static u32 expand6(u32 v) { return (v << 2) | (v >> 4); }
+
+static u32 readRaw(const RasterTexture* t, int x, int y)
+{
+    const u8* row = (const u8*)t->texels + (ptrdiff_t)y * t->pitch;
+    switch (t->format) {
+    case rtx_RGB565: case rtx_ARGB1555: case rtx_ARGB4444: {
+        u16 v;
+        std::memcpy(&v, row + x * 2, 2);
+        return v;
+    }
+    case rtx_ARGB8888: case rtx_XRGB8888: {
+        u32 v;
+        std::memcpy(&v, row + x * 4, 4);
+        return v;
+    }
+    default:
+        return row[x];
+    }
+}
+
+static u32 rawToArgb(int format, u32 raw, const u32* palette)
+{
+    switch (format) {
+    case rtx_RGB565:
+        return 0xFF000000u | expand5(raw >> 11 & 31) << 16 | expand6(raw >> 5 & 63) << 8 | expand5(raw & 31);
+    case rtx_ARGB1555:
+        return ((raw & 0x8000) ? 0xFF000000u : 0u) | expand5(raw >> 10 & 31) << 16 |
+               expand5(raw >> 5 & 31) << 8 | expand5(raw & 31);
+    case rtx_ARGB4444:
+        return (raw >> 12 & 15) * 17u << 24 | (raw >> 8 & 15) * 17u << 16 | (raw >> 4 & 15) * 17u << 8 |
+               (raw & 15) * 17u;
+    case rtx_ARGB8888:
+        return raw;
+    case rtx_XRGB8888:
+        return raw | 0xFF000000u;
+    default:
+        return 0xFF000000u | (palette ? palette[raw & 255] : 0u);
+    }
+}
+
+static void fillCopy(TexCopy* c, const RasterTexture* t)
+{
+    int w = t->width, h = t->height, stride = w + 1;
+    for (int y = 0; y < h; y++) {
+        u32* out = c->data + (ptrdiff_t)y * stride;
+        for (int x = 0; x < w; x++) {
+            u32 raw = readRaw(t, x, y);
+            out[x] = (c->keyed && raw == c->key) ? 0u : rawToArgb(t->format, raw, t->palette);
+        }
+        out[w] = out[0];
+    }
+    std::memcpy(c->data + (ptrdiff_t)h * stride, c->data, (size_t)stride * 4);
+}
+
+static const TexCopy* findCopy(const RasterTexture* t, int keyed)
+{
+    u32 key = keyed ? t->colorKey : 0;
+    ++gCopyClock;
+    for (int k = 0; k < COPY_SLOTS; k++) {
+        int i = (gLastCopy + k) % COPY_SLOTS;
+        TexCopy* c = &gCopies[i];
+        if (c->data && c->texels == t->texels && c->stamp == t->stamp && c->format == t->format &&
+            c->width == t->width && c->height == t->height && c->pitch == t->pitch &&
+            c->palette == t->palette && c->keyed == keyed && c->key == key) {
+            c->used = gCopyClock;
+            gLastCopy = i;
+            return c;
+        }
+    }
+    int victim = 0;
+    for (int i = 0; i < COPY_SLOTS; i++) {
+        if (!gCopies[i].data) { victim = i; break; }
+        if (gCopies[i].used < gCopies[victim].used) victim = i;
+    }
+    TexCopy* c = &gCopies[victim];
+    std::free(c->data);
+    *c = TexCopy{};
+    c->data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)(t->height + 1) * 4);
+    if (!c->data) return nullptr;
+    c->texels = t->texels;
+    c->stamp = t->stamp;
+    c->format = t->format;
+    c->width = t->width;
+    c->height = t->height;
+    c->pitch = t->pitch;
+    c->palette = t->palette;
+    c->keyed = keyed;
+    c->key = key;
+    c->used = gCopyClock;
+    fillCopy(c, t);
+    gLastCopy = victim;
+    return c;
+}
+
+void raster_ForgetTexture(const void* texels)
+{
+    for (TexCopy& c : gCopies) {
+        if (c.data && c.texels == texels) {
+            std::free(c.data);
+            c = TexCopy{};
+        }
+    }
+}
+
+// A null texture samples as opaque white.
+static u32 gWhite[4] = { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
+
+// ---------------------------------------------------------------------------------------------
+// Draw context and attributes.
+
+// Attribute values in 16.16 fixed point: colours 0..255 with a half added (so >> 16 rounds),
+// u and v in texels (wrapping in 32 bits; bilinear ones shifted back by half a texel), z in
+// 0..65535 with a half added.
+struct Attr {
+    u32 r, g, b, a, u, v;
+    i64 z;
+};
+
+struct Ctx;
+struct TriWalk;
+typedef void (*SpanFn)(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr a);
+typedef void (*WalkFn)(const Ctx& c, TriWalk& t);
+
+struct Ctx {
+    u8* pixels;
+    int pitch;
+    int format;
+    u8* depth;
+    int depthPitch;
+    int clipX0, clipY0, clipX1, clipY1;
+    const u32* tex;         // the copy's texels, stride texW + 1
+    int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
+    int useTex;             // 0 none, 1 point, 2 bilinear
+    int colorOp, alphaOp, alphaTest, keyTest, dither;
+    u32 alphaRef;
+    int blend;              // RasterBlend
+    int zm, zTest, zWrite;  // depth mode (see spanScalar) and its parts
+    u32 selRb[3], selAg[3]; // lanes taking the modulated, texture and diffuse values
+    SpanFn scalar;          // handles every state, with clamping
+    WalkFn walk;            // specialised rows, valid while a triangle's colours stay in range
+    int width;              // of the target
+};
+
+static inline void stepAttr(Attr& a, const Attr& d)
+{
+    a.r += d.r; a.g += d.g; a.b += d.b; a.a += d.a; a.u += d.u; a.v += d.v; a.z += d.z;
+}
+
+static inline u32 clamp8(u32 v)
+{
+    i32 s = (i32)v >> 16;
+    return s < 0 ? 0u : s > 255 ? 255u : (u32)s;
+}
+
+static inline u32 clampZ(i64 z)
+{
+    i64 s = z >> 16;
+    return s < 0 ? 0u : s > 65535 ? 65535u : (u32)s;
+}
+
+// x / 255 rounded to nearest, exact for 0..65025.
+static inline u32 div255(u32 x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+static inline int wrapIndex(int i, int size, int mask, int pow2)
+{
+    if (pow2) return i & mask;
+    int m = i % size;
+    return m < 0 ? m + size : m;
+}
+
+static inline u32 samplePoint(const Ctx& c, u32 u, u32 v)
+{
+    int x = wrapIndex((i32)u >> 16, c.texW, c.texWMask, c.texPow2);
+    int y = wrapIndex((i32)v >> 16, c.texH, c.texHMask, c.texPow2);
+    return c.tex[y * c.texStride + x];
+}
+
+// Per 8-bit channel: (a * (256 - f) + b * f) >> 8, two channels per multiply.
+static inline u32 lerp2(u32 a, u32 b, u32 f)
+{
+    u32 g = 256 - f;
+    u32 rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+    u32 ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+static inline u32 sampleLinear(const Ctx& c, u32 u, u32 v)
+{
+    int x = wrapIndex((i32)u >> 16, c.texW, c.texWMask, c.texPow2);
+    int y = wrapIndex((i32)v >> 16, c.texH, c.texHMask, c.texPow2);
+    u32 fx = (u >> 8) & 255, fy = (v >> 8) & 255;
+    const u32* p = c.tex + y * c.texStride + x;
+    u32 top = lerp2(p[0], p[1], fx);
+    u32 bottom = lerp2(p[c.texStride], p[c.texStride + 1], fx);
+    return lerp2(top, bottom, fy);
+}
+
+static inline u32 channel(u32 argb, int shift) { return (argb >> shift) & 255; }
+
+// The colour a pixel would get before blending, or 0 in *keep when a test drops it.
+template <int TEX>
+static inline u32 shade(const Ctx& c, const Attr& a, int* keep)
+{
+    u32 dr = clamp8(a.r), dg = clamp8(a.g), db = clamp8(a.b), da = clamp8(a.a);
+    u32 t = 0xFFFFFFFFu;
+    if (TEX == 1) t = samplePoint(c, a.u, a.v);
+    if (TEX == 2) t = sampleLinear(c, a.u, a.v);
+    if (TEX && c.keyTest && (t >> 24) < 128) { *keep = 0; return 0; }
+    u32 r, g, b, al;
+    switch (c.colorOp) {
+    case rop_MODULATE:
+        r = div255(channel(t, 16) * dr); g = div255(channel(t, 8) * dg); b = div255(channel(t, 0) * db);
+        break;
+    case rop_TEXTURE:
+        r = channel(t, 16); g = channel(t, 8); b = channel(t, 0);
+        break;
+    default:
+        r = dr; g = dg; b = db;
+        break;
+    }
+    switch (c.alphaOp) {
+    case rop_MODULATE: al = div255((t >> 24) * da); break;
+    case rop_TEXTURE: al = t >> 24; break;
+    default: al = da; break;
+    }
+    if (c.alphaTest && al < c.alphaRef) { *keep = 0; return 0; }
+    *keep = 1;
+    return al << 24 | r << 16 | g << 8 | b;
+}
+
+// The four channels of src over dst; alpha is treated as a fourth channel.
+template <int BLEND>
+static inline u32 blendPixel(u32 s, u32 d)
+{
+    if (BLEND == rbl_ONE_ZERO) return s;
+    u32 out = 0;
+    u32 sa = s >> 24;
+    for (int sh = 0; sh < 32; sh += 8) {
+        u32 sc = (s >> sh) & 255, dc = (d >> sh) & 255, o;
+        if (BLEND == rbl_SRCALPHA_INVSRCALPHA) o = div255(sc * sa + dc * (255 - sa));
+        else if (BLEND == rbl_ONE_ONE) o = sc + dc > 255 ? 255 : sc + dc;
+        else if (BLEND == rbl_ZERO_INVSRCCOLOR) o = div255(dc * (255 - sc));
+        else o = div255(dc * sc);
+        out |= o << sh;
+    }
+    return out;
+}
+
+static const u8 kBayer[4][4] = {
+    { 0, 8, 2, 10 },
+    { 12, 4, 14, 6 },
+    { 3, 11, 1, 9 },
+    { 15, 7, 13, 5 },
+};
+
+static inline u32 to565(u32 argb, int x, int y, int dither)
+{
+    u32 r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
+    if (dither) {
+        u32 d = kBayer[y & 3][x & 3];
+        r += d >> 1; g += d >> 2; b += d >> 1;
+        if (r > 255) r = 255;
+        if (g > 255) g = 255;
+        if (b > 255) b = 255;
+    }
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+}
+
+static inline u32 from565(u32 p)
+{
+    return 0xFF000000u | expand5(p >> 11 & 31) << 16 | expand6(p >> 5 & 63) << 8 | expand5(p & 31);
+}
+
+// Depth modes: 0 none, 1 less-equal without write, 2 less-equal with write, 3 always with write.
+template <int TEX, int BLEND, int ZM, int FMT>
+static void spanScalar(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr a)
+{
+    u8* row = c.pixels + (ptrdiff_t)y * c.pitch;
+    u16* zrow = ZM ? (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) : nullptr;
+    for (int x = x0; x < x1; x++, stepAttr(a, d)) {
+        u32 z = 0;
+        if (ZM) {
+            z = clampZ(a.z);
+            if ((ZM == 1 || ZM == 2) && z > zrow[x]) continue;
+        }
+        int keep;
+        u32 s = shade<TEX>(c, a, &keep);
+        if (!keep) continue;
+        if (FMT == rtg_XRGB8888) {
+            u32* p = (u32*)row + x;
+            *p = blendPixel<BLEND>(s, *p);
+        } else {
+            u16* p = (u16*)row + x;
+            u32 o = BLEND == rbl_ONE_ZERO ? s : blendPixel<BLEND>(s, from565(*p));
+            *p = (u16)to565(o, x, y, c.dither);
+        }
+        if (ZM >= 2) zrow[x] = (u16)z;
+    }
+}
+
+#define RASTER_FMT(T, B, Z) { spanScalar<T, B, Z, 0>, spanScalar<T, B, Z, 1> }
+#define RASTER_Z(T, B) { RASTER_FMT(T, B, 0), RASTER_FMT(T, B, 1), RASTER_FMT(T, B, 2), RASTER_FMT(T, B, 3) }
+#define RASTER_BLEND(T) { RASTER_Z(T, 0), RASTER_Z(T, 1), RASTER_Z(T, 2), RASTER_Z(T, 3), RASTER_Z(T, 4) }
+
+static const SpanFn kScalarSpans[3][5][4][2] = { RASTER_BLEND(0), RASTER_BLEND(1), RASTER_BLEND(2) };
+
+#undef RASTER_BLEND
+#undef RASTER_Z
+#undef RASTER_FMT
+
+// ---------------------------------------------------------------------------------------------
+// Walking a triangle's rows.
+
+static inline i64 floorDiv(i64 n, i64 d, i64* rem)
+{
+    i64 q = n / d, r = n % d;
+    if (r < 0) { q--; r += d; }
+    *rem = r;
+    return q;
+}
+
+// Pixel columns at a scanline: ceil(x / 16) of the edge's exact crossing, stepped per row.
+struct Edge {
+    i64 q, r, qs, rs, den;
+};
+
+static void edgeInit(Edge* e, i32 xa, i32 ya, i32 xb, i32 yb, int y)
+{
+    i64 dy = (i64)yb - ya, dx = (i64)xb - xa;
+    e->den = 16 * dy;
+    i64 n = (i64)xa * dy + (16 * (i64)y - ya) * dx;
+    e->q = floorDiv(n + e->den - 1, e->den, &e->r);
+    e->qs = floorDiv(16 * dx, e->den, &e->rs);
+}
+
+static inline void edgeStep(Edge* e)
+{
+    e->q += e->qs;
+    e->r += e->rs;
+    if (e->r >= e->den) { e->q++; e->r -= e->den; }
+}
+
+// A set-up triangle: vertices in 28.4 sorted by y, rows yTop..yBot-1 (clipped), planes at x = 0.
+struct TriWalk {
+    Attr rowBase, d, dy;
+    i32 X[3], Y[3];
+    int yTop, yMid, yBot, longLeft;
+};
+
+template <class K>
+static inline void walkRows(const Ctx& c, TriWalk& t, const typename K::Consts& k)
+{
+    Edge longE, shortE;
+    edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+    int lower = t.yTop >= t.yMid;
+    if (lower) edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+    else edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+    Attr rb = t.rowBase;
+    const Attr d = t.d, dy = t.dy;
+    for (int y = t.yTop; y < t.yBot; y++) {
+        if (!lower && y >= t.yMid) {
+            lower = 1;
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+        }
+        i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
+        if (xl < c.clipX0) xl = c.clipX0;
+        if (xr > c.clipX1) xr = c.clipX1;
+        if (xl < xr) {
+            u32 xs = (u32)xl;
+            Attr a;
+            a.r = rb.r + xs * d.r; a.g = rb.g + xs * d.g; a.b = rb.b + xs * d.b;
+            a.a = rb.a + xs * d.a; a.u = rb.u + xs * d.u; a.v = rb.v + xs * d.v;
+            a.z = K::USES_Z ? rb.z + (i64)xl * d.z : 0;
+            K::span(c, k, y, (int)xl, (int)xr, a);
+        }
+        edgeStep(&longE);
+        edgeStep(&shortE);
+        rb.r += dy.r; rb.g += dy.g; rb.b += dy.b; rb.a += dy.a;
+        rb.u += dy.u; rb.v += dy.v;
+        if (K::USES_Z) rb.z += dy.z;
+    }
+}
+
+// Every state, through the scalar span of the context.
+struct ScalarK {
+    static constexpr int USES_Z = 1;
+    struct Consts {
+        Attr d;
+    };
+    static inline void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        c.scalar(c, k.d, y, x0, x1, a);
+    }
+};
+
+static void walkScalar(const Ctx& c, TriWalk& t)
+{
+    ScalarK::Consts k{ t.d };
+    walkRows<ScalarK>(c, t, k);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SIMD loops: 32-bit target, no depth, modulate colour and alpha (or untextured), no tests.
+// Pixels are held as two registers of 16-bit lanes, blue/red and green/alpha, with the scalar
+// loops' arithmetic. The last pixels of a span are written under a mask.
+
+#if RASTER_SSE2
+
+static inline __m128i ramp4(u32 d)
+{
+    return _mm_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d));
+}
+
+static inline __m128i div255x8(__m128i x)
+{
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+static inline __m128i lerpx8(__m128i a, __m128i b, __m128i ia, __m128i fb)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, ia), _mm_mullo_epi16(b, fb)), 8);
+}
+
+template <int TEX, int BLEND>
+struct SseK {
+    static constexpr int USES_Z = 0;
+    struct Consts {
+        __m128i rampR, rampG, rampB, rampA, rampU, rampV;
+        __m128i R4, G4, B4, A4, U4, V4;
+    };
+    static void prepare(const Attr& d, Consts* k)
+    {
+        k->rampR = ramp4(d.r); k->rampG = ramp4(d.g); k->rampB = ramp4(d.b); k->rampA = ramp4(d.a);
+        k->rampU = ramp4(d.u); k->rampV = ramp4(d.v);
+        k->R4 = _mm_set1_epi32((int)(4 * d.r)); k->G4 = _mm_set1_epi32((int)(4 * d.g));
+        k->B4 = _mm_set1_epi32((int)(4 * d.b)); k->A4 = _mm_set1_epi32((int)(4 * d.a));
+        k->U4 = _mm_set1_epi32((int)(4 * d.u)); k->V4 = _mm_set1_epi32((int)(4 * d.v));
+    }
+    static inline void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
+        int n = x1 - x0;
+        const __m128i lowMask = _mm_set1_epi32(0x00FF00FF);
+        const __m128i highMask = _mm_set1_epi32((int)0xFFFF0000u);
+        __m128i R = _mm_add_epi32(_mm_set1_epi32((int)a.r), k.rampR);
+        __m128i G = _mm_add_epi32(_mm_set1_epi32((int)a.g), k.rampG);
+        __m128i B = _mm_add_epi32(_mm_set1_epi32((int)a.b), k.rampB);
+        __m128i A = _mm_add_epi32(_mm_set1_epi32((int)a.a), k.rampA);
+        __m128i U = _mm_add_epi32(_mm_set1_epi32((int)a.u), k.rampU);
+        __m128i V = _mm_add_epi32(_mm_set1_epi32((int)a.v), k.rampV);
+        const __m128i wMask = _mm_set1_epi32(c.texWMask), hMask = _mm_set1_epi32(c.texHMask);
+        const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
+        const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
+        const u32* tex = c.tex;
+        const int stride = c.texStride;
+        // Past the span's end a partial group may touch pixels of the same row (written back
+        // unchanged); at the row's end it goes through a copy instead.
+        const int roomy = x0 + ((n + 3) & ~3) <= c.width;
+        alignas(16) u32 tmp[4];
+        alignas(16) i32 idx[4];
+        while (n > 0) {
+            __m128i rbS = _mm_or_si128(_mm_srli_epi32(B, 16), _mm_and_si128(R, highMask));
+            __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
+            if (TEX) {
+                __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
+                __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+                __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
+                _mm_store_si128((__m128i*)idx, at);
+                __m128i rbT, agT;
+                if (TEX == 1) {
+                    __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
+                    rbT = _mm_and_si128(t, lowMask);
+                    agT = _mm_srli_epi16(t, 8);
+                } else {
+                    const u32* p0 = tex + idx[0];
+                    const u32* p1 = tex + idx[1];
+                    const u32* p2 = tex + idx[2];
+                    const u32* p3 = tex + idx[3];
+                    __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
+                    __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
+                    __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
+                                                     _mm_loadl_epi64((const __m128i*)(p1 + stride)));
+                    __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
+                                                     _mm_loadl_epi64((const __m128i*)(p3 + stride)));
+                    __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
+                    __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
+                    __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
+                    __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
+                    fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+                    fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+                    __m128i ifx = _mm_sub_epi16(w256, fx), ify = _mm_sub_epi16(w256, fy);
+                    __m128i topRb = lerpx8(_mm_and_si128(t00, lowMask), _mm_and_si128(t01, lowMask), ifx, fx);
+                    __m128i topAg = lerpx8(_mm_srli_epi16(t00, 8), _mm_srli_epi16(t01, 8), ifx, fx);
+                    __m128i botRb = lerpx8(_mm_and_si128(t10, lowMask), _mm_and_si128(t11, lowMask), ifx, fx);
+                    __m128i botAg = lerpx8(_mm_srli_epi16(t10, 8), _mm_srli_epi16(t11, 8), ifx, fx);
+                    rbT = lerpx8(topRb, botRb, ify, fy);
+                    agT = lerpx8(topAg, botAg, ify, fy);
+                }
+                rbS = div255x8(_mm_mullo_epi16(rbT, rbS));
+                agS = div255x8(_mm_mullo_epi16(agT, agS));
+            }
+            u32* out = (n >= 4 || roomy) ? dst : tmp;
+            if (out == tmp) std::memcpy(tmp, dst, (size_t)n * 4);
+            __m128i dpx = _mm_loadu_si128((const __m128i*)out);
+            __m128i o;
+            if (BLEND == rbl_ONE_ZERO) {
+                o = _mm_or_si128(rbS, _mm_slli_epi16(agS, 8));
+            } else if (BLEND == rbl_ONE_ONE) {
+                o = _mm_adds_epu8(_mm_or_si128(rbS, _mm_slli_epi16(agS, 8)), dpx);
+            } else {
+                __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                __m128i isa = _mm_sub_epi16(_mm_set1_epi16(255), sa);
+                __m128i rbD = _mm_and_si128(dpx, lowMask), agD = _mm_srli_epi16(dpx, 8);
+                __m128i rb = div255x8(_mm_add_epi16(_mm_mullo_epi16(rbS, sa), _mm_mullo_epi16(rbD, isa)));
+                __m128i ag = div255x8(_mm_add_epi16(_mm_mullo_epi16(agS, sa), _mm_mullo_epi16(agD, isa)));
+                o = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+            }
+            if (n < 4) {
+                __m128i keep = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+                o = _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, dpx));
+            }
+            _mm_storeu_si128((__m128i*)out, o);
+            if (n <= 4) {
+                if (out == tmp) std::memcpy(dst, tmp, (size_t)n * 4);
+                break;
+            }
+            dst += 4;
+            n -= 4;
+            R = _mm_add_epi32(R, k.R4); G = _mm_add_epi32(G, k.G4); B = _mm_add_epi32(B, k.B4);
+            A = _mm_add_epi32(A, k.A4); U = _mm_add_epi32(U, k.U4); V = _mm_add_epi32(V, k.V4);
+        }
+    }
+};
+
+template <int TEX, int BLEND>
+[[gnu::flatten]] static void walkSse(const Ctx& c, TriWalk& t)
+{
+    typename SseK<TEX, BLEND>::Consts k;
+    SseK<TEX, BLEND>::prepare(t.d, &k);
+    walkRows<SseK<TEX, BLEND>>(c, t, k);
+}
+
+static const WalkFn kSseWalks[3][3] = {
+    { walkSse<0, 0>, walkSse<0, 1>, walkSse<0, 2> },
+    { walkSse<1, 0>, walkSse<1, 1>, walkSse<1, 2> },
+    { walkSse<2, 0>, walkSse<2, 1>, walkSse<2, 2> },
+};
+
+// Every other state without AVX2: the general loop four pixels at a time.
+static inline __m128i blendv128(__m128i a, __m128i b, __m128i m)
+{
+    return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+}
+
+// Four 32-bit lanes holding 0..65535 as four 16-bit values in the low half.
+static inline __m128i pack16(__m128i v)
+{
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    __m128i p = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_setzero_si128());
+    return _mm_add_epi16(p, _mm_set1_epi16((short)0x8000));
+}
+
+template <int TEX, int HASZ, int FMT>
+struct SseG {
+    static constexpr int USES_Z = HASZ;
+    struct Consts {
+        __m128i rampR, rampG, rampB, rampA, rampU, rampV, rampZ;
+        __m128i R4, G4, B4, A4, U4, V4, Z4;
+    };
+    static void prepare(const Attr& d, Consts* k)
+    {
+        k->rampR = ramp4(d.r); k->rampG = ramp4(d.g); k->rampB = ramp4(d.b); k->rampA = ramp4(d.a);
+        k->rampU = ramp4(d.u); k->rampV = ramp4(d.v); k->rampZ = ramp4((u32)d.z);
+        k->R4 = _mm_set1_epi32((int)(4 * d.r)); k->G4 = _mm_set1_epi32((int)(4 * d.g));
+        k->B4 = _mm_set1_epi32((int)(4 * d.b)); k->A4 = _mm_set1_epi32((int)(4 * d.a));
+        k->U4 = _mm_set1_epi32((int)(4 * d.u)); k->V4 = _mm_set1_epi32((int)(4 * d.v));
+        k->Z4 = _mm_set1_epi32((int)(4 * (u32)d.z));
+    }
+    static inline void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        u8* row = c.pixels + (ptrdiff_t)y * c.pitch;
+        u16* zrow = HASZ ? (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) : nullptr;
+        int n = x1 - x0;
+        const __m128i lowMask = _mm_set1_epi32(0x00FF00FF);
+        const __m128i highMask = _mm_set1_epi32((int)0xFFFF0000u);
+        const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+        __m128i R = _mm_add_epi32(_mm_set1_epi32((int)a.r), k.rampR);
+        __m128i G = _mm_add_epi32(_mm_set1_epi32((int)a.g), k.rampG);
+        __m128i B = _mm_add_epi32(_mm_set1_epi32((int)a.b), k.rampB);
+        __m128i A = _mm_add_epi32(_mm_set1_epi32((int)a.a), k.rampA);
+        __m128i U = _mm_add_epi32(_mm_set1_epi32((int)a.u), k.rampU);
+        __m128i V = _mm_add_epi32(_mm_set1_epi32((int)a.v), k.rampV);
+        __m128i Z = _mm_add_epi32(_mm_set1_epi32((int)(u32)a.z), k.rampZ);
+        const __m128i wMask = _mm_set1_epi32(c.texWMask), hMask = _mm_set1_epi32(c.texHMask);
+        const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
+        const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
+        const __m128i cMod = _mm_set1_epi32((int)c.selRb[0]), cTex = _mm_set1_epi32((int)c.selRb[1]);
+        const __m128i cDif = _mm_set1_epi32((int)c.selRb[2]);
+        const __m128i aMod = _mm_set1_epi32((int)c.selAg[0]), aTex = _mm_set1_epi32((int)c.selAg[1]);
+        const __m128i aDif = _mm_set1_epi32((int)c.selAg[2]);
+        const __m128i ref = _mm_set1_epi32((int)c.alphaRef - 1), half = _mm_set1_epi32(127);
+        const __m128i c255 = _mm_set1_epi16(255);
+        const int zTest = c.zTest, zWrite = c.zWrite, alphaTest = c.alphaTest, keyTest = c.keyTest;
+        const int blend = c.blend;
+        __m128i dither5 = _mm_setzero_si128(), dither6 = _mm_setzero_si128();
+        if (FMT == rtg_RGB565 && c.dither) {
+            const u8* b = kBayer[y & 3];
+            int s = x0 & 3;
+            __m128i d = _mm_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3]);
+            dither5 = _mm_srli_epi32(d, 1);
+            dither6 = _mm_srli_epi32(d, 2);
+        }
+        const u32* tex = c.tex;
+        const int stride = c.texStride;
+        alignas(16) i32 idx[4];
+        alignas(16) u32 tmpPx[4];
+        alignas(16) u16 tmpZ[8];
+        int x = x0;
+        while (n > 0) {
+            const int whole = n >= 4 || x + 4 <= c.width;
+            u32* px32 = (u32*)row + x;
+            u16* px16 = (u16*)row + x;
+            u16* pz = HASZ ? zrow + x : nullptr;
+            if (!whole) {
+                std::memset(tmpPx, 0, sizeof tmpPx);
+                std::memset(tmpZ, 0, sizeof tmpZ);
+                if (FMT == rtg_XRGB8888) {
+                    std::memcpy(tmpPx, px32, (size_t)n * 4);
+                    px32 = tmpPx;
+                } else {
+                    std::memcpy(tmpPx, px16, (size_t)n * 2);
+                    px16 = (u16*)tmpPx;
+                }
+                if (HASZ) {
+                    std::memcpy(tmpZ, pz, (size_t)n * 2);
+                    pz = tmpZ;
+                }
+            }
+            __m128i pass = n >= 4 ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(_mm_set1_epi32(n), lane);
+            __m128i zi = _mm_setzero_si128(), zb = _mm_setzero_si128();
+            if (HASZ) {
+                zi = _mm_srli_epi32(Z, 16);
+                zb = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)pz), _mm_setzero_si128());
+                if (zTest) pass = _mm_andnot_si128(_mm_cmpgt_epi32(zi, zb), pass);
+            }
+            if (!HASZ || _mm_movemask_epi8(pass)) {
+                __m128i rbS = _mm_or_si128(_mm_srli_epi32(B, 16), _mm_and_si128(R, highMask));
+                __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
+                if (TEX) {
+                    __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
+                    __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+                    __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
+                    _mm_store_si128((__m128i*)idx, at);
+                    __m128i rbT, agT;
+                    if (TEX == 1) {
+                        __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
+                        rbT = _mm_and_si128(t, lowMask);
+                        agT = _mm_srli_epi16(t, 8);
+                    } else {
+                        const u32* p0 = tex + idx[0];
+                        const u32* p1 = tex + idx[1];
+                        const u32* p2 = tex + idx[2];
+                        const u32* p3 = tex + idx[3];
+                        __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
+                        __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
+                        __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
+                                                         _mm_loadl_epi64((const __m128i*)(p1 + stride)));
+                        __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
+                                                         _mm_loadl_epi64((const __m128i*)(p3 + stride)));
+                        __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
+                        __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
+                        __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
+                        __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
+                        __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
+                        __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
+                        __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
+                        __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
+                        fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+                        fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+                        __m128i ifx = _mm_sub_epi16(w256, fx), ify = _mm_sub_epi16(w256, fy);
+                        __m128i topRb = lerpx8(_mm_and_si128(t00, lowMask), _mm_and_si128(t01, lowMask), ifx, fx);
+                        __m128i topAg = lerpx8(_mm_srli_epi16(t00, 8), _mm_srli_epi16(t01, 8), ifx, fx);
+                        __m128i botRb = lerpx8(_mm_and_si128(t10, lowMask), _mm_and_si128(t11, lowMask), ifx, fx);
+                        __m128i botAg = lerpx8(_mm_srli_epi16(t10, 8), _mm_srli_epi16(t11, 8), ifx, fx);
+                        rbT = lerpx8(topRb, botRb, ify, fy);
+                        agT = lerpx8(topAg, botAg, ify, fy);
+                    }
+                    if (keyTest) pass = _mm_and_si128(pass, _mm_cmpgt_epi32(_mm_srli_epi32(agT, 16), half));
+                    __m128i modRb = div255x8(_mm_mullo_epi16(rbT, rbS));
+                    __m128i modAg = div255x8(_mm_mullo_epi16(agT, agS));
+                    rbS = _mm_or_si128(_mm_or_si128(_mm_and_si128(modRb, cMod), _mm_and_si128(rbT, cTex)),
+                                       _mm_and_si128(rbS, cDif));
+                    agS = _mm_or_si128(_mm_or_si128(_mm_and_si128(modAg, aMod), _mm_and_si128(agT, aTex)),
+                                       _mm_and_si128(agS, aDif));
+                }
+                if (alphaTest) pass = _mm_and_si128(pass, _mm_cmpgt_epi32(_mm_srli_epi32(agS, 16), ref));
+                __m128i dpx, rbD, agD;
+                if (FMT == rtg_XRGB8888) {
+                    dpx = _mm_loadu_si128((const __m128i*)px32);
+                    rbD = _mm_and_si128(dpx, lowMask);
+                    agD = _mm_srli_epi16(dpx, 8);
+                } else {
+                    dpx = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)px16), _mm_setzero_si128());
+                    __m128i b5 = _mm_and_si128(dpx, _mm_set1_epi32(31));
+                    __m128i g6 = _mm_and_si128(_mm_srli_epi32(dpx, 5), _mm_set1_epi32(63));
+                    __m128i r5 = _mm_srli_epi32(dpx, 11);
+                    __m128i b8 = _mm_or_si128(_mm_slli_epi32(b5, 3), _mm_srli_epi32(b5, 2));
+                    __m128i g8 = _mm_or_si128(_mm_slli_epi32(g6, 2), _mm_srli_epi32(g6, 4));
+                    __m128i r8 = _mm_or_si128(_mm_slli_epi32(r5, 3), _mm_srli_epi32(r5, 2));
+                    rbD = _mm_or_si128(b8, _mm_slli_epi32(r8, 16));
+                    agD = _mm_or_si128(g8, _mm_set1_epi32(0x00FF0000));
+                }
+                __m128i rb, ag;
+                if (blend == rbl_ONE_ZERO) {
+                    rb = rbS; ag = agS;
+                } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
+                    __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                    __m128i isa = _mm_sub_epi16(c255, sa);
+                    rb = div255x8(_mm_add_epi16(_mm_mullo_epi16(rbS, sa), _mm_mullo_epi16(rbD, isa)));
+                    ag = div255x8(_mm_add_epi16(_mm_mullo_epi16(agS, sa), _mm_mullo_epi16(agD, isa)));
+                } else if (blend == rbl_ONE_ONE) {
+                    rb = _mm_min_epi16(_mm_add_epi16(rbS, rbD), c255);
+                    ag = _mm_min_epi16(_mm_add_epi16(agS, agD), c255);
+                } else if (blend == rbl_ZERO_INVSRCCOLOR) {
+                    rb = div255x8(_mm_mullo_epi16(rbD, _mm_sub_epi16(c255, rbS)));
+                    ag = div255x8(_mm_mullo_epi16(agD, _mm_sub_epi16(c255, agS)));
+                } else {
+                    rb = div255x8(_mm_mullo_epi16(rbD, rbS));
+                    ag = div255x8(_mm_mullo_epi16(agD, agS));
+                }
+                if (FMT == rtg_XRGB8888) {
+                    __m128i o = _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
+                    _mm_storeu_si128((__m128i*)px32, blendv128(dpx, o, pass));
+                } else {
+                    __m128i r = _mm_srli_epi32(rb, 16);
+                    __m128i g = _mm_and_si128(ag, _mm_set1_epi32(0xFFFF));
+                    __m128i b = _mm_and_si128(rb, _mm_set1_epi32(0xFFFF));
+                    if (c.dither) {
+                        // Values stay below 2^15, so the 16-bit minimum serves the 32-bit lanes.
+                        r = _mm_min_epi16(_mm_add_epi32(r, dither5), byteMask);
+                        g = _mm_min_epi16(_mm_add_epi32(g, dither6), byteMask);
+                        b = _mm_min_epi16(_mm_add_epi32(b, dither5), byteMask);
+                    }
+                    __m128i o = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(r, 3), 11),
+                                                          _mm_slli_epi32(_mm_srli_epi32(g, 2), 5)),
+                                             _mm_srli_epi32(b, 3));
+                    o = blendv128(dpx, o, pass);
+                    _mm_storel_epi64((__m128i*)px16, pack16(o));
+                }
+                if (HASZ && zWrite) _mm_storel_epi64((__m128i*)pz, pack16(blendv128(zb, zi, pass)));
+            }
+            if (!whole) {
+                if (FMT == rtg_XRGB8888) std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
+                else std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
+                if (HASZ) std::memcpy(zrow + x, tmpZ, (size_t)n * 2);
+            }
+            if (n <= 4) break;
+            x += 4;
+            n -= 4;
+            R = _mm_add_epi32(R, k.R4); G = _mm_add_epi32(G, k.G4); B = _mm_add_epi32(B, k.B4);
+            A = _mm_add_epi32(A, k.A4); U = _mm_add_epi32(U, k.U4); V = _mm_add_epi32(V, k.V4);
+            if (HASZ) Z = _mm_add_epi32(Z, k.Z4);
+        }
+    }
+};
+
+template <int TEX, int HASZ, int FMT>
+[[gnu::flatten]] static void walkSseG(const Ctx& c, TriWalk& t)
+{
+    typename SseG<TEX, HASZ, FMT>::Consts k;
+    SseG<TEX, HASZ, FMT>::prepare(t.d, &k);
+    walkRows<SseG<TEX, HASZ, FMT>>(c, t, k);
+}
+
+static const WalkFn kSseGeneralWalks[3][2][2] = {
+    { { walkSseG<0, 0, 0>, walkSseG<0, 0, 1> }, { walkSseG<0, 1, 0>, walkSseG<0, 1, 1> } },
+    { { walkSseG<1, 0, 0>, walkSseG<1, 0, 1> }, { walkSseG<1, 1, 0>, walkSseG<1, 1, 1> } },
+    { { walkSseG<2, 0, 0>, walkSseG<2, 0, 1> }, { walkSseG<2, 1, 0>, walkSseG<2, 1, 1> } },
+};
+
+#endif
+
+#if RASTER_AVX2
+
+#define RASTER_AVX [[gnu::target("avx2")]] static inline
+
+RASTER_AVX __m256i ramp8(u32 d)
+{
+    return _mm256_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d), (int)(4 * d), (int)(5 * d), (int)(6 * d), (int)(7 * d));
+}
+
+RASTER_AVX __m256i div255x16(__m256i x)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+RASTER_AVX __m256i lerpx16(__m256i a, __m256i b, __m256i ia, __m256i fb)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ia), _mm256_mullo_epi16(b, fb)), 8);
+}
+
+template <int TEX, int BLEND>
+struct AvxK {
+    static constexpr int USES_Z = 0;
+    struct Consts {
+        __m256i rampR, rampG, rampB, rampA, rampU, rampV;
+        __m256i R8, G8, B8, A8, U8, V8;
+    };
+    RASTER_AVX void prepare(const Attr& d, Consts* k)
+    {
+        k->rampR = ramp8(d.r); k->rampG = ramp8(d.g); k->rampB = ramp8(d.b); k->rampA = ramp8(d.a);
+        k->rampU = ramp8(d.u); k->rampV = ramp8(d.v);
+        k->R8 = _mm256_set1_epi32((int)(8 * d.r)); k->G8 = _mm256_set1_epi32((int)(8 * d.g));
+        k->B8 = _mm256_set1_epi32((int)(8 * d.b)); k->A8 = _mm256_set1_epi32((int)(8 * d.a));
+        k->U8 = _mm256_set1_epi32((int)(8 * d.u)); k->V8 = _mm256_set1_epi32((int)(8 * d.v));
+    }
+    RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
+        int n = x1 - x0;
+        const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)a.a), k.rampA);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
+        const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
+        const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
+        const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
+        const u32* tex = c.tex;
+        const int stride = c.texStride;
+        alignas(32) i32 idx[8];
+        const u32* rowEnd = (const u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + c.width;
+        while (n > 0) {
+            __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
+            __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
+            if (TEX) {
+                __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
+                __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
+                __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
+                __m256i rbT, agT;
+                if (TEX == 1) {
+                    __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
+                    rbT = _mm256_and_si256(t, lowMask);
+                    agT = _mm256_srli_epi16(t, 8);
+                } else {
+                    _mm256_store_si256((__m256i*)idx, at);
+                    const u32* p[8];
+                    for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
+                    // Lane 0 holds pixels 0..3, lane 1 pixels 4..7.
+                    __m256i a0 = _mm256_setr_m128i(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
+                    __m256i a1 = _mm256_setr_m128i(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
+                    __m256i b0 = _mm256_setr_m128i(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
+                    __m256i b1 = _mm256_setr_m128i(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
+                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
+                    __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
+                    __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
+                    __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
+                    __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
+                    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
+                    __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
+                    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+                    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+                    __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
+                    __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
+                    __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
+                    __m256i botRb = lerpx16(_mm256_and_si256(t10, lowMask), _mm256_and_si256(t11, lowMask), ifx, fx);
+                    __m256i botAg = lerpx16(_mm256_srli_epi16(t10, 8), _mm256_srli_epi16(t11, 8), ifx, fx);
+                    rbT = lerpx16(topRb, botRb, ify, fy);
+                    agT = lerpx16(topAg, botAg, ify, fy);
+                }
+                rbS = div255x16(_mm256_mullo_epi16(rbT, rbS));
+                agS = div255x16(_mm256_mullo_epi16(agT, agS));
+            }
+            // A partial group reads and writes back the row's next pixels unchanged; only at the
+            // row's end does it need the (slower) masked moves.
+            const int whole = n >= 8 || dst + 8 <= rowEnd;
+            __m256i keep = n >= 8 ? _mm256_set1_epi32(-1)
+                                  : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256i dpx = whole ? _mm256_loadu_si256((const __m256i*)dst) : _mm256_maskload_epi32((const int*)dst, keep);
+            __m256i o;
+            if (BLEND == rbl_ONE_ZERO) {
+                o = _mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8));
+            } else if (BLEND == rbl_ONE_ONE) {
+                o = _mm256_adds_epu8(_mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8)), dpx);
+            } else {
+                __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                __m256i isa = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
+                __m256i rbD = _mm256_and_si256(dpx, lowMask), agD = _mm256_srli_epi16(dpx, 8);
+                __m256i rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
+                __m256i ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
+                o = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+            }
+            if (n >= 8) _mm256_storeu_si256((__m256i*)dst, o);
+            else if (whole) _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(dpx, o, keep));
+            else _mm256_maskstore_epi32((int*)dst, keep, o);
+            if (n <= 8) break;
+            dst += 8;
+            n -= 8;
+            R = _mm256_add_epi32(R, k.R8); G = _mm256_add_epi32(G, k.G8); B = _mm256_add_epi32(B, k.B8);
+            A = _mm256_add_epi32(A, k.A8); U = _mm256_add_epi32(U, k.U8); V = _mm256_add_epi32(V, k.V8);
+        }
+    }
+};
+
+template <int TEX, int BLEND>
+[[gnu::target("avx2"), gnu::flatten]] static void walkAvx(const Ctx& c, TriWalk& t)
+{
+    typename AvxK<TEX, BLEND>::Consts k;
+    AvxK<TEX, BLEND>::prepare(t.d, &k);
+    walkRows<AvxK<TEX, BLEND>>(c, t, k);
+}
+
+static const WalkFn kAvxWalks[3][3] = {
+    { walkAvx<0, 0>, walkAvx<0, 1>, walkAvx<0, 2> },
+    { walkAvx<1, 0>, walkAvx<1, 1>, walkAvx<1, 2> },
+    { walkAvx<2, 0>, walkAvx<2, 1>, walkAvx<2, 2> },
+};
+
+// Every other state on the 32- and 16-bit targets, with or without depth: the stage operations,
+// alpha test and colour key become lane masks; depth needs the triangle's z inside 0..1 (so that
+// 32-bit lanes hold it without clamping).
+template <int TEX, int HASZ, int FMT>
+struct AvxG {
+    static constexpr int USES_Z = HASZ;
+    struct Consts {
+        __m256i rampR, rampG, rampB, rampA, rampU, rampV, rampZ;
+        __m256i R8, G8, B8, A8, U8, V8, Z8;
+    };
+    RASTER_AVX void prepare(const Attr& d, Consts* k)
+    {
+        k->rampR = ramp8(d.r); k->rampG = ramp8(d.g); k->rampB = ramp8(d.b); k->rampA = ramp8(d.a);
+        k->rampU = ramp8(d.u); k->rampV = ramp8(d.v); k->rampZ = ramp8((u32)d.z);
+        k->R8 = _mm256_set1_epi32((int)(8 * d.r)); k->G8 = _mm256_set1_epi32((int)(8 * d.g));
+        k->B8 = _mm256_set1_epi32((int)(8 * d.b)); k->A8 = _mm256_set1_epi32((int)(8 * d.a));
+        k->U8 = _mm256_set1_epi32((int)(8 * d.u)); k->V8 = _mm256_set1_epi32((int)(8 * d.v));
+        k->Z8 = _mm256_set1_epi32((int)(8 * (u32)d.z));
+    }
+    RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        u8* row = c.pixels + (ptrdiff_t)y * c.pitch;
+        u16* zrow = HASZ ? (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) : nullptr;
+        int n = x1 - x0;
+        const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)a.a), k.rampA);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
+        __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)a.z), k.rampZ);
+        const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
+        const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
+        const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
+        const __m256i cMod = _mm256_set1_epi32((int)c.selRb[0]), cTex = _mm256_set1_epi32((int)c.selRb[1]);
+        const __m256i cDif = _mm256_set1_epi32((int)c.selRb[2]);
+        const __m256i aMod = _mm256_set1_epi32((int)c.selAg[0]), aTex = _mm256_set1_epi32((int)c.selAg[1]);
+        const __m256i aDif = _mm256_set1_epi32((int)c.selAg[2]);
+        const __m256i ref = _mm256_set1_epi32((int)c.alphaRef - 1), half = _mm256_set1_epi32(127);
+        const __m256i c255 = _mm256_set1_epi16(255);
+        const int zTest = c.zTest, zWrite = c.zWrite, alphaTest = c.alphaTest, keyTest = c.keyTest;
+        const int blend = c.blend;
+        __m256i dither5 = _mm256_setzero_si256(), dither6 = _mm256_setzero_si256();
+        if (FMT == rtg_RGB565 && c.dither) {
+            const u8* b = kBayer[y & 3];
+            int s = x0 & 3;
+            __m256i d = _mm256_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3],
+                                          b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3]);
+            dither5 = _mm256_srli_epi32(d, 1);
+            dither6 = _mm256_srli_epi32(d, 2);
+        }
+        const u32* tex = c.tex;
+        const int stride = c.texStride;
+        alignas(32) i32 idx[8];
+        alignas(32) u32 tmpPx[8];
+        alignas(32) u16 tmpZ[8];
+        int x = x0;
+        while (n > 0) {
+            // A partial group works on copies unless the row has room for eight pixels.
+            const int whole = n >= 8 || x + 8 <= c.width;
+            u32* px32 = (u32*)row + x;
+            u16* px16 = (u16*)row + x;
+            u16* pz = HASZ ? zrow + x : nullptr;
+            if (!whole) {
+                std::memset(tmpPx, 0, sizeof tmpPx);
+                std::memset(tmpZ, 0, sizeof tmpZ);
+                if (FMT == rtg_XRGB8888) {
+                    std::memcpy(tmpPx, px32, (size_t)n * 4);
+                    px32 = tmpPx;
+                } else {
+                    std::memcpy(tmpPx, px16, (size_t)n * 2);
+                    px16 = (u16*)tmpPx;
+                }
+                if (HASZ) {
+                    std::memcpy(tmpZ, pz, (size_t)n * 2);
+                    pz = tmpZ;
+                }
+            }
+            __m256i pass = n >= 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+            __m256i zi = _mm256_setzero_si256(), zb = _mm256_setzero_si256();
+            if (HASZ) {
+                zi = _mm256_srli_epi32(Z, 16);
+                zb = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)pz));
+                if (zTest) pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(zi, zb), pass);
+            }
+            if (!HASZ || !_mm256_testz_si256(pass, pass)) {
+                __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
+                __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
+                if (TEX) {
+                    __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
+                    __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
+                    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
+                    __m256i rbT, agT;
+                    if (TEX == 1) {
+                        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
+                        rbT = _mm256_and_si256(t, lowMask);
+                        agT = _mm256_srli_epi16(t, 8);
+                    } else {
+                        _mm256_store_si256((__m256i*)idx, at);
+                        const u32* p[8];
+                        for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
+                        __m256i a0 = _mm256_setr_m128i(
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
+                        __m256i a1 = _mm256_setr_m128i(
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
+                        __m256i b0 = _mm256_setr_m128i(
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
+                        __m256i b1 = _mm256_setr_m128i(
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
+                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
+                        __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
+                        __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
+                        __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
+                        __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
+                        __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
+                        __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
+                        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
+                        __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
+                        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+                        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+                        __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
+                        __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
+                        __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
+                        __m256i botRb = lerpx16(_mm256_and_si256(t10, lowMask), _mm256_and_si256(t11, lowMask), ifx, fx);
+                        __m256i botAg = lerpx16(_mm256_srli_epi16(t10, 8), _mm256_srli_epi16(t11, 8), ifx, fx);
+                        rbT = lerpx16(topRb, botRb, ify, fy);
+                        agT = lerpx16(topAg, botAg, ify, fy);
+                    }
+                    if (keyTest) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(agT, 16), half));
+                    __m256i modRb = div255x16(_mm256_mullo_epi16(rbT, rbS));
+                    __m256i modAg = div255x16(_mm256_mullo_epi16(agT, agS));
+                    rbS = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(modRb, cMod), _mm256_and_si256(rbT, cTex)),
+                                          _mm256_and_si256(rbS, cDif));
+                    agS = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(modAg, aMod), _mm256_and_si256(agT, aTex)),
+                                          _mm256_and_si256(agS, aDif));
+                }
+                if (alphaTest) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(agS, 16), ref));
+                // The destination as blue/red and green/alpha lanes.
+                __m256i dpx, rbD, agD;
+                if (FMT == rtg_XRGB8888) {
+                    dpx = _mm256_loadu_si256((const __m256i*)px32);
+                    rbD = _mm256_and_si256(dpx, lowMask);
+                    agD = _mm256_srli_epi16(dpx, 8);
+                } else {
+                    dpx = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)px16));
+                    __m256i b5 = _mm256_and_si256(dpx, _mm256_set1_epi32(31));
+                    __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(dpx, 5), _mm256_set1_epi32(63));
+                    __m256i r5 = _mm256_srli_epi32(dpx, 11);
+                    __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+                    __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+                    __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r5, 3), _mm256_srli_epi32(r5, 2));
+                    rbD = _mm256_or_si256(b8, _mm256_slli_epi32(r8, 16));
+                    agD = _mm256_or_si256(g8, _mm256_set1_epi32(0x00FF0000));
+                }
+                // The blend pair is a run-time choice here: one branch per group of 8 pixels.
+                __m256i rb, ag;
+                if (blend == rbl_ONE_ZERO) {
+                    rb = rbS; ag = agS;
+                } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
+                    __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                    __m256i isa = _mm256_sub_epi16(c255, sa);
+                    rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
+                    ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
+                } else if (blend == rbl_ONE_ONE) {
+                    rb = _mm256_min_epu16(_mm256_add_epi16(rbS, rbD), c255);
+                    ag = _mm256_min_epu16(_mm256_add_epi16(agS, agD), c255);
+                } else if (blend == rbl_ZERO_INVSRCCOLOR) {
+                    rb = div255x16(_mm256_mullo_epi16(rbD, _mm256_sub_epi16(c255, rbS)));
+                    ag = div255x16(_mm256_mullo_epi16(agD, _mm256_sub_epi16(c255, agS)));
+                } else {
+                    rb = div255x16(_mm256_mullo_epi16(rbD, rbS));
+                    ag = div255x16(_mm256_mullo_epi16(agD, agS));
+                }
+                if (FMT == rtg_XRGB8888) {
+                    __m256i o = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+                    _mm256_storeu_si256((__m256i*)px32, _mm256_blendv_epi8(dpx, o, pass));
+                } else {
+                    __m256i r = _mm256_srli_epi32(rb, 16);
+                    __m256i g = _mm256_and_si256(ag, _mm256_set1_epi32(0xFFFF));
+                    __m256i b = _mm256_and_si256(rb, _mm256_set1_epi32(0xFFFF));
+                    if (c.dither) {
+                        r = _mm256_min_epi32(_mm256_add_epi32(r, dither5), byteMask);
+                        g = _mm256_min_epi32(_mm256_add_epi32(g, dither6), byteMask);
+                        b = _mm256_min_epi32(_mm256_add_epi32(b, dither5), byteMask);
+                    }
+                    __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 3), 11),
+                                                                _mm256_slli_epi32(_mm256_srli_epi32(g, 2), 5)),
+                                                _mm256_srli_epi32(b, 3));
+                    o = _mm256_blendv_epi8(dpx, o, pass);
+                    __m256i p16 = _mm256_permute4x64_epi64(_mm256_packus_epi32(o, o), _MM_SHUFFLE(3, 1, 2, 0));
+                    _mm_storeu_si128((__m128i*)px16, _mm256_castsi256_si128(p16));
+                }
+                if (HASZ && zWrite) {
+                    __m256i nz = _mm256_blendv_epi8(zb, zi, pass);
+                    __m256i p16 = _mm256_permute4x64_epi64(_mm256_packus_epi32(nz, nz), _MM_SHUFFLE(3, 1, 2, 0));
+                    _mm_storeu_si128((__m128i*)pz, _mm256_castsi256_si128(p16));
+                }
+            }
+            if (!whole) {
+                if (FMT == rtg_XRGB8888) std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
+                else std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
+                if (HASZ) std::memcpy(zrow + x, tmpZ, (size_t)n * 2);
+            }
+            if (n <= 8) break;
+            x += 8;
+            n -= 8;
+            R = _mm256_add_epi32(R, k.R8); G = _mm256_add_epi32(G, k.G8); B = _mm256_add_epi32(B, k.B8);
+            A = _mm256_add_epi32(A, k.A8); U = _mm256_add_epi32(U, k.U8); V = _mm256_add_epi32(V, k.V8);
+            if (HASZ) Z = _mm256_add_epi32(Z, k.Z8);
+        }
+    }
+};
+
+template <int TEX, int HASZ, int FMT>
+[[gnu::target("avx2"), gnu::flatten]] static void walkAvxG(const Ctx& c, TriWalk& t)
+{
+    typename AvxG<TEX, HASZ, FMT>::Consts k;
+    AvxG<TEX, HASZ, FMT>::prepare(t.d, &k);
+    walkRows<AvxG<TEX, HASZ, FMT>>(c, t, k);
+}
+
+static const WalkFn kAvxGeneralWalks[3][2][2] = {
+    { { walkAvxG<0, 0, 0>, walkAvxG<0, 0, 1> }, { walkAvxG<0, 1, 0>, walkAvxG<0, 1, 1> } },
+    { { walkAvxG<1, 0, 0>, walkAvxG<1, 0, 1> }, { walkAvxG<1, 1, 0>, walkAvxG<1, 1, 1> } },
+    { { walkAvxG<2, 0, 0>, walkAvxG<2, 0, 1> }, { walkAvxG<2, 1, 0>, walkAvxG<2, 1, 1> } },
+};
+
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// State.
+
+void raster_DefaultState(RasterState* s, const RasterTarget* t)
+{
+    *s = RasterState{};
+    s->zEnable = t && t->depth ? 1 : 0;
+    s->zFunc = rzf_LESSEQUAL;
+    s->zWrite = 1;
+    s->alphaRef = 0;
+    s->blend = rbl_ONE_ZERO;
+    s->colorOp = rop_MODULATE;
+    s->alphaOp = rop_TEXTURE;
+    s->filter = rfl_POINT;
+    s->fill = rfm_SOLID;
+    s->clipX = 0;
+    s->clipY = 0;
+    s->clipW = t ? t->width : 0;
+    s->clipH = t ? t->height : 0;
+}
+
+static int gSimdLevel = -1;
+
+int raster_SetSimdLevel(int level)
+{
+    int best = 0;
+#if RASTER_SSE2
+    best = 1;
+#if RASTER_AVX2
+    if (__builtin_cpu_supports("avx2")) best = 2;
+#endif
+#endif
+    gSimdLevel = level < 0 ? 0 : level > best ? best : level;
+    return gSimdLevel;
+}
+
+static int usesTexture(int op) { return op == rop_MODULATE || op == rop_TEXTURE; }
+
+static int isPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+static int log2i(int v)
+{
+    int s = 0;
+    while ((1 << s) < v) s++;
+    return s;
+}
+
+// 0 when nothing can be drawn.
+static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const RasterTexture* tex)
+{
+    if (!t || !s || !t->pixels || t->width <= 0 || t->height <= 0 || t->width > 65535 || t->height > 65535)
+        return 0;
+    if (t->format != rtg_RGB565 && t->format != rtg_XRGB8888) return 0;
+    *c = Ctx{};
+    if (gSimdLevel < 0) raster_SetSimdLevel(2);
+    c->pixels = (u8*)t->pixels;
+    c->pitch = t->pitch;
+    c->format = t->format;
+    c->width = t->width;
+    c->clipX0 = s->clipX > 0 ? s->clipX : 0;
+    c->clipY0 = s->clipY > 0 ? s->clipY : 0;
+    i64 cx1 = (i64)s->clipX + s->clipW, cy1 = (i64)s->clipY + s->clipH;
+    c->clipX1 = cx1 < t->width ? (int)cx1 : t->width;
+    c->clipY1 = cy1 < t->height ? (int)cy1 : t->height;
+    if (c->clipX0 >= c->clipX1 || c->clipY0 >= c->clipY1) return 0;
+
+    int zm = 0;
+    if (s->zEnable && t->depth) {
+        if (s->zFunc == rzf_ALWAYS) zm = s->zWrite ? 3 : 0;
+        else zm = s->zWrite ? 2 : 1;
+    }
+    c->zm = zm;
+    c->zTest = zm == 1 || zm == 2;
+    c->zWrite = zm >= 2;
+    c->depth = (u8*)t->depth;
+    c->depthPitch = t->depthPitch;
+
+    c->colorOp = s->colorOp;
+    c->alphaOp = s->alphaOp;
+    c->alphaTest = s->alphaTest ? 1 : 0;
+    c->alphaRef = s->alphaRef > 255 ? 255 : s->alphaRef;
+    c->dither = s->dither ? 1 : 0;
+    int texOn = usesTexture(s->colorOp) || usesTexture(s->alphaOp);
+    c->useTex = texOn ? (s->filter == rfl_LINEAR ? 2 : 1) : 0;
+    c->tex = gWhite;
+    c->texW = c->texH = 1;
+    c->texStride = 2;
+    if (texOn && tex && tex->texels && tex->width > 0 && tex->height > 0) {
+        int keyed = s->colorKey && tex->hasColorKey;
+        const TexCopy* copy = findCopy(tex, keyed);
+        if (!copy) return 0;
+        c->tex = copy->data;
+        c->texW = tex->width;
+        c->texH = tex->height;
+        c->texStride = tex->width + 1;
+        c->keyTest = keyed;
+    }
+    c->texPow2 = isPow2(c->texW) && isPow2(c->texH);
+    c->texWMask = c->texW - 1;
+    c->texHMask = c->texH - 1;
+    c->texWShift = log2i(c->texW);
+
+    int blend = s->blend >= rbl_ONE_ZERO && s->blend <= rbl_ZERO_SRCCOLOR ? s->blend : rbl_ONE_ZERO;
+    c->blend = blend;
+    c->scalar = kScalarSpans[c->useTex][blend][zm][c->format];
+    c->walk = walkScalar;
+#if RASTER_SSE2
+    if (gSimdLevel < 1) return 1;
+    int modulateBoth = s->colorOp == rop_MODULATE && s->alphaOp == rop_MODULATE;
+    if (c->format == rtg_XRGB8888 && zm == 0 && !c->alphaTest && !c->keyTest && blend <= rbl_ONE_ONE &&
+        c->texPow2 && (c->useTex == 0 || modulateBoth)) {
+        c->walk = kSseWalks[c->useTex][blend];
+#if RASTER_AVX2
+        if (gSimdLevel >= 2) c->walk = kAvxWalks[c->useTex][blend];
+#endif
+    }
+    if (c->walk == walkScalar && c->texPow2) {
+        u32 rbMask[3] = { 0, 0, 0 }, gMask[3] = { 0, 0, 0 }, aMask[3] = { 0, 0, 0 };
+        int ci = s->colorOp == rop_MODULATE ? 0 : s->colorOp == rop_TEXTURE ? 1 : 2;
+        int ai = s->alphaOp == rop_MODULATE ? 0 : s->alphaOp == rop_TEXTURE ? 1 : 2;
+        rbMask[ci] = 0xFFFFFFFFu;
+        gMask[ci] = 0x0000FFFFu;
+        aMask[ai] = 0xFFFF0000u;
+        for (int i = 0; i < 3; i++) {
+            c->selRb[i] = rbMask[i];
+            c->selAg[i] = gMask[i] | aMask[i];
+        }
+        c->walk = kSseGeneralWalks[c->useTex][zm != 0][c->format];
+#if RASTER_AVX2
+        if (gSimdLevel >= 2) c->walk = kAvxGeneralWalks[c->useTex][zm != 0][c->format];
+#endif
+    }
+#endif
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Triangles.
+
+static inline int ceil16(i32 v) { return (int)((v + 15) >> 4); }
+
+// Vertex coordinates beyond this many pixels are clamped (far outside any guard band).
+constexpr float COORD_LIMIT = 1048576.0f;
+
+// Nearest integer (ties to even); |v| < 2^62.
+static inline i64 roundToInt(double v)
+{
+#if RASTER_SSE2
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::llrint(v);
+#endif
+}
+
+static int snap(float f, i32* out)
+{
+    if (!(f == f)) return 0;
+    if (f > COORD_LIMIT) f = COORD_LIMIT;
+    if (f < -COORD_LIMIT) f = -COORD_LIMIT;
+    *out = (i32)roundToInt((double)f * 16.0);
+    return 1;
+}
+
+static inline i64 toFixed(double v)
+{
+    v = v * 65536.0;
+    if (!(v > -4.0e18)) v = -4.0e18;
+    if (v > 4.0e18) v = 4.0e18;
+    return roundToInt(v);
+}
+
+// Depth planes stay far inside 64 bits however wild a triangle is (targets are below 65536 pixels).
+constexpr double Z_STEP_LIMIT = 268435456.0;       // z units (1/65535) per pixel
+constexpr double Z_BASE_LIMIT = 8796093022208.0;   // z units at the row's x = 0
+
+static inline i64 zFixed(double v, double limit)
+{
+    if (!(v > -limit)) v = -limit;
+    if (v > limit) v = limit;
+    return toFixed(v);
+}
+
+static inline u32 stepFixed(double v, int* wild)
+{
+    double f = v * 65536.0;
+    if (f > 2.0e9 || f < -2.0e9) {
+        *wild = 1;
+        f = f > 0 ? 2.0e9 : -2.0e9;
+    }
+    return (u32)(i32)roundToInt(f);
+}
+
+struct VertexValues {
+    double r, g, b, a, u, v, z;
+};
+
+static void vertexValues(const Ctx& c, const RasterVertex* p, double ub, double vb, VertexValues* out)
+{
+    out->a = (double)(p->diffuse >> 24);
+    out->r = (double)(p->diffuse >> 16 & 255);
+    out->g = (double)(p->diffuse >> 8 & 255);
+    out->b = (double)(p->diffuse & 255);
+    double u = p->u == p->u ? (double)p->u : 0.0, v = p->v == p->v ? (double)p->v : 0.0;
+    double z = p->z == p->z ? (double)p->z : 0.0;
+    out->u = (u - ub) * c.texW;
+    out->v = (v - vb) * c.texH;
+    if (out->u > 1.0e9 || out->u < -1.0e9) out->u = 0;
+    if (out->v > 1.0e9 || out->v < -1.0e9) out->v = 0;
+    if (z > 1.0e6) z = 1.0e6;
+    if (z < -1.0e6) z = -1.0e6;
+    out->z = z * 65535.0;
+}
+
+static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVertex* p1, const RasterVertex* p2)
+{
+    const RasterVertex* v[3] = { p0, p1, p2 };
+    i32 X[3], Y[3];
+    for (int k = 0; k < 3; k++)
+        if (!snap(v[k]->x, &X[k]) || !snap(v[k]->y, &Y[k])) return;
+    // Sort by y.
+    auto swapv = [&](int i, int j) {
+        i32 t = X[i]; X[i] = X[j]; X[j] = t;
+        t = Y[i]; Y[i] = Y[j]; Y[j] = t;
+        const RasterVertex* p = v[i]; v[i] = v[j]; v[j] = p;
+    };
+    if (Y[1] < Y[0]) swapv(0, 1);
+    if (Y[2] < Y[1]) swapv(1, 2);
+    if (Y[1] < Y[0]) swapv(0, 1);
+
+    int yTop = ceil16(Y[0]), yBot = ceil16(Y[2]);
+    if (yTop < c.clipY0) yTop = c.clipY0;
+    if (yBot > c.clipY1) yBot = c.clipY1;
+    if (yTop >= yBot) return;
+    i32 minX = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
+    i32 maxX = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
+    if (ceil16(maxX) <= c.clipX0 || ceil16(minX) >= c.clipX1) return;
+
+    i64 dx1 = (i64)X[1] - X[0], dy1 = (i64)Y[1] - Y[0], dx2 = (i64)X[2] - X[0], dy2 = (i64)Y[2] - Y[0];
+    i64 area2 = dx1 * dy2 - dx2 * dy1;
+    if (area2 == 0) return;
+
+    // Attribute planes from the snapped positions.
+    double ub = 0, vb = 0;
+    if (c.useTex) {
+        ub = v[0]->u == v[0]->u ? std::floor((double)v[0]->u) : 0.0;
+        vb = v[0]->v == v[0]->v ? std::floor((double)v[0]->v) : 0.0;
+        if (ub > 1.0e9 || ub < -1.0e9) ub = 0;
+        if (vb > 1.0e9 || vb < -1.0e9) vb = 0;
+    }
+    VertexValues a0, a1, a2;
+    vertexValues(c, v[0], ub, vb, &a0);
+    vertexValues(c, v[1], ub, vb, &a1);
+    vertexValues(c, v[2], ub, vb, &a2);
+    const double k = 16.0 / (double)area2;
+    const double fdx1 = (double)dx1, fdy1 = (double)dy1, fdx2 = (double)dx2, fdy2 = (double)dy2;
+    const double x0 = X[0] / 16.0, yy = (double)yTop - Y[0] / 16.0;
+    int wild = 0;
+    Attr d{}, rowBase{}, dy{};
+    double uBias = c.useTex == 2 ? -0.5 : 0.0;
+    auto plane = [&](double va0, double va1, double va2, double bias, u32* dxOut, u32* dyOut, u32* base) {
+        double e1 = va1 - va0, e2 = va2 - va0;
+        double gx = (e1 * fdy2 - e2 * fdy1) * k;
+        double gy = (e2 * fdx1 - e1 * fdx2) * k;
+        *dxOut = stepFixed(gx, &wild);
+        *dyOut = stepFixed(gy, &wild);
+        *base = (u32)toFixed(va0 + bias - x0 * gx + yy * gy);
+    };
+    plane(a0.r, a1.r, a2.r, 0.5, &d.r, &dy.r, &rowBase.r);
+    plane(a0.g, a1.g, a2.g, 0.5, &d.g, &dy.g, &rowBase.g);
+    plane(a0.b, a1.b, a2.b, 0.5, &d.b, &dy.b, &rowBase.b);
+    plane(a0.a, a1.a, a2.a, 0.5, &d.a, &dy.a, &rowBase.a);
+    if (c.useTex) {
+        int wildColour = wild;
+        plane(a0.u, a1.u, a2.u, uBias, &d.u, &dy.u, &rowBase.u);
+        plane(a0.v, a1.v, a2.v, uBias, &d.v, &dy.v, &rowBase.v);
+        wild = wildColour;      // texture coordinates wrap; only colours must stay in range
+    }
+    {
+        double e1 = a1.z - a0.z, e2 = a2.z - a0.z;
+        double gx = (e1 * fdy2 - e2 * fdy1) * k;
+        double gy = (e2 * fdx1 - e1 * fdx2) * k;
+        d.z = zFixed(gx, Z_STEP_LIMIT);
+        dy.z = zFixed(gy, Z_STEP_LIMIT);
+        rowBase.z = zFixed(a0.z + 0.5 - x0 * gx + yy * gy, Z_BASE_LIMIT);
+    }
+    // Colour steps of a few hundred per pixel come only from slivers; their rounding could leave
+    // 0..255, so they take the clamping loop.
+    auto big = [](u32 s) { i32 v = (i32)s; return v > (1 << 24) || v < -(1 << 24); };
+    if (big(d.r) || big(d.g) || big(d.b) || big(d.a) || big(dy.r) || big(dy.g) || big(dy.b) || big(dy.a))
+        wild = 1;
+    TriWalk t;
+    t.rowBase = rowBase;
+    t.d = d;
+    t.dy = dy;
+    for (int q = 0; q < 3; q++) {
+        t.X[q] = X[q];
+        t.Y[q] = Y[q];
+    }
+    t.yTop = yTop;
+    t.yMid = ceil16(Y[1]);
+    t.yBot = yBot;
+    t.longLeft = area2 > 0;
+    // The SIMD depth loops hold z in 32-bit lanes, so they need it inside 0..1.
+    if (c.zm && c.walk != walkScalar) {
+        for (int q = 0; q < 3; q++)
+            if (!(v[q]->z >= 0.0f && v[q]->z <= 1.0f)) wild = 1;
+    }
+    (wild ? walkScalar : c.walk)(c, t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines and points: one pixel per step of the major axis, both ends included; a point covers the
+// pixel whose centre lies in [x - 0.5, x + 0.5) x [y - 0.5, y + 0.5).
+
+static Attr pointAttr(const VertexValues& p, double bias)
+{
+    Attr a;
+    a.r = (u32)toFixed(p.r + 0.5); a.g = (u32)toFixed(p.g + 0.5); a.b = (u32)toFixed(p.b + 0.5);
+    a.a = (u32)toFixed(p.a + 0.5);
+    a.u = (u32)toFixed(p.u + bias); a.v = (u32)toFixed(p.v + bias);
+    a.z = zFixed(p.z + 0.5, Z_BASE_LIMIT);
+    return a;
+}
+
+static void plot(const Ctx& c, int x, int y, const Attr& a)
+{
+    if (x < c.clipX0 || x >= c.clipX1 || y < c.clipY0 || y >= c.clipY1) return;
+    Attr none{};
+    c.scalar(c, none, y, x, x + 1, a);
+}
+
+static void drawLine(const Ctx& c, const RasterVertex* pa, const RasterVertex* pb)
+{
+    float ax = pa->x, ay = pa->y, bx = pb->x, by = pb->y;
+    if (!(ax == ax && ay == ay && bx == bx && by == by)) return;
+    if (std::fabs(ax) > COORD_LIMIT || std::fabs(ay) > COORD_LIMIT || std::fabs(bx) > COORD_LIMIT ||
+        std::fabs(by) > COORD_LIMIT)
+        return;
+    double ub = c.useTex && pa->u == pa->u ? std::floor((double)pa->u) : 0.0;
+    double vb = c.useTex && pa->v == pa->v ? std::floor((double)pa->v) : 0.0;
+    if (ub > 1.0e9 || ub < -1.0e9) ub = 0;
+    if (vb > 1.0e9 || vb < -1.0e9) vb = 0;
+    VertexValues va, vb2;
+    vertexValues(c, pa, ub, vb, &va);
+    vertexValues(c, pb, ub, vb, &vb2);
+    double bias = c.useTex == 2 ? -0.5 : 0.0;
+    double dx = (double)bx - ax, dy = (double)by - ay;
+    int xMajor = std::fabs(dx) >= std::fabs(dy);
+    double ma = xMajor ? ax : ay, mb = xMajor ? bx : by, na = xMajor ? ay : ax;
+    double dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
+    int m0 = (int)std::ceil(ma - 0.5), m1 = (int)std::ceil(mb - 0.5);
+    if (dm == 0) {
+        plot(c, (int)std::ceil((double)ax - 0.5), (int)std::ceil((double)ay - 0.5), pointAttr(va, bias));
+        return;
+    }
+    // Both end pixels are drawn (D3DRENDERSTATE_LASTPIXEL keeps its default, on); only the part of
+    // the major axis inside the viewport is walked.
+    int step = dm > 0 ? 1 : -1;
+    int lo = xMajor ? c.clipX0 : c.clipY0, hi = (xMajor ? c.clipX1 : c.clipY1) - 1;
+    if (step > 0) {
+        if (m0 < lo) m0 = lo;
+        if (m1 > hi) m1 = hi;
+        if (m0 > m1) return;
+    } else {
+        if (m0 > hi) m0 = hi;
+        if (m1 < lo) m1 = lo;
+        if (m0 < m1) return;
+    }
+    for (int m = m0;; m += step) {
+        double t = (m - ma) / dm;
+        if (t < 0) t = 0;
+        if (t > 1) t = 1;
+        int n = (int)std::ceil(na + dn * t - 0.5);
+        VertexValues p;
+        p.r = va.r + (vb2.r - va.r) * t; p.g = va.g + (vb2.g - va.g) * t; p.b = va.b + (vb2.b - va.b) * t;
+        p.a = va.a + (vb2.a - va.a) * t; p.u = va.u + (vb2.u - va.u) * t; p.v = va.v + (vb2.v - va.v) * t;
+        p.z = va.z + (vb2.z - va.z) * t;
+        Attr a = pointAttr(p, bias);
+        if (xMajor) plot(c, m, n, a);
+        else plot(c, n, m, a);
+        if (m == m1) break;
+    }
+}
+
+static void drawPoint(const Ctx& c, const RasterVertex* p)
+{
+    if (!(p->x == p->x && p->y == p->y)) return;
+    if (std::fabs(p->x) > COORD_LIMIT || std::fabs(p->y) > COORD_LIMIT) return;
+    double ub = c.useTex && p->u == p->u ? std::floor((double)p->u) : 0.0;
+    double vb = c.useTex && p->v == p->v ? std::floor((double)p->v) : 0.0;
+    if (ub > 1.0e9 || ub < -1.0e9) ub = 0;
+    if (vb > 1.0e9 || vb < -1.0e9) vb = 0;
+    VertexValues va;
+    vertexValues(c, p, ub, vb, &va);
+    Attr a = pointAttr(va, c.useTex == 2 ? -0.5 : 0.0);
+    plot(c, (int)std::ceil((double)p->x - 0.5), (int)std::ceil((double)p->y - 0.5), a);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void raster_DrawTriangles(const RasterTarget* target, const RasterState* state,
+                          const RasterTexture* texture, const RasterVertex* v, int count)
+{
+    Ctx c;
+    if (!v || count < 3 || !makeCtx(&c, target, state, texture)) return;
+    int wire = state->fill == rfm_WIREFRAME;
+    for (int i = 0; i + 3 <= count; i += 3) {
+        if (wire) {
+            drawLine(c, &v[i], &v[i + 1]);
+            drawLine(c, &v[i + 1], &v[i + 2]);
+            drawLine(c, &v[i + 2], &v[i]);
+        } else {
+            drawTriangle(c, &v[i], &v[i + 1], &v[i + 2]);
+        }
+    }
+}
+
+void raster_DrawLines(const RasterTarget* target, const RasterState* state,
+                      const RasterTexture* texture, const RasterVertex* v, int count)
+{
+    Ctx c;
+    if (!v || count < 2 || !makeCtx(&c, target, state, texture)) return;
+    for (int i = 0; i + 2 <= count; i += 2) drawLine(c, &v[i], &v[i + 1]);
+}
+
+void raster_DrawPoints(const RasterTarget* target, const RasterState* state,
+                       const RasterTexture* texture, const RasterVertex* v, int count)
+{
+    Ctx c;
+    if (!v || count < 1 || !makeCtx(&c, target, state, texture)) return;
+    for (int i = 0; i < count; i++) drawPoint(c, &v[i]);
+}

@@ -1,0 +1,13 @@
+// hero/areaspells.h — spells: meteor rain, tornado, shield and earthquake.
+#pragma once
+
+#include "foundation/types.h"
+
+struct GameObject;
+
+void spl_CastMeteorRain(GameObject* caster, int headingOffset);
+void spl_CastTornado(GameObject* caster, int headingOffset);
+void spl_CastShield(GameObject* caster, int headingOffset);
+void spl_CastEarthquake(GameObject* caster, int headingOffset);
+GameObject* spl_CreateFallingRock(const i32 pos[3]);
+void spl_Update();

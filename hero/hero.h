@@ -1,0 +1,80 @@
+// hero/hero.h — the hero object, its statistics and gear selections.
+#pragma once
+
+#include <cstddef>
+
+#include "foundation/types.h"
+
+struct GameObject;
+
+// The hero's statistics (40 bytes, part of the save file).
+struct HeroStats {
+    i32 experience;
+    i32 pendingExperience;      // counted into the total after the display delay
+    i32 bonusExperience;        // shown with sparkles first
+    u16 experienceTimer;        // display timer, ticks
+    i16 hitPoints;              // as kept in the save game; the legs object holds the live value
+    i16 maxHitPoints;
+    i16 poison;                 // points still to drain
+    i16 mana;
+    i16 maxMana;
+    i16 poisonTimer;            // ticks
+    i16 poisonTint;             // 0..4096
+    i16 healthRegenTimer;       // ticks
+    i16 manaRegenTimer;         // ticks
+    i8 level;
+    i8 strength;
+    i8 intelligence;
+    i8 constitution;
+    i8 mystic;
+    u8 reserved[3];
+};
+
+// The four selection bytes, saved as one word.
+struct HeroGear {
+    u8 weapon;                  // 1-5 melee, 6-8 the bow with its arrows; 0 none
+    u8 spell;                   // 1-7; 0 none
+    u8 tool;                    // 1-4; 0 none
+    u8 protection;              // 0-8; top bit: a lit torch is carried
+};
+
+static_assert(sizeof(HeroStats) == 40);
+static_assert(offsetof(HeroStats, hitPoints) == 14);
+static_assert(offsetof(HeroStats, maxHitPoints) == 16);
+static_assert(offsetof(HeroStats, mana) == 20);
+static_assert(offsetof(HeroStats, maxMana) == 22);
+static_assert(offsetof(HeroStats, level) == 32);
+static_assert(offsetof(HeroStats, mystic) == 36);
+static_assert(sizeof(HeroGear) == 4);
+
+extern GameObject* gHeroObject;         // the legs object; null before the hero exists
+extern HeroStats* gHeroStats;           // points into GameState
+extern HeroGear gHeroGear;
+extern HeroStats gDefaultHeroStats;     // new-game values; the older settings layout may change them
+extern u32 gHeroItemEffect;             // bit 31 active, bits 0..30 remaining time
+extern u32 gHeroShield;                 // non-zero while the shield spell is up
+
+void hero_ResetCamera(int heading);
+
+constexpr int HERO_STATES = 18;
+constexpr int PROTECTION_ITEMS = 9;
+
+// Row of gProtectionTable: the attack whose damage shares are the item's resistances.
+struct ProtectionEntry {
+    const char* attackName;
+    const u8* resistance;       // byte 24 of the attack rule; null when the rule file lacks it
+};
+
+// The legs object is the hero proper; body and head follow it.
+inline GameObject*& gHero = gHeroObject;
+extern GameObject* gHeroBody;
+extern GameObject* gHeroHead;
+extern ProtectionEntry gProtectionTable[PROTECTION_ITEMS];
+extern const i8 gMysticThresholds[4];
+extern i16 gHeroAttachOffsets[2][2];    // body and head x, y offsets in the hero's sprite frame
+
+void hero_Create();
+void hero_ResetActionState();
+void hero_SnapCamera();
+void hero_RecentreCamera();
+void hero_SyncParts();

@@ -1,0 +1,20 @@
+// Placeholders of the hive module (not built yet): each does the least a caller needs.
+#include "regions/hive/hive.h"
+
+void hiv_Update() {}
+void hiv_GetStateBlock(void**, u32*) {}
+void hiv_HandleWalkIn(const char*) {}
+void hiv_HandleAction(const char*) {}
+void hiv_HandleTalk(const char*) {}
+void hiv_EnterMap() {}
+void hiv_StoreMapState() {}
+GameObject* hiv_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
+GameObject* hiv_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
+CreatureType* hiv_GetCreatureTable() { return nullptr; }
+void hiv_ResetState() {}
+ObjectType* hiv_GetObjectTable() { return nullptr; }
+NpcType* hiv_GetNpcTable() { return nullptr; }
+void hiv_DrawBlueBolt(GameObject*) {}
+void hiv_UpdateBlueBolt(GameObject*) {}
+void hiv_UpdateSpinner(GameObject*) {}
+void hiv_InitStalagmite(GameObject*) {}

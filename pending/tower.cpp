@@ -1,0 +1,16 @@
+// Placeholders of the tower module (not built yet): each does the least a caller needs.
+#include "regions/tower/tower.h"
+
+void twr_Update() {}
+void twr_GetStateBlock(void**, u32*) {}
+void twr_HandleWalkIn(const char*) {}
+void twr_HandleAction(const char*) {}
+void twr_HandleTalk(const char*) {}
+void twr_EnterMap() {}
+void twr_StoreMapState() {}
+GameObject* twr_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
+GameObject* twr_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
+CreatureType* twr_GetCreatureTable() { return nullptr; }
+void twr_ResetState() {}
+ObjectType* twr_GetObjectTable() { return nullptr; }
+NpcType* twr_GetNpcTable() { return nullptr; }

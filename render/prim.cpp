@@ -1,0 +1,104 @@
+// render/prim.cpp — the primitive space, the push onto depth buckets and the distance fades.
+#include "render/prim.h"
+
+#include <cstring>
+
+#include "foundation/transform.h"
+#include "platform/renderstate.h"
+#include "render/model.h"
+#include "render/modeldraw.h"
+#include "shell/landscape.h"
+#include "world/camera.h"
+
+u8* gPrimSpace = gRenderArena.primSpace;
+u8* gPrimWrite = gRenderArena.primSpace;
+u32 gPrimDropped;
+
+void ren_Init() {
+    std::memset(gModelNames, 0, sizeof gModelNames);
+    std::memset(gModelIds, 0, sizeof gModelIds);
+    dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+    gPrimWrite = gPrimSpace;
+    gPrimDropped = 0;
+    ren_SetDrawHook(nullptr);
+}
+
+void ren_StartFrame() {
+    gPrimWrite = gPrimSpace;
+    gPrimDropped = 0;
+}
+
+Prim* ren_PrimAt(u8* write, int size) {
+    // No drawer checks the end itself: a frame that overflows loses its last packets.
+    if (write < gPrimSpace || size < int(sizeof(Prim)) || write + size > gPrimSpace + PRIM_SPACE_SIZE) {
+        gPrimDropped++;
+        return nullptr;
+    }
+    return reinterpret_cast<Prim*>(write);
+}
+
+void ren_PushPrim(Prim* p, int bucket) {
+    if (!p || bucket < 0 || bucket >= DEPTH_BUCKET_COUNT) return;
+    DepthBucket& head = gDepthBuckets[bucket];
+    p->link = head.link;
+    head.link = dx_ArenaLink(p);
+}
+
+i32 ren_TriBucket(i32 sz0, i32 sz1, i32 sz2) {
+    i64 i = (i64(sz0) + sz1 + sz2) * gTransformUnit.ZSF3 >> 12;
+    return i32(i > REN_BUCKET_LIMIT ? REN_BUCKET_LIMIT : i);
+}
+
+i32 ren_QuadBucket(i32 sz0, i32 sz1, i32 sz2, i32 sz3) {
+    i64 i = (i64(sz0) + sz1 + sz2 + sz3) * gTransformUnit.ZSF4 >> 12;
+    return i32(i > REN_BUCKET_LIMIT ? REN_BUCKET_LIMIT : i);
+}
+
+// Fades a textured packet whose page word lies at `pageAt` and whose colours lie at `colours`.
+static void FadeTextured(Prim* p, i32 factor, int pageAt, const int* colours, int colourCount) {
+    u8* bytes = reinterpret_cast<u8*>(p);
+    u16 word;
+    std::memcpy(&word, bytes + pageAt, 2);
+    if (!(p->code & prm_SEMI)) {
+        p->code |= prm_SEMI;
+        word |= 0x60;
+        p->alpha = u8(factor >> 4);
+    } else if (word & 0x60) {
+        // Additive, subtractive or alpha: darker colours weigh less on the screen.
+        for (int c = 0; c < colourCount; c++)
+            for (int k = 0; k < 3; k++) {
+                u8& v = bytes[colours[c] + k];
+                v = u8(i32(v) * factor / 4096);
+            }
+    } else {
+        // Half blending keeps at most its half weight.
+        word |= 0x60;
+        p->alpha = u8(factor >> 5);
+    }
+    std::memcpy(bytes + pageAt, &word, 2);
+}
+
+void ren_FadePrim(Prim* p, i32 factor) {
+    static const int kColours[] = { 12 };
+    FadeTextured(p, factor, 30, kColours, 1);
+}
+
+void ren_FadeGouraudTri(Prim* p, i32 factor) {
+    static const int kColours[] = { 12, 24, 36 };
+    FadeTextured(p, factor, 34, kColours, 3);
+}
+
+void ren_FadeGouraudQuad(Prim* p, i32 factor) {
+    static const int kColours[] = { 12, 24, 36, 48 };
+    FadeTextured(p, factor, 34, kColours, 4);
+}
+
+i32 ren_GetDistanceFade(const i32 pos[3]) {
+    i64 dx = i64(pos[0]) - gCameraFocus[0];
+    i64 dz = i64(pos[2]) - gCameraFocus[2];
+    if (dx < 0) dx = -dx;
+    if (dz < 0) dz = -dz;
+    i64 d = dx > dz ? dx : dz;
+    i64 fade = i64(gViewRange) + 4096 - d;
+    return i32(fade < 0 ? 0 : fade > 4096 ? 4096 : fade);
+}

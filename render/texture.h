@@ -1,0 +1,57 @@
+// render/texture.h — texture sets, the texture table and the screen thumbnails.
+#pragma once
+
+#include <cstdio>
+
+#include "foundation/types.h"
+
+struct IDirectDrawPalette;
+struct IDirectDrawSurface7;
+
+constexpr int TEXTURE_TABLE_SIZE = 129;
+constexpr int LEVEL_PAGE_SLOTS = 44;
+constexpr int THUMBNAIL_PAGES = 5;
+
+constexpr u32 hrf_TEXTURE_RAM = 1;
+constexpr u32 hrf_SOUND_RAM = 2;
+
+// One row of the texture table: the game fills the first six fields, the platform
+// layer the rest. A row without any pixels ends the table. Never written to a file.
+struct TextureEntry {
+    u8* pixels8;
+    u32* palette;          // 256 entries R, G, B, grey
+    u16* pixels16;
+    u32* pixels32;
+    u32 keyIndex;          // 256: the platform finds the entry whose RGB equals colourKey
+    u32 colourKey;
+    u32 usageHint;
+    IDirectDrawPalette* ownPalette;
+    IDirectDrawPalette* usedPalette;
+    IDirectDrawSurface7* systemCopy;
+    u32 keyValue;
+    u32 keyValueHigh;
+    IDirectDrawSurface7* texture;
+};
+
+extern TextureEntry gTextureTable[TEXTURE_TABLE_SIZE];
+extern u32 gLevelPageCount;
+extern u8* gLevelPages8[LEVEL_PAGE_SLOTS];
+extern u16* gLevelPages16[LEVEL_PAGE_SLOTS];
+extern u32 gThumbnailPageBase;
+extern u32 gGlyphPage;
+extern TextureEntry* gThumbnailEntries[THUMBNAIL_PAGES];
+// The dynamic glyph page and its palette (R, G, B, grey), written by the glyph cache.
+extern u8 gGlyphPagePixels[65536];
+extern u32 gGlyphPalette[256];
+
+void hwr_LoadTextures(FILE* f);
+void hwr_LoadKeyTextures(FILE* f);
+void hwr_LoadQuestTextures(FILE* f);
+void hwr_LoadLsmTextures(FILE* f);
+void hwr_LoadMapTextures(FILE* f);
+void hwr_SetTextures();
+void hwr_ReadTextureRect(const i32 rect[4], u8* out);
+void hwr_GrabThumbnail(u8* buffer);
+u32 hwr_SetThumbnail(const u8* pixels, int slot);
+i32 hwr_GetFileSize(FILE* f);
+void hwr_CleanUp(u32 flags);

@@ -1,0 +1,438 @@
+// shell/mapchange.cpp — the map change: requests, the fade-out gate and the one-frame rebuild of
+// the world for the new map.
+#include "shell/mapchange.h"
+
+#include "audio/ambient.h"
+#include "audio/movie.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "audio/voice.h"
+#include "foundation/random.h"
+#include "hero/areaspells.h"
+#include "hero/bow.h"
+#include "hero/hero.h"
+#include "hero/melee.h"
+#include "hero/spells.h"
+#include "hero/tools.h"
+#include "platform/frame.h"
+#include "regions/common/region.h"
+#include "render/anim.h"
+#include "render/decal.h"
+#include "render/digits.h"
+#include "render/particle.h"
+#include "render/prim.h"
+#include "render/screenfx.h"
+#include "render/texture.h"
+#include "render/vfx.h"
+#include "render/weather.h"
+#include "shell/app.h"
+#include "shell/datafile.h"
+#include "shell/frame.h"
+#include "shell/gamestate.h"
+#include "shell/landscape.h"
+#include "shell/levelblob.h"
+#include "shell/mainloop.h"
+#include "shell/settings.h"
+#include "shell/title.h"
+#include "ui/font.h"
+#include "ui/hud.h"
+#include "ui/items.h"
+#include "ui/listmenu.h"
+#include "ui/mapscreen.h"
+#include "ui/menu.h"
+#include "ui/options.h"
+#include "ui/questlog.h"
+#include "ui/quickslot.h"
+#include "ui/text.h"
+#include "ui/textbox.h"
+#include "ui/textupdate.h"
+#include "world/camera.h"
+#include "world/keptmap.h"
+#include "world/object.h"
+#include "world/pickups.h"
+#include "world/respawn.h"
+#include "world/script.h"
+#include "world/timer.h"
+#include "world/trigger.h"
+
+i32 gMapDarkness;
+i32 gEntryNumber;
+u32 gForceMapReload;
+u32 gForcedMapChange;
+u32 gRegionChanged;
+u32 gFreshRegion;
+
+MapChangeCalls gMapChangeCalls = {
+    .updateEffect = scrfx_Update,
+    .effectState = scrfx_GetState,
+    .playMovie = mov_Play,
+    .clearQuestLog = quest_Clear,
+    .clearKeptMaps = trg_ClearKeptMaps,
+    .storeKeptMap = trg_StoreKeptMap,
+    .restoreKeptMap = trg_RestoreKeptMap,
+};
+
+// The region movie by region number; regions 0 and 1 have none.
+static const char* const kRegionMovies[REGION_COUNT + 1] = {
+    nullptr, nullptr, "CUT1", "CUT2", "CUT3", "CUT4", "CUT5", "CUT6", "CUT7",
+};
+
+// The last destination (negative request arguments keep these) and the requested map.
+static i32 sLastRegion = -1;
+static i32 sLastMap = -1;
+static i32 sLastExtra;
+static i32 sRequestedRegion = -1;
+static i32 sRequestedMap = -1;
+static int sRefreshRate = 60;
+static Sprite* sDebugFont;
+
+static const char* RegionMovie(int region)
+{
+    if (region < 0 || region > REGION_COUNT)
+        return nullptr;
+    return kRegionMovies[region];
+}
+
+static int MapDarkness(int region, int map)
+{
+    switch (region) {
+    case 2:
+        if (map >= 1 && map <= 3)
+            return 3;
+        if (map >= 4 && map <= 7)
+            return 4;
+        return 0;
+    case 3:
+        if (map >= 1 && map <= 4)
+            return 4;
+        if (map >= 5 && map <= 10)
+            return 2;
+        return 0;
+    case 5:
+        return map == 9 || map == 10 || (map >= 16 && map <= 20) ? 5 : 0;
+    default:
+        return 0;
+    }
+}
+
+void app_RequestMapChange(int region, int map, int entry, int extra)
+{
+    if (sLastRegion < 0) {
+        sLastRegion = gRegionNumber;
+        sLastMap = gMapNumber;
+    }
+    sLastRegion = region >= 0 ? region : sLastRegion;
+    sLastMap = map >= 0 ? map : sLastMap;
+    gEntryNumber = entry >= 0 ? entry : gEntryNumber;
+    sLastExtra = extra >= 0 ? extra : sLastExtra;
+    sRequestedRegion = sLastRegion;
+    sRequestedMap = sLastMap;
+    if (sRequestedRegion != gRegionNumber || sRequestedMap != gMapNumber) {
+        if (!(gGameMode & mode_STARTMENU)) {
+            snd_FadeStream(0, 0);
+            scrfx_Start(2);
+            gGameMode |= mode_FADEOUT;
+        }
+        obj_AddFreezeTime(0x8000, 0xFFFFFFFFu);
+    }
+    gForcedMapChange = 0;
+}
+
+void app_ForceMapChange()
+{
+    gForcedMapChange = 1;
+    if (gGameMode != (mode_ATTRACT | mode_STARTMENU))
+        app_ChangeMap();
+}
+
+// The entry-point row the hero starts at; an index from a save or a script that lies outside
+// the table counts as entry 0.
+static int EntryIndex(int entry)
+{
+    return entry >= 0 && entry < LEV_ENTRY_POINTS ? entry : 0;
+}
+
+static void FillRegionState()
+{
+    void* block = nullptr;
+    u32 length = 0;
+    scr_GetRegionState(&block, &length);
+    if (!block || !length)
+        return;
+    if (length > REGION_STATE_SIZE)
+        length = REGION_STATE_SIZE;   // the game state holds no more
+    const u8* from = gGameState->regionState.bytes;
+    u8* to = static_cast<u8*>(block);
+    for (u32 i = 0; i < length; i++)
+        to[i] = from[i];
+}
+
+static void RestoreItems()
+{
+    const GameState* s = gGameState;
+    int rows = 0;
+    while (rows < ITEM_SAVE_ROWS && gItemCounts[rows].key)
+        rows++;
+    for (int i = 0; i < rows; i++) {
+        if (s->itemCounts[i])
+            inv_AddItem(gItemCounts[i].key, s->itemCounts[i]);
+        gItemCounts[i].count = s->itemCounts[i];
+    }
+    // A row index beyond the table (a damaged or foreign save) leaves the place empty.
+    for (int i = 0; i < INVENTORY_GRID_SIZE; i++) {
+        int row = s->collected[i];
+        bool valid = row >= 0 && row < rows;
+        gInventoryGridIndex[i] = valid ? (u16)row : 0xFFFF;
+        gInventoryGrid[i] = valid ? &gItemCounts[row] : nullptr;
+    }
+}
+
+int app_ChangeMap()
+{
+    // Nothing requested yet: the destination is the map shown.
+    if (sRequestedRegion < 0) {
+        sRequestedRegion = gRegionNumber;
+        sRequestedMap = gMapNumber;
+    }
+    // 1. The gate: the fade-out runs to its end first (a restore does not wait).
+    if (!gForcedMapChange) {
+        gMapChangeCalls.updateEffect();
+        if (gMapChangeCalls.effectState() != 0 && !(gGameMode & mode_RESTORE))
+            return 0;
+        if (!gForceMapReload && sRequestedRegion == gRegionNumber && sRequestedMap == gMapNumber)
+            return 0;
+    }
+    const bool restoring = (gGameMode & mode_RESTORE) != 0;
+    const bool startMenu = (gGameMode & mode_STARTMENU) != 0;
+
+    // 2. What the hero carries over.
+    gForcedMapChange = 0;
+    gForceMapReload = 0;
+    if (gHeroObject && !restoring)
+        gGameState->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
+
+    // 3. Keep the old map, or forget the old region's quest log.
+    if (!startMenu) {
+        if (sRequestedRegion == gRegionNumber) {
+            gRegionChanged = 0;
+            if (!restoring) {
+                const i32* respawn = spn_GetRespawnPos();
+                for (int i = 0; i < 3; i++)
+                    gGameState->respawnPos[i] = respawn ? respawn[i] : -1;
+                gMapChangeCalls.storeKeptMap();
+            }
+        } else {
+            gRegionChanged = 1;
+            if (!restoring)
+                gMapChangeCalls.clearQuestLog();
+        }
+    }
+
+    // 4. Saving is allowed again on every map.
+    gSaveAllowed = 1;
+    gSavePossible = gDelayedCallsRunning ? 0 : 1;
+
+    // 5. Tear-down.
+    scr_Init();
+    tim_Init();
+    mth_SeedRand();
+    mus_Stop();
+    snd_StopAll();
+    snd_RemoveAllEmitters();
+    dx_ClearScreen();
+    lev_FreeBlob();
+    ren_Init();
+    obj_SetRegionItemUses(nullptr);
+
+    // 6. The movie of a region entered for the first time on this road.
+    if (!restoring && !startMenu && sRequestedRegion != gRegionNumber && sRequestedRegion >= 2) {
+        const char* movie = RegionMovie(sRequestedRegion);
+        if (movie)
+            gMapChangeCalls.playMovie(movie, 0);
+    }
+
+    // 7. The new map is the current one.
+    gRegionNumber = sRequestedRegion;
+    gMapNumber = sRequestedMap;
+    menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+
+    // 8. The map's files.
+    if (!startMenu) {
+        cam_EndCutScene();
+        lev_LoadMap();
+    } else {
+        title_LoadLevel();
+    }
+
+    // 9. Textures, sounds, fonts.
+    hwr_SetTextures();
+    snd_AttachBankSamples();
+    anm_SetHitDieInfo();
+    dlg_Init();
+    dlg_FindFont("DIALOGFONT");
+
+    // 10. Lighting and landscape.
+    const MapEntry* entry = gCurrentMapEntry;
+    if (!startMenu) {
+        if (gRegionChanged && !restoring)
+            gMapChangeCalls.clearKeptMaps();
+        if (entry)
+            lev_SetSkyPreset(entry->sky);
+        gMapDarkness = MapDarkness(gRegionNumber, gMapNumber);
+        if (entry)
+            lev_SetLightingPresets(entry->lightPreset1, entry->lightPreset2);
+        lev_SetupLandscape();
+        inv_HideEnemyBar();
+    }
+
+    // 11. The world's pools, then the hero.
+    prt_Init();
+    obj_ResetAll();
+    glw_Init();
+    dcl_Init();
+    spn_Init();
+    if (!startMenu)
+        hero_Create();
+
+    // 12. Digits, HUD, screen effects, frame timer, effects.
+    dig_Init();
+    hud_Init();
+    scrfx_InitGlows();
+    scrfx_SetFlareCenter(gScreenWidth / 2, gScreenHeight / 2);
+    sDebugFont = anm_FindSprite("DEBUGFONT");
+    sRefreshRate = app_GetRefreshRate();
+    if (sRefreshRate == 0)
+        sRefreshRate = 60;
+    app_InitFrameTimer();
+    scrfx_Init();
+    scrfx_Start(1);
+    fx_Init();
+
+    // 13. View range.
+    lev_SetViewRange(gRegionNumber == 6 && gMapNumber == 17 ? 14 : 12);
+
+    // 14. Weather, the level's creatures and objects, the hero's start.
+    int start = EntryIndex(gEntryNumber);
+    if (!startMenu) {
+        if (entry) {
+            wth_Start(entry->weather);
+            lev_SpawnCreatures(entry->group);
+            lev_SpawnObjects(entry->group);
+        }
+        i32 pos[3];
+        u16 heading;
+        if (!restoring) {
+            pos[0] = gEntryPoints[start].x, pos[1] = gEntryPoints[start].y, pos[2] = gEntryPoints[start].z;
+            heading = (u16)sLastExtra;
+        } else {
+            const GameState* s = gGameState;
+            for (int i = 0; i < 3; i++)
+                pos[i] = s->heroPos[i];
+            heading = s->heroHeading;
+            gEntryNumber = start = EntryIndex(s->entry);
+            gTerrainVariant = s->terrainVariant;
+        }
+        if (gHeroObject) {
+            gHeroObject->yaw = (u16)(heading & 4095);
+            for (int i = 0; i < 3; i++)
+                gHeroObject->pos[i] = gHeroObject->prevPos[i] = pos[i];
+        }
+        for (int i = 0; i < 3; i++)
+            gCameraFocus[i] = pos[i];
+        inv_Init();
+        map_Init();
+        opt_Init();
+    }
+
+    // 15. The hero's weapons, spells and tools.
+    wpn_Init();
+    spl_Init();
+    tool_Init();
+    fx_InitPlasma();
+    wpn_InitTraps();
+    ren_StartFrame();
+
+    // 16. Title music, or the region's state for a loaded game.
+    if (startMenu) {
+        mus_Play(gGameMode & mode_ATTRACT ? "CREDITS" : "OPTIONS");
+    } else if (restoring) {
+        if (gFreshRegion) {
+            gFreshRegion = 0;
+            gEntryNumber = 0;
+            RegionHandlers* handlers = rgn_GetHandlers();
+            if (handlers && handlers->ResetState)
+                handlers->ResetState();
+        } else {
+            FillRegionState();
+        }
+    }
+
+    // 17. Everything but the hero is held for a moment.
+    if (!(gRegionNumber == 4 && gMapNumber == 10))
+        obj_AddFreezeTime(480, 0xFFFFFFFEu);
+
+    // 18. The hero camera faces along the entry point.
+    if (!startMenu) {
+        u32 entryHeading = gEntryPoints[start].heading;
+        hero_ResetCamera(entryHeading == LEV_NO_HEADING ? 0 : (int)entryHeading);
+    }
+
+    // 19. A loaded game gets its inventory, camera and hero selections back.
+    if (restoring) {
+        const GameState* s = gGameState;
+        gToolRecharge[0] = gToolRecharge[1] = 0;
+        scrfx_Start(0);
+        dlg_ShowQuickMessage(dlg_FindText("GT_GAME_LOADED"), nullptr);
+        scrfx_Start(1);
+        gCameraHeading = s->cameraHeading & 4095;
+        hero_ResetCamera(gCameraHeading);   // the hero camera follows with the saved heading
+        RestoreItems();
+        inv_Init();
+        map_Init();
+        gHeroGear = s->heroGear;
+        inv_RestoreQuickSlots();
+        gMenuCursor[0] = s->menuCursor[0];
+        gMenuCursor[1] = s->menuCursor[1];
+        gHeroItemEffect = s->itemEffect;
+        gHeroShield = s->shield;
+    }
+
+    // 20, 21. The quest log; everything spawned takes part from the next frame on.
+    quest_Init();
+    for (int i = 0; i < gLiveCount; i++)
+        gCurrentLive[i]->flagsA &= ~ofa_NEW;
+
+    // 22. A shield that was up is cast again.
+    if (gHeroShield && gHeroObject) {
+        u32 shield = gHeroShield;
+        gHeroShield = 0;
+        spl_CastShield(gHeroObject, 0);
+        gHeroShield = shield;
+    }
+
+    // 23. The region's state and the map's kept state.
+    if (!startMenu) {
+        if (restoring)
+            FillRegionState();
+        gMapChangeCalls.restoreKeptMap();
+    }
+
+    // 24. The respawn point of the game state.
+    spn_ActivateAt(gGameState->respawnPos);
+
+    // 25. Reverb, volumes and the map's music.
+    entry = gCurrentMapEntry;
+    if (entry)
+        snd_SetReverbLevel(entry->reverb);
+    snd_SetVolumes((int)gSettings.effectsVolume, (int)gSettings.musicVolume, (int)gSettings.speechVolume);
+    if (entry && entry->music && !startMenu)
+        mus_Play(entry->music);   // the music list fills in a row without music at load
+
+    // 26. Play resumes.
+    gSettingsWord &= ~0x2u;
+    gModeSeen = 0xFFFFFFFFu;
+    gGameMode &= ~(mode_RESTORE | mode_FADEOUT);
+    hero_ResetActionState();
+    (void)sDebugFont;
+    return 1;
+}

@@ -1,0 +1,28 @@
+// shell/winmain.cpp — the program: one instance, the machine brought up in its order, the main
+// loop until the quit flag, and the tear-down.
+#include "compat/com.h"
+#include "compat/win32.h"
+#include "foundation/transform.h"
+#include "shell/mainloop.h"
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "Quillhaven (Game)");
+    if (!mutex)
+        return 5;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return 5;
+    }
+    mth_InitTransformUnit();
+    if (CoInitialize(nullptr) != 0)
+        return 0;
+
+    if (app_StartGame(instance) != 0)
+        return 0;
+    while (gQuitRequested != 1)
+        app_RunFrame();
+    app_EndGame();
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#include "platform/version.h"
+
+#include "compat/com.h"
+#include "compat/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct TextCase {
+    u32 code;
+    const char* text;
+};
+
+const TextCase kTextCases[] = {
+    { 0x00000000, "No error." },
+    { 0x88760005, "DD: This object is already initialized." },
+    { 0x8007000E, "DD: DirectDraw does not have enough memory to perform the operation." },
+    { 0x88760091, "DD: The pixel format was invalid as specified." },
+    { 0x80004001, "DD: The opperation is not supported." },
+    { 0x887602BC, "D3D: BADMAJORVERSION" },
+    { 0x887602DD, "D3D: MATRIX_GETDATA_FAILED" },
+    { 0x887602C6, "D3D: EXEXCUTE_CREATE_FAILED" },
+    { 0x887602D7, "D3D: TEXTURELOCKED" },
+    { 0x887602E9, "D3D: ZBUFF_NEEDS_SYTEMMEMORY" },
+    { 0x88780078, "DS: No sound driver is available for use." },
+    { u32(-5), "DX: Unrecognized error value." },
+    { 1, "DX: Unrecognized error value." },
+    { 0x88760231 + 0x100, "DX: Unrecognized error value." },
+};
+
+TEST(VersionTest, ResultTextsAreTheTableRows) {
+    for (const TextCase& c : kTextCases)
+        EXPECT_STREQ(dx_GetResultText(i32(c.code)), c.text) << std::hex << c.code;
+}
+
+struct PrefixRange {
+    u32 first, last;
+    const char* prefix;
+};
+
+// Shared COM results carry the text of one component each.
+const PrefixRange kPrefixRanges[] = {
+    { 0x88760230, 0x88760250, "DD: " },
+    { 0x887602D0, 0x887602EB, "D3D: " },
+    { 0x88760302, 0x88760307, "D3D: " },
+    { 0x80004002, 0x80004002, "DS: " },
+    { 0x80040110, 0x80040110, "DS: " },
+    { 0x80070005, 0x80070005, "DI: " },
+    { 0x800401F0, 0x800401F0, "DD: " },
+    { 0x80070057, 0x80070057, "DD: " },
+};
+
+TEST(VersionTest, EveryCodeOfARangeHasItsComponentsText) {
+    for (const PrefixRange& r : kPrefixRanges)
+        for (u32 code = r.first; code <= r.last; code++)
+            EXPECT_EQ(std::strncmp(dx_GetResultText(i32(code)), r.prefix, std::strlen(r.prefix)), 0)
+                << std::hex << code;
+}
+
+// Whether the DirectDraw stand-in can make an object at all (before it exists, nothing can).
+bool DirectDrawWorks() {
+    IDirectDraw* dd = nullptr;
+    if (FAILED(DirectDrawCreate(nullptr, &dd, nullptr)) || !dd) return false;
+    reinterpret_cast<IUnknown*>(dd)->Release();
+    return true;
+}
+
+TEST(VersionTest, ProbeWithoutDDrawFindsNothing) {
+    w32_SetLibraryMissing("DDRAW.DLL", 1);
+    u32 version = 99, platform = 99;
+    dx_ProbeDirectX(&version, &platform);
+    w32_SetLibraryMissing("DDRAW.DLL", 0);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(platform, 0u);
+}
+
+TEST(VersionTest, ProbeWithoutDInputStopsAtVersion2) {
+    w32_SetLibraryMissing("DINPUT.DLL", 1);
+    u32 version = 99, platform = 99;
+    dx_ProbeDirectX(&version, &platform);
+    w32_SetLibraryMissing("DINPUT.DLL", 0);
+    if (DirectDrawWorks()) {
+        EXPECT_EQ(version, 0x200u);
+        EXPECT_EQ(platform, 2u);
+    } else {
+        EXPECT_EQ(version, 0u);
+    }
+}
+
+TEST(VersionTest, FullStandInReportsDirectX7) {
+    u32 version = 0, platform = 0;
+    dx_ProbeDirectX(&version, &platform);
+    EXPECT_EQ(dx_GetDirectXVersion(), version);
+    if (DirectDrawWorks()) {
+        EXPECT_EQ(version, 0x700u);
+        EXPECT_EQ(platform, 2u);
+    }
+}
+
+TEST(VersionTest, CpuClockIsAMultipleOfTen) {
+    u32 mhz = dx_GetCpuClock();
+    EXPECT_EQ(mhz % 10, 0u);
+    EXPECT_GT(mhz, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// Data files: local and CD copies, CMP archives, the map tables and the per-map load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "foundation/memory.h"
+#include "shell/app.h"
+#include "shell/datafile.h"
+#include "shell/levelblob.h"
+#include "shell/rules.h"
+#include "shell/settings.h"
+#include "tools/archive_writer.h"
+#include "tools/level_writer.h"
+#include "tools/rules_writer.h"
+
+namespace {
+
+class DataFileTest : public ::testing::Test {
+protected:
+    static constexpr const char* kVars[3] = {"QUILLHAVEN_HOME", "QUILLHAVEN_DATA", "QUILLHAVEN_CD"};
+    std::string root, home, data, cd;
+    std::string saved[3];
+    bool hadVar[3] = {};
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/qh_datafile_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        home = root + "/home", data = root + "/data", cd = root + "/cd";
+        for (const std::string& d : {home, data, cd})
+            ASSERT_TRUE(bw_MakeHostFolders(d));
+        for (int i = 0; i < 3; i++) {
+            const char* old = getenv(kVars[i]);
+            saved[i] = old ? old : "";
+            hadVar[i] = old != nullptr;
+        }
+        setenv("QUILLHAVEN_HOME", home.c_str(), 1);
+        setenv("QUILLHAVEN_DATA", data.c_str(), 1);
+        setenv("QUILLHAVEN_CD", cd.c_str(), 1);
+        snprintf(gCdPath, sizeof gCdPath, "D:\\");
+        gCopyToDisk = 0;
+        gLoRes = 0;
+        gLanguage = 1;
+        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+        lev_FreeBlob();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapScreen = nullptr;
+    }
+
+    void TearDown() override
+    {
+        lev_FreeBlob();
+        gCdPath[0] = 0;
+        gCopyToDisk = 0;
+        for (int i = 0; i < 3; i++) {
+            if (hadVar[i])
+                setenv(kVars[i], saved[i].c_str(), 1);
+            else
+                unsetenv(kVars[i]);
+        }
+        std::string cmd = "rm -rf '" + root + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+
+    void Write(const std::string& folder, const std::string& relative, const std::string& text)
+    {
+        Write(folder, relative, Bytes(text.begin(), text.end()));
+    }
+    void Write(const std::string& folder, const std::string& relative, const Bytes& bytes)
+    {
+        std::string path = folder + "/" + relative;
+        ASSERT_TRUE(bw_MakeHostFolders(path.substr(0, path.rfind('/'))));
+        ASSERT_TRUE(bw_WriteHostFile(path, bytes));
+    }
+    static std::string ReadAll(FILE* f)
+    {
+        std::string s;
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+        return s;
+    }
+    static std::string HostText(const std::string& path)
+    {
+        FILE* f = fopen(path.c_str(), "rb");
+        return f ? ReadAll(f) : std::string("<missing>");
+    }
+    static void SetTime(const std::string& path, time_t t)
+    {
+        struct utimbuf times = {t, t};
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+    }
+};
+
+TEST_F(DataFileTest, CdCopyIsOpenedWhenThereIsNoLocalFile)
+{
+    Write(cd, "LEV/DREAMER.CMP", "from the cd");
+    FILE* f = dat_OpenFile("LEV\\DREAMER.CMP", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "from the cd");
+    char path[DAT_PATH_SIZE];
+    EXPECT_EQ(dat_OpenFile("LEV\\DREAMER.CMP", path), nullptr);
+    EXPECT_STREQ(path, "D:\\LEV\\DREAMER.CMP");
+}
+
+TEST_F(DataFileTest, LocalFileIsPreferredToTheCd)
+{
+    Write(cd, "LEV/DREAMER.CMP", "from the cd");
+    Write(data, "LEV/DREAMER.CMP", "installed");
+    FILE* f = dat_OpenFile("LEV\\DREAMER.CMP", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "installed");
+    char path[DAT_PATH_SIZE];
+    EXPECT_EQ(dat_OpenFile("LEV\\DREAMER.CMP", path), nullptr);
+    EXPECT_STREQ(path, "LEV\\DREAMER.CMP");
+}
+
+TEST_F(DataFileTest, WithoutACdCopyTheNameIsUsedAsItIs)
+{
+    Write(data, "RUL/DREAMER.RUL", "rules");
+    char path[DAT_PATH_SIZE];
+    EXPECT_EQ(dat_OpenFile("RUL\\DREAMER.RUL", path), nullptr);
+    EXPECT_STREQ(path, "RUL\\DREAMER.RUL");
+    EXPECT_EQ(dat_OpenFile("RUL\\MISSING.RUL", nullptr), nullptr);
+    gCdPath[0] = 0;
+    FILE* f = dat_OpenFile("RUL\\DREAMER.RUL", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "rules");
+}
+
+TEST_F(DataFileTest, CopyToDiskCopiesMissingChangedAndNewerFiles)
+{
+    gCopyToDisk = 1;
+    Write(cd, "GFX/HI/DREAMER.TPL", "version one");
+    FILE* f = dat_OpenFile("GFX\\HI\\DREAMER.TPL", nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "version one");
+    const std::string local = home + "/GFX/HI/DREAMER.TPL";
+    EXPECT_EQ(HostText(local), "version one");
+
+    // Same size, local copy newer: kept.
+    Write(home, "GFX/HI/DREAMER.TPL", "version 1!!");
+    SetTime(cd + "/GFX/HI/DREAMER.TPL", 1000000);
+    SetTime(local, 2000000);
+    fclose(dat_OpenFile("GFX\\HI\\DREAMER.TPL", nullptr));
+    EXPECT_EQ(HostText(local), "version 1!!");
+
+    // Same size, CD copy newer: copied.
+    SetTime(cd + "/GFX/HI/DREAMER.TPL", 3000000);
+    fclose(dat_OpenFile("GFX\\HI\\DREAMER.TPL", nullptr));
+    EXPECT_EQ(HostText(local), "version one");
+
+    // Different size, local newer: copied.
+    Write(cd, "GFX/HI/DREAMER.TPL", "version two, longer");
+    SetTime(cd + "/GFX/HI/DREAMER.TPL", 1000000);
+    fclose(dat_OpenFile("GFX\\HI\\DREAMER.TPL", nullptr));
+    EXPECT_EQ(HostText(local), "version two, longer");
+}
+
+TEST_F(DataFileTest, CopyToDiskOffNeverWrites)
+{
+    Write(cd, "SFX/DREAMER.SBK", "bank");
+    fclose(dat_OpenFile("SFX\\DREAMER.SBK", nullptr));
+    EXPECT_EQ(HostText(home + "/SFX/DREAMER.SBK"), "<missing>");
+}
+
+Bytes Member(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST_F(DataFileTest, ArchiveMembersAreFoundByExactName)
+{
+    Write(data, "LEV/TEST.CMP", arcw_Build({{"A.LEV", Member("first")}, {"DREAMER.LEV", Member("second member")}}));
+    u32 size = 99;
+    FILE* f = dat_OpenCmpMember("LEV\\TEST.CMP", "DREAMER.LEV", &size);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(size, 13u);
+    char buf[14] = {};
+    EXPECT_EQ(fread(buf, 1, 13, f), 13u);
+    EXPECT_STREQ(buf, "second member");
+    fclose(f);
+    const char* missing[] = {"dreamer.lev", "DREAMER", "DREAMER.LEV ", "B.LEV", ""};
+    for (const char* name : missing) {
+        size = 99;
+        EXPECT_EQ(dat_OpenCmpMember("LEV\\TEST.CMP", name, &size), nullptr) << name;
+        EXPECT_EQ(size, 0u) << name;
+    }
+    EXPECT_EQ(dat_OpenCmpMember("LEV\\NONE.CMP", "A.LEV", &size), nullptr);
+}
+
+TEST_F(DataFileTest, FullDirectoryIsSearchedToItsEndAndNoFurther)
+{
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 64; i++)
+        members.push_back({"M" + std::to_string(i), Member("#" + std::to_string(i))});
+    // The first member's data looks like a directory entry right after the directory.
+    Bytes ghost;
+    bw_Name(ghost, "GHOST", 24);
+    bw_U32(ghost, 4);
+    bw_U32(ghost, 0);
+    members[0].data = ghost;
+    members[63].name = "MEMBER_NAME_OF_24_CHARSX";   // fills its field, no NUL
+    Write(data, "LEV/FULL.CMP", arcw_Build(members));
+    u32 size;
+    FILE* f = dat_OpenCmpMember("LEV\\FULL.CMP", "MEMBER_NAME_OF_24_CHARSX", &size);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(ReadAll(f), "#63");   // the last member runs to the end of the file
+    f = dat_OpenCmpMember("LEV\\FULL.CMP", "M62", &size);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(ReadAll(f).substr(0, size), "#62");
+    EXPECT_EQ(dat_OpenCmpMember("LEV\\FULL.CMP", "GHOST", &size), nullptr);
+    EXPECT_EQ(dat_OpenCmpMember("LEV\\FULL.CMP", "MEMBER_NAME_OF_24_CHARS", &size), nullptr);
+}
+
+struct BadArchive {
+    const char* what;
+    u32 size, offset;
+    size_t keep;   // bytes of the file kept; 0 = all
+};
+
+TEST_F(DataFileTest, BadArchivesFailCleanly)
+{
+    const BadArchive cases[] = {
+        {"truncated directory", 5, 0, 1000},
+        {"empty file", 5, 0, 1},
+        {"member past the end", 6, 0, 0},
+        {"offset past the end", 5, 1, 0},
+        {"huge offset", 5, 0xFFFFFFF0, 0},
+        {"offset and size wrap", 0x20, 0xFFFFFFF0, 0},
+        {"huge size", 0xFFFFFFFF, 0, 0},
+    };
+    for (const BadArchive& c : cases) {
+        Bytes file = arcw_Build({{"X.LEV", Member("hello")}});
+        bw_PutU32(file, 24, c.size);
+        bw_PutU32(file, 28, c.offset);
+        if (c.keep)
+            file.resize(c.keep - 1);
+        Write(data, "LEV/BAD.CMP", file);
+        u32 size = 99;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(dat_OpenCmpMember("LEV\\BAD.CMP", "X.LEV", &size), nullptr) << c.what;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(size, 0u) << c.what;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what;
+    }
+}
+
+TEST_F(DataFileTest, MapTablesHoldTheRowsOfEveryRegion)
+{
+    const int counts[] = {0, 13, 23, 10, 29, 20, 20, 8, 11};
+    int total = 0;
+    for (int r = 1; r <= REGION_COUNT; r++) {
+        EXPECT_EQ(gMapCounts[r], counts[r]);
+        for (int m = 0; m < gMapCounts[r]; m++) {
+            const MapEntry& e = gMapTables[r][m];
+            EXPECT_EQ(std::stoi(e.mapNumber), m + 1);
+            EXPECT_NE(e.setName, nullptr);
+            EXPECT_TRUE(e.keptSlot <= 21 || e.keptSlot == MAP_NO_KEPT_STATE);
+            if (!e.levelMember) {
+                EXPECT_EQ(e.keptSlot, MAP_NO_KEPT_STATE);
+            }
+            total++;
+        }
+    }
+    EXPECT_EQ(total, 134);
+    const MapEntry& town = gMapTables[1][0];
+    EXPECT_STREQ(town.levelMember, "DREAMER");
+    EXPECT_STREQ(town.music, "DREAMERTOWN");
+    EXPECT_STREQ(town.lightPreset1, "SUNNY");
+    EXPECT_STREQ(town.sky, "GREEN");
+    const MapEntry& storm = gMapTables[1][11];
+    EXPECT_EQ(storm.group, 2);
+    EXPECT_EQ(storm.keptSlot, 11);
+    EXPECT_STREQ(storm.weather, "RAINSTORM");
+    EXPECT_STREQ(gMapTables[3][2].mapScreenKey, "HIVE_3");
+    for (int m = 12; m <= 15; m++)
+        EXPECT_EQ(gMapTables[2][m - 1].keptSlot, gMapTables[2][m - 5].keptSlot);
+    EXPECT_EQ(gMapTables[4][28].keptSlot, 21);
+    EXPECT_EQ(gMapTables[7][6].keptSlot, MAP_NO_KEPT_STATE);
+}
+
+class MapLoadTest : public DataFileTest {
+protected:
+    void SetUp() override
+    {
+        DataFileTest::SetUp();
+        Write(data, "LEV/DREAMER.CMP", arcw_Build({{"DREAMER.LEV", levw_Build(levw_SampleTown(16, 16))},
+                                                   {"DREAMER_HAUS1.LEV", levw_Build(levw_SampleTown(8, 8))}}));
+        Write(data, "RUL/DREAMER.RUL", rulw_SampleTown());
+        Write(data, "RUL/STEAMER.RUL", rulw_Build({}, {rulw_Attack("W_STEAM", 1, 1, 0)}));
+    }
+    void Load(int region, int map)
+    {
+        gRegionNumber = region;
+        gMapNumber = map;
+        testing::internal::CaptureStdout();
+        lev_LoadMap();
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(MapLoadTest, FirstMapLoadsRulesAndBlob)
+{
+    Load(1, 1);
+    EXPECT_EQ(gCurrentMapEntry, &gMapTables[1][0]);
+    EXPECT_STREQ(gRegionNames[0], "DREAMER");
+    ASSERT_NE(gLevelBlob, nullptr);
+    EXPECT_EQ(gLevelMapColumns, 16);
+    EXPECT_NE(rul_FindAttack("W_SWORD"), nullptr);
+    EXPECT_EQ(gMapScreen, nullptr);   // no map-screen archive
+}
+
+TEST_F(MapLoadTest, SameRegionKeepsRulesAndReloadsTheBlob)
+{
+    Load(1, 1);
+    Write(data, "RUL/DREAMER.RUL", rulw_Build({}, {}));   // would empty the tables if read again
+    Load(1, 2);
+    EXPECT_NE(rul_FindAttack("W_SWORD"), nullptr);
+    ASSERT_NE(gLevelBlob, nullptr);
+    EXPECT_EQ(gLevelMapColumns, 8);
+    EXPECT_EQ(gCurrentMapEntry, &gMapTables[1][1]);
+}
+
+TEST_F(MapLoadTest, RegionChangeAndLostEntryReloadRules)
+{
+    Load(1, 1);
+    Load(2, 1);
+    EXPECT_STREQ(gRegionNames[0], "STEAMER");
+    EXPECT_EQ(rul_FindAttack("W_SWORD"), nullptr);
+    EXPECT_NE(rul_FindAttack("W_STEAM"), nullptr);
+    EXPECT_EQ(gLevelBlob, nullptr);   // no CRYPT archive
+    Load(1, 1);
+    Write(data, "RUL/DREAMER.RUL", rulw_Build({}, {rulw_Attack("W_NEW", 1, 1, 0)}));
+    gCurrentMapEntry = nullptr;        // as after a quick load
+    Load(1, 1);
+    EXPECT_NE(rul_FindAttack("W_NEW"), nullptr);
+}
+
+TEST_F(MapLoadTest, DefaultsAreFilledInTheRow)
+{
+    Load(1, 12);
+    EXPECT_STREQ(gMapTables[1][11].lightPreset2, "DREAMERNIGHT");
+    EXPECT_STREQ(gMapTables[1][11].mapScreenKey, "DREAMER");
+    ASSERT_NE(gLevelBlob, nullptr);
+}
+
+TEST_F(MapLoadTest, MapScreenIsLoadedWhenItsKeyChanges)
+{
+    Write(data, "LEV/MAP_HI/DREAMER.CMP", arcw_Build({{"DREAMER.TPL", Member("map textures")}}));
+    Load(1, 1);
+    ASSERT_NE(gMapScreen, nullptr);
+    EXPECT_STREQ(gMapScreen->key, "DREAMER");
+    Load(1, 12);   // the same key: kept
+    ASSERT_NE(gMapScreen, nullptr);
+    EXPECT_STREQ(gMapScreen->key, "DREAMER");
+    Load(1, 2);    // a row whose member is not in the archive
+    EXPECT_EQ(gMapScreen, nullptr);
+    Load(1, 1);
+    ASSERT_NE(gMapScreen, nullptr);
+    Load(4, 13);   // no row for a map without a level member
+    EXPECT_EQ(gMapScreen, nullptr);
+}
+
+TEST_F(MapLoadTest, GlobalsWithMissingFilesAreSkipped)
+{
+    Write(data, "GFX/HI/LSM.TPL", "lsm");
+    lev_LoadGlobals();
+    gLoRes = 1;
+    lev_LoadGlobals();
+    SUCCEED();
+}
+
+TEST_F(MapLoadTest, MapWithoutALevelMemberHasNoBlob)
+{
+    Load(4, 13);
+    EXPECT_EQ(gLevelBlob, nullptr);
+    EXPECT_EQ(gMapScreen, nullptr);
+    EXPECT_EQ(gCurrentMapEntry, &gMapTables[4][12]);
+}
+
+TEST_F(MapLoadTest, MapOutsideTheTablesLoadsNothing)
+{
+    Load(1, 14);
+    EXPECT_EQ(gCurrentMapEntry, nullptr);
+    Load(9, 1);
+    EXPECT_EQ(gCurrentMapEntry, nullptr);
+    EXPECT_EQ(gLevelBlob, nullptr);
+}
+
+}  // namespace

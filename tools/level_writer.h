@@ -1,0 +1,87 @@
+// tools/level_writer.h — level blobs ("<member>.LEV") from a small description in code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/levelblob.h"
+#include "tools/archive_writer.h"
+#include "world/ai.h"
+#include "world/trigger.h"
+
+struct LevelLightDesc {
+    u32 type;
+    i32 pos[3];
+    u8 rgb[3];
+    u16 outerRange, range;
+    u32 intensity;
+};
+
+struct CellPatchDesc {
+    std::string name;
+    std::vector<u32> cells;     // pairs: grid word index, value
+};
+
+struct ModelAnimDesc {
+    std::string name;           // up to 17 characters
+    u16 firstFrame;             // into keyFrames
+    u8 frameCount;
+    u16 next;                   // within the set; 65535 = stop at the end
+};
+
+struct ModelAnimSetDesc {
+    std::string name;           // up to 15 characters; set i belongs to animated model i
+    std::vector<ModelAnimDesc> anims;
+};
+
+struct KeyFrameDesc {
+    u32 vertexOffset;           // in vertices from the start of keyFrameVertices
+    u16 duration;
+};
+
+struct LevelDesc {
+    u16 rows = 0, columns = 0;
+    std::vector<u32> grid;                      // rows x columns x 2 words
+    std::vector<Bytes> cellMeshes;              // whole CellMesh blocks
+    std::vector<Bytes> rigidModels;             // whole RigidModel blocks
+    std::vector<std::string> modelNames;        // one per rigid model
+    std::vector<std::string> textureNames;
+    std::vector<LevelLightDesc> lights;
+    std::vector<CreaturePlacement> creatures;
+    std::vector<ObjectPlacement> objects;
+    Bytes cellDetail;                           // the detail bytes (height patterns)
+    std::vector<u32> cellDetailTypes;           // one entry per pattern: 7..11 = 16x16..1x1 bytes
+    std::vector<Waypoint> waypoints;
+    std::vector<TriggerZone> zones;
+    std::vector<std::string> materials;         // up to 16
+    std::vector<CellPatchDesc> patches;
+    std::vector<Bytes> animModels;              // whole AnimModel blocks
+    std::vector<ModelAnimSetDesc> animSets;
+    std::vector<KeyFrameDesc> keyFrames;
+    std::vector<i16> keyFrameVertices;          // x, y, z per vertex
+    u16 animVertexPoolSize = 0;                 // 0: the largest vertex count of animModels
+};
+
+// Where each section starts in the written blob (byte offsets), by section number 1..22, and
+// the patch-cell count word.
+struct LevelLayout {
+    size_t section[23];
+    size_t patchCellCountAt;
+};
+
+// A terrain cell word: base height in units of 512, height pattern, 1-based cell mesh, material.
+u32 levw_CellWord(int base, int pattern, int mesh, int material);
+// A cell mesh of one flat quad and one triangle on texture 0.
+Bytes levw_FlatCellMesh(i8 waterLevel);
+// A rigid model of one quad on texture 0, box +-half.
+Bytes levw_BoxModel(i16 half);
+CreaturePlacement levw_Creature(const char* key, const char* anim, i32 x, i32 y, i32 z, u8 group);
+ObjectPlacement levw_Object(const char* key, int kind, i32 x, i32 y, i32 z, u8 group);
+TriggerZone levw_Zone(const char* name, const i32 min[3], const i32 max[3]);
+Bytes levw_Build(const LevelDesc& level, LevelLayout* layout = nullptr);
+
+// The flat-and-hilly map of the sample starting town.
+LevelDesc levw_SampleTown(u16 rows, u16 columns);
+// The small house interior beside the town (map 2 of region 1): no creatures, no patches, both
+// entry points inside its 8 x 8 cells.
+LevelDesc levw_SampleHouse();

@@ -1,0 +1,62 @@
+// tools/mkdata.cpp — `mkdata OUTDIR` writes the sample data set in the game's file formats.
+// One function per kind of data; each writes its files below OUTDIR.
+#include <cstdio>
+#include <string>
+
+#include "tools/archive_writer.h"
+#include "tools/level_writer.h"
+#include "tools/model_writer.h"
+#include "tools/rules_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/tpl_writer.h"
+
+static int sFailures;
+
+static void WriteFile(const std::string& outDir, const std::string& folder, const std::string& name, const Bytes& bytes)
+{
+    std::string dir = folder.empty() ? outDir : outDir + "/" + folder;
+    if (!bw_MakeHostFolders(dir) || !bw_WriteHostFile(dir + "/" + name, bytes)) {
+        printf("mkdata: cannot write %s/%s\n", dir.c_str(), name.c_str());
+        sFailures++;
+    }
+}
+
+// Region 1: the level archive of the starting town's set (the town by day and by night share
+// DREAMER.LEV; a small house interior beside it).
+static void mkd_WriteLevels(const std::string& out)
+{
+    LevelDesc town = levw_SampleTown(16, 16), house = levw_SampleHouse();
+    mdw_AddSampleModels(town);   // the HUD models and the hero's cape
+    mdw_AddSampleModels(house);
+    std::vector<ArchiveMember> members = {
+        {"DREAMER.LEV", levw_Build(town)},
+        {"DREAMER_HAUS1.LEV", levw_Build(house)},
+    };
+    WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
+}
+
+static void mkd_WriteRules(const std::string& out)
+{
+    WriteFile(out, "RUL", "DREAMER.RUL", rulw_SampleTown());
+}
+
+static void mkd_WriteTextures(const std::string& out)
+{
+    // The starting town's set: pages drawn by code and the tail with the named sprites, the
+    // terrain textures and the hero's animation sets.
+    WriteFile(out, "GFX", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(false)));
+    WriteFile(out, "GFX/HI", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(true)));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        printf("usage: mkdata OUTDIR\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    mkd_WriteLevels(out);
+    mkd_WriteRules(out);
+    mkd_WriteTextures(out);
+    return sFailures ? 1 : 0;
+}

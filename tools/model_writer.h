@@ -1,0 +1,44 @@
+// tools/model_writer.h — cell meshes, rigid models and animated models of a level blob, face by face.
+#pragma once
+
+#include <vector>
+
+#include "tools/archive_writer.h"
+
+// A face of a cell mesh or rigid model: 3 or 4 vertices, u/v 0..255 across its texture.
+struct MeshFaceDesc {
+    int n = 3;
+    i16 v[4][3] = {};
+    u8 light[4] = {};
+    u8 code = 0x34;             // packet code (prm_SEMI bit = semi-transparent)
+    u8 faceFlags = 0;           // bits 0-1 blend mode
+    u8 uv[4][2] = {};
+    u16 texture = 0;            // index in the level's texture list
+    u16 shades = 0;
+};
+
+// A face of an animated model: vertex indices into the model's vertices.
+struct AnimFaceDesc {
+    int n = 3;
+    u16 v[4] = {};
+    u8 light[4] = {};
+    u8 code = 0x34;
+    u8 blend = 0;
+    u8 uv[4][2] = {};
+    u16 texture = 0;
+};
+
+// Triangles are written before quads whatever their order in faces.
+Bytes mdw_CellMesh(i8 waterLevel, const std::vector<MeshFaceDesc>& faces);
+Bytes mdw_RigidModel(const i16 corner1[3], const i16 corner2[3], i16 objectRadius, i16 lightReach,
+                     const std::vector<MeshFaceDesc>& faces);
+// vertexFlags: one word per vertex (bits 8-10: glow size / 64); missing words are 0.
+Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3], const std::vector<AnimFaceDesc>& faces,
+                    const std::vector<u16>& vertexFlags);
+
+struct LevelDesc;
+
+// The models the start of the game looks up by name: the HUD's "WINDROSE", "RADAR_RING" and
+// "RADAR_WAVE" and the hero's cape "ODRICKCAPE" (animated model, set with the looping "CAPE"),
+// added to a level (its texture list gains "ODRICK_CAPE").
+void mdw_AddSampleModels(LevelDesc& level);

@@ -1,0 +1,78 @@
+// tools/rules_writer.cpp — writes rule files field by field.
+#include "tools/rules_writer.h"
+
+#include <cstdio>
+
+CreatureRule rulw_Creature(const char* name, u8 level, u32 hitDice, u16 experience)
+{
+    CreatureRule r = {};
+    snprintf(r.name, sizeof r.name, "%s", name);
+    r.courage = 128;
+    r.attackRange = 1;
+    r.sightRange = 6;
+    r.homeRange = 8;
+    r.walkSpeed = 40;
+    r.thinkTime = 240;
+    r.attackTime = 480;
+    r.experience = experience;
+    r.level = level;
+    r.idleTime = 200;
+    r.idleChance = 64;
+    r.hitDice = hitDice;
+    r.dropChance = 25;
+    snprintf(r.dropItems[0], sizeof r.dropItems[0], "%s", "HEAL_POTION");
+    return r;
+}
+
+AttackRule rulw_Attack(const char* name, u32 diceSmall, u32 diceLarge, i8 kind)
+{
+    AttackRule a = {};
+    snprintf(a.name, sizeof a.name, "%s", name);
+    a.diceSmall = diceSmall;
+    a.diceLarge = diceLarge;
+    a.shares[0] = 100;
+    a.kind = kind;
+    return a;
+}
+
+Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<AttackRule>& attacks)
+{
+    Bytes out;
+    bw_U32(out, u32(creatures.size()));
+    bw_U32(out, u32(attacks.size()));
+    for (const CreatureRule& r : creatures) {
+        out.insert(out.end(), r.name, r.name + 16);
+        for (u8 b : {r.courage, r.byte17, r.fearBias, r.groupCourage, r.attackRange, r.sightRange, r.homeRange, r.byte23})
+            bw_U8(out, b);
+        for (u16 w : {r.walkSpeed, r.thinkTime, r.attackTime, r.experience})
+            bw_U16(out, w);
+        bw_U8(out, r.level);
+        bw_U8(out, r.byte33);
+        bw_U16(out, r.idleTime);
+        bw_U8(out, r.idleChance);
+        out.insert(out.end(), r.bytes37, r.bytes37 + 3);
+        bw_U32(out, r.hitDice);
+        out.insert(out.end(), r.resist, r.resist + 8);
+        bw_U8(out, r.dropChance);
+        for (const auto& item : r.dropItems)
+            out.insert(out.end(), item, item + 32);
+        bw_U8(out, r.radius);
+        bw_U8(out, r.unused[0]), bw_U8(out, r.unused[1]);
+    }
+    for (const AttackRule& a : attacks) {
+        out.insert(out.end(), a.name, a.name + 16);
+        bw_U32(out, a.diceSmall);
+        bw_U32(out, a.diceLarge);
+        out.insert(out.end(), a.shares, a.shares + 6);
+        bw_U8(out, u8(a.kind));
+        bw_U8(out, a.share7);
+    }
+    return out;
+}
+
+Bytes rulw_SampleTown()
+{
+    return rulw_Build({rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25)},
+                      {rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
+                       rulw_Attack("W_SWORD", 0x0108, 0x0106, 0)});
+}

@@ -1,0 +1,14 @@
+// tools/rules_writer.h — rule files "RUL\<region>.RUL" for mkdata and tests.
+#pragma once
+
+#include <vector>
+
+#include "shell/rules.h"
+#include "tools/archive_writer.h"
+
+CreatureRule rulw_Creature(const char* name, u8 level, u32 hitDice, u16 experience);
+AttackRule rulw_Attack(const char* name, u32 diceSmall, u32 diceLarge, i8 kind);
+// The two counts, then the records field by field.
+Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<AttackRule>& attacks);
+// The sample starting town's rules.
+Bytes rulw_SampleTown();

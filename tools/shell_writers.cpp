@@ -1,0 +1,106 @@
+// tools/shell_writers.cpp — writers of the shell's own files.
+#include "tools/shell_writers.h"
+
+#include <bit>
+#include <cstring>
+
+#include "compat/file.h"
+
+static void put_Text(Bytes& out, const std::string& text, int size)
+{
+    bw_Name(out, text.c_str(), size);
+}
+
+static void put_Bytes(Bytes& out, const u8* bytes, int size)
+{
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+Bytes shw_SettingsFile(const SettingsRecord& r, const u8* keys)
+{
+    Bytes out;
+    bw_U32(out, SETTINGS_MAGIC);
+    bw_U32(out, r.effectsVolume);
+    bw_U32(out, r.musicVolume);
+    bw_U32(out, r.speechVolume);
+    bw_U32(out, std::bit_cast<u32>(r.gamma));
+    put_Bytes(out, r.driverGuid, 16);
+    put_Bytes(out, r.deviceGuid, 16);
+    bw_U32(out, r.colourDepth);
+    put_Bytes(out, (const u8*)r.providerName, SETTINGS_PATH_SIZE);
+    bw_U32(out, r.soundFlags);
+    if (keys)
+        put_Bytes(out, keys, 58);
+    return out;
+}
+
+Bytes shw_OldSettingsFile(const OldSettings& s)
+{
+    Bytes out;
+    bw_U32(out, s.effectsVolume);
+    bw_U32(out, s.musicVolume);
+    bw_U32(out, s.speechVolume);
+    bw_U32(out, s.fourthVolume);
+    bw_U32(out, s.startRegion);
+    bw_U32(out, s.startMap);
+    bw_U32(out, s.forceFeedback);
+    bw_U32(out, s.forceFeedback);   // the unused word; the game writes the flag there too
+    bw_U32(out, s.sound);
+    bw_U32(out, s.movies);
+    bw_U32(out, s.mouseFlags);
+    bw_U32(out, s.loRes);
+    bw_U32(out, s.windowed);
+    bw_U32(out, s.smallTextureMemory);
+    bw_U32(out, s.noZBuffer);
+    bw_U32(out, std::bit_cast<u32>(s.gamma));
+    put_Text(out, s.moviePath, 260);
+    put_Bytes(out, s.driverGuid, 16);
+    put_Bytes(out, s.deviceGuid, 16);
+    bw_U32(out, s.colourDepth);
+    put_Text(out, s.providerName, 260);
+    bw_U32(out, s.copyToDisk);
+    put_Text(out, s.cdPath, 260);
+    bw_U16(out, s.startMaxHitPoints);
+    bw_U16(out, s.startMaxMana);
+    bw_U32(out, s.gore);
+    bw_U32(out, s.soundFlags);
+    bw_U32(out, s.language);
+    put_Bytes(out, s.start, 5);
+    bw_U32(out, s.startExperience);
+    put_Bytes(out, s.keys, 58);
+    return out;
+}
+
+Bytes shw_ConfigFile(const std::vector<std::pair<std::string, std::string>>& lines)
+{
+    Bytes out;
+    for (const auto& [key, value] : lines) {
+        std::string line = key + "=" + value + "\r\n";
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+Bytes shw_SaveGame(const GameState& state)
+{
+    Bytes out(GAME_STATE_SIZE);
+    gst_Encode(&state, out.data());
+    return out;
+}
+
+Bytes shw_Recording(const std::vector<u32>& words)
+{
+    Bytes out;
+    for (u32 w : words)
+        bw_U32(out, w);
+    return out;
+}
+
+int shw_WriteGameFile(const char* name, const Bytes& bytes)
+{
+    FILE* f = fopen(name, "wb");
+    if (!f)
+        return 0;
+    size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return fclose(f) == 0 && n == bytes.size();
+}

@@ -1,0 +1,308 @@
+// tools/sprite_writer.cpp — writes the sprite and animation parts of texture-set tails field by field.
+#include "tools/sprite_writer.h"
+
+#include "tools/tpl_writer.h"
+
+Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow, i8 animTexture)
+{
+    Sprite s = {};
+    s.x = s.y = -1;
+    s.pageColumn = u8(texture & 7);
+    s.pageRow8 = u8(texture & ~7);
+    s.clutRow = clutRow;
+    s.u = u, s.v = v, s.width = w, s.height = h;
+    s.animTexture = animTexture;
+    return s;
+}
+
+AnimFrame spw_Frame(int texture, u8 u, u8 v, u8 w, u8 h, u8 duration)
+{
+    AnimFrame f = {};
+    f.duration = duration;
+    f.pageColumn = u8(texture & 7);
+    f.pageRow8 = u8(texture & ~7);
+    f.u = u, f.v = v, f.width = w, f.height = h;
+    f.anchorX = u8(w / 2);
+    f.anchorY = h;
+    return f;
+}
+
+static void SpriteRecord(Bytes& out, const Sprite& s)
+{
+    bw_U16(out, u16(s.x));
+    bw_U16(out, u16(s.y));
+    bw_U8(out, s.pageColumn), bw_U8(out, s.pageRow8), bw_U8(out, s.clutRow);
+    bw_U8(out, s.u), bw_U8(out, s.v), bw_U8(out, s.width), bw_U8(out, s.height);
+    bw_U8(out, u8(s.animTexture));
+}
+
+Bytes spw_Group(const std::vector<SpriteDesc>& sprites)
+{
+    Bytes names;
+    for (const SpriteDesc& d : sprites) {
+        bw_U8(names, u32(d.name.size() + 2));
+        names.insert(names.end(), d.name.begin(), d.name.end());
+        bw_U8(names, 0);
+    }
+    while (names.size() % 4)
+        bw_U8(names, 0);
+    Bytes out;
+    bw_U32(out, u32(sprites.size()));
+    bw_U32(out, u32(names.size()));
+    bw_Append(out, names);
+    for (const SpriteDesc& d : sprites)
+        SpriteRecord(out, d.sprite);
+    return out;
+}
+
+Bytes spw_AnimTextures(const std::vector<AnimTexture>& textures)
+{
+    Bytes out;
+    bw_U32(out, u32(textures.size()));
+    for (const AnimTexture& t : textures) {
+        bw_U16(out, u16(t.timer)), bw_U16(out, u16(t.frame)), bw_U16(out, t.period), bw_U16(out, u16(t.frameCount));
+        for (u16 f : t.frames)
+            bw_U16(out, f);
+        bw_U16(out, t.current), bw_U16(out, t.uScroll), bw_U16(out, t.vScroll);
+        bw_U16(out, u16(t.uSpeed)), bw_U16(out, u16(t.vSpeed)), bw_U16(out, t.uWrap), bw_U16(out, t.vWrap);
+    }
+    return out;
+}
+
+static void FrameRecord(Bytes& out, const AnimFrame& f)
+{
+    bw_U8(out, f.clutRow), bw_U8(out, f.duration), bw_U8(out, f.pageColumn), bw_U8(out, f.pageRow8);
+    bw_U8(out, f.u), bw_U8(out, f.v), bw_U8(out, f.width), bw_U8(out, f.height);
+    bw_U8(out, f.anchorX), bw_U8(out, f.anchorY);
+    for (const AttachPoint& a : f.attach) {
+        bw_U16(out, u16(a.vertical));
+        bw_U8(out, u8(a.horizontal)), bw_U8(out, u8(a.depth));
+        bw_U16(out, u16(a.angle));
+    }
+}
+
+Bytes spw_AnimDatabase(const std::vector<AnimSetDesc>& sets)
+{
+    Bytes out;
+    bw_U32(out, u32(sets.size()));
+    for (const AnimSetDesc& s : sets) {
+        bw_Name(out, s.name.c_str(), 32);
+        bw_U8(out, u32(s.anims.size()));
+        bw_U8(out, u32(s.frames.size()));
+        bw_Zero(out, 2);
+        bw_U32(out, 0);
+        bw_U32(out, 0);
+    }
+    for (const AnimSetDesc& s : sets) {
+        for (const AnimDesc& a : s.anims) {
+            bw_Name(out, a.name.c_str(), 17);   // 16 characters, the NUL dropped
+            out.pop_back();
+            bw_U8(out, a.firstFrame), bw_U8(out, a.frameCount), bw_U8(out, a.next), bw_U8(out, 0);
+        }
+        for (const AnimFrame& f : s.frames)
+            FrameRecord(out, f);
+    }
+    return out;
+}
+
+Bytes spw_LevelTail(const std::vector<SpriteDesc>& sprites, const std::vector<SpriteDesc>& meshTextures,
+                    const std::vector<AnimTexture>& animTextures, const std::vector<AnimSetDesc>& sets,
+                    const Bytes& fontBank)
+{
+    Bytes out = spw_Group(sprites);
+    bw_Append(out, spw_Group(meshTextures));
+    bw_Append(out, spw_AnimTextures(animTextures));
+    bw_Append(out, spw_AnimDatabase(sets));
+    bw_Append(out, fontBank);
+    return out;
+}
+
+Bytes spw_MenuTail(const std::vector<SpriteDesc>& first, const std::vector<SpriteDesc>& second, const Bytes& rest)
+{
+    Bytes out = spw_Group(first);
+    bw_Append(out, spw_Group(second));
+    bw_Append(out, rest);
+    return out;
+}
+
+Bytes spw_MapAreas(const std::vector<std::string>& areas, const std::vector<MapRect>& rects)
+{
+    Bytes out;
+    bw_Zero(out, 12);
+    bw_U32(out, u32(areas.size()));
+    bw_U32(out, u32(rects.size()));
+    for (const std::string& a : areas)
+        bw_Name(out, a.c_str(), 16);
+    for (const MapRect& r : rects) {
+        bw_U8(out, r.area), bw_U8(out, r.unused1), bw_U16(out, u16(r.unused2));
+        bw_U16(out, u16(r.x)), bw_U16(out, u16(r.y)), bw_U16(out, u16(r.width)), bw_U16(out, u16(r.height));
+    }
+    return out;
+}
+
+// The sample set, drawn by code. Palette: 0 black, 1 white, 2..9 named colours, 16..47 a grey
+// ramp, 48..63 greens, 64..79 stone greys, 255 magenta (transparent).
+namespace {
+
+constexpr u8 kBlack = 0, kWhite = 1, kRed = 2, kDarkRed = 3, kBlue = 4, kDarkBlue = 5, kGreen = 6, kGold = 7, kOrange = 8,
+             kBrown = 9, kSkin = 10, kCape = 11;
+constexpr u8 kGrey0 = 16, kGrass0 = 48, kStone0 = 64, kClear = 255;
+
+struct Canvas {
+    Bytes* page;
+    void Put(int x, int y, u8 c)
+    {
+        if (x >= 0 && x < 256 && y >= 0 && y < 256)
+            (*page)[size_t(y * 256 + x)] = c;
+    }
+    void Fill(int x0, int y0, int w, int h, u8 c)
+    {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+                Put(x, y, c);
+    }
+    // A disc of radius r in a w x w square; shade(d2, r2) picks the colour of a point inside.
+    template <typename Shade>
+    void Disc(int x0, int y0, int w, Shade shade)
+    {
+        int r = w / 2;
+        for (int y = 0; y < w; y++)
+            for (int x = 0; x < w; x++) {
+                int dx = x - r, dy = y - r, d2 = dx * dx + dy * dy;
+                Put(x0 + x, y0 + y, d2 < r * r ? shade(d2, r * r) : kClear);
+            }
+    }
+};
+
+u8 Ramp(int d2, int r2, int base, int steps, bool brightCentre)
+{
+    int k = (steps - 1) * d2 / r2;
+    return u8(base + (brightCentre ? steps - 1 - k : k));
+}
+
+u16 Texel16(const u8* rgb, bool opaque)
+{
+    return u16((opaque ? 0x8000 : 0) | (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | (rgb[2] >> 3));
+}
+
+}  // namespace
+
+TplDesc spw_SampleLevelSet(bool high)
+{
+    TplDesc d;
+    const u8 named[][3] = {{0, 0, 0},     {255, 255, 255}, {220, 30, 30}, {90, 10, 10},   {40, 80, 230}, {10, 20, 90},
+                           {40, 200, 60}, {240, 200, 40},  {250, 130, 20}, {120, 80, 40}, {230, 180, 140}, {170, 20, 40}};
+    for (int i = 0; i < 12; i++)
+        for (int c = 0; c < 3; c++)
+            d.palette[3 * i + c] = named[i][c];
+    for (int i = 0; i < 32; i++)
+        d.palette[3 * (kGrey0 + i) + 0] = d.palette[3 * (kGrey0 + i) + 1] = d.palette[3 * (kGrey0 + i) + 2] = u8(i * 8);
+    for (int i = 0; i < 16; i++) {
+        u8* g = &d.palette[3 * (kGrass0 + i)];
+        g[0] = u8(30 + i * 3), g[1] = u8(100 + i * 8), g[2] = u8(30 + i * 2);
+        u8* s = &d.palette[3 * (kStone0 + i)];
+        s[0] = s[1] = u8(90 + i * 6), s[2] = u8(100 + i * 6);
+    }
+    d.palette[3 * 255 + 0] = 255, d.palette[3 * 255 + 2] = 255;
+    d.pages8.assign(2, Bytes(TPLW_PAGE8, kClear));
+    Canvas p0{&d.pages8[0]}, p1{&d.pages8[1]};
+
+    std::vector<SpriteDesc> sprites;
+    auto add = [&](const char* name, int texture, int u, int v, int w, int h) {
+        sprites.push_back({name, spw_Sprite(texture, u8(u), u8(v), u8(w), u8(h))});
+    };
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            p0.Put(x, y, ((x / 8 + y / 8) & 1) ? kWhite : kBlack);
+    add("CHECKBOARD", 0, 0, 0, 32, 32);
+    p0.Disc(32, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0, 8, false); });
+    add("SHADOW", 0, 32, 0, 32, 32);
+    p0.Disc(64, 0, 32, [](int d2, int r2) { return d2 > r2 * 5 / 9 ? kGold : d2 < r2 / 9 ? kWhite : kClear; });
+    p0.Fill(64 + 15, 4, 2, 24, kGold), p0.Fill(64 + 4, 15, 24, 2, kGold);
+    add("RUNE", 0, 64, 0, 32, 32);
+    p0.Disc(96, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 8, 24, true); });
+    add("GLOWS", 0, 96, 0, 32, 32);
+    p0.Disc(128, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0, 12, false); });
+    add("BLACKGLOW", 0, 128, 0, 32, 32);
+    p0.Disc(160, 0, 16, [](int d2, int r2) { return d2 > r2 / 2 ? kGold : kOrange; });
+    add("COIN", 0, 160, 0, 16, 16);
+    p0.Disc(176, 0, 16, [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 16, 16, true); });
+    add("PARTICLE_BLOB", 0, 176, 0, 16, 16);
+    p0.Fill(192 + 7, 0, 2, 16, kGold), p0.Fill(192, 7, 16, 2, kGold);
+    add("DUSTSTAR_YELLOW", 0, 192, 0, 16, 16);
+    p0.Disc(208, 0, 16, [](int d2, int r2) { return d2 < r2 / 3 ? kGold : kOrange; });
+    add("PARTICLE_FIRE", 0, 208, 0, 16, 16);
+    p0.Disc(224, 0, 32, [](int d2, int r2) { return d2 < r2 / 4 ? kGold : d2 < r2 / 2 ? kOrange : kRed; });
+    add("PARTICLE_BIGFIRE", 0, 224, 0, 32, 32);
+    // HUD: the frame, the flask fillings and the mask.
+    p0.Fill(0, 32, 128, 48, kBrown), p0.Fill(4, 36, 120, 40, kClear);
+    add("HP_MANA_FRAME", 0, 0, 32, 128, 48);
+    const struct {
+        const char* name;
+        u8 colour;
+    } flasks[] = {{"HP_EMPTY", kDarkRed}, {"MANA_EMPTY", kDarkBlue}, {"HP_FULL", kRed}, {"MANA_FULL", kBlue}, {"HP_POISON", kGreen}};
+    for (int i = 0; i < 5; i++) {
+        p0.Fill(128 + 24 * i, 32, 24, 40, flasks[i].colour);
+        add(flasks[i].name, 0, 128 + 24 * i, 32, 24, 40);
+    }
+    p0.Fill(0, 80, 24, 40, kWhite);
+    add("FLASK_MASK", 0, 0, 80, 24, 40);
+    for (int k = 0; k < 5; k++)
+        p0.Disc(32 + 16 * k + 2, 82, 12, [k](int, int) { return u8(kRed + k); });
+    add("RADARSYMBOLS", 0, 32, 80, 80, 16);
+    for (int y = 0; y < 32; y++)
+        p0.Fill(112 + y / 4, 80 + y, 32 - y / 2, 1, (y / 4) & 1 ? kCape : kDarkRed);
+    add("ODRICK_CAPE", 0, 112, 80, 32, 32);
+
+    // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each).
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            p1.Put(x, y, u8(kGrass0 + ((x * 7 + y * 13 + x * y) % 16)));
+            p1.Put(64 + x, y, u8(kStone0 + ((x / 16 + y / 16) & 1 ? 4 : 10) + (x * y) % 3));
+        }
+    std::vector<SpriteDesc> meshTextures = {{"GRASS_A", spw_Sprite(1, 0, 0, 64, 64)}, {"STONE_A", spw_Sprite(1, 64, 0, 64, 64)}};
+    const u8 parts[3] = {kBrown, kBlue, kSkin};
+    for (int s = 0; s < 3; s++)
+        for (int pose = 0; pose < 4; pose++) {
+            int x0 = (s * 4 + pose) * 16;
+            p1.Fill(x0 + 4 + (pose & 1), 128 + 4 + pose, 8, 24, parts[s]);
+            p1.Fill(x0 + 6, 128 + 28, 4, 4, kBlack);
+        }
+
+    // Animation sets: every name the hero's states use; WALK has five views.
+    auto heroSet = [](const char* name, int part) {
+        AnimSetDesc set{name, {}, {}};
+        auto frame = [&](int pose) { set.frames.push_back(spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4)); };
+        const char* oneShots[] = {"STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL", "PUSH",
+                                  "PULL", "THROW", "PAIN", "DIE", "ANGRY", "HIT"};
+        for (int v = 0; v < 5; v++) {
+            std::string walk = "WALK" + std::to_string(v);
+            set.anims.push_back({walk, u8(set.frames.size()), 4, 0});
+            for (int pose = 0; pose < 4; pose++)
+                frame(pose);
+        }
+        for (const char* a : oneShots) {
+            bool loops = std::string(a) == "STAND" || std::string(a) == "FALL" || std::string(a) == "PUSH" ||
+                         std::string(a) == "PULL" || std::string(a) == "ANGRY";
+            u8 index = u8(set.anims.size());
+            set.anims.push_back({a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD)});
+            frame(index % 4);
+            frame((index + 1) % 4);
+        }
+        return set;
+    };
+    AnimSetDesc dummy{"DUMMY", {{"DUMMY", 0, 1, 0}}, {spw_Frame(0, 0, 0, 32, 32, 0)}};
+    std::vector<AnimSetDesc> sets = {heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy};
+    Bytes fontBank;
+    bw_U32(fontBank, 0);
+    d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);
+    if (high) {
+        for (const Bytes& page : d.pages8) {
+            std::vector<u16> texels(TPLW_TEXELS);
+            for (int i = 0; i < TPLW_TEXELS; i++)
+                texels[size_t(i)] = Texel16(&d.palette[3 * page[size_t(i)]], page[size_t(i)] != kClear);
+            d.pages16.push_back(texels);
+        }
+    }
+    return d;
+}

@@ -1,0 +1,56 @@
+// tools/sprite_writer.h — sprite groups, animated textures and sprite-animation databases, the
+// parts of a texture set's tail.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/anim.h"
+#include "tools/archive_writer.h"
+
+struct SpriteDesc {
+    std::string name;
+    Sprite sprite;
+};
+
+struct AnimDesc {
+    std::string name;           // up to 16 characters
+    u8 firstFrame;
+    u8 frameCount;
+    u8 next;                    // 255 = hold the last frame
+};
+
+struct AnimSetDesc {
+    std::string name;           // up to 31 characters
+    std::vector<AnimDesc> anims;
+    std::vector<AnimFrame> frames;
+};
+
+// A sprite record on texture t at (u, v), w x h texels.
+Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow = 0, i8 animTexture = -1);
+// An animation frame on texture t; duration in units of 16 ticks.
+AnimFrame spw_Frame(int texture, u8 u, u8 v, u8 w, u8 h, u8 duration);
+
+// One group: u32 count, u32 name-area size, the names [length][characters][0] (the area padded
+// to a multiple of 4 bytes), then the 12-byte records.
+Bytes spw_Group(const std::vector<SpriteDesc>& sprites);
+Bytes spw_AnimTextures(const std::vector<AnimTexture>& textures);
+// u32 set count, the 44-byte sets, then each set's animations and frames.
+Bytes spw_AnimDatabase(const std::vector<AnimSetDesc>& sets);
+// The tail of a level texture set: global bank, mesh textures, animated textures, the
+// animation database, then the font bank bytes as given.
+Bytes spw_LevelTail(const std::vector<SpriteDesc>& sprites, const std::vector<SpriteDesc>& meshTextures,
+                    const std::vector<AnimTexture>& animTextures, const std::vector<AnimSetDesc>& sets,
+                    const Bytes& fontBank);
+// The tail of a menu set: two groups, then the bytes given (8 unread bytes and a font bank, or
+// the map areas).
+Bytes spw_MenuTail(const std::vector<SpriteDesc>& first, const std::vector<SpriteDesc>& second, const Bytes& rest);
+// The map areas behind the map-screen groups: 12 unread bytes, counts, 16-byte names, rectangles.
+Bytes spw_MapAreas(const std::vector<std::string>& areas, const std::vector<MapRect>& rects);
+
+struct TplDesc;
+
+// The sample level texture set: two pages drawn by code (the named sprites of the start of the
+// game, the terrain textures, the hero's figures) and its tail with the sprites, the mesh
+// textures, the hero's and the "DUMMY" animation sets and an empty main font bank.
+TplDesc spw_SampleLevelSet(bool high);
