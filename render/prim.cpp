@@ -15,6 +15,9 @@ u8* gPrimWrite = gRenderArena.primSpace;
 u32 gPrimDropped;
 
 void ren_Init() {
+    // The tables point into the level blob, which the next map frees.
+    std::memset(gRigidModels, 0, sizeof gRigidModels);
+    std::memset(gCellMeshes, 0, sizeof gCellMeshes);
     std::memset(gModelNames, 0, sizeof gModelNames);
     std::memset(gModelIds, 0, sizeof gModelIds);
     dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);

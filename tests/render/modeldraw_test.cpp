@@ -50,7 +50,6 @@ protected:
         tu.OFX = 320, tu.OFY = 240, tu.H = 440, tu.ZSF3 = 682, tu.ZSF4 = 512;
         gScreenWidth = 640, gScreenHeight = 480;
         ren_Init();
-        std::memset(gRigidModels, 0, sizeof gRigidModels);
         std::memset(gAnimModels, 0, sizeof gAnimModels);
         std::memset(gCellLightTables, 0, sizeof gCellLightTables);
         std::memset(gCellTypes, 0, sizeof gCellTypes);
@@ -71,6 +70,12 @@ protected:
         object.scale[0] = object.scale[1] = object.scale[2] = 256;
         object.pitch = 3072;   // -1024 - 3072 turns the model by a whole turn: M is the identity
         gModelListCount = 0;
+    }
+    // Empty buckets for the next case; the model table is cleared with them, as at a map change.
+    void NewFrame()
+    {
+        ren_Init();
+        gRigidModels[1] = &rigid.header;
     }
     void TearDown() override
     {
@@ -152,7 +157,7 @@ TEST_F(ModelDrawTest, BucketWindow)
 {
     for (const WindowCase& c : kWindows) {
         SCOPED_TRACE(c.name);
-        ren_Init();
+        NewFrame();
         gDepthOffset = c.z[0];
         SetView(4096, 0);
         rigid.tri.verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
@@ -191,7 +196,7 @@ TEST_F(ModelDrawTest, ShadowBiasAndWidth)
 {
     for (const ShadowCase& c : kShadows) {
         SCOPED_TRACE(c.name);
-        ren_Init();
+        NewFrame();
         gDepthOffset = c.depth;
         SetView(4096, 1);
         rigid.tri.verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
@@ -264,7 +269,7 @@ TEST_F(ModelDrawTest, LightTableAndDynamicLightsAddToTheBase)
     // red 1600 -> 50; green 1024 -> 32; blue 64 x 4096 >> 8 = 1024 -> 32.
     EXPECT_NE(lines[0].find("rgb=50,32,32"), std::string::npos) << lines[0];
     object.flagsB = ofb_NODYNLIGHT;
-    ren_Init();
+    NewFrame();
     Draw(&object);
     EXPECT_NE(pkd_DecodeBuckets()[0].find("rgb=50,32,0"), std::string::npos);
 }

@@ -42,6 +42,12 @@ MeshVertex V(i16 x, i16 y, i16 z, u8 light, u8 extra = 0) { return MeshVertex{ x
 
 class TerrainTest : public ::testing::Test {
 protected:
+    // What the present does between two frames: empty buckets and a rewound primitive space.
+    static void NextFrame()
+    {
+        dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+        ren_StartFrame();
+    }
     u32 grid[kColumns * kRows * 2] = {};
     TestMesh mesh = {};
 
@@ -53,7 +59,6 @@ protected:
         gScreenWidth = 640, gScreenHeight = 480;
         gViewport[0] = 0, gViewport[1] = 0, gViewport[2] = 640, gViewport[3] = 480;
         ren_Init();
-        std::memset(gCellMeshes, 0, sizeof gCellMeshes);
         std::memset(gCellLightTables, 0, sizeof gCellLightTables);
         std::memset(gCellTypes, 0, sizeof gCellTypes);
         std::memset(gSkyColours, 0, sizeof gSkyColours);
@@ -170,8 +175,7 @@ TEST_F(TerrainTest, BucketWindow)
 {
     for (const WindowCase& c : kWindows) {
         SCOPED_TRACE(c.name);
-        ren_StartFrame();
-        ren_Init();
+        NextFrame();
         gDepthOffset = 0;
         SetView(4096);
         Focus(20480, 0, 20480);
@@ -235,7 +239,7 @@ TEST_F(TerrainTest, CellsBeyondSixteenBitOffsetsOfALargeViewAreLeftOut)
     ren_DrawTerrain();
     EXPECT_TRUE(TerrainLines().empty());
     SetCell(6, 11, Cell(1, 0, 0, 0));   // 14,336 away
-    ren_Init();
+    NextFrame();
     ren_DrawTerrain();
     EXPECT_EQ(TerrainLines().size(), 1u);
 }
@@ -322,7 +326,7 @@ TEST_F(TerrainTest, SkySplitsAtTheHeadingsEighth)
                         "rgb2=0,0,255 xy=(320,480) rgb3=0,0,127 xy=(640,480)");
 
     // A multiple of 512: one column from octant A (weight 4095) to octant B.
-    ren_Init();
+    NextFrame();
     gCameraHeading = 512;
     gSkyColours[7][0] = 255;
     ren_DrawTerrain();
