@@ -81,6 +81,37 @@ struct ComRefCount {
     ULONG Drop() { return count ? --count : 0; }
 };
 
+// The IUnknown part of an object that implements one interface: it answers to IUnknown and to
+// the interface ids it is given, starts with one reference and deletes itself at the last Release.
+template <class Interface>
+class ComObject : public Interface {
+public:
+    ULONG AddRef() override { return refs_.Add(); }
+    ULONG Release() override
+    {
+        ULONG n = refs_.Drop();
+        if (n == 0) delete this;
+        return n;
+    }
+
+protected:
+    template <class... Ids>
+    HRESULT Answer(REFIID iid, void** out, const Ids&... ids)
+    {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || ((iid == ids) || ...)) {
+            AddRef();
+            *out = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+
+private:
+    ComRefCount refs_;
+};
+
 // The classes CoCreateInstance knows (our own numbers).
 inline constexpr CLSID CLSID_DirectDraw = { 0x51A1E001, 0x5148, 0x0001, { 'Q', 'H', 'c', 'o', 'm', 'p', 'a', 't' } };
 inline constexpr CLSID CLSID_DirectInput = { 0x51A1E002, 0x5148, 0x0001, { 'Q', 'H', 'c', 'o', 'm', 'p', 'a', 't' } };

@@ -150,6 +150,30 @@ bool InModelWindow(i32 b) { return b > REN_MODEL_NEAR - 1 && b < DEPTH_BUCKET_CO
 
 u8 Channel(i32 v) { return u8((v > 4095 ? 4095 : v < 0 ? 0 : v) >> 4 >> 1); }
 
+// The corners shared by every textured packet of a face: screen points, texels, clut and own depths.
+template <class Packet>
+void PutTriCorners(Packet* t, const Projected& pr, const FaceIn& f, u16 page)
+{
+    t->xy0 = { pr.xy[0].sx, pr.xy[0].sy };
+    t->xy1 = { pr.xy[1].sx, pr.xy[1].sy };
+    t->xy2 = { pr.xy[2].sx, pr.xy[2].sy };
+    t->uv0 = { f.uv[0][0], f.uv[0][1] };
+    t->uv1 = { f.uv[1][0], f.uv[1][1] };
+    t->uv2 = { f.uv[2][0], f.uv[2][1] };
+    t->clut = f.clut;
+    t->page = page;
+    for (int k = 0; k < 3; k++) t->depth[k] = u16(pr.sz[k]);
+}
+
+template <class Packet>
+void PutQuadCorners(Packet* q, const Projected& pr, const FaceIn& f, u16 page)
+{
+    PutTriCorners(q, pr, f, page);
+    q->xy3 = { pr.xy[3].sx, pr.xy[3].sy };
+    q->uv3 = { f.uv[3][0], f.uv[3][1] };
+    q->depth[3] = u16(pr.sz[3]);
+}
+
 // The gouraud textured packet of a face (common steps 1..5).
 void DrawGouraud(const FaceIn& f, u8 flags, i16 fade, bool twoSided)
 {
@@ -162,36 +186,18 @@ void DrawGouraud(const FaceIn& f, u8 flags, i16 fade, bool twoSided)
     if (f.n == 3) {
         auto* t = reinterpret_cast<PrimGouraudTexTri*>(p);
         *t = PrimGouraudTexTri{};
-        t->xy0 = { pr.xy[0].sx, pr.xy[0].sy };
-        t->xy1 = { pr.xy[1].sx, pr.xy[1].sy };
-        t->xy2 = { pr.xy[2].sx, pr.xy[2].sy };
-        t->uv0 = { f.uv[0][0], f.uv[0][1] };
-        t->uv1 = { f.uv[1][0], f.uv[1][1] };
-        t->uv2 = { f.uv[2][0], f.uv[2][1] };
-        t->clut = f.clut;
-        t->page = f.page;
+        PutTriCorners(t, pr, f, f.page);
         t->p.r = Channel(f.colour[0][0]), t->p.g = Channel(f.colour[0][1]), t->p.b = Channel(f.colour[0][2]);
         t->rgb1 = { Channel(f.colour[1][0]), Channel(f.colour[1][1]), Channel(f.colour[1][2]), 0 };
         t->rgb2 = { Channel(f.colour[2][0]), Channel(f.colour[2][1]), Channel(f.colour[2][2]), 0 };
-        for (int k = 0; k < 3; k++) t->depth[k] = u16(pr.sz[k]);
     } else {
         auto* q = reinterpret_cast<PrimGouraudTexQuad*>(p);
         *q = PrimGouraudTexQuad{};
-        q->xy0 = { pr.xy[0].sx, pr.xy[0].sy };
-        q->xy1 = { pr.xy[1].sx, pr.xy[1].sy };
-        q->xy2 = { pr.xy[2].sx, pr.xy[2].sy };
-        q->xy3 = { pr.xy[3].sx, pr.xy[3].sy };
-        q->uv0 = { f.uv[0][0], f.uv[0][1] };
-        q->uv1 = { f.uv[1][0], f.uv[1][1] };
-        q->uv2 = { f.uv[2][0], f.uv[2][1] };
-        q->uv3 = { f.uv[3][0], f.uv[3][1] };
-        q->clut = f.clut;
-        q->page = f.page;
+        PutQuadCorners(q, pr, f, f.page);
         q->p.r = Channel(f.colour[0][0]), q->p.g = Channel(f.colour[0][1]), q->p.b = Channel(f.colour[0][2]);
         q->rgb1 = { Channel(f.colour[1][0]), Channel(f.colour[1][1]), Channel(f.colour[1][2]), 0 };
         q->rgb2 = { Channel(f.colour[2][0]), Channel(f.colour[2][1]), Channel(f.colour[2][2]), 0 };
         q->rgb3 = { Channel(f.colour[3][0]), Channel(f.colour[3][1]), Channel(f.colour[3][2]), 0 };
-        for (int k = 0; k < 4; k++) q->depth[k] = u16(pr.sz[k]);
     }
     p->code = f.code;
     p->flags = flags;
@@ -217,30 +223,12 @@ void DrawShadow(const FaceIn& f, int bias, i16 fade)
     if (f.n == 3) {
         auto* t = reinterpret_cast<PrimFlatTexTri*>(p);
         *t = PrimFlatTexTri{};
-        t->xy0 = { pr.xy[0].sx, pr.xy[0].sy };
-        t->xy1 = { pr.xy[1].sx, pr.xy[1].sy };
-        t->xy2 = { pr.xy[2].sx, pr.xy[2].sy };
-        t->uv0 = { f.uv[0][0], f.uv[0][1] };
-        t->uv1 = { f.uv[1][0], f.uv[1][1] };
-        t->uv2 = { f.uv[2][0], f.uv[2][1] };
-        t->clut = f.clut;
-        t->page = page;
-        for (int k = 0; k < 3; k++) t->depth[k] = u16(pr.sz[k]);
+        PutTriCorners(t, pr, f, page);
         p->code = prm_FLAT_TEX_TRI | prm_SEMI;
     } else {
         auto* q = reinterpret_cast<PrimFlatTexQuad*>(p);
         *q = PrimFlatTexQuad{};
-        q->xy0 = { pr.xy[0].sx, pr.xy[0].sy };
-        q->xy1 = { pr.xy[1].sx, pr.xy[1].sy };
-        q->xy2 = { pr.xy[2].sx, pr.xy[2].sy };
-        q->xy3 = { pr.xy[3].sx, pr.xy[3].sy };
-        q->uv0 = { f.uv[0][0], f.uv[0][1] };
-        q->uv1 = { f.uv[1][0], f.uv[1][1] };
-        q->uv2 = { f.uv[2][0], f.uv[2][1] };
-        q->uv3 = { f.uv[3][0], f.uv[3][1] };
-        q->clut = f.clut;
-        q->page = page;
-        for (int k = 0; k < 4; k++) q->depth[k] = u16(pr.sz[k]);
+        PutQuadCorners(q, pr, f, page);
         p->code = prm_FLAT_TEX_QUAD | prm_SEMI;
     }
     p->flags = prf_OWNDEPTH;

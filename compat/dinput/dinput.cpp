@@ -156,7 +156,7 @@ void FillJoystickInstance(int index, DIDEVICEINSTANCEW* info) {
 
 class Effect;
 
-class Device final : public IDirectInputDevice7W {
+class Device final : public ComObject<IDirectInputDevice7W> {
 public:
     Device(DeviceKind kind, SDL_Joystick* joystick, void* force)
         : kind_(kind), joystick_(joystick), force_(force), ops_(gForceOps) {
@@ -173,21 +173,7 @@ public:
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectInputDeviceW || iid == IID_IDirectInputDevice2W ||
-            iid == IID_IDirectInputDevice7W) {
-            AddRef();
-            *out = static_cast<IDirectInputDevice7W*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
+        return Answer(iid, out, IID_IDirectInputDeviceW, IID_IDirectInputDevice2W, IID_IDirectInputDevice7W);
     }
 
     HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
@@ -508,7 +494,6 @@ private:
         for (int i = 0; i < buttons; i++) state->rgbButtons[i] = SDL_JoystickGetButton(joystick_, i) ? 0x80 : 0;
     }
 
-    ComRefCount refs_;
     DeviceKind kind_;
     SDL_Joystick* joystick_;
     void* force_;
@@ -527,7 +512,7 @@ private:
 };
 
 // One constant force; the device keeps it alive through a reference.
-class Effect final : public IDirectInputEffect {
+class Effect final : public ComObject<IDirectInputEffect> {
 public:
     explicit Effect(Device* device) : device_(device) { device_->AddRef(); }
     ~Effect() override {
@@ -535,22 +520,7 @@ public:
         device_->Release();
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectInputEffect) {
-            AddRef();
-            *out = static_cast<IDirectInputEffect*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectInputEffect); }
 
     HRESULT SetParameters(LPCDIEFFECT effect, DWORD flags) override {
         if (!effect || effect->dwSize != sizeof(DIEFFECT)) return DIERR_INVALIDPARAM;
@@ -641,7 +611,6 @@ private:
         return device_->ops()->update(device_->force(), dx_, dy_, magnitude, start ? 1 : 0);
     }
 
-    ComRefCount refs_;
     Device* device_;
     DWORD axes_ = 2;
     LONG dx_ = 0, dy_ = 0;
@@ -725,7 +694,7 @@ void OnEvent(const SDL_Event* event) {
     }
 }
 
-class DirectInput final : public IDirectInputW {
+class DirectInput final : public ComObject<IDirectInputW> {
 public:
     DirectInput() {
         if (gState.objects++ == 0) {
@@ -743,22 +712,7 @@ public:
         if (--gState.objects == 0) w32_RemoveEventHook(OnEvent);
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectInputW) {
-            AddRef();
-            *out = static_cast<IDirectInputW*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectInputW); }
 
     HRESULT Initialize(HINSTANCE, DWORD version) override {
         if (version > DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
@@ -831,36 +785,19 @@ public:
     }
 
 private:
-    ComRefCount refs_;
     bool initialised_ = false;
     bool joystickReady_ = false;
 };
 
-class DirectInputA final : public IDirectInputA {
+class DirectInputA final : public ComObject<IDirectInputA> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown) {
-            AddRef();
-            *out = static_cast<IDirectInputA*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out); }
     HRESULT Initialize(HINSTANCE, DWORD version) override {
         if (version > DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
         return version < 0x0300 ? DIERR_BETADIRECTINPUTVERSION : DI_OK;
     }
 
 private:
-    ComRefCount refs_;
 };
 
 }  // namespace

@@ -55,7 +55,7 @@ bool ValidFormat(LPCWAVEFORMATEX f) {
     return f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8;
 }
 
-class Buffer final : public IDirectSoundBuffer {
+class Buffer final : public ComObject<IDirectSoundBuffer> {
 public:
     Buffer(DWORD flags, SoundData* data, const WAVEFORMATEX& format)
         : flags_(flags), data_(data), format_(format), frequency_(format.nSamplesPerSec) {
@@ -73,22 +73,7 @@ public:
         }
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-            AddRef();
-            *out = static_cast<IDirectSoundBuffer*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectSoundBuffer); }
 
     HRESULT GetCaps(LPDSBCAPS caps) override {
         if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
@@ -332,7 +317,6 @@ private:
         source_ = 0;
     }
 
-    ComRefCount refs_;
     DWORD flags_;
     SoundData* data_;
     WAVEFORMATEX format_;
@@ -385,28 +369,13 @@ void CloseDevice() {
     gSound.device = nullptr;
 }
 
-class DirectSound final : public IDirectSound {
+class DirectSound final : public ComObject<IDirectSound> {
 public:
     ~DirectSound() override {
         if (initialised_) CloseDevice();
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDirectSound) {
-            AddRef();
-            *out = static_cast<IDirectSound*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        ULONG n = refs_.Drop();
-        if (n == 0) delete this;
-        return n;
-    }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectSound); }
 
     HRESULT Initialize(const GUID* device) override {
         if (initialised_) return DSERR_ALREADYINITIALIZED;
@@ -477,7 +446,6 @@ public:
     }
 
 private:
-    ComRefCount refs_;
     bool initialised_ = false;
     DWORD level_ = 0;
     DSCAPS caps_ = {};
