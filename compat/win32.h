@@ -504,10 +504,14 @@ void w32_RemoveEventHook(W32EventHook hook);
 void w32_PumpEvents();                       // turns pending SDL events into posted messages
 // After this many PeekMessageA calls that found the queue empty, WM_QUIT(0) is posted (0: never).
 void w32_SetEmptyPollLimit(int polls);
+// With that limit, the character is posted as WM_CHAR to the focus window just before the quit, so
+// that a headless run can press one key at its end (0: none).
+void w32_SetQuitCharacter(int c);
 // Turns one SDL event into messages (what PeekMessageA does for each pending event); for tests.
 void w32_TranslateEvent(const SDL_Event* event);
 // Test hooks.
 void w32_SetLibraryMissing(LPCSTR name, int missing);   // LoadLibraryA of name then fails
+void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor);   // GetVersionExA; major 0: XP again
 void w32_ResetForTest();   // destroys all windows and classes, empties the queue, clears focus
 int w32_IsHeadless();      // 1 under QUILLHAVEN_HEADLESS or without a screen
 

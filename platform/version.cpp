@@ -308,7 +308,9 @@ static u64 ReadTimeStamp() {
     return __rdtsc();
 #else
     // Without a time-stamp counter the nanosecond clock stands in: 1000 MHz.
-    return SDL_GetPerformanceCounter() * 1000000000ull / SDL_GetPerformanceFrequency();
+    // Whole seconds and the rest apart, so that the product cannot overflow.
+    u64 count = SDL_GetPerformanceCounter(), frequency = SDL_GetPerformanceFrequency();
+    return count / frequency * 1000000000ull + count % frequency * 1000000000ull / frequency;
 #endif
 }
 

@@ -281,6 +281,8 @@ static const char* CheckAnimModel(const AnimModel* m, const AnimTri* tris, const
         const ModelAnim* anims = reinterpret_cast<const ModelAnim*>(gModelAnims) + set->firstAnim;
         const ModelFrame* frames = reinterpret_cast<const ModelFrame*>(gModelFrames);
         for (int a = 0; a < set->animCount; a++) {
+            if (anims[a].frameCount == 0)   // playing it would read a key frame it does not have
+                return "an animation without key frames";
             if (u32(anims[a].firstFrame) + anims[a].frameCount > gLevelHeader->keyFrameCount)
                 return "an animation lies outside the key-frame table";
             for (int f = 0; f < anims[a].frameCount; f++)

@@ -31,7 +31,7 @@ i32 gCellLookup[3];
 
 namespace {
 
-constexpr int TERRAIN_LIGHTS_MAX = 16;
+constexpr int TERRAIN_LIGHTS_MAX = LIGHT_LIST_SIZE;   // every listed light may reach one cell
 
 // The lights of one cell, with their offset from the cell origin turned like the mesh.
 struct CellLight {

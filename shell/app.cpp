@@ -29,6 +29,7 @@
 #include "shell/frame.h"
 #include "shell/gamestate.h"
 #include "shell/mainloop.h"
+#include "shell/mapchange.h"
 #include "shell/save.h"
 #include "shell/settings.h"
 #include "ui/items.h"
@@ -307,7 +308,7 @@ void app_ShowDxError(int code)
         const char* reason = dx_GetErrorText();
         std::snprintf(text, sizeof text, "ErrorCode : 0x%08X\n\n%s", (u32)code, reason ? reason : "");
     }
-    MessageBoxA(nullptr, text, "DirectX Error", MB_ICONHAND | MB_TASKMODAL);
+    MessageBoxA(nullptr, text, "DirectX Error", MB_ICONHAND | MB_TOPMOST);   // 0x40010
 }
 
 void app_Shutdown()
@@ -470,7 +471,13 @@ static void QuickKey(WPARAM key)
         gThumbnailCountdown = 3;
         break;
     case VK_F12:
-        sav_ReadSlot(QUICK_SAVE_SLOT);
+        // Quick load: the whole map is loaded again from its files, at once.
+        if (sav_ReadSlot(QUICK_SAVE_SLOT)) {
+            gPauseWord = 0;
+            gCurrentMapEntry = nullptr;
+            gMapScreen = nullptr;
+            app_ForceMapChange();
+        }
         break;
     default:
         break;

@@ -23,6 +23,10 @@ u32 gRecFlags;
 // word 0 always meets the freshly restarted map, as it did when the recording began.
 static bool sLoopPending;
 
+// The file as read is still what the buffer holds: writing it back could only drop the bytes that
+// the read left out (a cut last word, words beyond the cap), so it is not rewritten.
+static bool sFileUnchanged;
+
 int rec_Stop()
 {
     if (gRecState == rst_RECORDING)
@@ -62,6 +66,7 @@ void rec_Load()
     long rest = std::ftell(f) - 4L * n;   // a cut last word or words beyond the cap
     fclose(f);
     gRecCount = n;
+    sFileUnchanged = true;
     if (rest)
         std::printf("QUILHAVN.REC: ignored %ld bytes after %u whole words\n", rest, n);
 }
@@ -69,7 +74,7 @@ void rec_Load()
 void rec_Save()
 {
     rec_Stop();
-    if (gRecCount == 0)
+    if (gRecCount == 0 || sFileUnchanged)
         return;
     FILE* f = fopen(kRecordFile, "wb");
     if (!f)
@@ -85,6 +90,7 @@ void rec_Save()
 void rec_StartRecording()
 {
     rec_Stop();
+    sFileUnchanged = false;
     gRecState = rst_RECORDING;
     rec_Restart();
 }

@@ -63,16 +63,23 @@ void kfg_ExportBindings(u8 out[KEY_CONFIG_SIZE])
     out[57] = (u8)gForceFeedback;
 }
 
+// Code 255 ends a mapping list: a record that binds it (no real key or button has it) would cut
+// off every binding after it in that list, Escape included, so it counts as unbound.
+static void import_Binding(InputBinding* b, u8 device, u8 code)
+{
+    bool endsList = code == 255 && device >= kdv_KEYBOARD && device <= kdv_JOYSTICK;
+    b->device = endsList ? 0 : device;
+    b->code = code;
+}
+
 void kfg_ImportBindings(const u8 in[KEY_CONFIG_SIZE])
 {
     int n = 0;
     for (InputAction* a = gInputActions; a->key && n < KEY_CONFIG_ACTIONS; a++) {
         if (a->bit == 0)
             continue;
-        a->binding[0].device = in[n * 4 + 0];
-        a->binding[0].code = in[n * 4 + 1];
-        a->binding[1].device = in[n * 4 + 2];
-        a->binding[1].code = in[n * 4 + 3];
+        import_Binding(&a->binding[0], in[n * 4 + 0], in[n * 4 + 1]);
+        import_Binding(&a->binding[1], in[n * 4 + 2], in[n * 4 + 3]);
         n++;
     }
     if (in[56] & 1)

@@ -310,9 +310,10 @@ HRESULT DdrawSurface::GetPixelFormat(DDPIXELFORMAT* out) {
 }
 
 HRESULT DdrawSurface::SetClipper(IDirectDrawClipper* c) {
-    if (clipper) clipper->Release();
+    DdrawClipper* old = clipper;
     clipper = static_cast<DdrawClipper*>(c);
     if (clipper) clipper->AddRef();
+    if (old) old->Release();
     return DD_OK;
 }
 
@@ -333,9 +334,11 @@ HRESULT DdrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* k) {
 
 HRESULT DdrawSurface::SetPalette(IDirectDrawPalette* p) {
     if (p && !(format.dwFlags & DDPF_PALETTEINDEXED8)) return DDERR_NOTPALETTIZED;
-    if (palette) palette->Release();
+    // Take the new reference first: setting the same palette again must not free it.
+    DdrawPalette* old = palette;
     palette = static_cast<DdrawPalette*>(p);
     if (palette) palette->AddRef();
+    if (old) old->Release();
     paletteStamp = 0;
     Touch();
     return DD_OK;

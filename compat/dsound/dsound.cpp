@@ -47,6 +47,10 @@ std::uint64_t NowMicroseconds() {
 
 void AdvanceAll();
 
+// A buffer outside the table would never see the clock (it would play for ever): none is made
+// once the table is full.
+bool HasFreeSlot();
+
 bool ValidFormat(LPCWAVEFORMATEX f) {
     if (!f || f->wFormatTag != WAVE_FORMAT_PCM) return false;
     if (f->nChannels < 1 || f->nChannels > 2) return false;
@@ -330,6 +334,12 @@ private:
     ALuint source_ = 0;
 };
 
+bool HasFreeSlot() {
+    for (Buffer* b : gSound.buffers)
+        if (!b) return true;
+    return false;
+}
+
 void AdvanceAll() {
     std::uint64_t now = NowMicroseconds();
     if (!gSound.clockStarted) {
@@ -417,6 +427,7 @@ public:
         if (!initialised_) return DSERR_UNINITIALIZED;
         if (!level_) return DSERR_PRIOLEVELNEEDED;
         if (!desc || desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
+        if (!HasFreeSlot()) return DSERR_OUTOFMEMORY;
         if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
             if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
             WAVEFORMATEX format = { WAVE_FORMAT_PCM, 2, 22050, 22050 * 4, 4, 16, 0 };
@@ -441,6 +452,7 @@ public:
         if (!initialised_) return DSERR_UNINITIALIZED;
         Buffer* b = static_cast<Buffer*>(original);
         if (!b || b->Primary()) return DSERR_INVALIDCALL;
+        if (!HasFreeSlot()) return DSERR_OUTOFMEMORY;
         *out = b->Duplicate();
         return DS_OK;
     }

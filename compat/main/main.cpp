@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     // QUILLHAVEN_FRAMES=N: the message pump quits by itself after N polls of an empty queue.
     const char* frames = std::getenv("QUILLHAVEN_FRAMES");
     if (frames && *frames) w32_SetEmptyPollLimit(std::atoi(frames));
+    // QUILLHAVEN_QUIT_KEY=c: the character c is typed once just before that quit.
+    const char* key = std::getenv("QUILLHAVEN_QUIT_KEY");
+    if (key && *key) w32_SetQuitCharacter((unsigned char)key[0]);
 
     // The command line as Windows hands it over: the arguments after the program name.
     std::string line;

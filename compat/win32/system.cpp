@@ -192,15 +192,29 @@ int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 // We report Windows XP (NT 5.1): the platform layer then probes DirectX as on any NT 5 system.
+// A test may report another system (w32_SetVersionForTest).
+static DWORD sVersionPlatform = VER_PLATFORM_WIN32_NT, sVersionMajor = 5, sVersionMinor = 1;
+
+void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor) {
+    if (major == 0) {
+        platformId = VER_PLATFORM_WIN32_NT;
+        major = 5;
+        minor = 1;
+    }
+    sVersionPlatform = platformId;
+    sVersionMajor = major;
+    sVersionMinor = minor;
+}
+
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    info->dwMajorVersion = 5;
-    info->dwMinorVersion = 1;
+    info->dwMajorVersion = sVersionMajor;
+    info->dwMinorVersion = sVersionMinor;
     info->dwBuildNumber = 2600;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    info->dwPlatformId = sVersionPlatform;
     info->szCSDVersion[0] = 0;
     return TRUE;
 }

@@ -50,6 +50,7 @@ static int sCursorCount;
 static W32EventHook sEventHooks[MAX_EVENT_HOOKS];
 static int sVideoState;        // 0 not tried, 1 video runs, -1 events only
 static int sEmptyPollLimit, sEmptyPolls;
+static int sQuitChar;          // typed into the focus window just before the headless quit
 static char sWindowMessages[64][64];
 static int sWindowMessageCount;
 static u8 sKeyDown[256];
@@ -521,7 +522,11 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
                 return TRUE;
             }
     // Headless runs end by themselves: after N polls that found the queue empty, quit.
-    if (sEmptyPollLimit > 0 && ++sEmptyPolls == sEmptyPollLimit) PostQuitMessage(0);
+    if (sEmptyPollLimit > 0 && ++sEmptyPolls == sEmptyPollLimit) {
+        HWND target = sFocus ? sFocus : sActive;
+        if (sQuitChar && Live(target)) PostMessageA(target, WM_CHAR, WPARAM(sQuitChar), 1);
+        PostQuitMessage(0);   // comes after the character: quit waits for an empty queue
+    }
     return FALSE;
 }
 
@@ -818,6 +823,10 @@ void w32_SetEmptyPollLimit(int polls) {
     sEmptyPolls = 0;
 }
 
+void w32_SetQuitCharacter(int c) {
+    sQuitChar = c & 0xFF;
+}
+
 void w32_ResetForTest() {
     for (HWND__& w : sWindows)
         if (w.used) {
@@ -831,6 +840,7 @@ void w32_ResetForTest() {
     sAppActive = 0;
     sCursorCount = 0;
     sEmptyPolls = 0;
+    sQuitChar = 0;
     for (u8& k : sKeyDown) k = 0;
     if (sVideoState) {
         SDL_Event event;

@@ -328,6 +328,39 @@ TEST_F(DdrawTest, ZBufferAttachesOnlyAtTheSameSize) {
     target->Release();
 }
 
+TEST_F(DdrawTest, SettingTheSameClipperOrPaletteAgainKeepsIt) {
+    IDirectDrawSurface7* s = Make(4, 4, 16, DDSCAPS_OFFSCREENPLAIN);
+    ASSERT_NE(s, nullptr);
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(s->SetClipper(clipper), DD_OK);
+    clipper->Release();                         // the surface holds the last reference
+    EXPECT_EQ(s->SetClipper(clipper), DD_OK);   // must not free it on the way
+    s->Release();
+
+    DDSURFACEDESC2 sd{};
+    sd.dwSize = sizeof(sd);
+    sd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    sd.dwWidth = sd.dwHeight = 4;
+    sd.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+    sd.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    sd.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+    sd.ddpfPixelFormat.dwRGBBitCount = 8;
+    IDirectDrawSurface7* t = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&sd, &t, nullptr), DD_OK);
+    PALETTEENTRY colours[256] = {};
+    IDirectDrawPalette* palette = nullptr;
+    ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, colours, &palette, nullptr), DD_OK);
+    ASSERT_EQ(t->SetPalette(palette), DD_OK);
+    palette->Release();
+    EXPECT_EQ(t->SetPalette(palette), DD_OK);
+    IDirectDrawPalette* held = nullptr;
+    ASSERT_EQ(t->GetPalette(&held), DD_OK);
+    EXPECT_EQ(held, palette);
+    held->Release();
+    t->Release();
+}
+
 TEST_F(DdrawTest, GammaRampIsOurOutputTable) {
     IDirectDrawSurface7* primary = FlipChain();
     void* g = nullptr;

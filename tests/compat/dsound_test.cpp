@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,31 @@ TEST_F(DirectSoundTest, LockAcrossTheEndGivesTwoPartsAndDuplicatesShareTheData) 
     EXPECT_EQ(static_cast<BYTE*>(p1)[950], 0x11);
     copy->Unlock(p1, n1, nullptr, 0);
     EXPECT_EQ(b->Lock(1000, 4, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+}
+
+// Every buffer that exists moves with the clock: once there is no room to follow one more, none
+// is made (it would play for ever).
+TEST_F(DirectSoundTest, BuffersBeyondWhatTheClockFollowsAreRefused) {
+    IDirectSoundBuffer* b = Make(400, 0);
+    std::vector<IDirectSoundBuffer*> copies;
+    HRESULT hr = DS_OK;
+    while (copies.size() < 4096) {
+        IDirectSoundBuffer* copy = nullptr;
+        hr = ds_->DuplicateSoundBuffer(b, &copy);
+        if (FAILED(hr)) break;
+        copies.push_back(copy);
+    }
+    EXPECT_EQ(hr, DSERR_OUTOFMEMORY);
+    IDirectSoundBuffer* last = copies.back();
+    ASSERT_EQ(last->Play(0, 0, 0), DS_OK);
+    ds_StepClock(250000);
+    DWORD status = 1;
+    last->GetStatus(&status);
+    EXPECT_EQ(status, 0u);   // played to its end
+    for (IDirectSoundBuffer* c : copies) c->Release();
+    IDirectSoundBuffer* again = nullptr;
+    EXPECT_EQ(ds_->DuplicateSoundBuffer(b, &again), DS_OK);
+    if (again) again->Release();
 }
 
 TEST_F(DirectSoundTest, ControlsNeedTheirCapsAndRanges) {

@@ -166,6 +166,33 @@ TEST_F(Win32Test, EmptyPollLimitPostsQuit) {
     EXPECT_EQ(msg.wParam, WPARAM(0));
 }
 
+TEST_F(Win32Test, QuitCharacterReachesTheFocusWindowBeforeTheQuit) {
+    HWND w = MakeWindow();
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}   // what creation left queued
+    gSeen.clear();
+    w32_SetEmptyPollLimit(2);
+    w32_SetQuitCharacter('a');
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));   // the limit: character and quit posted
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_CHAR);
+    EXPECT_EQ(msg.hwnd, w);
+    EXPECT_EQ(msg.wParam, WPARAM('a'));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));   // typed once
+}
+
+TEST_F(Win32Test, QuitCharacterWithoutAWindowOnlyQuits) {
+    w32_SetEmptyPollLimit(1);
+    w32_SetQuitCharacter('a');
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+}
+
 struct KeyCase {
     const char* name;
     Uint32 type;
@@ -337,6 +364,20 @@ TEST_F(Win32Test, CoCreateInstanceFollowsComRules) {
     IUnknown* outer = reinterpret_cast<IUnknown*>(&out);
     EXPECT_EQ(CoCreateInstance(CLSID_DirectSound, outer, 1, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
     CoUninitialize();
+}
+
+TEST_F(Win32Test, HeadlessMessageBoxWritesToStandardErrorAndAnswersItsFirstButton) {
+    ASSERT_TRUE(w32_IsHeadless());
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    const Case cases[] = { { MB_OK | MB_ICONERROR, IDOK }, { MB_YESNO | MB_ICONQUESTION, IDYES } };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageBoxA(nullptr, "You need DirectX Version >= 7.0", "DirectX Error", c.type), c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "DirectX Error: You need DirectX Version >= 7.0\n");
+    }
 }
 
 TEST_F(Win32Test, TheCdFolderIsTheOneCdDrive) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -155,6 +156,37 @@ TEST_F(DisplayTest, TextureSlotsFollowTheAlphaTest) {
         EXPECT_EQ(gDxDisplay.texFormatCount, 5);
         dx_CleanUp();
     }
+}
+
+TEST_F(DisplayTest, SixteenBitSlotTakesTheMostColourBitsOfThePreferredKind) {
+    struct Offer { DWORD r, g, b, a; };
+    const Offer offers[] = { { 0x7C00, 0x03E0, 0x001F, 0 }, { 0xF800, 0x07E0, 0x001F, 0 },
+                             { 0x7C00, 0x03E0, 0x001F, 0x8000 }, { 0x0F00, 0x00F0, 0x000F, 0xF000 } };
+    struct Want { DeviceCaps caps; DWORD red, alpha; };
+    const Want wants[] = { { dxc_ALPHATEST, 0x7C00, 0x8000 }, { 0, 0xF800, 0 } };
+    DisplayDevice* held = gDxStartup.device;
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.caps);
+        DisplayDevice device{};
+        device.caps = w.caps;
+        gDxStartup.device = &device;
+        std::memset(gDxDisplay.texFormats, 0, sizeof gDxDisplay.texFormats);
+        gDxDisplay.best16AlphaBits = gDxDisplay.best16Bits = 0;
+        gDxDisplay.texFormatCount = 0;
+        for (const Offer& o : offers) {
+            DDPIXELFORMAT f{};
+            f.dwSize = sizeof f;
+            f.dwFlags = DDPF_RGB | (o.a ? DDPF_ALPHAPIXELS : 0);
+            f.dwRGBBitCount = 16;
+            f.dwRBitMask = o.r, f.dwGBitMask = o.g, f.dwBBitMask = o.b, f.dwRGBAlphaBitMask = o.a;
+            dx_TakeTextureFormat(&f, nullptr);
+        }
+        EXPECT_EQ(gDxDisplay.texFormats[TEXSLOT_16].dwRBitMask, w.red);
+        EXPECT_EQ(gDxDisplay.texFormats[TEXSLOT_16].dwRGBAlphaBitMask, w.alpha);
+        EXPECT_EQ(gDxDisplay.texFormatCount, 4);
+        EXPECT_EQ(device.caps & (dxc_TEX16 | dxc_TEX16A), dxc_TEX16 | dxc_TEX16A);
+    }
+    gDxStartup.device = held;
 }
 
 TEST_F(DisplayTest, PalettisedFormatFillsSlotZero) {

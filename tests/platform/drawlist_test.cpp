@@ -225,6 +225,42 @@ TEST_F(DrawListTest, DrawAreaClipsWhatIsDrawnAfterIt) {
     EXPECT_EQ(gRdvScreen.drawArea[5], 32);
 }
 
+TEST_F(DrawListTest, WhileRegroupingTheDrawAreaChangesNothing) {
+    RenderDeviceOptions o;
+    o.zbuffer = 1;
+    Start(o);
+    ASSERT_NE(gTextureBuckets, nullptr);
+    auto* a = NewPacket<PrimDrawArea>(prm_DRAWAREA, 100);
+    const u32 area[6] = { 32, 32, 32, 32, 32, 32 };
+    std::memcpy(a->area, area, sizeof area);
+    Rect(prm_RECT, 50, 0, 0, 64, 64, 0xFFFFFF);
+    Draw();
+    EXPECT_PIXEL(10, 10, 0xFFFFFF);
+    EXPECT_PIXEL(63, 63, 0xFFFFFF);
+    EXPECT_EQ(gRdvScreen.drawArea[0], 0);
+}
+
+TEST_F(DrawListTest, WhileRegroupingARectangleWithOwnDepthTakesTheDepthBeforeIt) {
+    RenderDeviceOptions o;
+    o.zbuffer = 1;
+    Start(o);
+    ASSERT_NE(gTextureBuckets, nullptr);
+    // Both land in the untextured group, nearest bucket first: the quad at bucket 100, then the
+    // rectangle, which has no depths of its own and so is drawn at the quad's depth, not at 900.
+    Rect(prm_RECT, 900, 0, 0, 32, 32, 0x00FF00);
+    gPrimWrite -= sizeof(PrimRect);
+    reinterpret_cast<Prim*>(gPrimWrite)->flags = prf_OWNDEPTH;
+    gPrimWrite += sizeof(PrimRect);
+    auto* q = NewPacket<PrimFlatQuad>(prm_FLAT_QUAD, 100);
+    q->p.r = 255;
+    q->xy0 = { 0, 0 };
+    q->xy1 = { 32, 0 };
+    q->xy2 = { 0, 32 };
+    q->xy3 = { 32, 32 };
+    Draw();
+    EXPECT_PIXEL(10, 10, 0x00FF00);
+}
+
 TEST_F(DrawListTest, EmptyFrameSetsTheFrameStatesOnly) {
     Start();
     gDxDraw.colourKeySeen = -1;     // as after start-up

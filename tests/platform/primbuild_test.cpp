@@ -128,4 +128,123 @@ TEST_F(PrimBuildTest, ABuilderOfAnotherTypeDrawsThePendingBatchFirst) {
     EXPECT_EQ(gDxBatch.freeCount, 64 - DX_BATCH_RESERVE - 3);
 }
 
+// Every member of the family reads its fields where the packet layout puts them. Vertex k has
+// position (10 + k, 20 + k), colour (30 + k, 40 + k, 50 + k), texel (60 + k, 70 + k), own depth
+// 100 (k + 1) and own alpha 5 + k; the packet alpha is 99.
+void Xy(PrimXY& p, int k) { p = { i16(10 + k), i16(20 + k) }; }
+void Rgb(PrimRGB& c, int k) { c = { u8(30 + k), u8(40 + k), u8(50 + k), 0 }; }
+void Uv(PrimUV& t, int k) { t = { u8(60 + k), u8(70 + k) }; }
+template <typename T>
+void Depths(T& t, int n) {
+    for (int k = 0; k < n; k++) t.depth[k] = u16(100 * (k + 1));
+}
+template <typename T>
+void Alphas(T& t, int n) {
+    for (int k = 0; k < n; k++) t.alpha[k] = u16(5 + k);
+}
+
+void FillF3(u8* b) {
+    auto& t = *reinterpret_cast<PrimFlatTri*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Depths(t, 3);
+}
+void FillFT3(u8* b) {
+    auto& t = *reinterpret_cast<PrimFlatTexTri*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Depths(t, 3);
+}
+void FillG3(u8* b) {
+    auto& t = *reinterpret_cast<PrimGouraudTri*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Depths(t, 3);
+}
+void FillGT3(u8* b) {
+    auto& t = *reinterpret_cast<PrimGouraudTexTri*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2);
+    Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Depths(t, 3), Alphas(t, 3);
+}
+void FillF4(u8* b) {
+    auto& t = *reinterpret_cast<PrimFlatQuad*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Depths(t, 4);
+}
+void FillFT4(u8* b) {
+    auto& t = *reinterpret_cast<PrimFlatTexQuad*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3);
+    Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Uv(t.uv3, 3), Depths(t, 4);
+}
+void FillG4(u8* b) {
+    auto& t = *reinterpret_cast<PrimGouraudQuad*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Rgb(t.rgb3, 3);
+    Depths(t, 4);
+}
+void FillGT4(u8* b) {
+    auto& t = *reinterpret_cast<PrimGouraudTexQuad*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Rgb(t.rgb3, 3);
+    Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Uv(t.uv3, 3), Depths(t, 4), Alphas(t, 4);
+}
+void FillLineF(u8* b) {
+    auto& t = *reinterpret_cast<PrimLine*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Depths(t, 2);
+}
+void FillLineG(u8* b) {
+    auto& t = *reinterpret_cast<PrimGouraudLine*>(b);
+    Xy(t.xy0, 0), Xy(t.xy1, 1), Rgb(t.rgb1, 1), Depths(t, 2);
+}
+
+struct LayoutCase {
+    const char* name;
+    void (*build)(Prim*);
+    void (*fill)(u8*);
+    u8 code;
+    int vertices;       // packet vertices
+    int gouraud, textured, ownAlpha;
+};
+
+const LayoutCase kLayouts[] = {
+    { "flat triangle", dx_DrawPolyF3, FillF3, prm_FLAT_TRI, 3, 0, 0, 0 },
+    { "flat textured triangle", dx_DrawPolyFT3, FillFT3, prm_FLAT_TEX_TRI, 3, 0, 1, 0 },
+    { "gouraud triangle", dx_DrawPolyG3, FillG3, prm_GOURAUD_TRI, 3, 1, 0, 0 },
+    { "gouraud textured triangle", dx_DrawPolyGT3, FillGT3, prm_GOURAUD_TEX_TRI, 3, 1, 1, 1 },
+    { "flat quad", dx_DrawPolyF4, FillF4, prm_FLAT_QUAD, 4, 0, 0, 0 },
+    { "flat textured quad", dx_DrawPolyFT4, FillFT4, prm_FLAT_TEX_QUAD, 4, 0, 1, 0 },
+    { "gouraud quad", dx_DrawPolyG4, FillG4, prm_GOURAUD_QUAD, 4, 1, 0, 0 },
+    { "gouraud textured quad", dx_DrawPolyGT4, FillGT4, prm_GOURAUD_TEX_QUAD, 4, 1, 1, 1 },
+    { "line", dx_DrawLineF, FillLineF, prm_LINE, 2, 0, 0, 0 },
+    { "gouraud line", dx_DrawLineG, FillLineG, prm_GOURAUD_LINE, 2, 1, 0, 0 },
+};
+
+TEST_F(PrimBuildTest, EveryBuilderReadsItsFieldsAtTheirOffsets) {
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        for (u32 vertexAlpha : { 0u, 0x80000000u }) {
+            SCOPED_TRACE(vertexAlpha);
+            alignas(4) u8 buffer[80] = {};
+            Prim* p = reinterpret_cast<Prim*>(buffer);
+            p->code = c.code | prm_SEMI;
+            p->flags = prf_OWNDEPTH | prf_VERTEXALPHA;
+            p->alpha = 99;
+            p->r = 30, p->g = 40, p->b = 50;
+            c.fill(buffer);
+            gDxDraw.vertexAlpha = vertexAlpha;
+            c.build(p);
+            for (int k = 0; k < c.vertices; k++) {
+                SCOPED_TRACE(k);
+                const TlVertex& v = V()[k];
+                EXPECT_EQ(v.x, float(10 + k));
+                EXPECT_EQ(v.y, float(20 + k));
+                EXPECT_FLOAT_EQ(v.z, float(100 * (k + 1)) / 2088.96f + gDxDepthRange.ownBias);
+                // Own alphas only for blend_ALPHA (vertex alpha word 0) on the gouraud textured codes.
+                u32 alpha = vertexAlpha ? vertexAlpha >> 24 : c.ownAlpha ? u32(5 + k) : 99u;
+                EXPECT_EQ(v.colour >> 24, alpha);
+                int j = c.gouraud ? k : 0;
+                u32 rgb = u32(30 + j) << 16 | u32(40 + j) << 8 | u32(50 + j);
+                if (c.textured) rgb = u32(2 * (30 + j)) << 16 | u32(2 * (40 + j)) << 8 | u32(2 * (50 + j));
+                EXPECT_EQ(v.colour & 0xFFFFFF, rgb);
+                if (c.textured) {
+                    EXPECT_FLOAT_EQ(v.u, (float(60 + k) + 0.1f) / 256.0f);
+                    EXPECT_FLOAT_EQ(v.v, (float(70 + k) + 0.1f) / 256.0f);
+                }
+            }
+            dx_FlushBatch();
+        }
+    }
+}
+
 }  // namespace

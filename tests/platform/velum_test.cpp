@@ -243,6 +243,31 @@ TEST_F(VelumTest, FailingStepRecordsItsErrorAndCleansUp) {
     EXPECT_EQ(gDxStartup.ownsWindow, 0);
 }
 
+LRESULT QuietProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcA(w, msg, wParam, lParam); }
+
+TEST_F(VelumTest, ClassAndWindowFailuresGiveTheirOwnCodes) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = QuietProc;
+    wc.lpszClassName = "VELUM 2.0 Window";   // taken already: registering it again fails
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), dxe_NOCLASS);
+    EXPECT_EQ(gDxLastError, dxe_NOCLASS);
+    EXPECT_STREQ(gDxLastErrorText, "DX: Unrecognized error value.");
+    EXPECT_EQ(dx_GetWindow(), nullptr);
+    EXPECT_EQ(gDxStartup.ownsWindow, 0);
+    w32_ResetForTest();
+
+    wc.lpszClassName = "Filler";   // every window slot taken: creating the window fails
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    while (CreateWindowExA(0, "Filler", "", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr)) {}
+    EXPECT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), dxe_NOWINDOW);
+    EXPECT_EQ(gDxLastError, dxe_NOWINDOW);
+    EXPECT_EQ(dx_GetWindow(), nullptr);
+    EXPECT_EQ(gDxStartup.ownsWindow, 0);
+    wc.lpszClassName = "VELUM 2.0 Window";   // the clean-up unregistered the library's class
+    EXPECT_NE(RegisterClassA(&wc), 0);
+}
+
 TEST_F(VelumTest, FallbackTextureIsReadAndForgottenAtCleanUp) {
     u8 map[768] = {};
     map[3 * 7 + 0] = 30;   // entry 7: blue 30, green 20, red 10

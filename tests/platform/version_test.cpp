@@ -100,6 +100,37 @@ TEST(VersionTest, FullStandInReportsDirectX7) {
     }
 }
 
+struct SystemCase {
+    const char* name;
+    DWORD platformId, major;
+    const char* missing;   // a library LoadLibraryA does not find, or null
+    u32 version, platform;
+};
+
+const SystemCase kSystemCases[] = {
+    { "NT 3.51 has no DirectX", VER_PLATFORM_WIN32_NT, 3, nullptr, 0, 0 },
+    { "NT 4 stops at DirectX 3", VER_PLATFORM_WIN32_NT, 4, nullptr, 0x300, 2 },
+    { "NT 4 without DirectInput", VER_PLATFORM_WIN32_NT, 4, "DINPUT.DLL", 0x200, 2 },
+    { "NT 4 never asks for DirectDraw", VER_PLATFORM_WIN32_NT, 4, "DDRAW.DLL", 0x300, 2 },
+    { "Windows 98", VER_PLATFORM_WIN32_WINDOWS, 4, nullptr, 0x700, 1 },
+    { "Windows 98 without DirectInput", VER_PLATFORM_WIN32_WINDOWS, 4, "DINPUT.DLL", 0x200, 1 },
+    { "Windows 98 without DirectDraw", VER_PLATFORM_WIN32_WINDOWS, 4, "DDRAW.DLL", 0, 0 },
+};
+
+TEST(VersionTest, ProbeFollowsTheWindowsFamily) {
+    if (!DirectDrawWorks()) GTEST_SKIP() << "no DirectDraw stand-in";
+    for (const SystemCase& c : kSystemCases) {
+        w32_SetVersionForTest(c.platformId, c.major, 0);
+        if (c.missing) w32_SetLibraryMissing(c.missing, 1);
+        u32 version = 99, platform = 99;
+        dx_ProbeDirectX(&version, &platform);
+        if (c.missing) w32_SetLibraryMissing(c.missing, 0);
+        w32_SetVersionForTest(0, 0, 0);
+        EXPECT_EQ(version, c.version) << c.name;
+        EXPECT_EQ(platform, c.platform) << c.name;
+    }
+}
+
 TEST(VersionTest, CpuClockIsAMultipleOfTen) {
     u32 mhz = dx_GetCpuClock();
     EXPECT_EQ(mhz % 10, 0u);

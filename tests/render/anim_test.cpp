@@ -132,6 +132,45 @@ TEST_F(AnimTest, MenuTailLargerThanItsBufferLeavesTheBankEmpty)
     EXPECT_EQ(anm_FindQuestSprite("QL_1"), nullptr);
 }
 
+TEST_F(AnimTest, DamagedMapScreenTailsFailCleanly)
+{
+    Sprite place = spw_Sprite(3, 0, 0, 8, 8);
+    place.x = 10, place.y = 20;
+    const Bytes good = spw_MenuTail({{"MAPFRAME", spw_Sprite(2, 0, 0, 8, 8)}},
+                                    {{"TOWN", place}, {"NOWHERE", spw_Sprite(0, 0, 0, 8, 8)}},
+                                    spw_MapAreas({"TOWN"}, {{0, 0, 0, 1, 2, 3, 4}}));
+    const size_t second = 32, areas = 32 + 48;   // where the second group and the map areas start
+    struct Case {
+        const char* what;
+        size_t at;
+        u32 value;
+        size_t cut;          // bytes dropped from the end
+        bool groupsKept;
+    } cases[] = {
+        {"huge area count", areas + 12, 0x10000000, 0, true},
+        {"huge rectangle count", areas + 16, 0xFFFFFFFF, 0, true},
+        {"rectangles past the tail", areas + 16, 2, 0, true},
+        {"tail ends inside the area counts", 0, 0, 40, true},
+        {"huge second-group count", second, 0x7FFFFFFF, 0, false},
+        {"second group past the tail", 0, 0, 50, false},
+    };
+    for (const Case& c : cases) {
+        Bytes tail = good;
+        if (c.cut)
+            tail.resize(tail.size() - c.cut);
+        else
+            bw_PutU32(tail, c.at, c.value);
+        testing::internal::CaptureStdout();
+        anm_LoadMapSprites(TempFile(tail), u32(good.size()));   // a short file reads fewer bytes
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gMapAreaCount, 0u) << c.what;
+        EXPECT_EQ(gMapRectCount, 0u) << c.what;
+        EXPECT_EQ(gMapAreas, nullptr) << c.what;
+        EXPECT_EQ(gMapSprites[1].count, c.groupsKept ? 2u : 0u) << c.what;
+        EXPECT_EQ(anm_GetMapPlaces(nullptr, nullptr), c.groupsKept ? 1 : 0) << c.what;
+    }
+}
+
 TEST_F(AnimTest, ViewVariantsAreGroupedUnderTheirBaseName)
 {
     std::vector<AnimDesc> anims = {{"WALK0", 0, 2, 0}, {"WALK1", 2, 2, 1}, {"WALK2", 4, 2, 2}, {"WALK3", 6, 2, 3},

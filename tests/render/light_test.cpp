@@ -120,6 +120,33 @@ TEST_F(LightTest, FadingLightIsFreedAfterTwentyTwoFrames)
     EXPECT_EQ(l->pos[0], -102400);
 }
 
+TEST_F(LightTest, TheLightMovedIntoAFreedSlotIsHandledTheSameFrame)
+{
+    Light* fading = lgt_Create(at, 100, 0, 2048, 0);
+    fading->flags |= lgf_FADING;
+    Light* steady = lgt_Create(at, 4096, 0, 2048, 0);
+    Update();
+    EXPECT_EQ(gLightCount, 1);
+    EXPECT_EQ(gLightStack[0], steady);
+    ASSERT_EQ(gActiveLightCount, 1);
+    EXPECT_EQ(gActiveLights[0], steady);
+    EXPECT_EQ(gTerrainLightCount, 1);
+}
+
+TEST_F(LightTest, SeventeenthColourSharesCacheZeroUnchanged)
+{
+    Light* lights[LIGHT_CACHE_COUNT + 1];
+    for (int i = 0; i <= LIGHT_CACHE_COUNT; i++) {
+        lights[i] = lgt_Create(at, 4096, 0, 2048, 0);
+        lgt_SetColor(lights[i], u8(10 + i), 0, 0, 0, 0, 0);
+    }
+    Update();
+    for (int i = 0; i < LIGHT_CACHE_COUNT; i++) EXPECT_EQ(lights[i]->cache, &gLightCaches[i]);
+    EXPECT_EQ(lights[LIGHT_CACHE_COUNT]->cache, &gLightCaches[0]);
+    EXPECT_EQ(gLightCaches[0].refCount, 2u);
+    EXPECT_EQ(gLightCaches[0].entries[0][0], 10 * 4096 >> 8);   // still the first light's colour
+}
+
 TEST_F(LightTest, BlinkingTogglesBetweenItsIntensityAndDark)
 {
     mth_SeedRand();

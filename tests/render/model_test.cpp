@@ -424,6 +424,7 @@ TEST_F(ModelTest, DamagedAnimatedModelsAreSkippedWithOneLine)
         {"unknown texture", AnimFace(2), 3, 0, 1, 8, "unknown texture"},
         {"key frame past the vertices", AnimFace(0), 3, 6, 1, 8, "key-frame vertices"},
         {"animation past the key frames", AnimFace(0), 3, 0, 2, 8, "key-frame table"},
+        {"animation without key frames", AnimFace(0), 3, 0, 0, 8, "without key frames"},
         {"more vertices than the pool", AnimFace(0), 17, 0, 1, 40, "animated-vertex pool"},
     };
     for (const Case& c : cases) {

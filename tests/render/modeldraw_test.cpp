@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/transform.h"
+#include "hero/hero.h"
+#include "render/anim.h"
 #include "render/light.h"
 #include "render/model.h"
 #include "render/prim.h"
@@ -274,6 +276,77 @@ TEST_F(ModelDrawTest, LightTableAndDynamicLightsAddToTheBase)
     EXPECT_NE(pkd_DecodeBuckets()[0].find("rgb=50,32,0"), std::string::npos);
 }
 
+TEST_F(ModelDrawTest, TerrainLitModelsTakeLightsPerVertexAndNoBase)
+{
+    // The light sits on vertex 1; vertex 0 is 400 away (D 375, entry 1), vertex 2 (400, 400) away
+    // (D 525, entry 2). The object's colour mode 0x20 adds nothing here.
+    gCellLightTables[0][0][1] = 2048;
+    gLightingFlags = 2;
+    gViewCells = 20;
+    const i32 at[3] = { 400, 0, 0 };
+    Light* l = lgt_Create(at, 4096, 0, 2048, 0);
+    lgt_SetColor(l, 255, 0, 0, 1, 0, 0);
+    lgt_Update(-20480, -20480, nullptr);
+    ASSERT_EQ(gActiveLightCount, 1);
+    rigid.tri.verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
+    rigid.tri.verts[1] = V(400, 0, 0, 0);
+    rigid.tri.verts[2] = V(0, 400, 0, 0);
+    rigid.tri.shades = 16 | 16 << 5 | 16 << 10;
+    object.flagsA = 0x20;
+    object.flagsB = ofb_TERRAINLIT;
+    object.colour[0] = 100;
+    Draw(&object);
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    ASSERT_EQ(lines.size(), 1u);
+    // Entries 3672, 4080 and 3266 of the red falloff; green 2048 from the table.
+    EXPECT_NE(lines[0].find("rgb=114,64,0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("rgb1=127,64,0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("rgb2=102,64,0"), std::string::npos) << lines[0];
+}
+
+TEST_F(ModelDrawTest, EnvironmentMapTakesTexelsFromTheSpriteByLatitudeAndLongitude)
+{
+    // Sprite at (10, 20), 64 x 32, texture 8 + 3, clut row 2. Light byte 0x00: latitude 0, longitude 0
+    // -> (u, v + h/2); 0x44: latitude and longitude a quarter turn -> (u + w/2, v + h); 0x08:
+    // latitude half a turn -> (u + w, v + h/2).
+    Sprite env = {};
+    env.pageColumn = 3, env.pageRow8 = 8, env.clutRow = 2;
+    env.u = 10, env.v = 20, env.width = 64, env.height = 32;
+    rigid.tri.verts[0] = V(0, 0, 0, 0x00, prm_GOURAUD_TEX_TRI);
+    rigid.tri.verts[1] = V(400, 0, 0, 0x44);
+    rigid.tri.verts[2] = V(0, 400, 0, 0x08);
+    rigid.tri.page = ren_PageWord(2, 0);
+    object.flagsA = ofa_LIGHTMODE;
+    object.flagsB = ofb_ENVMAP;
+    object.blend = 1;
+    object.visual.rigid.envMap = &env;
+    Draw(&object);
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("uv=(10,36) clut=128"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(42,52) page=11/1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(74,36)"), std::string::npos) << lines[0];
+}
+
+TEST_F(ModelDrawTest, JitterWobblesTexelsBySineAndCosineOfTheVertex)
+{
+    // Phase 1024: vertices with x x y = 0 get sin 4096 >> 9 = 8 on u and cos 0 on v; (2, 400) has
+    // (800 + 1024) & 4095 = 1824: sin 1380 >> 9 = 2, cos -3857 >> 9 = -8.
+    rigid.tri.verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
+    rigid.tri.verts[1] = V(400, 0, 0, 0);
+    rigid.tri.verts[2] = V(2, 400, 0, 0);
+    rigid.tri.uv0[0] = 1, rigid.tri.uv0[1] = 2, rigid.tri.uv1[0] = 3, rigid.tri.uv1[1] = 4;
+    rigid.tri.uv2[0] = 5, rigid.tri.uv2[1] = 6;
+    object.flagsA = ofa_LIGHTMODE | ofa_JITTER;
+    object.drawWidth = 1024;
+    Draw(&object);
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("uv=(9,2)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(11,4)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(7,254)"), std::string::npos) << lines[0];
+}
+
 TEST_F(ModelDrawTest, MissingMousePointerModelDrawsNothing)
 {
     // A level without "MOUSEPOINTER": the lookup gives id 0, here the id of another model.
@@ -330,6 +403,48 @@ TEST_F(ModelDrawTest, MousePointerOutlinedOneBucketBehind)
     // Around the depth offset: bucket about 439 / 2 - 212, the turned face a little nearer or farther.
     EXPECT_GE(faceBucket, 0);
     EXPECT_LT(faceBucket, 20);
+}
+
+struct PointerHeadingCase {
+    const char* name;
+    bool hero;
+    u32 mode;
+    i32 x, y;
+    i32 heading;
+};
+
+// Camera heading 100; the hero stands on the focus, projected at the screen centre (320, 240).
+const PointerHeadingCase kPointerHeadings[] = {
+    { "no hero: 2048 - (100 + 2560)", false, 0, 420, 240, -612 },
+    { "plain play: 2048 - (100 - atan2(0, -100) - 1024)", true, mode_PLAY, 420, 240, 2048 - (100 - 2048 - 1024) },
+    // Outside plain play the pointer moves to (428, 245): atan2(-5, -108) = -2017.
+    { "other modes measure from the moved point", true, 0, 420, 240, 2048 - (100 + 2017 - 1024) },
+};
+
+TEST_F(ModelDrawTest, MousePointerHeading)
+{
+    struct {
+        RigidModel header;
+        MeshTri tri;
+    } pointer = {};
+    pointer.header.triCount = 1;
+    pointer.header.tris = offsetof(decltype(pointer), tri);
+    pointer.header.quads = sizeof pointer;
+    gRigidModels[2] = &pointer.header;
+    gModelNames[0] = "MOUSEPOINTER";
+    gModelIds[0] = 2;
+    GameObject hero = {};
+    gCameraHeading = 100;
+    gPauseWord = 0;
+    for (const PointerHeadingCase& c : kPointerHeadings) {
+        SCOPED_TRACE(c.name);
+        gHeroObject = c.hero ? &hero : nullptr;
+        gGameMode = c.mode;
+        EXPECT_EQ(ren_DrawMousePointer(2, nullptr, c.x, c.y), c.heading);
+    }
+    gHeroObject = nullptr;
+    gGameMode = 0;
+    gModelNames[0] = nullptr;
 }
 
 // Animated models.

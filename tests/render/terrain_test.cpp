@@ -400,6 +400,73 @@ TEST_F(TerrainTest, DynamicLightsFallOnCellsOfLitMaterials)
     EXPECT_NE(lines[0].find("rgb1=114,0,0"), std::string::npos) << lines[0];
 }
 
+TEST_F(TerrainTest, EveryListedLightReachesACell)
+{
+    // Seventeen lights on the cell origin: sixteen black ones listed first, then a red one.
+    Focus(20480, 0, 20480);
+    gLightingFlags = 2;
+    gCellTypes[0].flags = 1;
+    for (int i = 0; i < 16; i++) lgt_SetColor(lgt_Create(gCameraFocus, 4096, 0, 2048, 0), 0, 0, 0, 0, 0, 0);
+    lgt_SetColor(lgt_Create(gCameraFocus, 4096, 0, 2048, 0), 255, 0, 0, 1, 0, 0);
+    mesh.header.triCount = 1;
+    mesh.tris[0].verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
+    mesh.tris[0].verts[1] = V(400, 0, 0, 0);
+    mesh.tris[0].verts[2] = V(0, 400, 0, 0);
+    SetCell(9, 9, Cell(1, 0, 0, 0));
+    ren_DrawTerrain();
+    std::vector<std::string> lines = TerrainLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("rgb=127,0,0"), std::string::npos) << lines[0];
+}
+
+TEST_F(TerrainTest, LightsOfATurnedCellAreTurnedWithItsMesh)
+{
+    // Turn 1: the raw vertex (0, 0, -400) lies 400 along +x of the cell origin, where the light is.
+    Focus(20480, 0, 20480);
+    gLightingFlags = 2;
+    gCellTypes[0].flags = 1;
+    const i32 at[3] = { 20480 + 400, 0, 20480 };
+    Light* l = lgt_Create(at, 4096, 0, 2048, 0);
+    ASSERT_NE(l, nullptr);
+    lgt_SetColor(l, 255, 0, 0, 1, 0, 0);
+    mesh.header.triCount = 1;
+    mesh.tris[0].verts[0] = V(0, 0, -400, 0, prm_GOURAUD_TEX_TRI);
+    mesh.tris[0].verts[1] = V(400, 0, 0, 0);
+    mesh.tris[0].verts[2] = V(0, 400, 0, 0);
+    SetCell(9, 9, Cell(1, 0, 0, 1));
+    ren_DrawTerrain();
+    std::vector<std::string> lines = TerrainLines();
+    ASSERT_EQ(lines.size(), 1u);
+    // Vertex 0 at the light: entry 0 -> 127; the others 400 + 400 away (D3 525): entry 2, 3266 -> 102.
+    EXPECT_NE(lines[0].find("rgb=127,0,0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("rgb1=102,0,0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("rgb2=102,0,0"), std::string::npos) << lines[0];
+}
+
+TEST_F(TerrainTest, RipplesAddTheWaveTableToEachTexel)
+{
+    // Focus cell 10, cell (9, 9) is column 9 and row 9 of the view; phase 640 gives P = 10.
+    Focus(20480, 0, 20480);
+    for (int k = 0; k < 64; k++) gWaveTable[k] = i8(k - 32);
+    gWavePhase = 640;
+    mesh.header.triCount = 1;
+    MeshTri& t = mesh.tris[0];
+    t.verts[0] = V(0, 0, 0, 0, prm_GOURAUD_TEX_TRI);
+    t.verts[1] = V(400, 0, 0, 0, mff_RIPPLE);
+    t.verts[2] = V(0, 400, 0, 0);
+    t.uv0[0] = 1, t.uv0[1] = 2, t.uv1[0] = 3, t.uv1[1] = 4, t.uv2[0] = 5, t.uv2[1] = 6;
+    SetCell(9, 9, Cell(1, 0, 0, 0));
+    ren_DrawTerrain();
+    gWavePhase = 0;
+    std::vector<std::string> lines = TerrainLines();
+    ASSERT_EQ(lines.size(), 1u);
+    // u index (x + 2048 x 38) / 200 + 10: 399 & 63 = 15 (x 0), 401 & 63 = 17 (x 400); v index
+    // 2048 x 19 / 200 + 10 = 204 & 63 = 12; each sum kept as a byte.
+    EXPECT_NE(lines[0].find("uv=(240,238)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(244,240)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("uv=(244,242)"), std::string::npos) << lines[0];
+}
+
 TEST_F(TerrainTest, LightAtAPoint)
 {
     // Table 1 (material 8) has 4096 in entry (8, 0); off-grid points take the nearest cell.

@@ -7,19 +7,30 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/sound.h"
 #include "compat/com.h"
+#include "foundation/memory.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/velum.h"
 #include "platform/input.h"
+#include "regions/common/region.h"
+#include "render/anim.h"
+#include "render/texture.h"
+#include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/gamestate.h"
+#include "shell/levelblob.h"
 #include "shell/mainloop.h"
+#include "shell/mapchange.h"
+#include "shell/save.h"
 #include "shell/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "ui/text.h"
 #include "world/object.h"
+#include "world/respawn.h"
 
 namespace {
 
@@ -270,6 +281,50 @@ TEST_F(AppFolderTest, QuickSaveKeyNeedsSavePossibleAndAHeroAtRest)
         Send(WM_KEYDOWN, VK_F9);
         EXPECT_EQ(gThumbnailCountdown, c.countdown);
     }
+}
+
+int sRegionResets;
+
+TEST_F(AppFolderTest, QuickLoadKeyReloadsTheWholeSavedMapAtOnce)
+{
+    lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+    RegionHandlers handlers = gRegionHandlers[0];
+    gRegionHandlers[0].ResetState = [] { sRegionResets++; };
+    sRegionResets = 0;
+    gFreshRegion = 0;
+    gRegionNumber = 1;
+    gMapNumber = 1;
+    app_RequestMapChange(1, 1, 0, 0);
+
+    gPauseWord = 1;   // the pause list open over plain play
+    Send(WM_KEYDOWN, VK_F12);   // no quick save yet: nothing happens
+    EXPECT_EQ(gPauseWord, 1u);
+    EXPECT_EQ(gGameMode, mode_PLAY);
+
+    gMapNumber = 2;
+    ASSERT_EQ(sav_WriteSlot(QUICK_SAVE_SLOT), 1);
+    gMapNumber = 1;
+    gRegionNames[0] = gRegionNames[1];   // the town's region files are loaded
+    gCurrentMapEntry = &gMapTables[1][0];
+    Send(WM_KEYDOWN, VK_F12);
+    EXPECT_EQ(gMapNumber, 2);
+    EXPECT_EQ(gGameMode & (mode_RESTORE | mode_FADEOUT), 0u);   // the change ran in the key's frame
+    EXPECT_EQ(gPauseWord, 0u);
+    EXPECT_EQ(sRegionResets, 1);   // the region's files were loaded again as well
+    EXPECT_EQ(gCurrentMapEntry, &gMapTables[1][1]);
+
+    gRegionHandlers[0] = handlers;
+    hwr_CleanUp(3);
+    snd_CleanUp();
+    spn_CleanUp();
+    anm_CleanUp();
+    dlg_CleanUp(1);
+    lev_FreeBlob();
+    obj_ResetAll();
+    gCurrentMapEntry = nullptr;
+    gRegionNames[0] = nullptr;
+    gGameMode = mode_PLAY;
+    app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
 }
 
 // ---- pause-mode codes ----

@@ -6,15 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/memory.h"
 #include "hero/hero.h"
 #include "platform/input.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/gamestate.h"
+#include "shell/levelblob.h"
 #include "shell/mapchange.h"
 #include "shell/recorder.h"
 #include "tests/shell/shell_fixture.h"
+#include "world/object.h"
 #include "world/timer.h"
 
 namespace {
@@ -271,6 +274,23 @@ TEST_F(MainLoopTest, AfterDeathOpensTheLoadSaveMenuOverPlay)
     Feed({ 0 });
     Frame();
     EXPECT_EQ(gGameMode, mode_LOADSAVE | mode_PLAY);
+}
+
+TEST_F(MainLoopTest, AFrameThatChangesTheMapRunsNothingOfThePlayFrame)
+{
+    lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+    Feed({ 0, 0 });
+    gGameState->playTime = 1000;
+    gForceMapReload = 1;
+    u32 frames = gFrameCounter;
+    Frame();
+    EXPECT_EQ(gForceMapReload, 0u);   // the map was rebuilt in this frame
+    EXPECT_EQ(gGameState->playTime, 1000u);
+    EXPECT_EQ(gFrameCounter, frames + 1);   // the end of the frame still ran
+    Frame();
+    EXPECT_EQ(gGameState->playTime, 1128u);
+    lev_FreeBlob();
+    obj_ResetAll();
 }
 
 TEST_F(MainLoopTest, AnInactiveWindowRunsNothing)

@@ -305,6 +305,37 @@ TEST_F(MapChangeTest, LoadedGameStartsWhereTheSaveLeftTheHero)
     *gGameState = before;
 }
 
+GameObject* gMade[2];
+
+TEST_F(MapChangeTest, EverythingButTheHeroIsHeldAfterTheChangeExceptOnRegionFourMapTen)
+{
+    RegionHandlers handlers = gRegionHandlers[3];
+    // A region reset on a restore runs after the pools were emptied: what it makes lives on.
+    gRegionHandlers[3].ResetState = [] {
+        gMade[0] = obj_Create(okd_LOGIC);
+        gMade[1] = obj_Create(okd_LOGIC);
+        if (gMade[1])
+            gMade[1]->typeMask = otm_HERO;
+    };
+    const struct {
+        int map;
+        u16 held;
+    } cases[] = {{9, 480}, {10, 0}};
+    for (const auto& c : cases) {
+        gMade[0] = gMade[1] = nullptr;
+        gFreshRegion = 1;
+        gGameMode = mode_PLAY | mode_RESTORE;
+        app_RequestMapChange(4, c.map, 0, 0);
+        gMapNumber = -1;
+        ASSERT_EQ(ChangeFrames(1), 1) << c.map;
+        ASSERT_NE(gMade[0], nullptr) << c.map;
+        ASSERT_NE(gMade[1], nullptr) << c.map;
+        EXPECT_EQ(gMade[0]->freezeTimer, c.held) << c.map;
+        EXPECT_EQ(gMade[1]->freezeTimer, 0) << c.map;   // type bit 1 is never held
+    }
+    gRegionHandlers[3] = handlers;
+}
+
 struct DarknessCase {
     int region, map, darkness;
 };

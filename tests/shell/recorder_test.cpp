@@ -100,6 +100,28 @@ TEST_F(RecorderTest, ARecordingFileIsWrittenBackUnchanged)
     EXPECT_EQ(ReadGame("C:\\QUILHAVN.REC"), file);
 }
 
+// Only a new recording replaces the file: the bytes a load left out stay on disk.
+TEST_F(RecorderTest, AFileWithBytesTheLoadLeftOutIsKeptUntilANewRecording)
+{
+    const size_t sizes[] = { 6, REC_MAX_WORDS * 4 + 8 };
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        Bytes file(size, 0x22);
+        WriteGame("C:\\QUILHAVN.REC", file);
+        testing::internal::CaptureStdout();
+        rec_Load();
+        testing::internal::GetCapturedStdout();
+        rec_StartReplay();
+        rec_Step(0);
+        rec_Save();
+        EXPECT_EQ(ReadGame("C:\\QUILHAVN.REC"), file);
+    }
+    rec_StartRecording();
+    rec_Step(0x1234);
+    rec_Save();
+    EXPECT_EQ(ReadGame("C:\\QUILHAVN.REC"), shw_Recording({ 0x1234 }));
+}
+
 struct LoadCase {
     const char* name;
     size_t bytes;

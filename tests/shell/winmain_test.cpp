@@ -132,6 +132,40 @@ TEST_F(ProgramTest, RunsHeadlessForSomeFramesAndEndsCleanly)
     EXPECT_EQ(fs::file_size(settings), 378u);
 }
 
+// The screenshot key typed at the end of a headless run (as the demo does) saves the last frame,
+// only with the config key SCREENSHOTS on.
+TEST_F(ProgramTest, ScreenshotKeyAtTheEndSavesTheLastFrameWhenScreenshotsAreOn)
+{
+    fs::path game = binDir_ / "quillhaven";
+    fs::path mkdata = binDir_ / "mkdata";
+    ASSERT_TRUE(fs::exists(game) && fs::exists(mkdata)) << "build the quillhaven and mkdata targets";
+    ASSERT_EQ(Run({ mkdata.string(), (folder_ / "data").string() }, {}, folder_), 0) << Log();
+    const std::vector<std::string> env = {
+        "QUILLHAVEN_HOME=" + (folder_ / "home").string(),
+        "QUILLHAVEN_DATA=" + (folder_ / "data").string(),
+        "QUILLHAVEN_FRAMES=20",
+        "QUILLHAVEN_QUIT_KEY=a",
+        "QUILLHAVEN_HEADLESS=1",
+        "SDL_VIDEODRIVER=dummy",
+        "SDL_AUDIODRIVER=dummy",
+        "ALSOFT_DRIVERS=null",
+    };
+    for (const char* screenshots : { "0", "1" }) {
+        std::ofstream(folder_ / "home" / "QUILHAVN.CFG")
+            << "LEVEL=1\r\nSTAGE=1\r\nLO-RES=1\r\nSOUND=0\r\nSCREENSHOTS=" << screenshots << "\r\n";
+        ASSERT_EQ(Run({ game.string() }, env, folder_ / "home"), 0) << Log();
+    }
+    // one file: the run with SCREENSHOTS=0 saved none
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::recursive_directory_iterator(folder_ / "home"))
+        if (e.path().extension() == ".TGA")
+            shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << Log();
+    EXPECT_EQ(shots[0].parent_path().filename(), "SCRSHOTS");
+    EXPECT_EQ(shots[0].filename(), "QH_00000.TGA");
+    EXPECT_EQ(fs::file_size(shots[0]), 18u + 320 * 240 * 3 + 26);
+}
+
 TEST_F(ProgramTest, ASecondInstanceEndsWithFive)
 {
     fs::path game = binDir_ / "quillhaven";

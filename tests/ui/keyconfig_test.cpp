@@ -84,4 +84,25 @@ TEST_F(KeyConfigTest, OptionBytesSetTheWheelBitAndTheSignedForceFlag)
     }
 }
 
+// Code 255 ends the mapping lists built from the bindings: a hand-edited record must not bind it.
+TEST_F(KeyConfigTest, BindingToTheListEndCodeIsImportedAsUnbound)
+{
+    const u8 devices[] = { kdv_KEYBOARD, kdv_MOUSE, kdv_JOYSTICK };
+    for (u8 device : devices) {
+        SCOPED_TRACE(device);
+        u8 in[KEY_CONFIG_SIZE];
+        std::memcpy(in, &gDefaultKeyConfig, KEY_CONFIG_SIZE);
+        in[0] = device;
+        in[1] = 255;
+        in[3] = 254;
+        kfg_ImportBindings(in);
+        const InputAction& action = gInputActions[0];
+        EXPECT_TRUE(action.binding[0].device < kdv_KEYBOARD || action.binding[0].device > kdv_JOYSTICK);
+        // Any other code stays bound, and the rest of the record is taken as it is.
+        EXPECT_EQ(action.binding[1].device, kdv_MOUSE);
+        EXPECT_EQ(action.binding[1].code, 254);
+        EXPECT_EQ(gInputActions[1].binding[0].code, 56);
+    }
+}
+
 }  // namespace

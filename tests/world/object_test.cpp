@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "render/anim.h"
+#include "render/model.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
@@ -402,6 +404,61 @@ TEST_F(ObjectTest, SpareObjectUnseenIsRemovedAfterItsFirstFrameButEndlessEmitter
     EXPECT_TRUE(IsLive(emitter));
 }
 
+// An emitter that always counts as in view, bursting every `interval` ticks.
+GameObject* Emitter(u16 perBurst, u16 interval, u16 framesLeft)
+{
+    GameObject* o = obj_Create(okd_EMITTER);
+    o->flagsB |= ofb_STATIC;
+    o->range = 0;
+    o->pos[0] = 4096;
+    SpriteEmitter* e = o->visual.emitter;
+    e->perBurst = perBurst;
+    e->interval = interval;
+    e->framesLeft = framesLeft;
+    e->childLife = 500;
+    e->childFlagsA = ofa_NEW | ofa_SOUND | ofa_LIGHT | ofa_SEMI;
+    e->childType = otm_ITEM;
+    return o;
+}
+
+TEST_F(ObjectTest, EmitterReleasesItsBurstAndEndsAfterItsUpdatesInView)
+{
+    GameObject* emitter = Emitter(3, 100, 2);
+    Frames(2);   // new in the first frame; the second frame's update bursts
+    ASSERT_EQ(gLiveCount, 4);
+    for (int i = 1; i < 4; i++) {
+        const GameObject* c = gCurrentLive[i];
+        EXPECT_EQ(c->kind, okd_SPRITE);
+        EXPECT_EQ(c->pos[0], 4096);
+        EXPECT_EQ(c->life, 500);
+        EXPECT_EQ(c->typeMask, otm_ITEM);
+        EXPECT_EQ(c->flagsA & (ofa_SOUND | ofa_LIGHT), 0u);   // the emitter's sound and light stay with it
+        EXPECT_NE(c->flagsA & ofa_SEMI, 0u);
+    }
+    Frames(1);   // 84 ticks to the next burst: none; the last update left
+    EXPECT_EQ(gLiveCount, 4);
+    EXPECT_TRUE(IsLive(emitter));
+    Frames(1);   // a third update in view runs framesLeft below zero
+    EXPECT_FALSE(IsLive(emitter));
+}
+
+TEST_F(ObjectTest, EmitterRetriesABurstThePoolRefusedInItsNextUpdate)
+{
+    GameObject* emitter = Emitter(1, 1000, LIFE_ENDLESS);
+    GameObject* filler = nullptr;
+    while (GameObject* o = obj_Create(okd_LOGIC))
+        filler = o;
+    ASSERT_NE(filler, nullptr);
+    Frames(2);   // the burst finds no record
+    EXPECT_EQ(gLiveCount, OBJECT_POOL_SIZE);
+    EXPECT_EQ(emitter->visual.emitter->countdown, 0);
+    filler->flagsA |= ofa_REMOVED;
+    Frames(1);   // reclaimed at the end of this frame
+    Frames(1);   // the retried burst, long before the interval
+    EXPECT_EQ(gLiveCount, OBJECT_POOL_SIZE);
+    EXPECT_EQ(gCurrentLive[gLiveCount - 1]->kind, okd_SPRITE);
+}
+
 // --- contacts -------------------------------------------------------------------------------
 
 GameObject* Collider(u32 type, u32 mask, i32 x)
@@ -584,6 +641,37 @@ TEST_F(ObjectTest, SizeOfKindsWithoutAPictureIsZero)
     GameObject* rigid = Make(okd_RIGID);
     rigid->visual.rigid.model = 127;   // no model loaded under this id
     EXPECT_EQ(obj_GetSize(rigid), 0u);
+}
+
+TEST_F(ObjectTest, SizeComesFromTheSpriteSetOrTheModelRadiusScaled)
+{
+    AnimSetInfo info[2] = {};
+    info[1].halfWidth = 100;
+    info[1].height = 300;
+    AnimSetInfo* savedInfo = gAnimSetInfo;
+    u32 savedCount = gAnimSetCount;
+    gAnimSetInfo = info;
+    gAnimSetCount = 2;
+    RigidModel model{};
+    model.radius = 5632;
+    gRigidModels[5] = &model;
+
+    GameObject* sprite = Make(okd_SPRITE);
+    sprite->visual.sprite.anim.set = 1;
+    sprite->scale[0] = 512;
+    sprite->scale[1] = 128;
+    EXPECT_EQ(obj_GetSize(sprite), (150u << 16) | 400u);   // 512 x 100 >> 7, 300 x 128 >> 8
+    sprite->visual.sprite.anim.set = 2;                    // no such set
+    EXPECT_EQ(obj_GetSize(sprite), 0u);
+
+    GameObject* rigid = Make(okd_RIGID);
+    rigid->visual.rigid.model = 5;
+    rigid->scale[0] = 512;
+    EXPECT_EQ(obj_GetSize(rigid), (128u << 16) | 256u);    // 512 x 5632 / 11264, 256 x 5632 / 11264
+
+    gRigidModels[5] = nullptr;
+    gAnimSetInfo = savedInfo;
+    gAnimSetCount = savedCount;
 }
 
 TEST_F(ObjectTest, PausedListStillDrawsButSkipsBehaviour)

@@ -1,0 +1,207 @@
+// The game end to end, in this process: the sample data, a start straight into region 1 map 1,
+// and a short recorded input replayed headless with one screenshot per frame. The last screenshot
+// and the game state block must match stored checksums, the same in every build type.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "compat/com.h"
+#include "compat/win32.h"
+#include "foundation/transform.h"
+#include "shell/datafile.h"
+#include "shell/gamestate.h"
+#include "shell/mainloop.h"
+#include "shell/recorder.h"
+#include "tools/shell_writers.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The recorded input: a few idle frames, then walking and turning the camera.
+const std::vector<u32> kRecording = {
+    0, 0, 0, 0, in_UP, in_UP, in_UP | in_CAMR, in_UP | in_CAMR, in_RIGHT, in_RIGHT, 0, in_CAML, 0, 0,
+};
+
+// Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
+// The picture is the town's terrain from the fixed camera at the first entry point under the sky
+// gradient. When the game grows (the hero, objects, the camera), a mismatch leaves the new frame as
+// endtoend_last_frame.tga in the working folder: look at it, then store the printed values.
+constexpr u32 kLastFrameCrc = 0xCAC5EE4C;
+constexpr u32 kGameStateCrc = 0x190D77DC;
+
+u32 Crc32(const u8* p, size_t n)
+{
+    u32 crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; b++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::vector<u8> ReadHost(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file of the user folder whose name matches without regard to case (the game names its files
+// in upper case; the file layer keeps the case it was given).
+fs::path FindInsensitive(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0)
+            return e.path();
+    }
+    return {};
+}
+
+class EndToEndTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qh_endtoend_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ / "home");
+        fs::create_directories(folder_ / "data");
+        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
+        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
+        unsetenv("QUILLHAVEN_CD");
+        // offscreen loads the EGL stack, whose unload the leak check reports; dummy draws the same
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The sample data, written by the mkdata program itself.
+    int MakeData()
+    {
+        const char* bin = std::getenv("QH_BINARY_DIR");
+        std::string mkdata = (fs::path(bin && *bin ? bin : ".") / "mkdata").string();
+        std::string out = (folder_ / "data").string();
+        std::string log = (folder_ / "mkdata.log").string();
+        char* argv[] = { mkdata.data(), out.data(), nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid;
+        int rc = posix_spawn(&pid, mkdata.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
+{
+    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
+    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
+        { "LEVEL", "1" }, { "STAGE", "1" }, { "SOUND", "0" }, { "MOVIES", "0" },
+        { "LO-RES", "1" }, { "RECORD-PATH", "C:\\REPLAY\\QH" },
+    })), 1);
+    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(kRecording)), 1);
+
+    // What the program's entry does, with the recorder's control interface in between.
+    w32_SetEmptyPollLimit((int)kRecording.size() + 30);   // a replay that never ends still stops
+    mth_InitTransformUnit();
+    ASSERT_EQ(CoInitialize(nullptr), 0);
+    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+    ASSERT_EQ(gRecCount, kRecording.size());
+    rec_SetFlags(rfl_SHOTS_AND_STOP);
+    rec_StartReplay();
+    ASSERT_EQ(gRecState, rst_REPLAYING);
+    int frames = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        app_RunFrame();
+        frames++;
+    }
+    const u32 stateCrc = Crc32(reinterpret_cast<const u8*>(gGameState), sizeof(GameState));
+    const int region = gRegionNumber, map = gMapNumber;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_EQ(frames, (int)kRecording.size());
+    EXPECT_EQ(region, 1);
+    EXPECT_EQ(map, 1);
+
+    // One screenshot per replayed frame after the first; the last shows the last frame presented.
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    ASSERT_FALSE(shots.empty()) << "no screenshot folder";
+    char last[32];
+    std::snprintf(last, sizeof last, "QH_%05d.TGA", (int)kRecording.size() - 2);
+    fs::path file = FindInsensitive(shots, last);
+    ASSERT_FALSE(file.empty()) << last << " missing";
+    char after[32];
+    std::snprintf(after, sizeof after, "QH_%05d.TGA", (int)kRecording.size() - 1);
+    EXPECT_TRUE(FindInsensitive(shots, after).empty()) << "a screenshot after the end of the replay";
+
+    std::vector<u8> tga = ReadHost(file);
+    ASSERT_EQ(tga.size(), 18u + 320 * 240 * 3 + 26);   // header, 24-bit pixels, TGA 2.0 footer
+    EXPECT_EQ(tga[2], 2);                               // uncompressed true colour
+    EXPECT_EQ(tga[12] | tga[13] << 8, 320);
+    EXPECT_EQ(tga[14] | tga[15] << 8, 240);
+    EXPECT_EQ(tga[16], 24);
+    const u8* pixels = tga.data() + 18;
+    const size_t pixelBytes = 320 * 240 * 3;
+
+    // Not a blank screen: the sky is one colour per row and changes from top to bottom; the
+    // textured terrain gives many colours along the bottom row's right half.
+    ASSERT_NE(tga[17] & 0x20, 0);                       // rows from the top
+    auto pixel = [&](int x, int y) {
+        const u8* q = pixels + (y * 320 + x) * 3;
+        return u32(q[0] | q[1] << 8 | q[2] << 16);
+    };
+    auto distinct = [&](int x0, int x1, int y) {
+        std::vector<u32> seen;
+        for (int x = x0; x < x1; x++)
+            if (std::find(seen.begin(), seen.end(), pixel(x, y)) == seen.end())
+                seen.push_back(pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_EQ(distinct(0, 320, 0), 1u);
+    EXPECT_NE(pixel(0, 0), pixel(0, 120));
+    EXPECT_NE(pixel(0, 0), 0u);
+    EXPECT_GE(distinct(160, 320, 239), 16u);
+
+    char got[64];
+    const u32 frameCrc = Crc32(pixels, pixelBytes);
+    std::snprintf(got, sizeof got, "frame 0x%08X, state 0x%08X", frameCrc, stateCrc);
+    EXPECT_EQ(frameCrc, kLastFrameCrc) << got;
+    EXPECT_EQ(stateCrc, kGameStateCrc) << got;
+    if (frameCrc != kLastFrameCrc) {
+        std::error_code ignored;
+        fs::copy_file(file, "endtoend_last_frame.tga", fs::copy_options::overwrite_existing, ignored);
+    }
+}
+
+} // namespace
