@@ -60,12 +60,15 @@ i32 ren_QuadBucket(i32 sz0, i32 sz1, i32 sz2, i32 sz3) {
 // Fades a textured packet whose page word lies at `pageAt` and whose colours lie at `colours`.
 static void FadeTextured(Prim* p, i32 factor, int pageAt, const int* colours, int colourCount) {
     u8* bytes = reinterpret_cast<u8*>(p);
+    // Outside 0..4096 the alpha byte would wrap (4096 >> 4 is 256) and colours would overflow.
+    if (factor < 0) factor = 0;
+    if (factor > 4096) factor = 4096;
     u16 word;
     std::memcpy(&word, bytes + pageAt, 2);
     if (!(p->code & prm_SEMI)) {
         p->code |= prm_SEMI;
         word |= 0x60;
-        p->alpha = u8(factor >> 4);
+        p->alpha = u8(factor >= 4096 ? 255 : factor >> 4);
     } else if (word & 0x60) {
         // Additive, subtractive or alpha: darker colours weigh less on the screen.
         for (int c = 0; c < colourCount; c++)

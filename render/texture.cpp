@@ -219,9 +219,9 @@ void hwr_ReadTextureRect(const i32 rect[4], u8* out) {
     if (!out || w <= 0 || h <= 0) return;
     // The rectangle must lie inside one loaded page; anything else reads as zeros.
     u32 page = u32(y / 256) * 8 + u32(x / 128);
-    int inside = x >= 0 && y >= 0 && (x & 127) + w <= 128 && (y & 255) + h <= 256 && page < gLevelPageCount;
+    int inside = x >= 0 && y >= 0 && i64(x & 127) + w <= 128 && i64(y & 255) + h <= 256 && page < gLevelPageCount;
     if (!inside || (!gLevelPages8[page] && !gLevelPages16[page])) {
-        std::memset(out, 0, size_t(h) * size_t(2 * w));
+        std::memset(out, 0, size_t(h) * 2 * size_t(w));
         return;
     }
     u32 at = u32(y & 255) * 256 + u32(x & 127) * 2;

@@ -263,6 +263,10 @@ int app_StartGame(HINSTANCE instance)
 // Steps 4 to 8: the input word of this frame.
 static void ReadFrameInput()
 {
+    // The copy is taken in play frames only: a list that closed without one (quit to the start
+    // menu, quick load) must not keep the menu's keys in the next play.
+    if (!(gPauseWord & 1))
+        gPauseListOpen = 0;
     u32 word = dx_ReadInput(gPauseListOpen ? 0xFFFF : gModeKeyMask[app_ModeIndex(gGameMode)]);
     gSteerHeading = 0xFFFF;
     if ((word & 0xFFFF) == 0xFFFF)

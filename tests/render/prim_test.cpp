@@ -114,6 +114,8 @@ const FadeCase kFades[] = {
     { "opaque becomes alpha", prm_FLAT_TEX_QUAD, 0, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 128, 200 },
     { "additive darkens", prm_FLAT_TEX_QUAD | prm_SEMI, 1, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 1, 0, 100 },
     { "half becomes alpha at half weight", prm_FLAT_TEX_QUAD | prm_SEMI, 0, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 64, 200 },
+    { "unfaded stays at full weight", prm_FLAT_TEX_QUAD, 0, 4096, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 255, 200 },
+    { "beyond unfaded leaves the colours", prm_FLAT_TEX_QUAD | prm_SEMI, 1, 5000, prm_FLAT_TEX_QUAD | prm_SEMI, 1, 0, 200 },
 };
 
 TEST_F(PrimTest, FadeFollowsTheBlendMode) {

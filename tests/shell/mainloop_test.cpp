@@ -130,6 +130,19 @@ TEST_F(MainLoopTest, InputIsSuppressedForOneFrameOnAModeChange)
     EXPECT_EQ(gInputWord, in_ACTION);
 }
 
+TEST_F(MainLoopTest, APauseListClosedWithoutAPlayFrameLeavesNoMenuKeysInPlay)
+{
+    // Quit to the start menu: the list closed (pause bit 0 cleared) and no play frame followed.
+    gPauseWord = 0;
+    gPauseListOpen = 1;
+    gModeSeen = 0xFFFFFFFF;   // the change into play
+    dx_SetKeyMap(nullptr);
+    Feed({ 0 });
+    Frame();
+    EXPECT_NE(gDxInput.keyMap, gMenuKeyMap);
+    EXPECT_EQ(gPauseListOpen, 0u);
+}
+
 TEST_F(MainLoopTest, ControlLocksRebuildTheLockedBitsFromTheirReasons)
 {
     const struct { u32 lock, unlock; u16 bits; } cases[] = {
