@@ -851,6 +851,59 @@ RASTER_AVX __m256i lerpx16(__m256i a, __m256i b, __m256i ia, __m256i fb)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ia), _mm256_mullo_epi16(b, fb)), 8);
 }
 
+// Eight texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
+// alpha-green halves of 16-bit lanes.
+template <int TEX>
+RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m256i wMask, __m256i hMask,
+                         __m128i shift, __m256i& rbT, __m256i& agT)
+{
+    const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
+    alignas(32) i32 idx[8];
+    __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
+    __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
+    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
+    if (TEX == 1) {
+        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
+        rbT = _mm256_and_si256(t, lowMask);
+        agT = _mm256_srli_epi16(t, 8);
+    } else {
+        _mm256_store_si256((__m256i*)idx, at);
+        const u32* p[8];
+        for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
+        // Lane 0 holds pixels 0..3, lane 1 pixels 4..7.
+        __m256i a0 = _mm256_setr_m128i(
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
+        __m256i a1 = _mm256_setr_m128i(
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
+        __m256i b0 = _mm256_setr_m128i(
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
+        __m256i b1 = _mm256_setr_m128i(
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
+            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
+        __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
+        __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
+        __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
+        __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
+        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
+        __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
+        __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
+        __m256i botRb = lerpx16(_mm256_and_si256(t10, lowMask), _mm256_and_si256(t11, lowMask), ifx, fx);
+        __m256i botAg = lerpx16(_mm256_srli_epi16(t10, 8), _mm256_srli_epi16(t11, 8), ifx, fx);
+        rbT = lerpx16(topRb, botRb, ify, fy);
+        agT = lerpx16(topAg, botAg, ify, fy);
+    }
+}
+
 template <int TEX, int BLEND>
 struct AvxK {
     static constexpr int USES_Z = 0;
@@ -879,59 +932,16 @@ struct AvxK {
         __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
         __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
         const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
-        const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const u32* tex = c.tex;
         const int stride = c.texStride;
-        alignas(32) i32 idx[8];
         const u32* rowEnd = (const u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + c.width;
         while (n > 0) {
             __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
             __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
             if (TEX) {
-                __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
-                __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
-                __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
                 __m256i rbT, agT;
-                if (TEX == 1) {
-                    __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
-                    rbT = _mm256_and_si256(t, lowMask);
-                    agT = _mm256_srli_epi16(t, 8);
-                } else {
-                    _mm256_store_si256((__m256i*)idx, at);
-                    const u32* p[8];
-                    for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
-                    // Lane 0 holds pixels 0..3, lane 1 pixels 4..7.
-                    __m256i a0 = _mm256_setr_m128i(
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
-                    __m256i a1 = _mm256_setr_m128i(
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
-                    __m256i b0 = _mm256_setr_m128i(
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
-                    __m256i b1 = _mm256_setr_m128i(
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
-                        _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
-                    __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
-                    __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
-                    __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
-                    __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
-                    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
-                    __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
-                    fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-                    fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-                    __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
-                    __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
-                    __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
-                    __m256i botRb = lerpx16(_mm256_and_si256(t10, lowMask), _mm256_and_si256(t11, lowMask), ifx, fx);
-                    __m256i botAg = lerpx16(_mm256_srli_epi16(t10, 8), _mm256_srli_epi16(t11, 8), ifx, fx);
-                    rbT = lerpx16(topRb, botRb, ify, fy);
-                    agT = lerpx16(topAg, botAg, ify, fy);
-                }
+                fetchAvx<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
                 rbS = div255x16(_mm256_mullo_epi16(rbT, rbS));
                 agS = div255x16(_mm256_mullo_epi16(agT, agS));
             }
@@ -1015,7 +1025,7 @@ struct AvxG {
         __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
         __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)a.z), k.rampZ);
         const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
-        const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
+        const __m256i byteMask = _mm256_set1_epi32(255);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const __m256i cMod = _mm256_set1_epi32((int)c.selRb[0]), cTex = _mm256_set1_epi32((int)c.selRb[1]);
         const __m256i cDif = _mm256_set1_epi32((int)c.selRb[2]);
@@ -1036,7 +1046,6 @@ struct AvxG {
         }
         const u32* tex = c.tex;
         const int stride = c.texStride;
-        alignas(32) i32 idx[8];
         alignas(32) u32 tmpPx[8];
         alignas(32) u16 tmpZ[8];
         int x = x0;
@@ -1072,48 +1081,8 @@ struct AvxG {
                 __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
                 __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
                 if (TEX) {
-                    __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
-                    __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
-                    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
                     __m256i rbT, agT;
-                    if (TEX == 1) {
-                        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
-                        rbT = _mm256_and_si256(t, lowMask);
-                        agT = _mm256_srli_epi16(t, 8);
-                    } else {
-                        _mm256_store_si256((__m256i*)idx, at);
-                        const u32* p[8];
-                        for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
-                        __m256i a0 = _mm256_setr_m128i(
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
-                        __m256i a1 = _mm256_setr_m128i(
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
-                        __m256i b0 = _mm256_setr_m128i(
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
-                        __m256i b1 = _mm256_setr_m128i(
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
-                            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
-                        __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
-                        __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
-                        __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
-                        __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
-                        __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
-                        __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
-                        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
-                        __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
-                        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-                        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-                        __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
-                        __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
-                        __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
-                        __m256i botRb = lerpx16(_mm256_and_si256(t10, lowMask), _mm256_and_si256(t11, lowMask), ifx, fx);
-                        __m256i botAg = lerpx16(_mm256_srli_epi16(t10, 8), _mm256_srli_epi16(t11, 8), ifx, fx);
-                        rbT = lerpx16(topRb, botRb, ify, fy);
-                        agT = lerpx16(topAg, botAg, ify, fy);
-                    }
+                    fetchAvx<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
                     if (keyTest) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(agT, 16), half));
                     __m256i modRb = div255x16(_mm256_mullo_epi16(rbT, rbS));
                     __m256i modAg = div255x16(_mm256_mullo_epi16(agT, agS));
