@@ -469,6 +469,54 @@ static inline __m128i lerpx8(__m128i a, __m128i b, __m128i ia, __m128i fb)
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, ia), _mm_mullo_epi16(b, fb)), 8);
 }
 
+// Four texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
+// alpha-green halves of 16-bit lanes.
+template <int TEX>
+[[gnu::always_inline]] static inline void fetchSse(const u32* tex, int stride, __m128i U, __m128i V, __m128i wMask, __m128i hMask,
+                            __m128i shift, __m128i& rbT, __m128i& agT)
+{
+    const __m128i lowMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
+    alignas(16) i32 idx[4];
+    __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
+    __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+    __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
+    _mm_store_si128((__m128i*)idx, at);
+    if (TEX == 1) {
+        __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
+        rbT = _mm_and_si128(t, lowMask);
+        agT = _mm_srli_epi16(t, 8);
+    } else {
+        const u32* p0 = tex + idx[0];
+        const u32* p1 = tex + idx[1];
+        const u32* p2 = tex + idx[2];
+        const u32* p3 = tex + idx[3];
+        __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
+        __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
+        __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
+                                         _mm_loadl_epi64((const __m128i*)(p1 + stride)));
+        __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
+                                         _mm_loadl_epi64((const __m128i*)(p3 + stride)));
+        __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
+        __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
+        __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
+        __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
+        fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
+        fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
+        __m128i ifx = _mm_sub_epi16(w256, fx), ify = _mm_sub_epi16(w256, fy);
+        __m128i topRb = lerpx8(_mm_and_si128(t00, lowMask), _mm_and_si128(t01, lowMask), ifx, fx);
+        __m128i topAg = lerpx8(_mm_srli_epi16(t00, 8), _mm_srli_epi16(t01, 8), ifx, fx);
+        __m128i botRb = lerpx8(_mm_and_si128(t10, lowMask), _mm_and_si128(t11, lowMask), ifx, fx);
+        __m128i botAg = lerpx8(_mm_srli_epi16(t10, 8), _mm_srli_epi16(t11, 8), ifx, fx);
+        rbT = lerpx8(topRb, botRb, ify, fy);
+        agT = lerpx8(topAg, botAg, ify, fy);
+    }
+}
+
 template <int TEX, int BLEND>
 struct SseK {
     static constexpr int USES_Z = 0;
@@ -497,7 +545,6 @@ struct SseK {
         __m128i U = _mm_add_epi32(_mm_set1_epi32((int)a.u), k.rampU);
         __m128i V = _mm_add_epi32(_mm_set1_epi32((int)a.v), k.rampV);
         const __m128i wMask = _mm_set1_epi32(c.texWMask), hMask = _mm_set1_epi32(c.texHMask);
-        const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const u32* tex = c.tex;
         const int stride = c.texStride;
@@ -505,49 +552,12 @@ struct SseK {
         // unchanged); at the row's end it goes through a copy instead.
         const int roomy = x0 + ((n + 3) & ~3) <= c.width;
         alignas(16) u32 tmp[4];
-        alignas(16) i32 idx[4];
         while (n > 0) {
             __m128i rbS = _mm_or_si128(_mm_srli_epi32(B, 16), _mm_and_si128(R, highMask));
             __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
             if (TEX) {
-                __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
-                __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
-                __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
-                _mm_store_si128((__m128i*)idx, at);
                 __m128i rbT, agT;
-                if (TEX == 1) {
-                    __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
-                    rbT = _mm_and_si128(t, lowMask);
-                    agT = _mm_srli_epi16(t, 8);
-                } else {
-                    const u32* p0 = tex + idx[0];
-                    const u32* p1 = tex + idx[1];
-                    const u32* p2 = tex + idx[2];
-                    const u32* p3 = tex + idx[3];
-                    __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
-                    __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
-                    __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
-                                                     _mm_loadl_epi64((const __m128i*)(p1 + stride)));
-                    __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
-                                                     _mm_loadl_epi64((const __m128i*)(p3 + stride)));
-                    __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
-                    __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
-                    __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
-                    __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
-                    __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
-                    __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
-                    __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
-                    fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
-                    fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
-                    __m128i ifx = _mm_sub_epi16(w256, fx), ify = _mm_sub_epi16(w256, fy);
-                    __m128i topRb = lerpx8(_mm_and_si128(t00, lowMask), _mm_and_si128(t01, lowMask), ifx, fx);
-                    __m128i topAg = lerpx8(_mm_srli_epi16(t00, 8), _mm_srli_epi16(t01, 8), ifx, fx);
-                    __m128i botRb = lerpx8(_mm_and_si128(t10, lowMask), _mm_and_si128(t11, lowMask), ifx, fx);
-                    __m128i botAg = lerpx8(_mm_srli_epi16(t10, 8), _mm_srli_epi16(t11, 8), ifx, fx);
-                    rbT = lerpx8(topRb, botRb, ify, fy);
-                    agT = lerpx8(topAg, botAg, ify, fy);
-                }
+                fetchSse<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
                 rbS = div255x8(_mm_mullo_epi16(rbT, rbS));
                 agS = div255x8(_mm_mullo_epi16(agT, agS));
             }
@@ -644,7 +654,7 @@ struct SseG {
         __m128i V = _mm_add_epi32(_mm_set1_epi32((int)a.v), k.rampV);
         __m128i Z = _mm_add_epi32(_mm_set1_epi32((int)(u32)a.z), k.rampZ);
         const __m128i wMask = _mm_set1_epi32(c.texWMask), hMask = _mm_set1_epi32(c.texHMask);
-        const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
+        const __m128i byteMask = _mm_set1_epi32(255);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const __m128i cMod = _mm_set1_epi32((int)c.selRb[0]), cTex = _mm_set1_epi32((int)c.selRb[1]);
         const __m128i cDif = _mm_set1_epi32((int)c.selRb[2]);
@@ -664,7 +674,6 @@ struct SseG {
         }
         const u32* tex = c.tex;
         const int stride = c.texStride;
-        alignas(16) i32 idx[4];
         alignas(16) u32 tmpPx[4];
         alignas(16) u16 tmpZ[8];
         int x = x0;
@@ -699,44 +708,8 @@ struct SseG {
                 __m128i rbS = _mm_or_si128(_mm_srli_epi32(B, 16), _mm_and_si128(R, highMask));
                 __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
                 if (TEX) {
-                    __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
-                    __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
-                    __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
-                    _mm_store_si128((__m128i*)idx, at);
                     __m128i rbT, agT;
-                    if (TEX == 1) {
-                        __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
-                        rbT = _mm_and_si128(t, lowMask);
-                        agT = _mm_srli_epi16(t, 8);
-                    } else {
-                        const u32* p0 = tex + idx[0];
-                        const u32* p1 = tex + idx[1];
-                        const u32* p2 = tex + idx[2];
-                        const u32* p3 = tex + idx[3];
-                        __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
-                        __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
-                        __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
-                                                         _mm_loadl_epi64((const __m128i*)(p1 + stride)));
-                        __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
-                                                         _mm_loadl_epi64((const __m128i*)(p3 + stride)));
-                        __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
-                        __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
-                        __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
-                        __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
-                        __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
-                        __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
-                        __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
-                        __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
-                        fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
-                        fy = _mm_or_si128(fy, _mm_slli_epi32(fy, 16));
-                        __m128i ifx = _mm_sub_epi16(w256, fx), ify = _mm_sub_epi16(w256, fy);
-                        __m128i topRb = lerpx8(_mm_and_si128(t00, lowMask), _mm_and_si128(t01, lowMask), ifx, fx);
-                        __m128i topAg = lerpx8(_mm_srli_epi16(t00, 8), _mm_srli_epi16(t01, 8), ifx, fx);
-                        __m128i botRb = lerpx8(_mm_and_si128(t10, lowMask), _mm_and_si128(t11, lowMask), ifx, fx);
-                        __m128i botAg = lerpx8(_mm_srli_epi16(t10, 8), _mm_srli_epi16(t11, 8), ifx, fx);
-                        rbT = lerpx8(topRb, botRb, ify, fy);
-                        agT = lerpx8(topAg, botAg, ify, fy);
-                    }
+                    fetchSse<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
                     if (keyTest) pass = _mm_and_si128(pass, _mm_cmpgt_epi32(_mm_srli_epi32(agT, 16), half));
                     __m128i modRb = div255x8(_mm_mullo_epi16(rbT, rbS));
                     __m128i modAg = div255x8(_mm_mullo_epi16(agT, agS));
