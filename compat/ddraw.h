@@ -334,6 +334,7 @@ constexpr u32 ddp_SOFTWARE = 0x100;     // the Direct3D device does not rasteris
 constexpr u32 ddp_NO3D = 0x200;         // the DirectDraw driver has no 3-D hardware
 constexpr u32 ddp_NOZBUFFER = 0x400;    // no Z-buffer format
 constexpr u32 ddp_NO60HZ = 0x800;       // full-screen modes refuse a 60 Hz refresh request
+constexpr u32 ddp_DX6 = 0x1000;         // an older runtime: surfaces answer up to IDirectDrawSurface4
 
 struct DdrawProfile {
     u32 flags;          // ddp_ bits

@@ -76,7 +76,8 @@ void DdrawSurface::Touch() { stamp = ddraw_NextStamp(); }
 HRESULT DdrawSurface::QueryInterface(REFIID iid, void** out) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDirectDrawSurface7 || iid == IID_IDirectDrawSurface3 ||
+    const bool dx7 = !(ddraw_GetProfile()->flags & ddp_DX6);
+    if (iid == IID_IUnknown || (iid == IID_IDirectDrawSurface7 && dx7) || iid == IID_IDirectDrawSurface3 ||
         iid == IID_IDirectDrawSurface4) {
         *out = static_cast<IDirectDrawSurface7*>(this);
     } else if (iid == IID_IDirectDrawSurface) {

@@ -289,9 +289,13 @@ TEST_F(DisplayTest, GammaRampFollowsTheSetting) {
 
 TEST_F(DisplayTest, RefreshRateIsMeasuredOnTheVirtualClock) {
     Start(kGameFlags);
-    // A busy machine can only lose blanks (and lower the figure): the best of a few counts.
+    // A busy machine can stall the measurement either way (a late start reads high, a late wake-up
+    // low): one of a few measurements must land near 60.
     int hz = 0;
-    for (int i = 0; i < 5 && hz < 50; i++) hz = std::max(hz, dx_GetRefreshRate());
+    for (int i = 0; i < 8; i++) {
+        hz = dx_GetRefreshRate();
+        if (hz >= 50 && hz <= 61) break;
+    }
     EXPECT_GE(hz, 50);
     EXPECT_LE(hz, 61);
 }

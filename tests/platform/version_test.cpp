@@ -1,6 +1,7 @@
 #include "platform/version.h"
 
 #include "compat/com.h"
+#include "compat/ddraw.h"
 #include "compat/win32.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,18 @@ TEST(VersionTest, ProbeFollowsTheWindowsFamily) {
         EXPECT_EQ(version, c.version) << c.name;
         EXPECT_EQ(platform, c.platform) << c.name;
     }
+}
+
+TEST(VersionTest, RuntimeWithoutTheSeventhSurfaceIsDirectX6) {
+    if (!DirectDrawWorks()) GTEST_SKIP() << "no DirectDraw stand-in";
+    DdrawProfile older = *ddraw_GetProfile();
+    older.flags |= ddp_DX6;
+    ddraw_SetProfile(&older);
+    u32 version = 99, platform = 99;
+    dx_ProbeDirectX(&version, &platform);
+    ddraw_SetProfile(nullptr);
+    EXPECT_EQ(version, 0x600u);
+    EXPECT_EQ(platform, 2u);
 }
 
 TEST(VersionTest, CpuClockIsAMultipleOfTen) {
