@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compat/file.h"
+#include "foundation/bytes.h"
 
 static int ScreenWidth() { return gDxDisplay.env ? gDxDisplay.env->screenArea[2] : 0; }
 static int ScreenHeight() { return gDxDisplay.env ? gDxDisplay.env->screenArea[3] : 0; }
@@ -130,11 +131,6 @@ static u32 Scale(u32 pixel, u32 levels, u32 shift, u32 top) {
     return ((pixel >> shift) & (levels - 1)) * top / (levels - 1);
 }
 
-static void PutU16(u8* p, u32 v) {
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
-}
-
 DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height) {
     DxDisplay& d = gDxDisplay;
     // Nothing to read is a failure, not an empty success.
@@ -179,8 +175,8 @@ DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height) 
     } else {
         u8 header[TGA_HEADER_SIZE] = {};
         header[2] = 2;                  // uncompressed true colour
-        PutU16(header + 12, u32(width));
-        PutU16(header + 14, u32(height));
+        byt_Put16(header + 12, u32(width));
+        byt_Put16(header + 14, u32(height));
         header[16] = 24;
         header[17] = 0x20;              // origin at the top left
         static const u8 kFooter[TGA_FOOTER_SIZE] = { 0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S',

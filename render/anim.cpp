@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "foundation/bytes.h"
 #include "foundation/memory.h"
 #include "render/model.h"
 #include "render/texture.h"
@@ -42,8 +43,6 @@ alignas(16) static u8 sQuestBuffer[QUEST_SPRITE_BUFFER];
 alignas(16) static u8 sLsmBuffer[LSM_SPRITE_BUFFER];
 alignas(16) static u8 sMapBuffer[MAP_SPRITE_BUFFER];
 
-static u32 Rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 static void SetGlobalBank(const SpriteGroup& g)
 {
     sGlobal = g;
@@ -71,7 +70,7 @@ u8* anm_ReadGroup(SpriteGroup* group, u8* p, const u8* end)
     *group = {};
     if (!p || !end || p > end || end - p < 8)
         return nullptr;
-    u32 count = Rd32(p), nameSize = Rd32(p + 4);
+    u32 count = byt_Get32(p), nameSize = byt_Get32(p + 4);
     u8* names = p + 8;
     if (nameSize > u64(end - names))
         return nullptr;
@@ -163,7 +162,7 @@ u8* anm_SetAnimTextures(u8* p)
         printf("anm_SetAnimTextures: animated textures run past their block\n");
         return BlockEnd(end);
     }
-    u32 count = Rd32(p);
+    u32 count = byt_Get32(p);
     if (u64(count) * sizeof(AnimTexture) > u64(end - (p + 4))) {
         printf("anm_SetAnimTextures: animated textures run past their block\n");
         return BlockEnd(end);
@@ -208,7 +207,7 @@ u8* anm_LoadAnims(u8* p)
     if (end - p < 4)
         fault = "no set count";
     else {
-        count = Rd32(p);
+        count = byt_Get32(p);
         if (u64(count) * sizeof(AnimSet) > u64(end - (p + 4)))
             fault = "sets run past the block";
     }
@@ -363,7 +362,7 @@ void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
     const u8* end = sMapBuffer + got;
     if (end - next < 20)
         return;
-    u32 areas = Rd32(next + 12), rects = Rd32(next + 16);
+    u32 areas = byt_Get32(next + 12), rects = byt_Get32(next + 16);
     u8* at = next + 20;
     if (u64(areas) * sizeof(MapArea) + u64(rects) * sizeof(MapRect) > u64(end - at)) {
         printf("anm_LoadMapSprites: map areas run past the tail\n");

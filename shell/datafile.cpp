@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "compat/file.h"
+#include "foundation/bytes.h"
 #include "regions/common/region.h"
 #include "render/anim.h"
 #include "render/model.h"
@@ -228,8 +229,6 @@ MapScreenEntry gMapScreens[] = {
     { .key = nullptr, .textureMember = nullptr, .placement = 0 },
 };
 
-static u32 Rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 static int SameName(const char* a, const char* b)
 {
     if (!a || !b)
@@ -345,7 +344,7 @@ FILE* dat_OpenCmpMember(const char* archive, const char* member, u32* sizeOut)
         size_t n = strlen(member);
         if (n > CMP_NAME_SIZE || memcmp(e, member, n) != 0 || (n < CMP_NAME_SIZE && e[n] != 0))
             continue;
-        u32 size = Rd32(e + 24), offset = Rd32(e + 28);
+        u32 size = byt_Get32(e + 24), offset = byt_Get32(e + 28);
         if (u64(offset) + size > dataSize) {
             printf("dat_OpenCmpMember: member %s lies outside %s\n", member, archive);
             break;

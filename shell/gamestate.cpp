@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/movie.h"
+#include "foundation/bytes.h"
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
@@ -47,11 +48,9 @@ static void walk_16(ByteCursor* c, void* v)
     u16 x;
     std::memcpy(&x, v, 2);
     if (c->decode)
-        x = (u16)(c->bytes[c->at] | c->bytes[c->at + 1] << 8);
-    else {
-        c->bytes[c->at] = (u8)x;
-        c->bytes[c->at + 1] = (u8)(x >> 8);
-    }
+        x = byt_Get16(c->bytes + c->at);
+    else
+        byt_Put16(c->bytes + c->at, x);
     std::memcpy(v, &x, 2);
     c->at += 2;
 }
@@ -60,12 +59,10 @@ static void walk_32(ByteCursor* c, void* v)
 {
     u32 x;
     std::memcpy(&x, v, 4);
-    u8* p = c->bytes + c->at;
     if (c->decode)
-        x = (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
+        x = byt_Get32(c->bytes + c->at);
     else
-        for (int i = 0; i < 4; i++)
-            p[i] = (u8)(x >> (8 * i));
+        byt_Put32(c->bytes + c->at, x);
     std::memcpy(v, &x, 4);
     c->at += 4;
 }

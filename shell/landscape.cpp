@@ -6,6 +6,7 @@
 
 #include "audio/ambient.h"
 #include "audio/sound.h"
+#include "foundation/bytes.h"
 #include "foundation/maths.h"
 #include "render/light.h"
 #include "render/terrain.h"
@@ -164,9 +165,6 @@ const SkyPreset gSkyPresets[] = {
 };
 #undef SKY_SAME
 
-static u16 Rd16(const u8* p) { return u16(p[0] | p[1] << 8); }
-static u32 Rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 static const LightingPreset* FindPreset(const char* name)
 {
     const LightingPreset* row = gLightingPresets;
@@ -200,19 +198,19 @@ static void CreateLevelLights()
     lgt_Init();
     for (u32 i = 0; i < gLevelHeader->lightCount; i++) {
         const u8* r = gLevelLights + 48 * i;
-        i32 pos[3] = {i32(Rd32(r + 12)), i32(Rd32(r + 16)), i32(Rd32(r + 20))};
-        Light* light = lgt_Create(pos, int(Rd32(r + 40)), Rd16(r + 38), Rd16(r + 36), u8(Rd32(r)));
+        i32 pos[3] = {i32(byt_Get32(r + 12)), i32(byt_Get32(r + 16)), i32(byt_Get32(r + 20))};
+        Light* light = lgt_Create(pos, int(byt_Get32(r + 40)), byt_Get16(r + 38), byt_Get16(r + 36), u8(byt_Get32(r)));
         if (!light)
             continue;
         lgt_SetColor(light, r[24], r[25], r[26], r[28], r[29], r[30]);
-        i32 depth = i32(Rd32(r + 8));
-        lgt_SetFlicker(light, u16(Rd32(r + 4)), i16(depth));
+        i32 depth = i32(byt_Get32(r + 8));
+        lgt_SetFlicker(light, u16(byt_Get32(r + 4)), i16(depth));
         if (depth == 4096)
             light->intensity = 0;
-        u16 glowFlags = Rd16(r + 46);
+        u16 glowFlags = byt_Get16(r + 46);
         light->flags = u16(light->flags | (glowFlags & lgf_NOTERRAIN));
         light->glowFlags = u16(glowFlags & ~lgf_NOTERRAIN);
-        light->glowSize = Rd16(r + 44);
+        light->glowSize = byt_Get16(r + 44);
         memcpy(light->glowColour, r + 32, 3);
     }
 }
@@ -222,7 +220,7 @@ static i32 SoundReach(int index)
 {
     if (index < 0 || index >= gSoundCount || !gSoundTable)
         return 0;
-    return i32(Rd32(reinterpret_cast<const u8*>(gSoundTable) + 56 * index + 48));
+    return i32(byt_Get32(reinterpret_cast<const u8*>(gSoundTable) + 56 * index + 48));
 }
 
 static void CreateEmitters()
@@ -237,13 +235,13 @@ static void CreateEmitters()
         memcpy(name, r, 32);
         name[32] = 0;
         for (int k = 0; k < 3; k++)
-            e->position[k] = i32(Rd32(r + 32 + 4 * k));
+            e->position[k] = i32(byt_Get32(r + 32 + 4 * k));
         int sound = snd_FindSound(name);
         e->sound = i16(sound);
-        e->delayBase = Rd16(r + 44);
-        e->delaySpread = Rd16(r + 46);
-        e->pitchBase = i16(Rd16(r + 48));
-        e->pitchSpread = i16(Rd16(r + 50));
+        e->delayBase = byt_Get16(r + 44);
+        e->delaySpread = byt_Get16(r + 46);
+        e->pitchBase = i16(byt_Get16(r + 48));
+        e->pitchSpread = i16(byt_Get16(r + 50));
         e->volumeBase = i8(r[52]) < 0 ? i8(-1) : i8(r[52]);
         e->volumeSpread = i8(r[53]);
         e->range = SoundReach(sound) / 2;

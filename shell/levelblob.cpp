@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "foundation/bytes.h"
 #include "foundation/memory.h"
 #include "render/model.h"
 #include "world/ai.h"
@@ -58,9 +59,6 @@ int gMarkerPlacementCount;
 
 // Room for aligning each of the 22 sections and the block start to 4 bytes.
 constexpr u32 kAlignSlack = 4 * 24;
-
-static u16 Rd16(const u8* p) { return u16(p[0] | p[1] << 8); }
-static u32 Rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 static int HasNul(const void* field, size_t size) { return memchr(field, 0, size) != nullptr; }
 
@@ -138,7 +136,7 @@ static u8* ReadSection(BlobReader* r, u64 length, const char* what)
 static u32 ReadPrefix(BlobReader* r, const char* what)
 {
     u8* p = ReadSection(r, 4, what);
-    return p ? Rd32(p) : 0;
+    return p ? byt_Get32(p) : 0;
 }
 
 // Walks the faces of a mesh block: every face's texture index within the texture list.
@@ -147,10 +145,10 @@ static int FacesUseKnownTextures(const u8* tris, int triCount, const u8* quads, 
     if (textures == 0)   // the meshes are then never prepared
         return 1;
     for (int i = 0; i < triCount; i++)
-        if (Rd16(tris + 36 * i + 30) >= textures)
+        if (byt_Get16(tris + 36 * i + 30) >= textures)
             return 0;
     for (int i = 0; i < quadCount; i++)
-        if (Rd16(quads + 48 * i + 38) >= textures)
+        if (byt_Get16(quads + 48 * i + 38) >= textures)
             return 0;
     return 1;
 }
@@ -165,8 +163,8 @@ static const char* CheckMeshes(const LevelHeader* h)
         u64 headSize = rigid ? 32 : 12;
         if (at + headSize > gMeshSectionSize)
             return "mesh block header outside the mesh section";
-        i32 tris = rigid ? i16(Rd16(b)) : b[0];
-        i32 quads = rigid ? i16(Rd16(b + 2)) : b[1];
+        i32 tris = rigid ? i16(byt_Get16(b)) : b[0];
+        i32 quads = rigid ? i16(byt_Get16(b + 2)) : b[1];
         if (tris < 0 || quads < 0)
             return "negative face count in a model";
         u64 size = headSize + 36 * u64(tris) + 48 * u64(quads);
@@ -186,18 +184,18 @@ static const char* CheckAnimModels(const LevelHeader* h, u16* vertexCounts)
         const u8* b = gAnimModelBlocks + at;
         if (at + 40 > gAnimModelSectionSize)
             return "animated model header outside its section";
-        u32 tris = Rd16(b), quads = Rd16(b + 2), verts = Rd16(b + 4);
+        u32 tris = byt_Get16(b), quads = byt_Get16(b + 2), verts = byt_Get16(b + 4);
         u64 size = 40 + 24 * u64(tris) + 28 * u64(quads) + 2 * u64((verts + 1) & ~1u);
         if (at + size > gAnimModelSectionSize)
             return "animated model outside its section";
         const u8* t = b + 40;
         for (u32 k = 0; k < tris; k++, t += 24)
-            if (Rd16(t) >= verts || Rd16(t + 2) >= verts || Rd16(t + 4) >= verts ||
-                (h->textureNameCount && Rd16(t + 18) >= h->textureNameCount))
+            if (byt_Get16(t) >= verts || byt_Get16(t + 2) >= verts || byt_Get16(t + 4) >= verts ||
+                (h->textureNameCount && byt_Get16(t + 18) >= h->textureNameCount))
                 return "animated triangle index out of range";
         for (u32 k = 0; k < quads; k++, t += 28)
-            if (Rd16(t) >= verts || Rd16(t + 2) >= verts || Rd16(t + 4) >= verts || Rd16(t + 6) >= verts ||
-                (h->textureNameCount && Rd16(t + 18) >= h->textureNameCount))
+            if (byt_Get16(t) >= verts || byt_Get16(t + 2) >= verts || byt_Get16(t + 4) >= verts || byt_Get16(t + 6) >= verts ||
+                (h->textureNameCount && byt_Get16(t + 18) >= h->textureNameCount))
                 return "animated quad index out of range";
         vertexCounts[i] = u16(verts);
         at += size;
@@ -211,26 +209,26 @@ static const char* CheckAnimations(const LevelHeader* h, const u16* vertexCounts
         const u8* set = gModelAnimSets + 20 * s;
         if (!HasNul(set, 16))
             return "animation set name not terminated";
-        u32 first = Rd16(set + 16), count = Rd16(set + 18);
+        u32 first = byt_Get16(set + 16), count = byt_Get16(set + 18);
         if (first + count > h->modelAnimCount)
             return "animation set outside the animation table";
         for (u32 a = first; a < first + count; a++) {
             const u8* anim = gModelAnims + 24 * a;
             if (!HasNul(anim, 18))
                 return "animation name not terminated";
-            u32 frame = Rd16(anim + 18), frames = anim[20], next = Rd16(anim + 22);
+            u32 frame = byt_Get16(anim + 18), frames = anim[20], next = byt_Get16(anim + 22);
             if (frame + frames > h->keyFrameCount)
                 return "animation outside the key-frame table";
             if (next != 0xFFFF && next >= count)
                 return "next animation outside its set";
             u32 verts = s < h->animModelCount ? vertexCounts[s] : 0;
             for (u32 f = frame; f < frame + frames; f++)
-                if (u64(Rd32(gModelFrames + 8 * f)) + verts > h->keyFrameVertexCount)
+                if (u64(byt_Get32(gModelFrames + 8 * f)) + verts > h->keyFrameVertexCount)
                     return "key frame outside the key-frame vertices";
         }
     }
     for (u32 f = 0; f < h->keyFrameCount; f++)
-        if (Rd32(gModelFrames + 8 * f) > h->keyFrameVertexCount)
+        if (byt_Get32(gModelFrames + 8 * f) > h->keyFrameVertexCount)
             return "key frame outside the key-frame vertices";
     return nullptr;
 }
@@ -302,7 +300,7 @@ static const char* CheckRest(const LevelHeader* h)
     for (u32 i = 0; i < h->waypointCount; i++) {
         const u8* w = reinterpret_cast<const u8*>(gWaypoints) + 24 * i;
         for (int k = 0; k < 4; k++) {
-            u32 n = Rd16(w + 8 + 2 * k);
+            u32 n = byt_Get16(w + 8 + 2 * k);
             if (n != 0xFFFF && n >= h->waypointCount)
                 return "waypoint neighbour out of range";
         }
@@ -372,8 +370,8 @@ int lev_ReadBlob(FILE* file, u32 size)
     const char* fault = r.fault ? r.fault : CheckCounts(h);
     if (!fault) {
         gLevelHeader = h;
-        gLevelMapRows = Rd16(mapSize);
-        gLevelMapColumns = Rd16(mapSize + 2);
+        gLevelMapRows = byt_Get16(mapSize);
+        gLevelMapColumns = byt_Get16(mapSize + 2);
         gMeshSectionSize = h->meshSectionSize;
         gAnimModelSectionSize = h->animModelSectionSize;
         gMeshBlocks = ReadSection(&r, h->meshSectionSize, "mesh section");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat/file.h"
+#include "foundation/bytes.h"
 #include "foundation/random.h"
 #include "hero/hero.h"
 #include "shell/frame.h"
@@ -61,7 +62,7 @@ void rec_Load()
     u8 word[4];
     u32 n = 0;
     while (n < REC_MAX_WORDS && std::fread(word, 1, 4, f) == 4)
-        gRecBuffer[n++] = (u32)word[0] | (u32)word[1] << 8 | (u32)word[2] << 16 | (u32)word[3] << 24;
+        gRecBuffer[n++] = byt_Get32(word);
     std::fseek(f, 0, SEEK_END);
     long rest = std::ftell(f) - 4L * n;   // a cut last word or words beyond the cap
     fclose(f);

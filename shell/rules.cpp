@@ -3,15 +3,12 @@
 
 #include <cstring>
 
+#include "foundation/bytes.h"
+
 CreatureRule gCreatureRules[RUL_MAX_CREATURES];
 u32 gCreatureRuleCount;
 AttackRule gAttackRules[RUL_MAX_ATTACKS];
 u32 gAttackRuleCount;
-
-static u32 ReadU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
 
 // A name field need not hold a NUL when the name fills it.
 static int FieldEquals(const char* field, int size, const char* name)
@@ -33,8 +30,8 @@ void rul_Load(FILE* file)
         gCreatureRuleCount = gAttackRuleCount = 0;
         return;
     }
-    u32 creatures = ReadU32(counts);
-    u32 attacks = ReadU32(counts + 4);
+    u32 creatures = byt_Get32(counts);
+    u32 attacks = byt_Get32(counts + 4);
     // The tables have no room for more; a larger file is refused whole.
     if (creatures > RUL_MAX_CREATURES || attacks > RUL_MAX_ATTACKS) {
         printf("rul_Load: %u creature and %u attack rules exceed the tables\n", creatures, attacks);

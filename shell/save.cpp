@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat/file.h"
+#include "foundation/bytes.h"
 #include "hero/hero.h"
 #include "shell/datafile.h"
 #include "ui/items.h"
@@ -21,11 +22,6 @@ bool sav_SlotFileName(int slot, char* out, int size)
         return false;
     std::snprintf(out, size, "Saves\\QHN_%02d.QHS", slot + 1);
     return true;
-}
-
-static u32 rd32(const u8* p)
-{
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
 }
 
 // Why a save file cannot be loaded, or null when it can.
@@ -47,9 +43,9 @@ static const char* block_Fault(const u8* bytes, int size)
     if (entry < 0 || entry >= ENTRY_POINTS)
         return "its entry point";
     // Counts and indexes that later code uses to index its tables.
-    if (rd32(bytes + offsetof(GameState, questCount)) > QUEST_ENTRIES)
+    if (byt_Get32(bytes + offsetof(GameState, questCount)) > QUEST_ENTRIES)
         return "its quest count";
-    if (rd32(bytes + offsetof(GameState, keptMask)) >> KEPT_MAP_SLOTS)
+    if (byt_Get32(bytes + offsetof(GameState, keptMask)) >> KEPT_MAP_SLOTS)
         return "its kept-map mask";
     for (int i = 0; i < INVENTORY_GRID_SIZE; i++) {
         const u8* p = bytes + offsetof(GameState, collected) + 2 * i;
@@ -77,7 +73,7 @@ static void decode_Header(const u8* p, SaveHeader* h)
     h->maxMana = (u16)(p[10] | p[11] << 8);
     h->crystals = p[12];
     std::memcpy(h->unused, p + 13, 3);
-    h->playTime = rd32(p + 16);
+    h->playTime = byt_Get32(p + 16);
 }
 
 // Reads at most size bytes of a slot's file; -1 when it does not open.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compat/file.h"
+#include "foundation/bytes.h"
 #include "hero/hero.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
@@ -77,24 +78,6 @@ static void note_Print(const IgnoredNote* note)
         std::printf("%s: ignored %s\n", note->file, note->text);
 }
 
-static u32 rd32(const u8* p)
-{
-    return (u32)p[0] | (u32)p[1] << 8 | (u32)p[2] << 16 | (u32)p[3] << 24;
-}
-
-static u16 rd16(const u8* p)
-{
-    return (u16)(p[0] | p[1] << 8);
-}
-
-static void wr32(u8* p, u32 v)
-{
-    p[0] = (u8)v;
-    p[1] = (u8)(v >> 8);
-    p[2] = (u8)(v >> 16);
-    p[3] = (u8)(v >> 24);
-}
-
 // A number from a file replaces the current value only inside its range.
 static void take_Range(IgnoredNote* note, const char* name, i32 value, i32 low, i32 high, i32* target)
 {
@@ -142,15 +125,15 @@ static void take_Text(IgnoredNote* note, const char* name, const u8* p, char* ta
 static void read_Current(IgnoredNote* note, const u8* buf, int size)
 {
     const u8* r = buf + 4;
-    take_Volume(note, "effects volume", rd32(r + 0), &gSettings.effectsVolume);
-    take_Volume(note, "music volume", rd32(r + 4), &gSettings.musicVolume);
-    take_Volume(note, "speech volume", rd32(r + 8), &gSettings.speechVolume);
-    take_Gamma(note, rd32(r + 12));
+    take_Volume(note, "effects volume", byt_Get32(r + 0), &gSettings.effectsVolume);
+    take_Volume(note, "music volume", byt_Get32(r + 4), &gSettings.musicVolume);
+    take_Volume(note, "speech volume", byt_Get32(r + 8), &gSettings.speechVolume);
+    take_Gamma(note, byt_Get32(r + 12));
     std::memcpy(gSettings.driverGuid, r + 16, 16);
     std::memcpy(gSettings.deviceGuid, r + 32, 16);
-    take_Depth(note, rd32(r + 48));
+    take_Depth(note, byt_Get32(r + 48));
     take_Text(note, "provider name", r + 52, gSettings.providerName);
-    gSettings.soundFlags = rd32(r + 312);
+    gSettings.soundFlags = byt_Get32(r + 312);
     if (size >= SETTINGS_FILE_SIZE)
         kfg_ImportBindings(buf + SETTINGS_SHORT_FILE_SIZE);
     else if (size > SETTINGS_SHORT_FILE_SIZE)
@@ -167,34 +150,34 @@ static u32 flag(u32 v)
 
 static void read_Old(IgnoredNote* note, const u8* buf)
 {
-    take_Volume(note, "effects volume", rd32(buf + 0), &gSettings.effectsVolume);
-    take_Volume(note, "music volume", rd32(buf + 4), &gSettings.musicVolume);
-    take_Volume(note, "speech volume", rd32(buf + 8), &gSettings.speechVolume);
+    take_Volume(note, "effects volume", byt_Get32(buf + 0), &gSettings.effectsVolume);
+    take_Volume(note, "music volume", byt_Get32(buf + 4), &gSettings.musicVolume);
+    take_Volume(note, "speech volume", byt_Get32(buf + 8), &gSettings.speechVolume);
     u32 fourth = (u32)gFourthVolume;
-    take_Volume(note, "fourth volume", rd32(buf + 12), &fourth);
+    take_Volume(note, "fourth volume", byt_Get32(buf + 12), &fourth);
     gFourthVolume = (i32)fourth;
-    take_Range(note, "start region", (i32)rd32(buf + 16), 1, 8, &gRegionNumber);
-    take_Range(note, "start map", (i32)rd32(buf + 20), 1, 32, &gMapNumber);
-    gForceFeedback = rd32(buf + 24);
-    gSoundOn = flag(rd32(buf + 32));
-    gMoviesOn = flag(rd32(buf + 36));
-    gSettingsWord = rd32(buf + 40);
-    gLoRes = flag(rd32(buf + 44));
-    gWindowed = flag(rd32(buf + 48));
-    gSmallTextureMemory = flag(rd32(buf + 52));
-    gNoZBuffer = flag(rd32(buf + 56));
-    take_Gamma(note, rd32(buf + 60));
+    take_Range(note, "start region", (i32)byt_Get32(buf + 16), 1, 8, &gRegionNumber);
+    take_Range(note, "start map", (i32)byt_Get32(buf + 20), 1, 32, &gMapNumber);
+    gForceFeedback = byt_Get32(buf + 24);
+    gSoundOn = flag(byt_Get32(buf + 32));
+    gMoviesOn = flag(byt_Get32(buf + 36));
+    gSettingsWord = byt_Get32(buf + 40);
+    gLoRes = flag(byt_Get32(buf + 44));
+    gWindowed = flag(byt_Get32(buf + 48));
+    gSmallTextureMemory = flag(byt_Get32(buf + 52));
+    gNoZBuffer = flag(byt_Get32(buf + 56));
+    take_Gamma(note, byt_Get32(buf + 60));
     take_Text(note, "movie path", buf + 64, gMoviePath);
     std::memcpy(gSettings.driverGuid, buf + 324, 16);
     std::memcpy(gSettings.deviceGuid, buf + 340, 16);
-    take_Depth(note, rd32(buf + 356));
+    take_Depth(note, byt_Get32(buf + 356));
     take_Text(note, "provider name", buf + 360, gSettings.providerName);
-    gCopyToDisk = flag(rd32(buf + 620));
+    gCopyToDisk = flag(byt_Get32(buf + 620));
     take_Text(note, "CD path", buf + 624, gCdPath);
 
     HeroStats* h = &gDefaultHeroStats;
-    u16 maxHp = rd16(buf + 884);
-    u16 maxMana = rd16(buf + 886);
+    u16 maxHp = byt_Get16(buf + 884);
+    u16 maxMana = byt_Get16(buf + 886);
     if (maxHp >= 1 && maxHp <= 32767)
         h->maxHitPoints = (i16)maxHp;
     else
@@ -206,9 +189,9 @@ static void read_Old(IgnoredNote* note, const u8* buf)
     h->hitPoints = h->maxHitPoints;
     h->mana = h->maxMana;
 
-    gGore = (i32)rd32(buf + 888);
-    gSettings.soundFlags = rd32(buf + 892);
-    take_Range(note, "language", (i32)rd32(buf + 896), 0, 9, &gLanguage);
+    gGore = (i32)byt_Get32(buf + 888);
+    gSettings.soundFlags = byt_Get32(buf + 892);
+    take_Range(note, "language", (i32)byt_Get32(buf + 896), 0, 9, &gLanguage);
     i8* attrs[5] = { &h->level, &h->strength, &h->intelligence, &h->constitution, &h->mystic };
     for (int i = 0; i < 5; i++) {
         u8 v = buf[900 + i];
@@ -217,7 +200,7 @@ static void read_Old(IgnoredNote* note, const u8* buf)
         else
             note_Add(note, "start attribute %u", v);
     }
-    u32 exp = rd32(buf + 905);
+    u32 exp = byt_Get32(buf + 905);
     if (exp <= 0x7FFFFFFF)
         h->experience = (i32)exp;
     else
@@ -241,7 +224,7 @@ void cfg_ReadSettings()
     IgnoredNote note = { .file = "Quillhaven.ini", .text = {}, .length = 0 };
     u8 buf[SETTINGS_OLD_FILE_SIZE] = {};
     int n = read_File("Quillhaven.ini", buf, sizeof buf);
-    if (n >= 4 && rd32(buf) == SETTINGS_MAGIC) {
+    if (n >= 4 && byt_Get32(buf) == SETTINGS_MAGIC) {
         if (n >= SETTINGS_SHORT_FILE_SIZE) {
             read_Current(&note, buf, n);
             gSettingsRead = SETTINGS_CURRENT;
@@ -398,15 +381,15 @@ void cfg_ReadConfig()
 
 static void encode_Record(u8* r)
 {
-    wr32(r + 0, gSettings.effectsVolume);
-    wr32(r + 4, gSettings.musicVolume);
-    wr32(r + 8, gSettings.speechVolume);
-    wr32(r + 12, std::bit_cast<u32>(gSettings.gamma));
+    byt_Put32(r + 0, gSettings.effectsVolume);
+    byt_Put32(r + 4, gSettings.musicVolume);
+    byt_Put32(r + 8, gSettings.speechVolume);
+    byt_Put32(r + 12, std::bit_cast<u32>(gSettings.gamma));
     std::memcpy(r + 16, gSettings.driverGuid, 16);
     std::memcpy(r + 32, gSettings.deviceGuid, 16);
-    wr32(r + 48, gSettings.colourDepth);
+    byt_Put32(r + 48, gSettings.colourDepth);
     std::memcpy(r + 52, gSettings.providerName, SETTINGS_PATH_SIZE);
-    wr32(r + 312, gSettings.soundFlags);
+    byt_Put32(r + 312, gSettings.soundFlags);
 }
 
 static void write_Bytes(const u8* bytes, int size)
@@ -432,18 +415,18 @@ static bool patch_Old()
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + n);
     fclose(f);
-    if (bytes.size() < (size_t)SETTINGS_OLD_FILE_SIZE || rd32(bytes.data()) == SETTINGS_MAGIC)
+    if (bytes.size() < (size_t)SETTINGS_OLD_FILE_SIZE || byt_Get32(bytes.data()) == SETTINGS_MAGIC)
         return false;
     u8* b = bytes.data();
-    wr32(b + 0, gSettings.effectsVolume);
-    wr32(b + 4, gSettings.musicVolume);
-    wr32(b + 8, gSettings.speechVolume);
-    wr32(b + 12, (u32)gFourthVolume);
-    wr32(b + 24, gForceFeedback);
-    wr32(b + 28, gForceFeedback);
-    wr32(b + 40, gSettingsWord);
-    wr32(b + 60, std::bit_cast<u32>(gSettings.gamma));
-    wr32(b + 888, (u32)gGore);
+    byt_Put32(b + 0, gSettings.effectsVolume);
+    byt_Put32(b + 4, gSettings.musicVolume);
+    byt_Put32(b + 8, gSettings.speechVolume);
+    byt_Put32(b + 12, (u32)gFourthVolume);
+    byt_Put32(b + 24, gForceFeedback);
+    byt_Put32(b + 28, gForceFeedback);
+    byt_Put32(b + 40, gSettingsWord);
+    byt_Put32(b + 60, std::bit_cast<u32>(gSettings.gamma));
+    byt_Put32(b + 888, (u32)gGore);
     kfg_ExportBindings(b + SETTINGS_OLD_KEYS_OFFSET);
     write_Bytes(b, (int)bytes.size());
     return true;
@@ -457,7 +440,7 @@ void cfg_WriteSettings()
     if (gSettingsRead == SETTINGS_OLD && patch_Old())
         return;
     u8 file[SETTINGS_FILE_SIZE];
-    wr32(file, SETTINGS_MAGIC);
+    byt_Put32(file, SETTINGS_MAGIC);
     encode_Record(file + 4);
     kfg_ExportBindings(file + SETTINGS_SHORT_FILE_SIZE);
     write_Bytes(file, SETTINGS_FILE_SIZE);
