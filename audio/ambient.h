@@ -9,17 +9,17 @@ constexpr int SOUND_EMITTERS = 64;
 
 // An ambient positional sound; the level set-up and region scripts fill the fields.
 struct SoundEmitter {
-    SoundChannel* channel;      // the owner handle of the playing channel points here
+    SoundChannel* channel;   // the owner handle of the playing channel points here
     i32 position[3];
-    i32 range;                  // audible while the listener is nearer than range x 128
-    u16 flags;                  // bit 0 active
+    i32 range;   // audible while the listener is nearer than range x 128
+    u16 flags;   // bit 0 active
     i16 sound;
     i16 pitchBase;
     i16 pitchSpread;
-    i16 delay;                  // ticks to the next play of a non-looping sound
-    u16 delayBase;              // milliseconds
+    i16 delay;       // ticks to the next play of a non-looping sound
+    u16 delayBase;   // milliseconds
     u16 delaySpread;
-    i8 volumeBase;              // 0..127, or -1
+    i8 volumeBase;   // 0..127, or -1
     i8 volumeSpread;
     u8 unused[4];
 };

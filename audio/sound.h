@@ -9,7 +9,7 @@ struct SoundEntry;
 struct SoundChannel;
 
 constexpr int SOUND_CHANNELS = 25;
-constexpr u32 sndf_2D = 8;     // play without a position
+constexpr u32 sndf_2D = 8;   // play without a position
 
 extern SoundEntry* gSoundTable;
 extern int gSoundCount;

@@ -23,7 +23,8 @@ using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 using LPGUID = GUID*;
 
-inline bool operator==(const GUID& a, const GUID& b) {
+inline bool operator==(const GUID& a, const GUID& b)
+{
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; i++)
         if (a.Data4[i] != b.Data4[i]) return false;

@@ -76,7 +76,7 @@ constexpr DWORD D3DRENDERSTATE_COLORKEYENABLE = 41;
 constexpr DWORD D3DRENDERSTATE_CLIPPING = 136;
 constexpr DWORD D3DRENDERSTATE_LIGHTING = 137;
 constexpr DWORD D3DRENDERSTATE_EXTENTS = 138;
-constexpr DWORD D3DRENDERSTATE_COUNT = 256;     // our table size: states below this are kept
+constexpr DWORD D3DRENDERSTATE_COUNT = 256;   // our table size: states below this are kept
 
 constexpr DWORD D3DANTIALIAS_NONE = 0;
 constexpr DWORD D3DANTIALIAS_SORTDEPENDENT = 1;
@@ -114,7 +114,7 @@ constexpr DWORD D3DTSS_ALPHAARG1 = 5;
 constexpr DWORD D3DTSS_ALPHAARG2 = 6;
 constexpr DWORD D3DTSS_MAGFILTER = 16;
 constexpr DWORD D3DTSS_MINFILTER = 17;
-constexpr DWORD D3DTSS_COUNT = 32;      // our table size per stage
+constexpr DWORD D3DTSS_COUNT = 32;   // our table size per stage
 constexpr DWORD D3DTEXTURESTAGES = 8;
 
 constexpr DWORD D3DTOP_DISABLE = 1;
@@ -159,8 +159,8 @@ struct D3DDEVICEDESC7 {
     DWORD dwDevCaps;
     D3DPRIMCAPS dpcLineCaps;
     D3DPRIMCAPS dpcTriCaps;
-    DWORD dwDeviceRenderBitDepth;   // DDBD_
-    DWORD dwDeviceZBufferBitDepth;  // DDBD_
+    DWORD dwDeviceRenderBitDepth;    // DDBD_
+    DWORD dwDeviceZBufferBitDepth;   // DDBD_
     DWORD dwMinTextureWidth, dwMinTextureHeight;
     DWORD dwMaxTextureWidth, dwMaxTextureHeight;
     GUID deviceGUID;
@@ -173,10 +173,11 @@ struct D3DVIEWPORT7 {
     D3DVALUE dvMinZ, dvMaxZ;
 };
 
-struct D3DRECT { LONG x1, y1, x2, y2; };
+struct D3DRECT {
+    LONG x1, y1, x2, y2;
+};
 
-using LPD3DENUMDEVICESCALLBACK7 = HRESULT (*)(LPSTR description, LPSTR name, D3DDEVICEDESC7* desc,
-                                              LPVOID context);
+using LPD3DENUMDEVICESCALLBACK7 = HRESULT (*)(LPSTR description, LPSTR name, D3DDEVICEDESC7* desc, LPVOID context);
 using LPD3DENUMPIXELFORMATSCALLBACK = HRESULT (*)(DDPIXELFORMAT* format, LPVOID context);
 
 struct IDirect3DDevice7 : IUnknown {
@@ -184,8 +185,7 @@ struct IDirect3DDevice7 : IUnknown {
     virtual HRESULT GetViewport(D3DVIEWPORT7* viewport) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    virtual HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z,
-                          DWORD stencil) = 0;
+    virtual HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD stencil) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) = 0;
@@ -193,18 +193,16 @@ struct IDirect3DDevice7 : IUnknown {
     virtual HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) = 0;
     virtual HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** texture) = 0;
     virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) = 0;
-    virtual HRESULT Load(IDirectDrawSurface7* dest, POINT* destPoint, IDirectDrawSurface7* source,
-                         RECT* sourceRect, DWORD flags) = 0;
-    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
-                                  DWORD count, DWORD flags) = 0;
+    virtual HRESULT Load(IDirectDrawSurface7* dest, POINT* destPoint, IDirectDrawSurface7* source, RECT* sourceRect,
+                         DWORD flags) = 0;
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices, DWORD count,
+                                  DWORD flags) = 0;
 };
 
 struct IDirect3D7 : IUnknown {
     virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) = 0;
-    virtual HRESULT EnumZBufferFormats(REFCLSID device, LPD3DENUMPIXELFORMATSCALLBACK callback,
-                                       LPVOID context) = 0;
-    virtual HRESULT CreateDevice(REFCLSID device, IDirectDrawSurface7* target,
-                                 IDirect3DDevice7** out) = 0;
+    virtual HRESULT EnumZBufferFormats(REFCLSID device, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) = 0;
+    virtual HRESULT CreateDevice(REFCLSID device, IDirectDrawSurface7* target, IDirect3DDevice7** out) = 0;
     virtual HRESULT EvictManagedTextures() = 0;
 };
 
@@ -212,4 +210,6 @@ struct IDirect3D7 : IUnknown {
 // device, so the settings file stores it.
 inline constexpr IID IID_IDirect3D7 = { 0x51A1D307, 0x5148, 0x0003, { 'Q', 'H', 'd', '3', 'd', ' ', ' ', '7' } };
 inline constexpr IID IID_IDirect3DDevice7 = { 0x51A1D317, 0x5148, 0x0003, { 'Q', 'H', 'd', 'e', 'v', ' ', ' ', '7' } };
-inline constexpr CLSID IID_IDirect3DHALDevice = { 0x51A1D3A1, 0x5148, 0x0003, { 'Q', 'H', 'h', 'a', 'l', 'd', 'e', 'v' } };
+inline constexpr CLSID IID_IDirect3DHALDevice = {
+    0x51A1D3A1, 0x5148, 0x0003, { 'Q', 'H', 'h', 'a', 'l', 'd', 'e', 'v' }
+};

@@ -130,32 +130,52 @@ constexpr DWORD DDPCAPS_ALLOW256 = 0x40;
 // ---- records ----
 struct DDPIXELFORMAT {
     DWORD dwSize;
-    DWORD dwFlags;      // DDPF_
+    DWORD dwFlags;   // DDPF_
     DWORD dwFourCC;
-    union { DWORD dwRGBBitCount; DWORD dwZBufferBitDepth; DWORD dwAlphaBitDepth; };
-    union { DWORD dwRBitMask; DWORD dwStencilBitDepth; };
-    union { DWORD dwGBitMask; DWORD dwZBitMask; };
-    union { DWORD dwBBitMask; DWORD dwStencilBitMask; };
+    union {
+        DWORD dwRGBBitCount;
+        DWORD dwZBufferBitDepth;
+        DWORD dwAlphaBitDepth;
+    };
+    union {
+        DWORD dwRBitMask;
+        DWORD dwStencilBitDepth;
+    };
+    union {
+        DWORD dwGBitMask;
+        DWORD dwZBitMask;
+    };
+    union {
+        DWORD dwBBitMask;
+        DWORD dwStencilBitMask;
+    };
     DWORD dwRGBAlphaBitMask;
 };
 static_assert(sizeof(DDPIXELFORMAT) == 32);
 
-struct DDSCAPS { DWORD dwCaps; };
-struct DDSCAPS2 { DWORD dwCaps, dwCaps2, dwCaps3, dwCaps4; };
+struct DDSCAPS {
+    DWORD dwCaps;
+};
+struct DDSCAPS2 {
+    DWORD dwCaps, dwCaps2, dwCaps3, dwCaps4;
+};
 
 struct DDCOLORKEY {
-    DWORD dwColorSpaceLowValue;     // inclusive range of raw pixel values
+    DWORD dwColorSpaceLowValue;   // inclusive range of raw pixel values
     DWORD dwColorSpaceHighValue;
 };
 
 struct DDSURFACEDESC2 {
     DWORD dwSize;
-    DWORD dwFlags;      // DDSD_: which fields are valid
+    DWORD dwFlags;   // DDSD_: which fields are valid
     DWORD dwHeight;
     DWORD dwWidth;
     LONG lPitch;
     DWORD dwBackBufferCount;
-    union { DWORD dwMipMapCount; DWORD dwRefreshRate; };
+    union {
+        DWORD dwMipMapCount;
+        DWORD dwRefreshRate;
+    };
     DWORD dwAlphaBitDepth;
     DWORD dwReserved;
     LPVOID lpSurface;
@@ -176,7 +196,10 @@ struct DDSURFACEDESC {
     DWORD dwWidth;
     LONG lPitch;
     DWORD dwBackBufferCount;
-    union { DWORD dwMipMapCount; DWORD dwRefreshRate; };
+    union {
+        DWORD dwMipMapCount;
+        DWORD dwRefreshRate;
+    };
     DWORD dwAlphaBitDepth;
     DWORD dwReserved;
     LPVOID lpSurface;
@@ -190,8 +213,8 @@ struct DDSURFACEDESC {
 
 struct DDCAPS {
     DWORD dwSize;
-    DWORD dwCaps;       // DDCAPS_
-    DWORD dwCaps2;      // DDCAPS2_
+    DWORD dwCaps;    // DDCAPS_
+    DWORD dwCaps2;   // DDCAPS2_
     DWORD dwCKeyCaps;
     DWORD dwPalCaps;
     DWORD dwVidMemTotal;
@@ -203,7 +226,7 @@ constexpr int MAX_DDDEVICEID_STRING = 512;
 struct DDDEVICEIDENTIFIER2 {
     char szDriver[MAX_DDDEVICEID_STRING];
     char szDescription[MAX_DDDEVICEID_STRING];
-    LARGE_INTEGER liDriverVersion;  // product, version, sub-version, build: one word each, high first
+    LARGE_INTEGER liDriverVersion;   // product, version, sub-version, build: one word each, high first
     DWORD dwVendorId;
     DWORD dwDeviceId;
     DWORD dwSubSysId;
@@ -214,7 +237,7 @@ struct DDDEVICEIDENTIFIER2 {
 
 struct DDBLTFX {
     DWORD dwSize;
-    DWORD dwFillColor;  // raw pixel value for DDBLT_COLORFILL
+    DWORD dwFillColor;   // raw pixel value for DDBLT_COLORFILL
 };
 
 struct DDGAMMARAMP {
@@ -255,8 +278,7 @@ struct IDirectDrawSurface7 : IUnknown {
     virtual HRESULT AddAttachedSurface(IDirectDrawSurface7* surface) = 0;
     virtual HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface7* surface) = 0;
     virtual HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** out) = 0;
-    virtual HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags,
-                        DDBLTFX* fx) = 0;
+    virtual HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) = 0;
     virtual HRESULT Flip(IDirectDrawSurface7* target, DWORD flags) = 0;
     virtual HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) = 0;
     virtual HRESULT Unlock(RECT* rect) = 0;
@@ -287,13 +309,11 @@ struct IDirectDraw7 : IUnknown {
     virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
     virtual HRESULT EnumDisplayModes(DWORD flags, DDSURFACEDESC2* filter, LPVOID context,
                                      LPDDENUMMODESCALLBACK2 callback) = 0;
-    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh,
-                                   DWORD flags) = 0;
+    virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD flags) = 0;
     virtual HRESULT RestoreDisplayMode() = 0;
     virtual HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, IUnknown* outer) = 0;
     virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) = 0;
-    virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
-                                  IUnknown* outer) = 0;
+    virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown* outer) = 0;
     virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
     virtual HRESULT RestoreAllSurfaces() = 0;
 };
@@ -309,11 +329,21 @@ struct IDirectDraw : IUnknown {
 inline constexpr IID IID_IDirectDraw = { 0x51A1D001, 0x5148, 0x0002, { 'Q', 'H', 'd', 'd', 'r', 'a', 'w', '1' } };
 inline constexpr IID IID_IDirectDraw2 = { 0x51A1D002, 0x5148, 0x0002, { 'Q', 'H', 'd', 'd', 'r', 'a', 'w', '2' } };
 inline constexpr IID IID_IDirectDraw7 = { 0x51A1D007, 0x5148, 0x0002, { 'Q', 'H', 'd', 'd', 'r', 'a', 'w', '7' } };
-inline constexpr IID IID_IDirectDrawSurface = { 0x51A1D101, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '1' } };
-inline constexpr IID IID_IDirectDrawSurface3 = { 0x51A1D103, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '3' } };
-inline constexpr IID IID_IDirectDrawSurface4 = { 0x51A1D104, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '4' } };
-inline constexpr IID IID_IDirectDrawSurface7 = { 0x51A1D107, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '7' } };
-inline constexpr IID IID_IDirectDrawGammaControl = { 0x51A1D201, 0x5148, 0x0002, { 'Q', 'H', 'g', 'a', 'm', 'm', 'a', ' ' } };
+inline constexpr IID IID_IDirectDrawSurface = {
+    0x51A1D101, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '1' }
+};
+inline constexpr IID IID_IDirectDrawSurface3 = {
+    0x51A1D103, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '3' }
+};
+inline constexpr IID IID_IDirectDrawSurface4 = {
+    0x51A1D104, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '4' }
+};
+inline constexpr IID IID_IDirectDrawSurface7 = {
+    0x51A1D107, 0x5148, 0x0002, { 'Q', 'H', 's', 'u', 'r', 'f', ' ', '7' }
+};
+inline constexpr IID IID_IDirectDrawGammaControl = {
+    0x51A1D201, 0x5148, 0x0002, { 'Q', 'H', 'g', 'a', 'm', 'm', 'a', ' ' }
+};
 
 // GDI's gamma ramps of the screen: in our stand-in they are the table on our output (any device
 // context, also null, means the screen).
@@ -322,25 +352,25 @@ BOOL SetDeviceGammaRamp(HDC dc, LPVOID ramp);
 
 // ---- what tests can change (prefix ddraw_) ----
 // The device the stand-in reports: ddp_ bits remove (or, for ddp_TEX8, add) capabilities.
-constexpr u32 ddp_NOALPHATEST = 0x1;    // no alpha test (and no MODULATEALPHA)
-constexpr u32 ddp_NOFILTER = 0x2;       // no bilinear filter
-constexpr u32 ddp_NOSUBBLEND = 0x4;     // no ZERO / INVSRCCOLOR
-constexpr u32 ddp_NOMULBLEND = 0x8;     // no ZERO / SRCCOLOR
-constexpr u32 ddp_NOADDBLEND = 0x10;    // no ONE / ONE
-constexpr u32 ddp_TEX8 = 0x20;          // also offer an 8-bit palettised texture format
-constexpr u32 ddp_NOWINDOWED = 0x40;    // the driver cannot render into a window
-constexpr u32 ddp_NOGAMMA = 0x80;       // no gamma ramp on the primary
-constexpr u32 ddp_SOFTWARE = 0x100;     // the Direct3D device does not rasterise in hardware
-constexpr u32 ddp_NO3D = 0x200;         // the DirectDraw driver has no 3-D hardware
-constexpr u32 ddp_NOZBUFFER = 0x400;    // no Z-buffer format
-constexpr u32 ddp_NO60HZ = 0x800;       // full-screen modes refuse a 60 Hz refresh request
-constexpr u32 ddp_DX6 = 0x1000;         // an older runtime: surfaces answer up to IDirectDrawSurface4
+constexpr u32 ddp_NOALPHATEST = 0x1;   // no alpha test (and no MODULATEALPHA)
+constexpr u32 ddp_NOFILTER = 0x2;      // no bilinear filter
+constexpr u32 ddp_NOSUBBLEND = 0x4;    // no ZERO / INVSRCCOLOR
+constexpr u32 ddp_NOMULBLEND = 0x8;    // no ZERO / SRCCOLOR
+constexpr u32 ddp_NOADDBLEND = 0x10;   // no ONE / ONE
+constexpr u32 ddp_TEX8 = 0x20;         // also offer an 8-bit palettised texture format
+constexpr u32 ddp_NOWINDOWED = 0x40;   // the driver cannot render into a window
+constexpr u32 ddp_NOGAMMA = 0x80;      // no gamma ramp on the primary
+constexpr u32 ddp_SOFTWARE = 0x100;    // the Direct3D device does not rasterise in hardware
+constexpr u32 ddp_NO3D = 0x200;        // the DirectDraw driver has no 3-D hardware
+constexpr u32 ddp_NOZBUFFER = 0x400;   // no Z-buffer format
+constexpr u32 ddp_NO60HZ = 0x800;      // full-screen modes refuse a 60 Hz refresh request
+constexpr u32 ddp_DX6 = 0x1000;        // an older runtime: surfaces answer up to IDirectDrawSurface4
 
 struct DdrawProfile {
-    u32 flags;          // ddp_ bits
-    int drivers;        // DirectDraw drivers listed, all alike (the first is the primary display)
-    int desktopBits;    // depth of the desktop, the format of a windowed primary: 8, 16 or 32
-    int desktopWidth, desktopHeight;    // size of a windowed primary made without a window
+    u32 flags;                         // ddp_ bits
+    int drivers;                       // DirectDraw drivers listed, all alike (the first is the primary display)
+    int desktopBits;                   // depth of the desktop, the format of a windowed primary: 8, 16 or 32
+    int desktopWidth, desktopHeight;   // size of a windowed primary made without a window
 };
 
 // The full device: 1 driver, 32-bit desktop of 1280 x 1024. Null restores it.

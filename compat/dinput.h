@@ -45,19 +45,35 @@ constexpr HRESULT DIERR_UNPLUGGED = HRESULT(0x80040209u);
 
 // ---- ids (our own numbers, except where noted) ----
 inline constexpr IID IID_IDirectInputW = { 0x51A1E101, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' } };
-inline constexpr IID IID_IDirectInputDeviceW = { 0x51A1E102, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' } };
-inline constexpr IID IID_IDirectInputDevice2W = { 0x51A1E103, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' } };
-inline constexpr IID IID_IDirectInputDevice7W = { 0x51A1E104, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' } };
-inline constexpr IID IID_IDirectInputEffect = { 0x51A1E105, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' } };
-inline constexpr GUID GUID_SysMouse = { 0x6F1D2B60, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
-inline constexpr GUID GUID_SysKeyboard = { 0x6F1D2B61, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
-inline constexpr GUID GUID_Joystick = { 0x6F1D2B70, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
+inline constexpr IID IID_IDirectInputDeviceW = {
+    0x51A1E102, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' }
+};
+inline constexpr IID IID_IDirectInputDevice2W = {
+    0x51A1E103, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' }
+};
+inline constexpr IID IID_IDirectInputDevice7W = {
+    0x51A1E104, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' }
+};
+inline constexpr IID IID_IDirectInputEffect = {
+    0x51A1E105, 0x5148, 0x0002, { 'Q', 'H', 'd', 'i', 'n', 'p', 'u', 't' }
+};
+inline constexpr GUID GUID_SysMouse = {
+    0x6F1D2B60, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 }
+};
+inline constexpr GUID GUID_SysKeyboard = {
+    0x6F1D2B61, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 }
+};
+inline constexpr GUID GUID_Joystick = {
+    0x6F1D2B70, 0xD5A0, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 }
+};
 inline constexpr GUID GUID_XAxis = { 0xA36D02E0, 0xC9F3, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
 inline constexpr GUID GUID_YAxis = { 0xA36D02E1, 0xC9F3, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
 inline constexpr GUID GUID_ZAxis = { 0xA36D02E2, 0xC9F3, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
 inline constexpr GUID GUID_Button = { 0xA36D02F0, 0xC9F3, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
 inline constexpr GUID GUID_Key = { 0x55728220, 0xD33C, 0x11CF, { 0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00 } };
-inline constexpr GUID GUID_ConstantForce = { 0x13541C20, 0x8E33, 0x11D0, { 0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35 } };
+inline constexpr GUID GUID_ConstantForce = {
+    0x13541C20, 0x8E33, 0x11D0, { 0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35 }
+};
 
 // Joysticks: instance GUID = this with Data4[4..7] the SDL instance id; product GUID = SDL's GUID.
 inline constexpr GUID GUID_JoystickInstanceBase = { 0x51A1E1A0, 0x5148, 0x0003, { 'Q', 'H', 'j', 'o', 'y', 0, 0, 0 } };
@@ -292,8 +308,7 @@ struct IDirectInputDevice7W : IUnknown {
     virtual HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW info, DWORD object, DWORD how) = 0;
     virtual HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEW info) = 0;
     virtual HRESULT Poll() = 0;
-    virtual HRESULT CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out,
-                                 LPUNKNOWN outer) = 0;
+    virtual HRESULT CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer) = 0;
 };
 using LPDIRECTINPUTDEVICE7W = IDirectInputDevice7W*;
 using IDirectInputDeviceW = IDirectInputDevice7W;
@@ -303,8 +318,7 @@ struct IDirectInputW : IUnknown {
     virtual HRESULT Initialize(HINSTANCE instance, DWORD version) = 0;
     // The device comes back as IDirectInputDeviceW; QueryInterface gives IDirectInputDevice7W.
     virtual HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEW* out, LPUNKNOWN outer) = 0;
-    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKW callback, LPVOID context,
-                                DWORD flags) = 0;
+    virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKW callback, LPVOID context, DWORD flags) = 0;
     virtual HRESULT GetDeviceStatus(REFGUID guid) = 0;
 };
 using LPDIRECTINPUTW = IDirectInputW*;
@@ -465,9 +479,9 @@ constexpr UINT MAPVK_VK_TO_CHAR = 2;
 UINT MapVirtualKeyA(UINT code, UINT mapType);
 
 // ---- what the rest of compat and the tests need (prefix di_) ----
-int di_DikFromScancode(int sdlScancode);       // 0 for a key without a DirectInput code
-int di_ScancodeFromDik(int dik);               // SDL_SCANCODE_UNKNOWN (0) when none
-const char* di_GetKeyName(int dik);            // English name; null for an unused code
+int di_DikFromScancode(int sdlScancode);   // 0 for a key without a DirectInput code
+int di_ScancodeFromDik(int dik);           // SDL_SCANCODE_UNKNOWN (0) when none
+const char* di_GetKeyName(int dik);        // English name; null for an unused code
 
 // The force-feedback back end of a joystick. The default drives SDL haptics; tests install a
 // recording one. open returns a handle or null when the joystick has no constant force.
@@ -479,4 +493,4 @@ struct DiForceOps {
     void (*stop)(void* handle);
     void (*close)(void* handle);
 };
-void di_SetForceOps(const DiForceOps* ops);    // null restores SDL haptics
+void di_SetForceOps(const DiForceOps* ops);   // null restores SDL haptics

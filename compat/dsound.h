@@ -26,7 +26,9 @@ constexpr HRESULT DSERR_NOINTERFACE = E_NOINTERFACE;
 
 // ---- ids (our own numbers) ----
 inline constexpr IID IID_IDirectSound = { 0x51A1E201, 0x5148, 0x0005, { 'Q', 'H', 'd', 's', 'o', 'u', 'n', 'd' } };
-inline constexpr IID IID_IDirectSoundBuffer = { 0x51A1E202, 0x5148, 0x0005, { 'Q', 'H', 'd', 's', 'o', 'u', 'n', 'd' } };
+inline constexpr IID IID_IDirectSoundBuffer = {
+    0x51A1E202, 0x5148, 0x0005, { 'Q', 'H', 'd', 's', 'o', 'u', 'n', 'd' }
+};
 
 // ---- formats ----
 constexpr WORD WAVE_FORMAT_PCM = 1;
@@ -152,8 +154,8 @@ struct IDirectSoundBuffer : IUnknown {
     virtual HRESULT GetPan(LPLONG pan) = 0;
     virtual HRESULT GetFrequency(LPDWORD frequency) = 0;
     virtual HRESULT GetStatus(LPDWORD status) = 0;
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2,
-                         LPDWORD bytes2, DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2, LPDWORD bytes2,
+                         DWORD flags) = 0;
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     virtual HRESULT SetCurrentPosition(DWORD position) = 0;
     virtual HRESULT SetFormat(LPCWAVEFORMATEX format) = 0;

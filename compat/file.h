@@ -49,9 +49,11 @@ constexpr int CF_PATH_MAX = 4096;
 // File status, as the C runtime's _stat fills it; declare it as "struct _stat st;".
 // glibc spells st_mtime as st_mtim.tv_sec, so the field is laid out to match that spelling.
 struct cf_stat {
-    i64 st_size;                   // bytes
-    struct { i64 tv_sec; } st_mtim;   // st_mtime: seconds since 1970-01-01 UTC
-    u32 st_mode;                   // CF_S_IFDIR or CF_S_IFREG
+    i64 st_size;   // bytes
+    struct {
+        i64 tv_sec;
+    } st_mtim;     // st_mtime: seconds since 1970-01-01 UTC
+    u32 st_mode;   // CF_S_IFDIR or CF_S_IFREG
 };
 #ifndef st_mtime
 #define st_mtime st_mtim.tv_sec
@@ -77,12 +79,12 @@ int cf_ResolveWrite(const char* name, char* out, int outSize);
 // The C runtime's calls with the rules above. Results as the C runtime gives them: null / EOF /
 // -1 on failure with errno set (EACCES for a refused name, ENOENT for a missing one).
 FILE* cf_fopen(const char* name, const char* mode);
-int cf_fclose(FILE* file);                        // 0, or EOF (a rewrite is then not applied)
-int cf_remove(const char* name);                  // user folder only: 0 or -1
-int cf_rename(const char* from, const char* to);  // within the user folder: 0 or -1
-int cf_mkdir(const char* name);                   // 0, or -1 (errno EEXIST when it exists)
-int cf_mkdir(const char* name, int mode);         // POSIX form; mode is ignored
-int cf_stat(const char* name, cf_stat* out);      // 0 or -1
+int cf_fclose(FILE* file);                         // 0, or EOF (a rewrite is then not applied)
+int cf_remove(const char* name);                   // user folder only: 0 or -1
+int cf_rename(const char* from, const char* to);   // within the user folder: 0 or -1
+int cf_mkdir(const char* name);                    // 0, or -1 (errno EEXIST when it exists)
+int cf_mkdir(const char* name, int mode);          // POSIX form; mode is ignored
+int cf_stat(const char* name, cf_stat* out);       // 0 or -1
 
 // FILE_ATTRIBUTE_READONLY clears the write permission of the user folder's copy, NORMAL restores
 // it. A file found only in the data or CD folder is left as it is. Non-zero on success, 0 when the
@@ -91,10 +93,10 @@ int SetFileAttributesA(const char* name, u32 attributes);
 
 #ifndef CF_HOST_NAMES
 #define fopen(name, mode) cf_fopen(name, mode)
-#define fclose(file) cf_fclose(file)
-#define remove(...) cf_remove(__VA_ARGS__)
-#define rename(...) cf_rename(__VA_ARGS__)
-#define _mkdir(name) cf_mkdir(name)
-#define mkdir(...) cf_mkdir(__VA_ARGS__)
-#define _stat cf_stat
+#define fclose(file)      cf_fclose(file)
+#define remove(...)       cf_remove(__VA_ARGS__)
+#define rename(...)       cf_rename(__VA_ARGS__)
+#define _mkdir(name)      cf_mkdir(name)
+#define mkdir(...)        cf_mkdir(__VA_ARGS__)
+#define _stat             cf_stat
 #endif

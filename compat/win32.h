@@ -42,7 +42,10 @@ using LPBYTE = BYTE*;
 using LPLONG = LONG*;
 
 union LARGE_INTEGER {
-    struct { DWORD LowPart; LONG HighPart; } u;
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
     LONGLONG QuadPart;
 };
 
@@ -50,28 +53,46 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 // Handles are opaque pointers; each kind its own type so they do not mix.
-struct HWND__;      using HWND = HWND__*;
-struct HINSTANCE__; using HINSTANCE = HINSTANCE__*;
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 using HANDLE = void*;
-struct HDC__;       using HDC = HDC__*;
-struct HBRUSH__;    using HBRUSH = HBRUSH__*;
-struct HICON__;     using HICON = HICON__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HICON__;
+using HICON = HICON__*;
 using HCURSOR = HICON;
-struct HMENU__;     using HMENU = HMENU__*;
-struct HBITMAP__;   using HBITMAP = HBITMAP__*;
-struct HFONT__;     using HFONT = HFONT__*;
-struct HGDIOBJ__;   using HGDIOBJ = HGDIOBJ__*;
-struct HRGN__;      using HRGN = HRGN__*;
-struct HMONITOR__;  using HMONITOR = HMONITOR__*;
-struct HKEY__;      using HKEY = HKEY__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct HFONT__;
+using HFONT = HFONT__*;
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+struct HKEY__;
+using HKEY = HKEY__*;
 using FARPROC = void (*)();
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(std::intptr_t(-1));
 
-struct RECT { LONG left, top, right, bottom; };
-struct POINT { LONG x, y; };
-struct SIZE { LONG cx, cy; };
+struct RECT {
+    LONG left, top, right, bottom;
+};
+struct POINT {
+    LONG x, y;
+};
+struct SIZE {
+    LONG cx, cy;
+};
 using LPRECT = RECT*;
 using LPPOINT = POINT*;
 
@@ -240,17 +261,17 @@ constexpr WPARAM VK_F11 = 0x7A;
 constexpr WPARAM VK_F12 = 0x7B;
 constexpr WPARAM VK_NUMLOCK = 0x90;
 constexpr WPARAM VK_SCROLL = 0x91;
-constexpr WPARAM VK_OEM_1 = 0xBA;       // ;:
+constexpr WPARAM VK_OEM_1 = 0xBA;   // ;:
 constexpr WPARAM VK_OEM_PLUS = 0xBB;
 constexpr WPARAM VK_OEM_COMMA = 0xBC;
 constexpr WPARAM VK_OEM_MINUS = 0xBD;
 constexpr WPARAM VK_OEM_PERIOD = 0xBE;
-constexpr WPARAM VK_OEM_2 = 0xBF;       // /?
-constexpr WPARAM VK_OEM_3 = 0xC0;       // `~
-constexpr WPARAM VK_OEM_4 = 0xDB;       // [{
-constexpr WPARAM VK_OEM_5 = 0xDC;       // backslash
-constexpr WPARAM VK_OEM_6 = 0xDD;       // ]}
-constexpr WPARAM VK_OEM_7 = 0xDE;       // '"
+constexpr WPARAM VK_OEM_2 = 0xBF;   // /?
+constexpr WPARAM VK_OEM_3 = 0xC0;   // `~
+constexpr WPARAM VK_OEM_4 = 0xDB;   // [{
+constexpr WPARAM VK_OEM_5 = 0xDC;   // backslash
+constexpr WPARAM VK_OEM_6 = 0xDD;   // ]}
+constexpr WPARAM VK_OEM_7 = 0xDE;   // '"
 constexpr WPARAM VK_OEM_102 = 0xE2;
 
 // ---- window styles (the platform layer passes 0x90C00000 as a number) ----
@@ -309,8 +330,8 @@ constexpr int SM_CYSCREEN = 1;
 constexpr WORD IDC_ARROW_ID = 32512;
 constexpr WORD IDC_WAIT_ID = 32514;
 constexpr WORD IDI_APPLICATION_ID = 32512;
-#define IDC_ARROW MAKEINTRESOURCEA(IDC_ARROW_ID)
-#define IDC_WAIT MAKEINTRESOURCEA(IDC_WAIT_ID)
+#define IDC_ARROW       MAKEINTRESOURCEA(IDC_ARROW_ID)
+#define IDC_WAIT        MAKEINTRESOURCEA(IDC_WAIT_ID)
 #define IDI_APPLICATION MAKEINTRESOURCEA(IDI_APPLICATION_ID)
 
 // MessageBoxA.
@@ -387,10 +408,10 @@ constexpr LONG ERROR_MORE_DATA = 234;
 // ---- window classes and windows ----
 ATOM RegisterClassA(const WNDCLASSA* wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                   HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 HWND SetFocus(HWND window);
@@ -420,7 +441,7 @@ constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 LONG GetWindowLongA(HWND window, int index);   // the style words only
 
-int ShowCursor(BOOL show);            // the display counter: shown while >= 0
+int ShowCursor(BOOL show);   // the display counter: shown while >= 0
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
@@ -451,7 +472,7 @@ DWORD GetTickCount();
 void Sleep(DWORD ms);
 
 // ---- process, handles, errors ----
-HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name);  // GetLastError: ERROR_ALREADY_EXISTS
+HANDLE CreateMutexA(void* security, BOOL initialOwner, LPCSTR name);   // GetLastError: ERROR_ALREADY_EXISTS
 BOOL ReleaseMutex(HANDLE mutex);
 HANDLE CreateSemaphoreA(void* security, LONG initial, LONG maximum, LPCSTR name);
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LPLONG previous);
@@ -475,8 +496,8 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 // ---- drives: C: is the user folder; D: is the CD folder (QUILLHAVEN_CD) when one is set ----
 DWORD GetLogicalDrives();
 UINT GetDriveTypeA(LPCSTR root);
-BOOL GetVolumeInformationA(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD serial,
-                           LPDWORD maxComponent, LPDWORD fsFlags, LPSTR fsName, DWORD fsNameSize);
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD serial, LPDWORD maxComponent,
+                           LPDWORD fsFlags, LPSTR fsName, DWORD fsNameSize);
 
 // ---- libraries: our own table of entry points, no dynamic loading ----
 HMODULE LoadLibraryA(LPCSTR name);
@@ -485,23 +506,22 @@ BOOL FreeLibrary(HMODULE module);
 
 // ---- registry and shell ----
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD size);
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 LONG RegCloseKey(HKEY key);
-HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
-                        LPCSTR directory, int show);   // > 32 on success
+HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        int show);   // > 32 on success
 
 // ---- what other compat modules need of the windows (prefix w32_) ----
-int w32_InitVideo();                         // SDL video and events; 1 when a video driver runs
-SDL_Window* w32_GetSdlWindow(HWND window);   // null for an unknown window
-HWND w32_GetMainWindow();                    // the most recently created live window
+int w32_InitVideo();                                           // SDL video and events; 1 when a video driver runs
+SDL_Window* w32_GetSdlWindow(HWND window);                     // null for an unknown window
+HWND w32_GetMainWindow();                                      // the most recently created live window
 void w32_SetLogicalSize(HWND window, int width, int height);   // mouse messages are scaled to it
-int w32_HasFocus(HWND window);               // 1 while the window has the input focus
+int w32_HasFocus(HWND window);                                 // 1 while the window has the input focus
 // A hook sees every SDL event the queue takes in, before it becomes messages (DirectInput).
 using W32EventHook = void (*)(const SDL_Event* event);
-int w32_AddEventHook(W32EventHook hook);     // 1 added, 0 when the 4 slots are full
+int w32_AddEventHook(W32EventHook hook);   // 1 added, 0 when the 4 slots are full
 void w32_RemoveEventHook(W32EventHook hook);
-void w32_PumpEvents();                       // turns pending SDL events into posted messages
+void w32_PumpEvents();   // turns pending SDL events into posted messages
 // After this many PeekMessageA calls that found the queue empty, WM_QUIT(0) is posted (0: never).
 void w32_SetEmptyPollLimit(int polls);
 // With that limit, the character is posted as WM_CHAR to the focus window just before the quit, so
@@ -510,7 +530,7 @@ void w32_SetQuitCharacter(int c);
 // Turns one SDL event into messages (what PeekMessageA does for each pending event); for tests.
 void w32_TranslateEvent(const SDL_Event* event);
 // Test hooks.
-void w32_SetLibraryMissing(LPCSTR name, int missing);   // LoadLibraryA of name then fails
+void w32_SetLibraryMissing(LPCSTR name, int missing);                     // LoadLibraryA of name then fails
 void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor);   // GetVersionExA; major 0: XP again
 void w32_ResetForTest();   // destroys all windows and classes, empties the queue, clears focus
 int w32_IsHeadless();      // 1 under QUILLHAVEN_HEADLESS or without a screen

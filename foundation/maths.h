@@ -31,13 +31,13 @@ void mth_BuildTables();
 void mth_ApplyMatrix(const Vector* v, const Matrix* m, Vector* out);   // transposed rotation
 Matrix* mth_ComposeMatrix(const Matrix* a, const Matrix* b, Matrix* out);
 void mth_ScaleMatrix(const i32 scale[3], Matrix* m);
-i32 mth_FastLength2D(i32 v[2]);   // v becomes (max, min) of the absolute values
-void mth_ShiftDownVector(const Vector* in, Vector* out);   // in may be out
-void mth_ShiftDownVector(const i32 in[3], i32 out[3]);     // the same on three i32
-u16 mth_GetHeading(const Vector* from, const Vector* to);  // 0 along +z, 1024 along +x
-bool mth_GetAngleDiff(i16 a, i16 b, i16* out);             // true when *out is negative
-i32 mth_Atan2(i32 y, i32 x);                               // -2048..2048
-i32 mth_AtanRadians(i32 y, i32 x);                         // radians x 4096
+i32 mth_FastLength2D(i32 v[2]);                             // v becomes (max, min) of the absolute values
+void mth_ShiftDownVector(const Vector* in, Vector* out);    // in may be out
+void mth_ShiftDownVector(const i32 in[3], i32 out[3]);      // the same on three i32
+u16 mth_GetHeading(const Vector* from, const Vector* to);   // 0 along +z, 1024 along +x
+bool mth_GetAngleDiff(i16 a, i16 b, i16* out);              // true when *out is negative
+i32 mth_Atan2(i32 y, i32 x);                                // -2048..2048
+i32 mth_AtanRadians(i32 y, i32 x);                          // radians x 4096
 
 // Further members of the library.
 i32 mth_CurveHyper(i32 x);
@@ -75,7 +75,7 @@ void gm_MakeIdentityMatrix(Matrix* m);
 void gm_MakeRotMatrixX(int angle, Matrix* m);   // rotation part only
 void gm_MakeRotMatrixY(int angle, Matrix* m);
 void gm_MakeRotMatrixZ(int angle, Matrix* m);
-void gm_RotateMatrixX(int angle, Matrix* m);    // m.R = m.R x Rot(angle)
+void gm_RotateMatrixX(int angle, Matrix* m);   // m.R = m.R x Rot(angle)
 void gm_RotateMatrixY(int angle, Matrix* m);
 void gm_RotateMatrixZ(int angle, Matrix* m);
 i32 gm_Asin(i32 x);   // radians x 4096

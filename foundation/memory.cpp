@@ -31,22 +31,18 @@ int gPoolNext = 0;
 
 bool IsKnownPool(const MemoryPool* pool)
 {
-    if (!pool)
-        return false;
+    if (!pool) return false;
     for (MemoryPool* p : gPools)
-        if (p == pool)
-            return true;
+        if (p == pool) return true;
     return false;
 }
 
 // The log file is opened for every single write.
 __attribute__((format(printf, 1, 2))) void LogText(const char* format, ...)
 {
-    if (!gLogOn)
-        return;
+    if (!gLogOn) return;
     FILE* f = fopen(kLogName, "a+");
-    if (!f)
-        return;
+    if (!f) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(f, format, args);
@@ -54,20 +50,11 @@ __attribute__((format(printf, 1, 2))) void LogText(const char* format, ...)
     fclose(f);
 }
 
-const char* TagText(const char* tag)
-{
-    return tag ? tag : "";
-}
+const char* TagText(const char* tag) { return tag ? tag : ""; }
 
-u8* Payload(MemBlock* block)
-{
-    return reinterpret_cast<u8*>(block) + LMEM_HEADER;
-}
+u8* Payload(MemBlock* block) { return reinterpret_cast<u8*>(block) + LMEM_HEADER; }
 
-u8* EndOf(const MemBlock* block)
-{
-    return const_cast<u8*>(reinterpret_cast<const u8*>(block)) + block->size;
-}
+u8* EndOf(const MemBlock* block) { return const_cast<u8*>(reinterpret_cast<const u8*>(block)) + block->size; }
 
 void LogBlock(const MemBlock* block)
 {
@@ -76,7 +63,7 @@ void LogBlock(const MemBlock* block)
             static_cast<int>(block->size >> 10));
 }
 
-}  // namespace
+}   // namespace
 
 int lmem_InitPool(MemoryPool* pool, void* memory, u32 size)
 {
@@ -91,7 +78,7 @@ int lmem_InitPool(MemoryPool* pool, void* memory, u32 size)
     u32 usable = size > skip ? (size - skip) & ~15u : 0;
     if (usable >= LMEM_HEADER + 16) {
         MemBlock* block = reinterpret_cast<MemBlock*>(base + skip);
-        *block = MemBlock{nullptr, nullptr, usable};
+        *block = MemBlock{ nullptr, nullptr, usable };
         pool->free = block;
         pool->freeBytes = usable;
     }
@@ -102,10 +89,7 @@ int lmem_InitPool(MemoryPool* pool, void* memory, u32 size)
     return 0;
 }
 
-void lmem_SetLog(int on)
-{
-    gLogOn = static_cast<u32>(on);
-}
+void lmem_SetLog(int on) { gLogOn = static_cast<u32>(on); }
 
 void* lmem_Alloc(MemoryPool* pool, u32 size, const char* tag)
 {
@@ -114,7 +98,7 @@ void* lmem_Alloc(MemoryPool* pool, u32 size, const char* tag)
         return nullptr;
     }
     // The size plus the guard, rounded up to 16 (in 64 bits: a size near 4 GiB must not wrap).
-    u64 need = (static_cast<u64>(size) + LMEM_GUARD + 15) & ~u64{15};
+    u64 need = (static_cast<u64>(size) + LMEM_GUARD + 15) & ~u64{ 15 };
     MemBlock* prev = nullptr;
     MemBlock* found = pool ? pool->free : nullptr;
     while (found && found->size - LMEM_HEADER < need) {
@@ -153,12 +137,10 @@ void* lmem_Alloc(MemoryPool* pool, u32 size, const char* tag)
 
 int lmem_Free(void* payload, const char* tag)
 {
-    if (!payload)
-        return -1;
+    if (!payload) return -1;
     MemBlock* block = reinterpret_cast<MemBlock*>(static_cast<u8*>(payload) - LMEM_HEADER);
     MemoryPool* pool = block->owner;
-    if (!IsKnownPool(pool))
-        return -1;
+    if (!IsKnownPool(pool)) return -1;
     LogText("%s", kSeparator);
     LogText("FREE:%s\n", TagText(tag));
     LogText("%s", kSeparator);
@@ -166,10 +148,8 @@ int lmem_Free(void* payload, const char* tag)
     LogText("\n%s", kSeparator);
 
     MemBlock** link = &pool->used;
-    while (*link && *link != block)
-        link = &(*link)->next;
-    if (!*link)
-        return -1;
+    while (*link && *link != block) link = &(*link)->next;
+    if (!*link) return -1;
     *link = block->next;
     pool->freeBytes += block->size;
 
@@ -207,8 +187,7 @@ int lmem_Free(void* payload, const char* tag)
 
 void lmem_DumpPool(const MemoryPool* pool)
 {
-    if (!gLogOn || !pool)
-        return;
+    if (!gLogOn || !pool) return;
     LogText(" DUMP MemoryPool %08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(pool));
     LogText(" Mem : %08" PRIxPTR " - %08" PRIxPTR "\n", reinterpret_cast<uintptr_t>(pool->base),
             reinterpret_cast<uintptr_t>(pool->end));
@@ -216,8 +195,7 @@ void lmem_DumpPool(const MemoryPool* pool)
     LogText(" Spce: %d (%dk)\n", space, space >> 10);
     LogText(" Free: %d (%dk)\n", static_cast<int>(pool->freeBytes), static_cast<int>(pool->freeBytes >> 10));
     LogText("FREE---\n");
-    for (const MemBlock* b = pool->free; b; b = b->next)
-        LogBlock(b);
+    for (const MemBlock* b = pool->free; b; b = b->next) LogBlock(b);
     LogText("-------\n");
     LogText("USED---\n");
     for (const MemBlock* b = pool->used; b; b = b->next) {

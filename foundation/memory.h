@@ -10,14 +10,14 @@ struct MemoryPool;
 struct alignas(16) MemBlock {
     MemoryPool* owner;   // set for used blocks
     MemBlock* next;
-    u32 size;            // of the block, header included
+    u32 size;   // of the block, header included
 };
 
 struct MemoryPool {
     MemBlock* used;   // list head
     MemBlock* free;   // list head
     u8* base;
-    u8* end;          // base + size
+    u8* end;   // base + size
     u32 freeBytes;
 };
 

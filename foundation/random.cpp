@@ -13,14 +13,11 @@ u32 AddEndAround(u32 a, u32 b)
     return static_cast<u32>(sum) + static_cast<u32>(sum >> 32);
 }
 
-}  // namespace
+}   // namespace
 
-RandState gRandState = {kStartA, kStartB};
+RandState gRandState = { kStartA, kStartB };
 
-void mth_SeedRand()
-{
-    gRandState = {kStartA, kStartB};
-}
+void mth_SeedRand() { gRandState = { kStartA, kStartB }; }
 
 i32 mth_Rand()
 {
@@ -30,7 +27,4 @@ i32 mth_Rand()
     return static_cast<i32>((s >> 6) & 0x7FFF);
 }
 
-i32 mth_RandFromValue(u32 v)
-{
-    return static_cast<i32>((AddEndAround(v, kStartB) >> 6) & 0x7FFF);
-}
+i32 mth_RandFromValue(u32 v) { return static_cast<i32>((AddEndAround(v, kStartB) >> 6) & 0x7FFF); }

@@ -10,5 +10,5 @@ struct RandState {
 extern RandState gRandState;
 
 void mth_SeedRand();
-i32 mth_Rand();                   // 0..32767
-i32 mth_RandFromValue(u32 v);     // 0..32767 from v alone; the state is untouched
+i32 mth_Rand();                 // 0..32767
+i32 mth_RandFromValue(u32 v);   // 0..32767 from v alone; the state is untouched

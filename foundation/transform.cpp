@@ -5,10 +5,7 @@ TransformUnit gTransformUnit;
 
 namespace {
 
-i32 Lo32(i64 v)
-{
-    return static_cast<i32>(static_cast<u32>(static_cast<u64>(v)));
-}
+i32 Lo32(i64 v) { return static_cast<i32>(static_cast<u32>(static_cast<u64>(v))); }
 
 // One row of R applied to v: one shift of the 32-bit sum.
 i32 RowDot(const i16* row, const ShortVector& v)
@@ -25,7 +22,7 @@ void Project(const ShortVector& v, ScreenXY* sxy, i32* sz)
     tu.MAC1 = x;
     tu.MAC2 = y;
     tu.MAC3 = z;
-    tu.OUT = {x, y, z};
+    tu.OUT = { x, y, z };
     i32 d = z > 65536 ? 65536 : z < 1 ? 1 : z;
     i32 h2 = Lo32(2LL * tu.H);
     sxy->sx = static_cast<i16>(Lo32(static_cast<i64>(Lo32(static_cast<i64>(h2) * x) / d) + tu.OFX));
@@ -33,7 +30,7 @@ void Project(const ShortVector& v, ScreenXY* sxy, i32* sz)
     *sz = d >> 2;
 }
 
-}  // namespace
+}   // namespace
 
 void mth_InitTransformUnit()
 {
@@ -59,10 +56,7 @@ void mth_InitTransformUnit()
     tu.ZSF4 = 1024;
 }
 
-void mth_ProjectVertex()
-{
-    Project(gTransformUnit.V0, &gTransformUnit.SXY0, &gTransformUnit.SZ1);
-}
+void mth_ProjectVertex() { Project(gTransformUnit.V0, &gTransformUnit.SXY0, &gTransformUnit.SZ1); }
 
 void mth_ProjectTriangle()
 {

@@ -10,18 +10,18 @@ struct GameObject;
 // The hero's statistics (40 bytes, part of the save file).
 struct HeroStats {
     i32 experience;
-    i32 pendingExperience;      // counted into the total after the display delay
-    i32 bonusExperience;        // shown with sparkles first
-    u16 experienceTimer;        // display timer, ticks
-    i16 hitPoints;              // as kept in the save game; the legs object holds the live value
+    i32 pendingExperience;   // counted into the total after the display delay
+    i32 bonusExperience;     // shown with sparkles first
+    u16 experienceTimer;     // display timer, ticks
+    i16 hitPoints;           // as kept in the save game; the legs object holds the live value
     i16 maxHitPoints;
-    i16 poison;                 // points still to drain
+    i16 poison;   // points still to drain
     i16 mana;
     i16 maxMana;
-    i16 poisonTimer;            // ticks
-    i16 poisonTint;             // 0..4096
-    i16 healthRegenTimer;       // ticks
-    i16 manaRegenTimer;         // ticks
+    i16 poisonTimer;        // ticks
+    i16 poisonTint;         // 0..4096
+    i16 healthRegenTimer;   // ticks
+    i16 manaRegenTimer;     // ticks
     i8 level;
     i8 strength;
     i8 intelligence;
@@ -32,10 +32,10 @@ struct HeroStats {
 
 // The four selection bytes, saved as one word.
 struct HeroGear {
-    u8 weapon;                  // 1-5 melee, 6-8 the bow with its arrows; 0 none
-    u8 spell;                   // 1-7; 0 none
-    u8 tool;                    // 1-4; 0 none
-    u8 protection;              // 0-8; top bit: a lit torch is carried
+    u8 weapon;       // 1-5 melee, 6-8 the bow with its arrows; 0 none
+    u8 spell;        // 1-7; 0 none
+    u8 tool;         // 1-4; 0 none
+    u8 protection;   // 0-8; top bit: a lit torch is carried
 };
 
 static_assert(sizeof(HeroStats) == 40);
@@ -47,12 +47,12 @@ static_assert(offsetof(HeroStats, level) == 32);
 static_assert(offsetof(HeroStats, mystic) == 36);
 static_assert(sizeof(HeroGear) == 4);
 
-extern GameObject* gHeroObject;         // the legs object; null before the hero exists
-extern HeroStats* gHeroStats;           // points into GameState
+extern GameObject* gHeroObject;   // the legs object; null before the hero exists
+extern HeroStats* gHeroStats;     // points into GameState
 extern HeroGear gHeroGear;
-extern HeroStats gDefaultHeroStats;     // new-game values; the older settings layout may change them
-extern u32 gHeroItemEffect;             // bit 31 active, bits 0..30 remaining time
-extern u32 gHeroShield;                 // non-zero while the shield spell is up
+extern HeroStats gDefaultHeroStats;   // new-game values; the older settings layout may change them
+extern u32 gHeroItemEffect;           // bit 31 active, bits 0..30 remaining time
+extern u32 gHeroShield;               // non-zero while the shield spell is up
 
 void hero_ResetCamera(int heading);
 
@@ -62,7 +62,7 @@ constexpr int PROTECTION_ITEMS = 9;
 // Row of gProtectionTable: the attack whose damage shares are the item's resistances.
 struct ProtectionEntry {
     const char* attackName;
-    const u8* resistance;       // byte 24 of the attack rule; null when the rule file lacks it
+    const u8* resistance;   // byte 24 of the attack rule; null when the rule file lacks it
 };
 
 // The legs object is the hero proper; body and head follow it.
@@ -71,7 +71,7 @@ extern GameObject* gHeroBody;
 extern GameObject* gHeroHead;
 extern ProtectionEntry gProtectionTable[PROTECTION_ITEMS];
 extern const i8 gMysticThresholds[4];
-extern i16 gHeroAttachOffsets[2][2];    // body and head x, y offsets in the hero's sprite frame
+extern i16 gHeroAttachOffsets[2][2];   // body and head x, y offsets in the hero's sprite frame
 
 void hero_Create();
 void hero_ResetActionState();

@@ -5,8 +5,8 @@
 
 struct GameObject;
 
-extern u32 gSpellsCast;          // spells cast since the map began
-extern GameObject* gSpellObject; // the current spell object, or null
+extern u32 gSpellsCast;            // spells cast since the map began
+extern GameObject* gSpellObject;   // the current spell object, or null
 
 void spl_Init();
 void spl_CastFireball(GameObject* caster, int headingOffset);

@@ -18,8 +18,7 @@ int ai_GetHeadingError(GameObject*, GameObject*) { return 0; }
 int ai_WrapAngle(int) { return 0; }
 int ai_GetSurfaceHeight(const i32*, i32* groundOut)
 {
-    if (groundOut)
-        *groundOut = 0;
+    if (groundOut) *groundOut = 0;
     return 0;
 }
 u32 ai_GetCellFlags(const i32[3], u32) { return 0; }

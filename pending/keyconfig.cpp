@@ -7,7 +7,6 @@ void kfg_Update() {}
 void kfg_SetBindingName(InputBinding*) {}
 void kfg_BuildKeyIcons(Sprite* out[KEY_ICONS])
 {
-    for (int i = 0; i < KEY_ICONS; i++)
-        out[i] = nullptr;
+    for (int i = 0; i < KEY_ICONS; i++) out[i] = nullptr;
 }
 void kfg_DrawCheckbox(int, int, int, int) {}

@@ -8,8 +8,7 @@ int obj_GetDistance(const i32[3], const i32[3]) { return 0; }
 int obj_RollDice(u32, int) { return 0; }
 int obj_GetGroundAndWater(const i32*, i32* groundOut)
 {
-    if (groundOut)
-        *groundOut = 0;
+    if (groundOut) *groundOut = 0;
     return NO_WATER;
 }
 int obj_TraceTerrain(const i32[3], const i32[3], u32, i32[3]) { return 0; }

@@ -50,8 +50,7 @@ void obj_LerpPosition(GameObject*, int, i32, i32, i32, i32, i32, i32) {}
 void obj_LerpRotation(GameObject*, int, int, int, int, int, int, int) {}
 void obj_GetMarkerPositions(i32 out[][3], const char* names)
 {
-    for (int i = 0; names && names[0]; i++, names += std::strlen(names) + 1)
-        out[i][0] = out[i][1] = out[i][2] = 0;
+    for (int i = 0; names && names[0]; i++, names += std::strlen(names) + 1) out[i][0] = out[i][1] = out[i][2] = 0;
 }
 int obj_FindNearestMarker(const i32[3], i32[3]) { return -1; }
 void obj_SetRefPoint(const i32[3]) {}

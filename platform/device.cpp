@@ -10,8 +10,8 @@ DisplayDevice gDisplayDevices[DISPLAY_DEVICE_SLOTS];
 DxDeviceState gDxDevice;
 
 constexpr int kMaxRecords = DISPLAY_DEVICE_SLOTS - 1;
-constexpr DWORD kEnumFlags = DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
-                             DDENUM_NONDISPLAYDEVICES;
+constexpr DWORD kEnumFlags =
+    DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES;
 
 using DirectDrawEnumerateExFn = HRESULT (*)(DDENUMCALLBACKEXA, LPVOID, DWORD);
 using DirectDrawCreateExFn = HRESULT (*)(GUID*, LPVOID*, REFIID, IUnknown*);
@@ -19,7 +19,8 @@ using DirectDrawCreateExFn = HRESULT (*)(GUID*, LPVOID*, REFIID, IUnknown*);
 // Set when a DirectDraw or Direct3D call inside the enumeration failed: the enumeration ends.
 static int sEnumFailed;
 
-static DeviceCaps CapsOf(const D3DDEVICEDESC7* d) {
+static DeviceCaps CapsOf(const D3DDEVICEDESC7* d)
+{
     const D3DPRIMCAPS& t = d->dpcTriCaps;
     DeviceCaps c = 0;
     if (t.dwTextureCaps & D3DPTEXTURECAPS_TRANSPARENCY) c |= dxc_COLORKEY;
@@ -53,7 +54,8 @@ static DeviceCaps CapsOf(const D3DDEVICEDESC7* d) {
     return c;
 }
 
-HRESULT dx_CheckD3DDevice(LPSTR, LPSTR, D3DDEVICEDESC7* desc, LPVOID) {
+HRESULT dx_CheckD3DDevice(LPSTR, LPSTR, D3DDEVICEDESC7* desc, LPVOID)
+{
     if (!desc) return D3DENUMRET_OK;
     if (!(desc->dwDevCaps & D3DDEVCAPS_HWRASTERIZATION)) return D3DENUMRET_OK;
     if (!(desc->dwDeviceRenderBitDepth & (DDBD_16 | DDBD_24 | DDBD_32))) return D3DENUMRET_OK;
@@ -67,7 +69,8 @@ HRESULT dx_CheckD3DDevice(LPSTR, LPSTR, D3DDEVICEDESC7* desc, LPVOID) {
     return D3DENUMRET_OK;
 }
 
-BOOL dx_AddDisplayDevice(GUID* guid, LPSTR, LPSTR, LPVOID, HMONITOR) {
+BOOL dx_AddDisplayDevice(GUID* guid, LPSTR, LPSTR, LPVOID, HMONITOR)
+{
     DxDeviceState& st = gDxDevice;
     if (st.recordCount >= kMaxRecords) return FALSE;
     DisplayDevice& r = gDisplayDevices[st.recordCount];
@@ -94,8 +97,8 @@ BOOL dx_AddDisplayDevice(GUID* guid, LPSTR, LPSTR, LPVOID, HMONITOR) {
     }
     BOOL more = TRUE;
     IDirect3D7* d3d = nullptr;
-    int skip = !(caps.dwCaps & DDCAPS_3D) ||
-               ((st.required & dxc_WINDOWED) && !(caps.dwCaps2 & DDCAPS2_CANRENDERWINDOWED));
+    int skip =
+        !(caps.dwCaps & DDCAPS_3D) || ((st.required & dxc_WINDOWED) && !(caps.dwCaps2 & DDCAPS2_CANRENDERWINDOWED));
     if (!skip) {
         object = nullptr;
         if (FAILED(dd->QueryInterface(IID_IDirect3D7, &object))) {
@@ -143,7 +146,8 @@ BOOL dx_AddDisplayDevice(GUID* guid, LPSTR, LPSTR, LPVOID, HMONITOR) {
     return more && st.recordCount < kMaxRecords ? TRUE : FALSE;
 }
 
-DisplayDevice* dx_EnumDevices(u32 required, u32 countMask) {
+DisplayDevice* dx_EnumDevices(u32 required, u32 countMask)
+{
     DxDeviceState& st = gDxDevice;
     std::memset(gDisplayDevices, 0, sizeof gDisplayDevices);
     // The table is set up now: the first dx_Init must not zero it (and the selection) again.
@@ -179,7 +183,8 @@ DisplayDevice* dx_EnumDevices(u32 required, u32 countMask) {
     return gDisplayDevices;
 }
 
-DxResult dx_SelectDevice(DisplayDevice* device) {
+DxResult dx_SelectDevice(DisplayDevice* device)
+{
     DxDeviceState& st = gDxDevice;
     if (!device) {
         DisplayDevice* table = dx_EnumDevices(dxc_BLEND, DX_DEVICE_COUNT_MASK);
@@ -214,7 +219,8 @@ DisplayDevice* dx_GetSelectedDevice() { return gDxStartup.device; }
 
 DeviceCaps dx_GetDeviceCaps() { return gDxStartup.device ? gDxStartup.device->caps : 0; }
 
-i32 dx_GetTextureMemory() {
+i32 dx_GetTextureMemory()
+{
     if (!gDxStartup.ddraw) {
         gDxDevice.textureMemory = dxe_NODDRAW;
         return dxe_NODDRAW;
@@ -228,7 +234,8 @@ i32 dx_GetTextureMemory() {
     return i32(free);
 }
 
-void dx_SetFiltering(int on) {
+void dx_SetFiltering(int on)
+{
     DisplayDevice* d = gDxStartup.device;
     gDxDevice.filtering = on && d && (d->caps & dxc_FILTER);
 }

@@ -44,14 +44,14 @@ constexpr u32 DX_DEVICE_COUNT_MASK = 0x7E1573FE;
 
 // One record of the device table (1080 bytes, as the set-up program reads it).
 struct DisplayDevice {
-    u32 valid;                 // 0 ends the table
+    u32 valid;   // 0 ends the table
     char driverName[512];
     char description[512];
     u16 driverVersion[4];
     DeviceCaps caps;
     u32 capsBitCount;
     u32 isDefault;
-    GUID ddrawGuid;            // all zero: the primary display driver
+    GUID ddrawGuid;   // all zero: the primary display driver
     GUID d3dDeviceGuid;
 };
 
@@ -62,19 +62,19 @@ static_assert(sizeof(DisplayDevice) == 1080);
 
 // The selection and the last enumeration (one instance, owned by the library).
 struct DxDeviceState {
-    DeviceCaps caps;           // the selected record's caps; SUB and MUL removed without blending
-    int filtering;             // filtering switch: the draw list filters prf_FILTER packets
-    int edgeAntiAlias;         // dxc_AA_EDGE: soft dots are not expanded
-    int blendAllowed;          // semi-transparency mask: 0 draws every packet opaque
+    DeviceCaps caps;                   // the selected record's caps; SUB and MUL removed without blending
+    int filtering;                     // filtering switch: the draw list filters prf_FILTER packets
+    int edgeAntiAlias;                 // dxc_AA_EDGE: soft dots are not expanded
+    int blendAllowed;                  // semi-transparency mask: 0 draws every packet opaque
     u32 subSrcBlend = D3DBLEND_ZERO;   // D3DBLEND_ factors of blend_SUB
     u32 subDestBlend = D3DBLEND_INVSRCCOLOR;
-    i32 textureMemory;         // free texture memory last measured, or its failure code
+    i32 textureMemory;   // free texture memory last measured, or its failure code
     // the last enumeration
     u32 required;
     int recordCount;
     u32 highestBitCount;
-    int seen3D;                // some driver had a hardware 3-D device
-    int metRequired;           // some device had every required bit
+    int seen3D;        // some driver had a hardware 3-D device
+    int metRequired;   // some device had every required bit
     // kept by dx_CheckD3DDevice for the driver being enumerated
     GUID keptGuid;
     DeviceCaps keptCaps;

@@ -13,7 +13,7 @@ u8 gColourDouble[256];
 
 constexpr DWORD kLevelFullScreen = 0x813;   // DDSCL_FULLSCREEN | ALLOWREBOOT | EXCLUSIVE | FPUSETUP
 constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION;
-constexpr UINT kDisplayChange = 0x007E;     // WM_DISPLAYCHANGE
+constexpr UINT kDisplayChange = 0x007E;                                          // WM_DISPLAYCHANGE
 static const HWND kBroadcast = reinterpret_cast<HWND>(std::uintptr_t(0xFFFF));   // HWND_BROADCAST
 
 void dx_SetDither(int on) { gDxDisplay.dither = on; }
@@ -21,7 +21,8 @@ void dx_SetTextureSwitching(int on) { gDxDisplay.textureSwitching = on; }
 void dx_SetWireframe(int on) { gDxDisplay.wireframe = on; }
 void dx_SetColorKey(int on) { gDxDisplay.colourKey = on; }
 
-void dx_SetAntiAlias(int on) {
+void dx_SetAntiAlias(int on)
+{
     DxDisplay& d = gDxDisplay;
     DeviceCaps caps = gDxStartup.device ? gDxStartup.device->caps : 0;
     if (!d.device) return;
@@ -38,7 +39,8 @@ void dx_SetAntiAlias(int on) {
     }
 }
 
-void dx_MakeChannelInfo(const DDPIXELFORMAT* f, ChannelInfo* out) {
+void dx_MakeChannelInfo(const DDPIXELFORMAT* f, ChannelInfo* out)
+{
     const u32 masks[4] = { f->dwRBitMask, f->dwGBitMask, f->dwBBitMask,
                            (f->dwFlags & DDPF_ALPHAPIXELS) ? f->dwRGBAlphaBitMask : 0 };
     u32 levels[4] = {}, shifts[4] = {};
@@ -52,20 +54,23 @@ void dx_MakeChannelInfo(const DDPIXELFORMAT* f, ChannelInfo* out) {
     *out = ChannelInfo{ levels[0], shifts[0], levels[1], shifts[1], levels[2], shifts[2], levels[3], shifts[3] };
 }
 
-u32 dx_PackColor(u32 rgb, const ChannelInfo* info) {
+u32 dx_PackColor(u32 rgb, const ChannelInfo* info)
+{
     u32 r = rgb & 255, g = (rgb >> 8) & 255, b = (rgb >> 16) & 255;
     return ((r * info->redLevels) >> 8) << info->redShift | ((g * info->greenLevels) >> 8) << info->greenShift |
            ((b * info->blueLevels) >> 8) << info->blueShift;
 }
 
-int dx_GetChannelInfo(ChannelInfo* out) {
+int dx_GetChannelInfo(ChannelInfo* out)
+{
     *out = gDxDisplay.channels;
     return 0;
 }
 
 int dx_GetDisplayDepth() { return gDxDisplay.bits; }
 
-void dx_SetWindowOffset(int x, int y) {
+void dx_SetWindowOffset(int x, int y)
+{
     gDxDisplay.windowOffsetX = x;
     gDxDisplay.windowOffsetY = y;
 }
@@ -78,7 +83,8 @@ struct ModeMatch {
     int matched;
 };
 
-HRESULT dx_MatchDisplayMode(DDSURFACEDESC2* mode, LPVOID context) {
+HRESULT dx_MatchDisplayMode(DDSURFACEDESC2* mode, LPVOID context)
+{
     ModeMatch* m = static_cast<ModeMatch*>(context);
     if (int(mode->ddpfPixelFormat.dwRGBBitCount) == m->bits && int(mode->dwWidth) == m->width &&
         int(mode->dwHeight) == m->height) {
@@ -88,7 +94,8 @@ HRESULT dx_MatchDisplayMode(DDSURFACEDESC2* mode, LPVOID context) {
     return DDENUMRET_OK;
 }
 
-DxResult dx_CheckDisplayMode(int width, int height, int bits) {
+DxResult dx_CheckDisplayMode(int width, int height, int bits)
+{
     DxStartup& s = gDxStartup;
     DeviceCaps caps = s.device ? s.device->caps : 0;
     if (s.d3d && !(caps & dxc_WINDOWED))
@@ -108,7 +115,8 @@ DxResult dx_CheckDisplayMode(int width, int height, int bits) {
 }
 
 // ---- mode set ----
-HRESULT dx_TakeZBufferFormat(DDPIXELFORMAT* f, LPVOID context) {
+HRESULT dx_TakeZBufferFormat(DDPIXELFORMAT* f, LPVOID context)
+{
     DxZChoice* z = static_cast<DxZChoice*>(context);
     int depth = int(f->dwZBufferBitDepth);
     int take = !z->have;
@@ -123,7 +131,8 @@ HRESULT dx_TakeZBufferFormat(DDPIXELFORMAT* f, LPVOID context) {
     return D3DENUMRET_OK;
 }
 
-HRESULT dx_TakeTextureFormat(DDPIXELFORMAT* f, LPVOID) {
+HRESULT dx_TakeTextureFormat(DDPIXELFORMAT* f, LPVOID)
+{
     DxDisplay& d = gDxDisplay;
     DisplayDevice* dev = gDxStartup.device;
     if (!dev) return D3DENUMRET_OK;
@@ -133,8 +142,8 @@ HRESULT dx_TakeTextureFormat(DDPIXELFORMAT* f, LPVOID) {
         d.texFormatCount++;
         return D3DENUMRET_OK;
     }
-    if (f->dwFlags & (DDPF_ALPHA | DDPF_FOURCC | DDPF_PALETTEINDEXED1 | DDPF_PALETTEINDEXED2 |
-                      DDPF_PALETTEINDEXED4 | DDPF_PALETTEINDEXEDTO8 | DDPF_YUV | DDPF_ZBUFFER))
+    if (f->dwFlags & (DDPF_ALPHA | DDPF_FOURCC | DDPF_PALETTEINDEXED1 | DDPF_PALETTEINDEXED2 | DDPF_PALETTEINDEXED4 |
+                      DDPF_PALETTEINDEXEDTO8 | DDPF_YUV | DDPF_ZBUFFER))
         return D3DENUMRET_OK;
     int alpha = (f->dwFlags & DDPF_ALPHAPIXELS) != 0;
     int alphaTest = (dev->caps & dxc_ALPHATEST) != 0;
@@ -177,7 +186,8 @@ HRESULT dx_TakeTextureFormat(DDPIXELFORMAT* f, LPVOID) {
     return D3DENUMRET_OK;
 }
 
-void dx_ApplyDefaultStates() {
+void dx_ApplyDefaultStates()
+{
     IDirect3DDevice7* dev = gDxDisplay.device;
     if (!dev) return;
     if (gDxDisplay.zDepth) {
@@ -196,7 +206,8 @@ void dx_ApplyDefaultStates() {
     dx_ResetTextureStages(dev);
 }
 
-void dx_ResetTextureStages(IDirect3DDevice7* dev) {
+void dx_ResetTextureStages(IDirect3DDevice7* dev)
+{
     for (DWORD i = 0; i < 8; i++) {
         dev->SetTexture(i, nullptr);
         dev->SetTextureStageState(i, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -210,13 +221,15 @@ void dx_ResetTextureStages(IDirect3DDevice7* dev) {
     }
 }
 
-static DxResult Fail(HRESULT hr) {
+static DxResult Fail(HRESULT hr)
+{
     dx_RecordError(hr);
     dx_CleanUp();
     return hr;
 }
 
-static DDSURFACEDESC2 SurfaceDesc(DWORD caps, DWORD caps2) {
+static DDSURFACEDESC2 SurfaceDesc(DWORD caps, DWORD caps2)
+{
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     sd.dwFlags = DDSD_CAPS;
@@ -225,7 +238,8 @@ static DDSURFACEDESC2 SurfaceDesc(DWORD caps, DWORD caps2) {
     return sd;
 }
 
-DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int bufferCount) {
+DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int bufferCount)
+{
     DxStartup& s = gDxStartup;
     DxDisplay& d = gDxDisplay;
     if (!s.ddraw) return dxe_NODDRAW;
@@ -386,7 +400,7 @@ DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int 
 
     hr = s.d3d->CreateDevice(IID_IDirect3DHALDevice, d.target, &d.device);
     if (FAILED(hr)) return Fail(hr);
-    D3DVIEWPORT7 vp = { 0, 0, DWORD(env ? env->screenArea[2] : width), DWORD(env ? env->screenArea[3] : height),
+    D3DVIEWPORT7 vp = { 0,    0,   DWORD(env ? env->screenArea[2] : width), DWORD(env ? env->screenArea[3] : height),
                         0.0f, 1.0f };
     hr = d.device->SetViewport(&vp);
     if (FAILED(hr)) return Fail(hr);
@@ -406,7 +420,8 @@ DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int 
 }
 
 template <typename T>
-static void ReleaseAndClear(T*& p) {
+static void ReleaseAndClear(T*& p)
+{
     if (p) {
         T* q = p;
         p = nullptr;
@@ -414,7 +429,8 @@ static void ReleaseAndClear(T*& p) {
     }
 }
 
-DxResult dx_FreeDisplayMode() {
+DxResult dx_FreeDisplayMode()
+{
     DxStartup& s = gDxStartup;
     DxDisplay& d = gDxDisplay;
     // No mode: the caller's screen descriptor is no longer ours to read.
@@ -450,7 +466,8 @@ DxResult dx_FreeDisplayMode() {
     return 0;
 }
 
-int dx_GetRefreshRate() {
+int dx_GetRefreshRate()
+{
     IDirectDraw7* dd = gDxStartup.ddraw;
     LARGE_INTEGER freq, start, end;
     if (!dd || !QueryPerformanceFrequency(&freq) || freq.QuadPart == 0) return 0;
@@ -463,7 +480,8 @@ int dx_GetRefreshRate() {
     return int(10.0 / seconds);
 }
 
-void dx_SetGamma(float gamma) {
+void dx_SetGamma(float gamma)
+{
     DxDisplay& d = gDxDisplay;
     if (!(gamma > 0.0f)) gamma = 1.0f;   // a zero, negative or NaN setting would give no ramp
     for (int i = 0; i < 256; i++) {

@@ -8,15 +8,15 @@
 
 // The caller-owned screen descriptor (the game keeps one static instance).
 struct ScreenEnv {
-    i32 drawArea[6];            // x, y, width, height, width, height being drawn
-    i32 screenArea[6];          // x, y, width, height, width, height of the screen
+    i32 drawArea[6];     // x, y, width, height, width, height being drawn
+    i32 screenArea[6];   // x, y, width, height, width, height of the screen
     u8 unused[20];
-    u8* lockedBits;             // start of the locked back buffer
-    i32 lockedPitch;            // bytes per row of the locked back buffer
-    u8 clearAfterPresent;       // non-zero: the present clears the new back buffer to black
+    u8* lockedBits;         // start of the locked back buffer
+    i32 lockedPitch;        // bytes per row of the locked back buffer
+    u8 clearAfterPresent;   // non-zero: the present clears the new back buffer to black
     u8 unused2[2];
-    u8 clearZAfterPresent;      // non-zero: the present also clears the Z-buffer to 1.0
-    u8 fillByte;                // written into the back buffer after a present without a device
+    u8 clearZAfterPresent;   // non-zero: the present also clears the Z-buffer to 1.0
+    u8 fillByte;             // written into the back buffer after a present without a device
 };
 
 // Levels and shift of red, green, blue and alpha of a pixel format (levels 0: no such channel).
@@ -38,22 +38,22 @@ constexpr int TEXSLOT_COUNT = 4;
 struct DxDisplay {
     ScreenEnv* env;
     IDirectDrawSurface7* primary;
-    IDirectDrawSurface7* back[2];       // windowed: one off-screen surface; full screen: the chain's
+    IDirectDrawSurface7* back[2];   // windowed: one off-screen surface; full screen: the chain's
     IDirectDrawSurface7* zbuffer;
-    IDirectDrawSurface* primaryV1;      // the first-version interface for the movie player
+    IDirectDrawSurface* primaryV1;   // the first-version interface for the movie player
     IDirectDrawGammaControl* gammaControl;
-    IDirectDrawSurface7* target;        // the render target
+    IDirectDrawSurface7* target;   // the render target
     IDirect3DDevice7* device;
-    int backCount;                      // buffer count - 1
-    int bits;                           // display bits per pixel
-    ChannelInfo channels;               // red, green and blue of the display
-    int zDepth;                         // 0 (none), 16, 24 or 32
-    int doubled;                        // the window was made double size
+    int backCount;                             // buffer count - 1
+    int bits;                                  // display bits per pixel
+    ChannelInfo channels;                      // red, green and blue of the display
+    int zDepth;                                // 0 (none), 16, 24 or 32
+    int doubled;                               // the window was made double size
     DDPIXELFORMAT texFormats[TEXSLOT_COUNT];   // an empty slot is all zero
     ChannelInfo texChannels[TEXSLOT_COUNT];    // of the 16-, 24- and 32-bit slots
-    u32 best16AlphaBits, best16Bits;    // colour bits of the best 16-bit formats seen
-    int texFormatCount;                 // usable formats the device offered
-    int gammaSaved;                     // savedRamp holds the ramp found at the mode set
+    u32 best16AlphaBits, best16Bits;           // colour bits of the best 16-bit formats seen
+    int texFormatCount;                        // usable formats the device offered
+    int gammaSaved;                            // savedRamp holds the ramp found at the mode set
     DDGAMMARAMP savedRamp;
     DDGAMMARAMP ramp;
     int windowOffsetX, windowOffsetY;   // the windowed present inside the client area
@@ -67,7 +67,7 @@ struct DxDisplay {
 };
 
 extern DxDisplay gDxDisplay;
-extern u8 gColourDouble[256];           // entry i = min(2 i, 255)
+extern u8 gColourDouble[256];   // entry i = min(2 i, 255)
 
 void dx_SetDither(int on);
 void dx_SetTextureSwitching(int on);
@@ -85,8 +85,8 @@ void dx_SetWindowOffset(int x, int y);
 int dx_GetChannelInfo(ChannelInfo* out);
 u32 dx_PackColor(u32 rgb, const ChannelInfo* info);
 // Internal.
-struct DxZChoice {          // the Z-buffer format chosen while the device offers them
-    int wanted;             // depth in bits
+struct DxZChoice {   // the Z-buffer format chosen while the device offers them
+    int wanted;      // depth in bits
     int have;
     DDPIXELFORMAT format;
 };

@@ -14,45 +14,55 @@
 #include "render/texture.h"
 
 const PrimKind PrimKindTable[PRIM_SLOTS] = {
-    { 0, pkk_UNTEXTURED }, { 15, pkk_TEXTURED }, { 0, pkk_UNTEXTURED }, { 15, pkk_TEXTURED },
-    { 0, pkk_UNTEXTURED }, { 17, pkk_TEXTURED }, { 0, pkk_UNTEXTURED }, { 17, pkk_TEXTURED },
-    { 0, pkk_UNTEXTURED }, { 0, pkk_SKIP }, { 0, pkk_SKIP }, { 0, pkk_SKIP },
-    { 0, pkk_UNTEXTURED }, { 0, pkk_SKIP }, { 0, pkk_SKIP }, { 0, pkk_SKIP },
-    { 0, pkk_UNTEXTURED }, { 0, pkk_CURRENTPAGE }, { 0, pkk_UNTEXTURED }, { 0, pkk_SKIP },
-    { 0, pkk_SKIP }, { 0, pkk_CURRENTPAGE }, { 0, pkk_SKIP }, { 0, pkk_SKIP },
-    { 8, pkk_DRAWMODE }, { 0, pkk_SKIP },
+    { 0, pkk_UNTEXTURED }, { 15, pkk_TEXTURED },   { 0, pkk_UNTEXTURED },  { 15, pkk_TEXTURED },  { 0, pkk_UNTEXTURED },
+    { 17, pkk_TEXTURED },  { 0, pkk_UNTEXTURED },  { 17, pkk_TEXTURED },   { 0, pkk_UNTEXTURED }, { 0, pkk_SKIP },
+    { 0, pkk_SKIP },       { 0, pkk_SKIP },        { 0, pkk_UNTEXTURED },  { 0, pkk_SKIP },       { 0, pkk_SKIP },
+    { 0, pkk_SKIP },       { 0, pkk_UNTEXTURED },  { 0, pkk_CURRENTPAGE }, { 0, pkk_UNTEXTURED }, { 0, pkk_SKIP },
+    { 0, pkk_SKIP },       { 0, pkk_CURRENTPAGE }, { 0, pkk_SKIP },        { 0, pkk_SKIP },       { 8, pkk_DRAWMODE },
+    { 0, pkk_SKIP },
 };
 
 const PrimBuilder PrimDrawTable[2][PRIM_SLOTS] = {
     {
-        dx_DrawPolyF3, dx_DrawPolyFT3, dx_DrawPolyF4, dx_DrawPolyFT4,
-        dx_DrawPolyG3, dx_DrawPolyGT3, dx_DrawPolyG4, dx_DrawPolyGT4,
-        dx_DrawLineF, nullptr, nullptr, nullptr,
-        dx_DrawLineG, nullptr, nullptr, nullptr,
-        dx_DrawTile, dx_DrawSprite, dx_DrawDot, nullptr,
-        nullptr, dx_DrawSprite8, nullptr, nullptr,
-        nullptr, dx_DrawArea,
+        dx_DrawPolyF3,  dx_DrawPolyFT3, dx_DrawPolyF4, dx_DrawPolyFT4, dx_DrawPolyG3, dx_DrawPolyGT3, dx_DrawPolyG4,
+        dx_DrawPolyGT4, dx_DrawLineF,   nullptr,       nullptr,        nullptr,       dx_DrawLineG,   nullptr,
+        nullptr,        nullptr,        dx_DrawTile,   dx_DrawSprite,  dx_DrawDot,    nullptr,        nullptr,
+        dx_DrawSprite8, nullptr,        nullptr,       nullptr,        dx_DrawArea,
     },
     {
-        dx_DrawPolyF3, dx_DrawPolyFT3, dx_DrawPolyF4Wire, dx_DrawPolyFT4Wire,
-        dx_DrawPolyG3, dx_DrawPolyGT3, dx_DrawPolyG4Wire, dx_DrawPolyGT4Wire,
-        dx_DrawLineF, nullptr, nullptr, nullptr,
-        dx_DrawLineG, nullptr, nullptr, nullptr,
-        dx_DrawTileWire, dx_DrawSpriteWire, dx_DrawDot, nullptr,
-        nullptr, dx_DrawSprite8Wire, nullptr, nullptr,
-        nullptr, dx_DrawArea,
+        dx_DrawPolyF3,     dx_DrawPolyFT3,
+        dx_DrawPolyF4Wire, dx_DrawPolyFT4Wire,
+        dx_DrawPolyG3,     dx_DrawPolyGT3,
+        dx_DrawPolyG4Wire, dx_DrawPolyGT4Wire,
+        dx_DrawLineF,      nullptr,
+        nullptr,           nullptr,
+        dx_DrawLineG,      nullptr,
+        nullptr,           nullptr,
+        dx_DrawTileWire,   dx_DrawSpriteWire,
+        dx_DrawDot,        nullptr,
+        nullptr,           dx_DrawSprite8Wire,
+        nullptr,           nullptr,
+        nullptr,           dx_DrawArea,
     },
 };
 
-DxDrawState gDxDraw = { .depth = 1.0f, .vertexAlpha = 0x80000000, .page = -1, .blend = 0, .stateBits = 0,
-                        .bound = nullptr, .noDepthTest = 0, .semi = 0, .colourKeySeen = -1 };
+DxDrawState gDxDraw = { .depth = 1.0f,
+                        .vertexAlpha = 0x80000000,
+                        .page = -1,
+                        .blend = 0,
+                        .stateBits = 0,
+                        .bound = nullptr,
+                        .noDepthTest = 0,
+                        .semi = 0,
+                        .colourKeySeen = -1 };
 
 struct BlendPair {
     u32 vertexAlpha;
     u32 src, dest;
 };
 
-static BlendPair BlendOf(int mode) {
+static BlendPair BlendOf(int mode)
+{
     switch (mode & 3) {
     case blend_HALF: return { 0x80, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA };
     case blend_ADD: return { 0xFF, D3DBLEND_ONE, D3DBLEND_ONE };
@@ -61,14 +71,16 @@ static BlendPair BlendOf(int mode) {
     }
 }
 
-static void ResetBatch() {
+static void ResetBatch()
+{
     DxBatch& b = gDxBatch;
     b.write = b.buffer;
     b.freeCount = b.capacity - DX_BATCH_RESERVE;
     b.triangles = b.lines = b.points = 0;
 }
 
-void dx_FlushBatch() {
+void dx_FlushBatch()
+{
     DxBatch& b = gDxBatch;
     IDirect3DDevice7* dev = gDxDisplay.device;
     if (dev && b.buffer) {
@@ -84,13 +96,15 @@ void dx_FlushBatch() {
 
 void dx_ForgetDrawState() { gDxDraw.bound = nullptr; }
 
-static u16 PageWordOf(const Prim* p, const PrimKind& row) {
+static u16 PageWordOf(const Prim* p, const PrimKind& row)
+{
     u16 w;
     std::memcpy(&w, reinterpret_cast<const u8*>(p) + 2 * row.pageHalfword, 2);
     return w;
 }
 
-static void SetTextureIfNew(IDirectDrawSurface7* texture) {
+static void SetTextureIfNew(IDirectDrawSurface7* texture)
+{
     if (texture == gDxDraw.bound) return;
     dx_FlushBatch();
     gDxDraw.bound = texture;
@@ -98,13 +112,15 @@ static void SetTextureIfNew(IDirectDrawSurface7* texture) {
 }
 
 // No usable page: the MATRIX texture stands in (never while drawing outlines).
-static void Unbind() {
+static void Unbind()
+{
     DxStartup& st = gDxStartup;
     IDirectDrawSurface7* fallback = st.fallbackLoaded && !gDxDisplay.wireframe ? st.fallback.texture : nullptr;
     SetTextureIfNew(fallback);
 }
 
-static void Select(int page) {
+static void Select(int page)
+{
     const DxTextureSet& s = gDxTextures;
     // A page beyond the uploaded rows has no texture of its own.
     if (s.table && page >= 0 && page < s.count && gDxDisplay.textureSwitching && !gDxDisplay.wireframe &&
@@ -114,7 +130,8 @@ static void Select(int page) {
         Unbind();
 }
 
-static void ApplyStateBits(u32 bits) {
+static void ApplyStateBits(u32 bits)
+{
     IDirect3DDevice7* dev = gDxDisplay.device;
     const int textured = (bits & pst_TEXTURED) != 0, semi = (bits & pst_SEMI) != 0;
     const int alphaTextures = gDxTextures.alphaTextures;
@@ -143,9 +160,10 @@ static int SlotOf(u8 code) { return (code - 0x20) >> 2; }
 static int ValidCode(u8 code) { return code >= 0x20 && code <= 0x87; }
 
 // Regroups the chain by state and page into gTextureBuckets; returns the new chain's start.
-static DepthBucket* Regroup(DepthBucket* head, int semiMask, int filterMask) {
+static DepthBucket* Regroup(DepthBucket* head, int semiMask, int filterMask)
+{
     const int heads = gTextureBucketCount;
-    const int groups = gDxTextures.count + 2;     // A: the groups before the semi-transparent ones
+    const int groups = gDxTextures.count + 2;   // A: the groups before the semi-transparent ones
     DepthBucket* g = gTextureBuckets;
     dx_LinkDepthBuckets(g, heads);
     int bucket = gDxDepthRange.count - 1;
@@ -161,14 +179,15 @@ static DepthBucket* Regroup(DepthBucket* head, int semiMask, int filterMask) {
             bucket = reinterpret_cast<DepthBucket*>(p)->index;
             continue;
         }
-        if (!ValidCode(p->code)) continue;      // no row: the packet takes no part
+        if (!ValidCode(p->code)) continue;   // no row: the packet takes no part
         const PrimKind& row = PrimKindTable[SlotOf(p->code)];
         if (!(p->flags & prf_OWNDEPTH)) {
             p->depth = u16(bucket);
             p->flags |= prf_DEPTHSET;
         }
         const int semi = (p->code & prm_SEMI) && semiMask;
-        const u32 stateBits = pst_TEXTURED | (semi ? pst_SEMI : 0) | ((p->flags & prf_FILTER) && filterMask ? pst_FILTERED : 0);
+        const u32 stateBits =
+            pst_TEXTURED | (semi ? pst_SEMI : 0) | ((p->flags & prf_FILTER) && filterMask ? pst_FILTERED : 0);
         switch (row.kind) {
         case pkk_CURRENTPAGE: bits = stateBits; break;
         case pkk_UNTEXTURED:
@@ -202,14 +221,15 @@ static DepthBucket* Regroup(DepthBucket* head, int semiMask, int filterMask) {
         else if (page >= 0 && page < gDxTextures.count)
             group = 2 + page;
         else
-            group = 1;      // untextured, or a page the set does not hold (drawn with MATRIX)
+            group = 1;   // untextured, or a page the set does not hold (drawn with MATRIX)
         p->link = g[group].link;
         g[group].link = dx_ArenaLink(p);
     }
     return g;
 }
 
-int dx_DrawList(DepthBucket* head) {
+int dx_DrawList(DepthBucket* head)
+{
     IDirect3DDevice7* dev = gDxDisplay.device;
     DxDrawState& ds = gDxDraw;
     if (!dev || !gDxBatch.buffer || !head) return 0;
@@ -243,7 +263,8 @@ int dx_DrawList(DepthBucket* head) {
     ds.bound = current;
 
     DWORD aa = D3DANTIALIAS_NONE;
-    if (gDxDisplay.antiAlias) aa = gDxDisplay.antiAliasSortDependent ? D3DANTIALIAS_SORTDEPENDENT : D3DANTIALIAS_SORTINDEPENDENT;
+    if (gDxDisplay.antiAlias)
+        aa = gDxDisplay.antiAliasSortDependent ? D3DANTIALIAS_SORTDEPENDENT : D3DANTIALIAS_SORTINDEPENDENT;
     dev->SetRenderState(D3DRENDERSTATE_ANTIALIAS, aa);
     dev->SetRenderState(D3DRENDERSTATE_FILLMODE, gDxDisplay.wireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
     dev->SetRenderState(D3DRENDERSTATE_DITHERENABLE, DWORD(gDxDisplay.dither));
@@ -264,8 +285,8 @@ int dx_DrawList(DepthBucket* head) {
         if (p->flags & prf_DEPTHSET) ds.depth = float(p->depth) / range.far + range.offset;
         const int semi = (p->code & prm_SEMI) && semiMask;
         if (row.kind != pkk_SKIP) {
-            const u32 packetBits = pst_TEXTURED | (semi ? pst_SEMI : 0) |
-                                   ((p->flags & prf_FILTER) && filterMask ? pst_FILTERED : 0);
+            const u32 packetBits =
+                pst_TEXTURED | (semi ? pst_SEMI : 0) | ((p->flags & prf_FILTER) && filterMask ? pst_FILTERED : 0);
             if (regrouped) {
                 ds.blend = p->drawBlend;
                 ds.page = p->drawPage < gDxTextures.count ? p->drawPage : -1;

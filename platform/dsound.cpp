@@ -12,25 +12,26 @@ DxSound gDxSound;
 i32 gVolumeTable[128];
 
 static const i32 kStepTable[89] = {
-    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97,
-    107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658, 724, 796,
-    876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428,
-    4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350,
-    22385, 24623, 27086, 29794, 32767,
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767,
 };
 static const i32 kIndexTable[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
 
-static int Clamp(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-static DxResult FailSound(HRESULT hr) {
+static DxResult FailSound(HRESULT hr)
+{
     dx_RecordError(hr);
     dx_CleanUp();
     return hr;
 }
 
-DxResult dx_InitSound(u32 flags, HINSTANCE, HWND window) {
+DxResult dx_InitSound(u32 flags, HINSTANCE, HWND window)
+{
     DxSound& s = gDxSound;
     if (!(flags & dxf_SOUND)) return 0;
     void* object = nullptr;
@@ -54,7 +55,8 @@ DxResult dx_InitSound(u32 flags, HINSTANCE, HWND window) {
 
 // Only the object: the bank's records may already be gone; its voices stay valid buffers that a
 // later dx_FreeSampleBank releases.
-void dx_FreeSound() {
+void dx_FreeSound()
+{
     DxSound& s = gDxSound;
     if (s.directSound) {
         s.directSound->Release();
@@ -62,20 +64,18 @@ void dx_FreeSound() {
     }
 }
 
-IDirectSound* dx_GetDirectSound() {
-    return gDxSound.directSound;
-}
+IDirectSound* dx_GetDirectSound() { return gDxSound.directSound; }
 
-void dx_SetSampleRate(u32 hz) {
-    gDxSound.preferredRate = hz;
-}
+void dx_SetSampleRate(u32 hz) { gDxSound.preferredRate = hz; }
 
-void dx_SetPanRange(int n) {
+void dx_SetPanRange(int n)
+{
     gDxSound.panScale = n * 32;
     gDxSound.panOffset = gDxSound.panScale / 2;
 }
 
-void dx_SetSoundVolumes(int sample, int streamA, int streamB) {
+void dx_SetSoundVolumes(int sample, int streamA, int streamB)
+{
     gDxSound.sampleVolume = Clamp(sample, 0, 127);
     gDxSound.streamVolumeA = Clamp(streamA, 0, 127);
     gDxSound.streamVolumeB = Clamp(streamB, 0, 127);
@@ -83,20 +83,23 @@ void dx_SetSoundVolumes(int sample, int streamA, int streamB) {
 
 // ---- sample bank ----
 
-static int BankCount() {
+static int BankCount()
+{
     int n = 0;
     if (gDxSound.bank)
         while (gDxSound.bank[n].data) n++;
     return n;
 }
 
-static void ReleaseBuffer(IDirectSoundBuffer*& b) {
+static void ReleaseBuffer(IDirectSoundBuffer*& b)
+{
     if (!b) return;
     b->Release();
     b = nullptr;
 }
 
-void dx_FreeSampleBank() {
+void dx_FreeSampleBank()
+{
     DxSound& s = gDxSound;
     if (s.bank) {
         for (SampleRecord* r = s.bank; r->data; r++) {
@@ -109,7 +112,8 @@ void dx_FreeSampleBank() {
     ReleaseBuffer(s.primary);
 }
 
-static HRESULT LoadRecord(SampleRecord* r) {
+static HRESULT LoadRecord(SampleRecord* r)
+{
     DxSound& s = gDxSound;
     r->loaded = 1;
     r->voiceCount = u8(Clamp(r->voiceCount, 1, 4));
@@ -145,7 +149,8 @@ static HRESULT LoadRecord(SampleRecord* r) {
     return hr;
 }
 
-DxResult dx_LoadSampleBank(SampleRecord* bank) {
+DxResult dx_LoadSampleBank(SampleRecord* bank)
+{
     DxSound& s = gDxSound;
     if (!s.directSound) return 0;
     dx_FreeSampleBank();
@@ -156,7 +161,8 @@ DxResult dx_LoadSampleBank(SampleRecord* bank) {
     HRESULT hr = s.directSound->CreateSoundBuffer(&desc, &s.primary, nullptr);
     if (FAILED(hr)) return FailSound(hr);
     u32 rate = s.preferredRate;
-    if (s.caps.dwMaxSecondarySampleRate && s.caps.dwMaxSecondarySampleRate < rate) rate = s.caps.dwMaxSecondarySampleRate;
+    if (s.caps.dwMaxSecondarySampleRate && s.caps.dwMaxSecondarySampleRate < rate)
+        rate = s.caps.dwMaxSecondarySampleRate;
     s.outputRate = rate;
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -183,7 +189,8 @@ DxResult dx_LoadSampleBank(SampleRecord* bank) {
 }
 
 // The record and voice of a handle, or null when the handle names nothing playable.
-static IDirectSoundBuffer* VoiceOf(SampleHandle handle, SampleRecord** record) {
+static IDirectSoundBuffer* VoiceOf(SampleHandle handle, SampleRecord** record)
+{
     DxSound& s = gDxSound;
     if (!s.directSound || !s.bank) return nullptr;
     u32 voice = handle >> 16, index = handle & 0xFFFF;
@@ -192,14 +199,16 @@ static IDirectSoundBuffer* VoiceOf(SampleHandle handle, SampleRecord** record) {
     return s.bank[index].voices[voice];
 }
 
-static void ApplyParams(IDirectSoundBuffer* voice, int frequency, int volume, int pan) {
+static void ApplyParams(IDirectSoundBuffer* voice, int frequency, int volume, int pan)
+{
     DxSound& s = gDxSound;
     if (frequency > 0) voice->SetFrequency(DWORD(frequency));
     if (volume >= 0) voice->SetVolume(gVolumeTable[s.sampleVolume * Clamp(volume, 0, 127) / 127]);
     if (pan >= 0) voice->SetPan(s.panScale * Clamp(pan, 0, 127) / 127 - s.panOffset);
 }
 
-SampleHandle dx_PlaySample(int index, int frequency, int volume, int pan) {
+SampleHandle dx_PlaySample(int index, int frequency, int volume, int pan)
+{
     DxSound& s = gDxSound;
     SampleHandle handle = (DX_NO_VOICE << 16) | u32(index & 0xFFFF);
     if (!s.directSound || !s.bank || index < 0 || index >= BankCount()) return handle;
@@ -220,14 +229,16 @@ SampleHandle dx_PlaySample(int index, int frequency, int volume, int pan) {
     return (u32(voice) << 16) | u32(index);
 }
 
-void dx_StopSample(SampleHandle handle) {
+void dx_StopSample(SampleHandle handle)
+{
     if (IDirectSoundBuffer* b = VoiceOf(handle, nullptr)) {
         b->Stop();
         b->SetCurrentPosition(0);
     }
 }
 
-void dx_StopAllSamples() {
+void dx_StopAllSamples()
+{
     DxSound& s = gDxSound;
     if (!s.directSound || !s.bank) return;
     for (SampleRecord* r = s.bank; r->data; r++)
@@ -238,44 +249,43 @@ void dx_StopAllSamples() {
             }
 }
 
-int dx_IsSamplePlaying(SampleHandle handle) {
+int dx_IsSamplePlaying(SampleHandle handle)
+{
     IDirectSoundBuffer* b = VoiceOf(handle, nullptr);
     DWORD status = 0;
     if (!b || FAILED(b->GetStatus(&status))) return 0;
     return (status & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING)) ? 1 : 0;
 }
 
-void dx_SetSampleParams(SampleHandle handle, int frequency, int volume, int pan) {
+void dx_SetSampleParams(SampleHandle handle, int frequency, int volume, int pan)
+{
     IDirectSoundBuffer* b = VoiceOf(handle, nullptr);
     DWORD status = 0;
     if (!b || FAILED(b->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return;
     ApplyParams(b, frequency, volume, pan);
 }
 
-void dx_SetSampleFrequency(SampleHandle handle, int frequency) {
-    dx_SetSampleParams(handle, frequency, -1, -1);
-}
+void dx_SetSampleFrequency(SampleHandle handle, int frequency) { dx_SetSampleParams(handle, frequency, -1, -1); }
 
-void dx_SetSampleVolume(SampleHandle handle, int volume) {
-    dx_SetSampleParams(handle, 0, volume, -1);
-}
+void dx_SetSampleVolume(SampleHandle handle, int volume) { dx_SetSampleParams(handle, 0, volume, -1); }
 
-void dx_SetSamplePan(SampleHandle handle, int pan) {
-    dx_SetSampleParams(handle, 0, -1, pan);
-}
+void dx_SetSamplePan(SampleHandle handle, int pan) { dx_SetSampleParams(handle, 0, -1, pan); }
 
 // ---- streams ----
 
-static i32 StreamAttenuation(int level) {
+static i32 StreamAttenuation(int level)
+{
     if (level <= 0) return -10000;
     return ((level * 10000) >> 8) - 4960;
 }
 
-static int ClassVolume(const StreamRecord* st) {
+static int ClassVolume(const StreamRecord* st)
+{
     return (st->flags & dss_VOLUMEB) ? gDxSound.streamVolumeB : gDxSound.streamVolumeA;
 }
 
-static i16 DecodeCode(AdpcmChannelState& ch, u32 code) {
+static i16 DecodeCode(AdpcmChannelState& ch, u32 code)
+{
     i32 step = kStepTable[ch.index];
     i32 index = ch.index + kIndexTable[code & 15];
     ch.index = i8(Clamp(index, 0, 88));
@@ -286,7 +296,8 @@ static i16 DecodeCode(AdpcmChannelState& ch, u32 code) {
 }
 
 // Each source byte gives two output samples: channels 1 and 2, or two mono samples in turn.
-static void DecodeAdpcm(StreamRecord* st, const u8* in, u32 count, u8* out) {
+static void DecodeAdpcm(StreamRecord* st, const u8* in, u32 count, u8* out)
+{
     AdpcmChannelState& first = st->decoder.channel[0];
     AdpcmChannelState& second = st->channels == 2 ? st->decoder.channel[1] : st->decoder.channel[0];
     for (u32 i = 0; i < count; i++) {
@@ -301,7 +312,8 @@ static void DecodeAdpcm(StreamRecord* st, const u8* in, u32 count, u8* out) {
 
 // Source bytes for one half: from the data (memory) or the file, wrapping to the data's start as
 // often as needed so that the half is always full and the stream loops without a gap.
-static void ReadSource(StreamRecord* st, u8* out, u32 bytes) {
+static void ReadSource(StreamRecord* st, u8* out, u32 bytes)
+{
     u32 done = 0;
     while (done < bytes) {
         if (st->remaining <= 0) {
@@ -324,7 +336,8 @@ static void ReadSource(StreamRecord* st, u8* out, u32 bytes) {
     }
 }
 
-static void FillHalf(StreamRecord* st) {
+static void FillHalf(StreamRecord* st)
+{
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     HRESULT hr = st->buffer->Lock(st->nextHalf ? st->halfSize : 0, st->halfSize, &p1, &n1, &p2, &n2, 0);
@@ -355,11 +368,13 @@ static void FillHalf(StreamRecord* st) {
     st->nextHalf ^= 1;
 }
 
-static void SetStreamVolume(StreamRecord* st) {
+static void SetStreamVolume(StreamRecord* st)
+{
     st->buffer->SetVolume(StreamAttenuation(ClassVolume(st) * st->volume / 127));
 }
 
-static u32 ReadU32(FILE* f, int* ok) {
+static u32 ReadU32(FILE* f, int* ok)
+{
     u8 b[4];
     if (std::fread(b, 1, 4, f) != 4) {
         *ok = 0;
@@ -368,13 +383,15 @@ static u32 ReadU32(FILE* f, int* ok) {
     return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
 }
 
-static void FreeStream(StreamRecord* st) {
+static void FreeStream(StreamRecord* st)
+{
     std::free(st->readBuffer);
     if (st->file) fclose(st->file);
     std::free(st);
 }
 
-DxResult dx_OpenStream(const char* fileName, u32 dssFlags, StreamRecord** out, int volume) {
+DxResult dx_OpenStream(const char* fileName, u32 dssFlags, StreamRecord** out, int volume)
+{
     DxSound& s = gDxSound;
     if (!out) return 0;
     *out = nullptr;
@@ -451,8 +468,10 @@ DxResult dx_OpenStream(const char* fileName, u32 dssFlags, StreamRecord** out, i
     format.nAvgBytesPerSec = format.nBlockAlign * rate;
     // Halves hold whole frames and whole decoded ADPCM bytes.
     st->halfSize = (format.nAvgBytesPerSec / 2) & ~3u;
-    if (st->flags & dss_MEMORY) st->readSize = st->dataSize;
-    else st->readSize = st->adpcm ? st->halfSize / 4 : st->halfSize;
+    if (st->flags & dss_MEMORY)
+        st->readSize = st->dataSize;
+    else
+        st->readSize = st->adpcm ? st->halfSize / 4 : st->halfSize;
     if (st->adpcm || (st->flags & dss_MEMORY)) {
         st->readBuffer = static_cast<u8*>(std::malloc(st->readSize));
         if (!st->readBuffer) {
@@ -489,7 +508,8 @@ DxResult dx_OpenStream(const char* fileName, u32 dssFlags, StreamRecord** out, i
     return hr;
 }
 
-DxResult dx_UpdateStream(StreamRecord* st) {
+DxResult dx_UpdateStream(StreamRecord* st)
+{
     if (!gDxSound.directSound || !st) return 0;
     int classVolume = ClassVolume(st);
     if (classVolume != st->appliedVolume) {
@@ -513,7 +533,8 @@ DxResult dx_UpdateStream(StreamRecord* st) {
     return hr;
 }
 
-DxResult dx_CloseStream(StreamRecord* st) {
+DxResult dx_CloseStream(StreamRecord* st)
+{
     if (!gDxSound.directSound || !st) return 0;
     std::free(st->readBuffer);
     st->readBuffer = nullptr;
@@ -527,12 +548,14 @@ DxResult dx_CloseStream(StreamRecord* st) {
     return 0;
 }
 
-int dx_GetStreamPosition(StreamRecord* st) {
+int dx_GetStreamPosition(StreamRecord* st)
+{
     if (!st || !st->readBuffer) return 0;
     return int(st->dataSize - u32(st->remaining));
 }
 
-void dx_SetStreamPosition(StreamRecord* st, int byteOffset) {
+void dx_SetStreamPosition(StreamRecord* st, int byteOffset)
+{
     if (!gDxSound.directSound || !st || !st->readBuffer) return;
     if (byteOffset < 0 || u32(byteOffset) >= st->dataSize) return;
     st->remaining = i32(st->dataSize - u32(byteOffset));

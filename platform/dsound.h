@@ -9,17 +9,17 @@
 // One sample of a bank; the bank is an array ended by a record whose data pointer is null.
 struct SampleRecord {
     u8 reserved[2];
-    u8 looping;                        // non-zero: loops when played
-    u8 loaded;                         // set by dx_LoadSampleBank, cleared by dx_FreeSampleBank
-    const i16* data;                   // signed 16-bit mono PCM
+    u8 looping;        // non-zero: loops when played
+    u8 loaded;         // set by dx_LoadSampleBank, cleared by dx_FreeSampleBank
+    const i16* data;   // signed 16-bit mono PCM
     u32 sampleCount;
-    u16 rate;                          // Hz, also the default playback frequency
-    u8 volume;                         // default 0..127
-    u8 pan;                            // default 0..127, 64 centre
-    u8 priority;                       // load order: higher first
-    u8 voiceCount;                     // 0 becomes 1, more than 4 becomes 4
+    u16 rate;        // Hz, also the default playback frequency
+    u8 volume;       // default 0..127
+    u8 pan;          // default 0..127, 64 centre
+    u8 priority;     // load order: higher first
+    u8 voiceCount;   // 0 becomes 1, more than 4 becomes 4
     u8 reserved2[2];
-    IDirectSoundBuffer* voices[4];     // voice 0 owns the data, 1 to 3 duplicate it
+    IDirectSoundBuffer* voices[4];   // voice 0 owns the data, 1 to 3 duplicate it
 };
 
 // voice << 16 | record index; voice 0xFFFF: nothing was started.
@@ -41,22 +41,22 @@ constexpr u32 dss_VOLUMEB = 0x4;     // follows stream volume B instead of A
 constexpr u32 dss_PAUSED = 0x8;      // stopped because its volume is silence; set at open
 
 struct StreamRecord {
-    u8 adpcm;                  // the file had a fact chunk
-    u8 volume;                 // the stream's own volume 0..127
-    u8 pan;                    // 64 at open; nothing reads it
-    u8 nextHalf;               // the half the next fill writes
+    u8 adpcm;      // the file had a fact chunk
+    u8 volume;     // the stream's own volume 0..127
+    u8 pan;        // 64 at open; nothing reads it
+    u8 nextHalf;   // the half the next fill writes
     u32 flags;
-    i32 appliedVolume;         // the class volume last applied
+    i32 appliedVolume;   // the class volume last applied
     FILE* file;
     u32 dataStart;
     u32 dataSize;
-    u8* readBuffer;            // all data (memory streams) or one half's ADPCM bytes (file streams)
+    u8* readBuffer;   // all data (memory streams) or one half's ADPCM bytes (file streams)
     u32 readSize;
-    i32 remaining;             // data bytes not yet consumed in this pass
+    i32 remaining;   // data bytes not yet consumed in this pass
     IDirectSoundBuffer* buffer;
     u32 halfSize;
     AdpcmState decoder;
-    u16 channels;              // of the "fmt " chunk
+    u16 channels;   // of the "fmt " chunk
 };
 
 // The sound part's state (one instance, owned by it).
@@ -66,7 +66,7 @@ struct DxSound {
     IDirectSoundBuffer* primary;
     u32 outputRate;
     SampleRecord* bank;
-    u32 locationFlag;          // DSBCAPS_LOCDEFER with hardware 3-D static buffers
+    u32 locationFlag;   // DSBCAPS_LOCDEFER with hardware 3-D static buffers
     u32 preferredRate = 22050;
     int panScale = 2000;
     int panOffset = 1000;

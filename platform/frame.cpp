@@ -12,7 +12,8 @@ static int ScreenWidth() { return gDxDisplay.env ? gDxDisplay.env->screenArea[2]
 static int ScreenHeight() { return gDxDisplay.env ? gDxDisplay.env->screenArea[3] : 0; }
 
 // Flip in full screen, blit into the window otherwise; results are ignored.
-static void Present() {
+static void Present()
+{
     DxDisplay& d = gDxDisplay;
     if (!d.primary) return;
     if (gDxStartup.windowed) {
@@ -27,7 +28,8 @@ static void Present() {
     }
 }
 
-void dx_FlipScreen() {
+void dx_FlipScreen()
+{
     DxDisplay& d = gDxDisplay;
     Sleep(0);
     Present();
@@ -55,14 +57,16 @@ void dx_FlipScreen() {
     d.back[0]->Unlock(nullptr);
 }
 
-void dx_WaitVerticalBlank(int n) {
+void dx_WaitVerticalBlank(int n)
+{
     IDirectDraw7* dd = gDxStartup.ddraw;
     if (!dd) return;
     int waits = n == 0 ? 1 : n == 1 ? 0 : n;
     for (int i = 0; i < waits; i++) dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
 }
 
-void dx_ClearScreen() {
+void dx_ClearScreen()
+{
     DxDisplay& d = gDxDisplay;
     if (!d.device) return;
     DWORD flags = D3DCLEAR_TARGET | (d.zDepth ? D3DCLEAR_ZBUFFER : 0);
@@ -73,7 +77,8 @@ void dx_ClearScreen() {
     d.device->Clear(0, nullptr, flags, 0, 1.0f, 0);
 }
 
-void dx_PresentRect(RECT* rect, HWND window) {
+void dx_PresentRect(RECT* rect, HWND window)
+{
     DxDisplay& d = gDxDisplay;
     if (!d.back[0] || !d.primary || !rect) return;
     if (gDxStartup.clipper) gDxStartup.clipper->SetHWnd(0, window);
@@ -89,7 +94,8 @@ void dx_PresentRect(RECT* rect, HWND window) {
     }
 }
 
-void dx_LockBackBuffer(ScreenEnv* env) {
+void dx_LockBackBuffer(ScreenEnv* env)
+{
     DxDisplay& d = gDxDisplay;
     if (!env) return;
     env->lockedBits = nullptr;
@@ -102,18 +108,21 @@ void dx_LockBackBuffer(ScreenEnv* env) {
     env->lockedPitch = sd.lPitch;
 }
 
-void dx_UnlockBackBuffer() {
+void dx_UnlockBackBuffer()
+{
     if (gDxDisplay.target) gDxDisplay.target->Unlock(nullptr);
 }
 
 // The screen's origin inside the primary: 0, 0 in full screen, the client origin in a window.
-static POINT ScreenOrigin() {
+static POINT ScreenOrigin()
+{
     POINT p = { 0, 0 };
     if (gDxStartup.windowed && gDxStartup.window) ClientToScreen(gDxStartup.window, &p);
     return p;
 }
 
-static u32 ReadPixel(const u8* p, int bits) {
+static u32 ReadPixel(const u8* p, int bits)
+{
     if (bits == 16) {
         u16 v;
         std::memcpy(&v, p, 2);
@@ -126,12 +135,14 @@ static u32 ReadPixel(const u8* p, int bits) {
 }
 
 // A channel field scaled to 0..top.
-static u32 Scale(u32 pixel, u32 levels, u32 shift, u32 top) {
+static u32 Scale(u32 pixel, u32 levels, u32 shift, u32 top)
+{
     if (levels < 2) return 0;
     return ((pixel >> shift) & (levels - 1)) * top / (levels - 1);
 }
 
-DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height) {
+DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height)
+{
     DxDisplay& d = gDxDisplay;
     // Nothing to read is a failure, not an empty success.
     if (!d.primary) return dxe_NODDRAW;
@@ -174,13 +185,13 @@ DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height) 
         result = dxe_NOFILE;
     } else {
         u8 header[TGA_HEADER_SIZE] = {};
-        header[2] = 2;                  // uncompressed true colour
+        header[2] = 2;   // uncompressed true colour
         byt_Put16(header + 12, u32(width));
         byt_Put16(header + 14, u32(height));
         header[16] = 24;
-        header[17] = 0x20;              // origin at the top left
-        static const u8 kFooter[TGA_FOOTER_SIZE] = { 0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S',
-                                                     'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0 };
+        header[17] = 0x20;   // origin at the top left
+        static const u8 kFooter[TGA_FOOTER_SIZE] = { 0,   0,   0,   0,   0,   0,   0,   0,   'T', 'R', 'U', 'E', 'V',
+                                                     'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0 };
         std::fwrite(header, 1, sizeof header, f);
         std::fwrite(pixels, 1, size, f);
         std::fwrite(kFooter, 1, sizeof kFooter, f);
@@ -191,17 +202,20 @@ DxResult dx_WriteTga(const char* fileName, int x, int y, int width, int height) 
     return result;
 }
 
-DxResult dx_SaveScreenshot(const char* fileName) {
+DxResult dx_SaveScreenshot(const char* fileName)
+{
     POINT o = ScreenOrigin();
     return dx_WriteTga(fileName, o.x, o.y, ScreenWidth(), ScreenHeight());
 }
 
-DxResult dx_SaveScreenRect(const char* fileName, int x, int y, int width, int height) {
+DxResult dx_SaveScreenRect(const char* fileName, int x, int y, int width, int height)
+{
     POINT o = ScreenOrigin();
     return dx_WriteTga(fileName, o.x + x, o.y + y, width, height);
 }
 
-DxResult dx_GrabScreen(u8* buffer, int stepX, int stepY) {
+DxResult dx_GrabScreen(u8* buffer, int stepX, int stepY)
+{
     DxDisplay& d = gDxDisplay;
     if (!buffer || stepX <= 0 || stepY <= 0) return DDERR_INVALIDPARAMS;
     POINT o = ScreenOrigin();
@@ -218,7 +232,8 @@ DxResult dx_GrabScreen(u8* buffer, int stepX, int stepY) {
             // Samples outside the surface read as black, so the buffer keeps its layout.
             u8 v = 0;
             if (px >= 0 && py >= 0 && px < int(sd.dwWidth) && py < int(sd.dwHeight)) {
-                u32 p = ReadPixel(static_cast<const u8*>(sd.lpSurface) + size_t(py) * sd.lPitch + size_t(px) * bytes, d.bits);
+                u32 p = ReadPixel(static_cast<const u8*>(sd.lpSurface) + size_t(py) * sd.lPitch + size_t(px) * bytes,
+                                  d.bits);
                 v = u8(Scale(p, c.redLevels, c.redShift, 7) << 5 | Scale(p, c.greenLevels, c.greenShift, 7) << 2 |
                        Scale(p, c.blueLevels, c.blueShift, 3));
             }
@@ -228,7 +243,8 @@ DxResult dx_GrabScreen(u8* buffer, int stepX, int stepY) {
     return 0;
 }
 
-DxResult dx_RestoreSurfaces() {
+DxResult dx_RestoreSurfaces()
+{
     if (!gDxStartup.ddraw) return dxe_NODDRAW;
     return gDxStartup.ddraw->RestoreAllSurfaces();
 }

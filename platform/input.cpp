@@ -8,27 +8,28 @@
 DxInput gDxInput;
 
 const InputMapEntry gDefaultKeyMap[] = {
-    { DIK_Z, 0, 0x0001 },      { DIK_X, 0, 0x0002 },     { DIK_Q, 0, 0x0004 },     { DIK_M, 0, 0x0008 },
-    { DIK_C, 0, 0x0010 },      { DIK_V, 0, 0x0020 },     { DIK_LMENU, 0, 0x0040 }, { DIK_LCONTROL, 0, 0x0080 },
-    { DIK_I, 0, 0x0100 },      { DIK_GRAVE, 0, 0x0200 }, { DIK_A, 0, 0x0400 },     { DIK_ESCAPE, 0, 0x0800 },
-    { DIK_UP, 0, 0x1000 },     { DIK_RIGHT, 0, 0x2000 }, { DIK_DOWN, 0, 0x4000 },  { DIK_LEFT, 0, 0x8000 },
+    { DIK_Z, 0, 0x0001 },    { DIK_X, 0, 0x0002 },     { DIK_Q, 0, 0x0004 },     { DIK_M, 0, 0x0008 },
+    { DIK_C, 0, 0x0010 },    { DIK_V, 0, 0x0020 },     { DIK_LMENU, 0, 0x0040 }, { DIK_LCONTROL, 0, 0x0080 },
+    { DIK_I, 0, 0x0100 },    { DIK_GRAVE, 0, 0x0200 }, { DIK_A, 0, 0x0400 },     { DIK_ESCAPE, 0, 0x0800 },
+    { DIK_UP, 0, 0x1000 },   { DIK_RIGHT, 0, 0x2000 }, { DIK_DOWN, 0, 0x4000 },  { DIK_LEFT, 0, 0x8000 },
     { INPUT_MAP_END, 0, 0 },
 };
 
 const InputMapEntry gDefaultJoystickMap[] = {
-    { 4, 0, 0x0001 }, { 6, 0, 0x0002 }, { 5, 0, 0x0004 }, { 7, 0, 0x0008 },
-    { 1, 0, 0x0010 }, { 3, 0, 0x0020 }, { 2, 0, 0x0040 }, { 0, 0, 0x0080 },
-    { INPUT_MAP_END, 0, 0 },
+    { 4, 0, 0x0001 }, { 6, 0, 0x0002 }, { 5, 0, 0x0004 }, { 7, 0, 0x0008 },        { 1, 0, 0x0010 },
+    { 3, 0, 0x0020 }, { 2, 0, 0x0040 }, { 0, 0, 0x0080 }, { INPUT_MAP_END, 0, 0 },
 };
 
-static void ReleaseDevice(IDirectInputDevice7W*& device) {
+static void ReleaseDevice(IDirectInputDevice7W*& device)
+{
     if (!device) return;
     device->Unacquire();
     device->Release();
     device = nullptr;
 }
 
-static void CloseJoystick() {
+static void CloseJoystick()
+{
     DxInput& in = gDxInput;
     if (in.force) {
         in.force->Release();
@@ -37,7 +38,8 @@ static void CloseJoystick() {
     ReleaseDevice(in.joystick);
 }
 
-static HRESULT CreateDevice7(REFGUID guid, IDirectInputDevice7W** out) {
+static HRESULT CreateDevice7(REFGUID guid, IDirectInputDevice7W** out)
+{
     *out = nullptr;
     IDirectInputDeviceW* device = nullptr;
     HRESULT hr = gDxInput.directInput->CreateDevice(guid, &device, nullptr);
@@ -50,7 +52,8 @@ static HRESULT CreateDevice7(REFGUID guid, IDirectInputDevice7W** out) {
     return DI_OK;
 }
 
-static HRESULT SetBufferSize(IDirectInputDevice7W* device, DWORD events) {
+static HRESULT SetBufferSize(IDirectInputDevice7W* device, DWORD events)
+{
     DIPROPDWORD prop = {};
     prop.diph.dwSize = sizeof prop;
     prop.diph.dwHeaderSize = sizeof prop.diph;
@@ -60,20 +63,23 @@ static HRESULT SetBufferSize(IDirectInputDevice7W* device, DWORD events) {
     return device->SetProperty(DIPROP_BUFFERSIZE, &prop.diph);
 }
 
-static DxResult FailInput(HRESULT hr) {
+static DxResult FailInput(HRESULT hr)
+{
     dx_RecordError(hr);
     dx_CleanUp();
     return hr;
 }
 
-BOOL dx_AddJoystick(LPCDIDEVICEINSTANCEW instance, LPVOID) {
+BOOL dx_AddJoystick(LPCDIDEVICEINSTANCEW instance, LPVOID)
+{
     DxInput& in = gDxInput;
     if (in.joystickCount >= DX_MAX_JOYSTICKS) return DIENUM_STOP;
     in.joysticks[in.joystickCount++] = *instance;
     return in.joystickCount < DX_MAX_JOYSTICKS ? DIENUM_CONTINUE : DIENUM_STOP;
 }
 
-DxResult dx_InitInput(DxInitFlags flags, HINSTANCE instance, HWND window) {
+DxResult dx_InitInput(DxInitFlags flags, HINSTANCE instance, HWND window)
+{
     DxInput& in = gDxInput;
     if (flags & dxf_KEYBOARD_EXCL) flags |= dxf_KEYBOARD;
     if (flags & dxf_MOUSE_EXCL) flags |= dxf_MOUSE;
@@ -114,8 +120,8 @@ DxResult dx_InitInput(DxInitFlags flags, HINSTANCE instance, HWND window) {
     if (flags & dxf_MOUSE) {
         hr = CreateDevice7(GUID_SysMouse, &in.mouse);
         if (FAILED(hr)) return FailInput(hr);
-        DWORD level = (flags & dxf_MOUSE_EXCL) ? DISCL_EXCLUSIVE | DISCL_FOREGROUND
-                                               : DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
+        DWORD level =
+            (flags & dxf_MOUSE_EXCL) ? DISCL_EXCLUSIVE | DISCL_FOREGROUND : DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
         hr = in.mouse->SetCooperativeLevel(window, level);
         if (FAILED(hr)) return FailInput(hr);
         hr = in.mouse->SetDataFormat(&c_dfDIMouse2);
@@ -129,7 +135,8 @@ DxResult dx_InitInput(DxInitFlags flags, HINSTANCE instance, HWND window) {
     return 0;
 }
 
-void dx_CleanUpInput() {
+void dx_CleanUpInput()
+{
     DxInput& in = gDxInput;
     if (!in.directInput) return;
     ReleaseDevice(in.keyboard);
@@ -139,7 +146,8 @@ void dx_CleanUpInput() {
     in.directInput = nullptr;
 }
 
-DxResult dx_OpenJoystick(int index) {
+DxResult dx_OpenJoystick(int index)
+{
     DxInput& in = gDxInput;
     CloseJoystick();
     if (!in.directInput) return DIERR_NOTINITIALIZED;
@@ -212,30 +220,37 @@ DxResult dx_OpenJoystick(int index) {
     return 0;
 }
 
-DIDEVICEINSTANCEW* dx_GetJoysticks(int* count) {
+DIDEVICEINSTANCEW* dx_GetJoysticks(int* count)
+{
     if (count) *count = gDxInput.joystickCount;
     return gDxInput.joysticks;
 }
 
 // The printable character of a key code through its virtual key, else 0.
-static int KeyCharacter(int code) {
+static int KeyCharacter(int code)
+{
     UINT vk = MapVirtualKeyA(UINT(code), MAPVK_VSC_TO_VK);
     UINT c = MapVirtualKeyA(vk, MAPVK_VK_TO_CHAR);
     return (c >= 0x21 && c <= 0x7F) ? int(c) : 0;
 }
 
-static HRESULT KeyObjectInfo(int code, DIDEVICEOBJECTINSTANCEW* info) {
+static HRESULT KeyObjectInfo(int code, DIDEVICEOBJECTINSTANCEW* info)
+{
     std::memset(info, 0, sizeof *info);
     info->dwSize = sizeof *info;
     info->guidType = GUID_Key;
     return gDxInput.keyboard->GetObjectInfo(info, DWORD(code), DIPH_BYOFFSET);
 }
 
-static void FindLastKey() {
+static void FindLastKey()
+{
     DxInput& in = gDxInput;
     int code = -1;
     for (int k = 0; k < 256; k++)
-        if (in.keyState[k]) { code = k; break; }
+        if (in.keyState[k]) {
+            code = k;
+            break;
+        }
     if (code < 0) return;
     if (int c = KeyCharacter(code)) {
         in.lastKey = code;
@@ -253,7 +268,8 @@ static void FindLastKey() {
 }
 
 // Several events of one key within a read: a net press stays down, a net release is a tap (0x81).
-static void ApplyKeyEvents(const DIDEVICEOBJECTDATA* events, DWORD count) {
+static void ApplyKeyEvents(const DIDEVICEOBJECTDATA* events, DWORD count)
+{
     DxInput& in = gDxInput;
     if (count == 1) {
         in.keyState[events[0].dwOfs & 0xFF] = u8(events[0].dwData);
@@ -274,37 +290,50 @@ static void ApplyKeyEvents(const DIDEVICEOBJECTDATA* events, DWORD count) {
             seen++;
             lastData = u8(events[j].dwData);
             lastPress = lastData != 0;
-            if (lastPress) down++;
-            else up++;
+            if (lastPress)
+                down++;
+            else
+                up++;
         }
-        if (seen == 1) in.keyState[k] = lastData;
-        else if (up > down) in.keyState[k] = 0x81;
-        else if (down > up) in.keyState[k] = 0x80;
-        else in.keyState[k] = lastPress ? 0x80 : 0x81;
+        if (seen == 1)
+            in.keyState[k] = lastData;
+        else if (up > down)
+            in.keyState[k] = 0x81;
+        else if (down > up)
+            in.keyState[k] = 0x80;
+        else
+            in.keyState[k] = lastPress ? 0x80 : 0x81;
     }
 }
 
 // After lost events the snapshot is the truth: a release that was lost must not leave a key down.
-static void ResyncKeys() {
+static void ResyncKeys()
+{
     DxInput& in = gDxInput;
     u8 snapshot[256];
     if (FAILED(in.keyboard->GetDeviceState(sizeof snapshot, snapshot))) return;
     for (int k = 0; k < 256; k++) {
-        if (snapshot[k] & 0x80) in.keyState[k] = 0x80;
-        else if (in.keyState[k] != 0x81) in.keyState[k] = 0;
+        if (snapshot[k] & 0x80)
+            in.keyState[k] = 0x80;
+        else if (in.keyState[k] != 0x81)
+            in.keyState[k] = 0;
     }
 }
 
-static void MapBits(const InputMapEntry* map, const u8* state, int stateSize, u16* held, u16* walk) {
+static void MapBits(const InputMapEntry* map, const u8* state, int stateSize, u16* held, u16* walk)
+{
     for (const InputMapEntry* e = map; e->code != INPUT_MAP_END; e++) {
         if (e->code >= stateSize || !(state[e->code] & 0x80)) continue;
-        if (e->bits == INPUT_WALK) *walk = INPUT_WALK;
-        else *held |= e->bits;
+        if (e->bits == INPUT_WALK)
+            *walk = INPUT_WALK;
+        else
+            *held |= e->bits;
     }
 }
 
 // 0 when read, 1 when the keyboard failed (the read then reports no input).
-static int ReadKeyboard(u16* held, u16* walk) {
+static int ReadKeyboard(u16* held, u16* walk)
+{
     DxInput& in = gDxInput;
     DWORD count = 0;
     if (in.buffered) {
@@ -333,7 +362,8 @@ static int ReadKeyboard(u16* held, u16* walk) {
 }
 
 // A joystick that stops answering is acquired again and its bits are left out of this read.
-static void ReadJoystick(u16* held, u16* walk) {
+static void ReadJoystick(u16* held, u16* walk)
+{
     DxInput& in = gDxInput;
     DIJOYSTATE2 state;
     if (FAILED(in.joystick->Poll()) || FAILED(in.joystick->GetDeviceState(sizeof state, &state))) {
@@ -346,11 +376,15 @@ static void ReadJoystick(u16* held, u16* walk) {
     if (y < in.yHalf - in.yHalf / 3) *held |= 0x1000;
     if (y > in.yHalf + in.yHalf / 3) *held |= 0x4000;
     for (int b = 0; b < 128; b++)
-        if (state.rgbButtons[b]) { in.lastButton = b; break; }
+        if (state.rgbButtons[b]) {
+            in.lastButton = b;
+            break;
+        }
     MapBits(in.joystickMap ? in.joystickMap : gDefaultJoystickMap, state.rgbButtons, 128, held, walk);
 }
 
-static void ResetRepeatBit(int i) {
+static void ResetRepeatBit(int i)
+{
     DxInput& in = gDxInput;
     const KeyRepeatEntry& e = in.repeatTable->bits[i];
     in.repeatTimer[i] = 0;
@@ -358,7 +392,8 @@ static void ResetRepeatBit(int i) {
     in.repeatStage[i] = e.firstDelay == 0 ? 1 : 0;
 }
 
-static u16 ApplyRepeat(u16 pressed, u16 held, u16 edgeMask) {
+static u16 ApplyRepeat(u16 pressed, u16 held, u16 edgeMask)
+{
     DxInput& in = gDxInput;
     for (int i = 0; i < 16; i++) {
         u16 m = u16(1u << i);
@@ -387,7 +422,8 @@ static u16 ApplyRepeat(u16 pressed, u16 held, u16 edgeMask) {
     return pressed;
 }
 
-u32 dx_ReadInput(u16 edgeMask) {
+u32 dx_ReadInput(u16 edgeMask)
+{
     DxInput& in = gDxInput;
     in.lastKey = -1;
     in.lastKeyText[0] = 0;
@@ -407,19 +443,22 @@ u32 dx_ReadInput(u16 edgeMask) {
     return u32(u16(pressed | walk)) | (u32(released) << 16);
 }
 
-InputMapEntry* dx_SetKeyMap(InputMapEntry* list) {
+InputMapEntry* dx_SetKeyMap(InputMapEntry* list)
+{
     InputMapEntry* previous = gDxInput.keyMap;
     gDxInput.keyMap = list;
     return previous;
 }
 
-InputMapEntry* dx_SetJoystickMap(InputMapEntry* list) {
+InputMapEntry* dx_SetJoystickMap(InputMapEntry* list)
+{
     InputMapEntry* previous = gDxInput.joystickMap;
     gDxInput.joystickMap = list;
     return previous;
 }
 
-KeyRepeatTable* dx_SetKeyRepeat(KeyRepeatTable* table) {
+KeyRepeatTable* dx_SetKeyRepeat(KeyRepeatTable* table)
+{
     KeyRepeatTable* previous = gDxInput.repeatTable;
     gDxInput.repeatTable = table;
     if (table)
@@ -427,7 +466,8 @@ KeyRepeatTable* dx_SetKeyRepeat(KeyRepeatTable* table) {
     return previous;
 }
 
-void dx_ResetKeyRepeat(u16 mask) {
+void dx_ResetKeyRepeat(u16 mask)
+{
     DxInput& in = gDxInput;
     if (!in.repeatTable) return;
     for (int i = 0; i < 16; i++) {
@@ -437,11 +477,10 @@ void dx_ResetKeyRepeat(u16 mask) {
     }
 }
 
-void dx_SetRepeatStep(int ticks) {
-    gDxInput.repeatStep = ticks;
-}
+void dx_SetRepeatStep(int ticks) { gDxInput.repeatStep = ticks; }
 
-u16 dx_ReadMouse(u16 edgeMask, i16* x, i16* y, i16* wheel) {
+u16 dx_ReadMouse(u16 edgeMask, i16* x, i16* y, i16* wheel)
+{
     DxInput& in = gDxInput;
     if (wheel) *wheel = 0;
     if (!in.mouse) return u16(DX_NO_INPUT);
@@ -477,7 +516,8 @@ u16 dx_ReadMouse(u16 edgeMask, i16* x, i16* y, i16* wheel) {
     return result;
 }
 
-void dx_SetMouseRect(int x, int y, int width, int height) {
+void dx_SetMouseRect(int x, int y, int width, int height)
+{
     DxInput& in = gDxInput;
     in.mouseLeft = x;
     in.mouseRight = x + width - 1;
@@ -485,7 +525,8 @@ void dx_SetMouseRect(int x, int y, int width, int height) {
     in.mouseBottom = y + height - 1;
 }
 
-static u32 IntegerSqrt(u64 v) {
+static u32 IntegerSqrt(u64 v)
+{
     u64 r = 0, bit = u64(1) << 62;
     while (bit > v) bit >>= 2;
     while (bit) {
@@ -500,7 +541,8 @@ static u32 IntegerSqrt(u64 v) {
     return u32(r);
 }
 
-DxResult dx_SetForce(int x, int y) {
+DxResult dx_SetForce(int x, int y)
+{
     DxInput& in = gDxInput;
     if (!in.joystick || !in.force) return dxe_NOMATCH;
     x = x < -127 ? -127 : (x > 127 ? 127 : x);
@@ -518,7 +560,8 @@ DxResult dx_SetForce(int x, int y) {
     return in.force->SetParameters(&effect, DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START);
 }
 
-int dx_GetLastKey(char* text, int size) {
+int dx_GetLastKey(char* text, int size)
+{
     DxInput& in = gDxInput;
     if (text && size > 0 && in.lastKey >= 0) {
         int n = 0;
@@ -528,11 +571,10 @@ int dx_GetLastKey(char* text, int size) {
     return in.lastKey;
 }
 
-int dx_GetLastButton() {
-    return gDxInput.lastButton;
-}
+int dx_GetLastButton() { return gDxInput.lastButton; }
 
-DxResult dx_GetKeyName(int code, u16 name[32]) {
+DxResult dx_GetKeyName(int code, u16 name[32])
+{
     DxInput& in = gDxInput;
     if (code < 0 || !name || !in.keyboard) return -1;
     if (int c = KeyCharacter(code)) {

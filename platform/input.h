@@ -20,7 +20,7 @@ constexpr u16 INPUT_WALK = 0x5000;
 
 // Delays in units of 16 repeat ticks.
 struct KeyRepeatEntry {
-    u8 firstDelay;        // 0: repeat from the first press at repeatDelay
+    u8 firstDelay;   // 0: repeat from the first press at repeatDelay
     u8 repeatDelay;
     u8 repeatsPerGroup;   // 0: no grouping
     u8 groupPause;
@@ -44,25 +44,25 @@ struct DxInput {
     IDirectInputDevice7W* mouse;
     IDirectInputDevice7W* joystick;
     IDirectInputEffect* force;
-    int buffered;                                   // dxf_BUFFERED
+    int buffered;   // dxf_BUFFERED
     HWND window;
-    u8 keyState[256];                               // bit 7 down; 0x81 a tap within one read
+    u8 keyState[256];   // bit 7 down; 0x81 a tap within one read
     DIDEVICEOBJECTDATA keyEvents[DX_KEY_EVENTS];
     DIDEVICEOBJECTDATA mouseEvents[DX_MOUSE_EVENTS];
     DIDEVICEINSTANCEW joysticks[DX_MAX_JOYSTICKS];
     int joystickCount;
-    i32 xMin, xHalf, yMin, yHalf;                   // joystick calibration
+    i32 xMin, xHalf, yMin, yHalf;   // joystick calibration
     i32 mouseX, mouseY;
     i32 mouseLeft, mouseRight, mouseTop, mouseBottom;
     u16 previousMouseButtons;
     u16 previousBits;
     i16 repeatTimer[16];
-    u8 repeatStage[16];                             // 0 waiting for the first repeat, 1 repeating
+    u8 repeatStage[16];   // 0 waiting for the first repeat, 1 repeating
     u8 repeatGroup[16];
-    KeyRepeatTable* repeatTable;                    // null: no repeat handling
-    int repeatStep = 16;                            // ticks per read
-    InputMapEntry* keyMap;                          // null: the default map
-    InputMapEntry* joystickMap;                     // null: the default map
+    KeyRepeatTable* repeatTable;   // null: no repeat handling
+    int repeatStep = 16;           // ticks per read
+    InputMapEntry* keyMap;         // null: the default map
+    InputMapEntry* joystickMap;    // null: the default map
     int lastKey = -1;
     char lastKeyText[DX_KEY_TEXT_SIZE];
     int lastButton = -1;
@@ -85,7 +85,7 @@ u16 dx_ReadMouse(u16 edgeMask, i16* x, i16* y, i16* wheel);   // any pointer may
 void dx_SetMouseRect(int x, int y, int width, int height);
 DxResult dx_OpenJoystick(int index);
 DIDEVICEINSTANCEW* dx_GetJoysticks(int* count);
-DxResult dx_SetForce(int x, int y);                              // x, y in -127..127
+DxResult dx_SetForce(int x, int y);   // x, y in -127..127
 // The key code of the last key (-1 none); its text goes into text (size bytes) when both exist.
 int dx_GetLastKey(char* text, int size);
 int dx_GetLastButton();

@@ -13,7 +13,8 @@
 
 namespace {
 
-i16 I16(const u8* b, int at) {
+i16 I16(const u8* b, int at)
+{
     i16 v;
     std::memcpy(&v, b + at, 2);
     return v;
@@ -22,17 +23,22 @@ i16 I16(const u8* b, int at) {
 enum Primitive { TRIANGLES, LINES, POINTS };
 
 // Draws a pending batch of another primitive type.
-void Begin(Primitive type) {
+void Begin(Primitive type)
+{
     const DxBatch& b = gDxBatch;
     int other = type == TRIANGLES ? b.lines + b.points : type == LINES ? b.triangles + b.points : b.triangles + b.lines;
     if (other) dx_FlushBatch();
 }
 
-void End(Primitive type, int primitives, int vertices) {
+void End(Primitive type, int primitives, int vertices)
+{
     DxBatch& b = gDxBatch;
-    if (type == TRIANGLES) b.triangles += primitives;
-    else if (type == LINES) b.lines += primitives;
-    else b.points += primitives;
+    if (type == TRIANGLES)
+        b.triangles += primitives;
+    else if (type == LINES)
+        b.lines += primitives;
+    else
+        b.points += primitives;
     b.write += vertices;
     b.freeCount -= vertices;
 }
@@ -42,40 +48,46 @@ u32 AlphaWord(const u8* b) { return gDxDraw.vertexAlpha ? gDxDraw.vertexAlpha : 
 u32 Plain(const u8* b, int at) { return u32(b[at]) << 16 | u32(b[at + 1]) << 8 | b[at + 2]; }
 
 // Texel colours pass through the doubling table: 128 leaves the texel as it is.
-u32 Doubled(const u8* b, int at) {
+u32 Doubled(const u8* b, int at)
+{
     return u32(gColourDouble[b[at]]) << 16 | u32(gColourDouble[b[at + 1]]) << 8 | gColourDouble[b[at + 2]];
 }
 
 // Colour of the one-colour textured builders: white with prm_RAW.
 u32 FlatTextured(const u8* b) { return (b[15] & prm_RAW) ? 0xFFFFFF : Doubled(b, 12); }
 
-float Depth(const u8* b, int at) {
+float Depth(const u8* b, int at)
+{
     if (!(b[7] & prf_OWNDEPTH)) return gDxDraw.depth;
     return float(I16(b, at)) / gDxDepthRange.ownScale + gDxDepthRange.ownBias;
 }
 
 float Texel(int t) { return float(t) / gDxTextures.uvScale + gDxTextures.uvBias; }
 
-void Put(TlVertex& v, const u8* b, int xyAt, float z, u32 colour) {
+void Put(TlVertex& v, const u8* b, int xyAt, float z, u32 colour)
+{
     v.x = float(I16(b, xyAt));
     v.y = float(I16(b, xyAt + 2));
     v.z = z;
     v.colour = colour;
 }
 
-void PutUV(TlVertex& v, const u8* b, int uvAt) {
+void PutUV(TlVertex& v, const u8* b, int uvAt)
+{
     v.u = Texel(b[uvAt]);
     v.v = Texel(b[uvAt + 1]);
 }
 
 // Vertices 0..3 become the triangles (0, 1, 2) and (3, 1, 2).
-void QuadTriangles(TlVertex* w) {
+void QuadTriangles(TlVertex* w)
+{
     w[4] = w[1];
     w[5] = w[2];
 }
 
 // Vertices 0..3 in packet order, appended as the outline 0-1, 1-3, 3-2, 2-0.
-void QuadOutline(const TlVertex* q) {
+void QuadOutline(const TlVertex* q)
+{
     TlVertex* w = gDxBatch.write;
     static const int kOrder[8] = { 0, 1, 1, 3, 3, 2, 2, 0 };
     for (int i = 0; i < 8; i++) w[i] = q[kOrder[i]];
@@ -83,17 +95,18 @@ void QuadOutline(const TlVertex* q) {
 }
 
 struct PolyLayout {
-    int count;              // 3 or 4 vertices
+    int count;   // 3 or 4 vertices
     int xy[4];
-    int colour[4];          // -1: the packet colour for every vertex
-    int uv[4];              // -1: untextured
-    int depth;              // first own depth word
-    int alpha;              // first own alpha word, -1 none
-    int doubled;            // textured: colours through gColourDouble
-    int raw;                // prm_RAW draws white
+    int colour[4];   // -1: the packet colour for every vertex
+    int uv[4];       // -1: untextured
+    int depth;       // first own depth word
+    int alpha;       // first own alpha word, -1 none
+    int doubled;     // textured: colours through gColourDouble
+    int raw;         // prm_RAW draws white
 };
 
-void Build(const u8* b, const PolyLayout& l, TlVertex* out) {
+void Build(const u8* b, const PolyLayout& l, TlVertex* out)
+{
     const u32 alpha = AlphaWord(b);
     const u32 flat = l.doubled ? (l.raw ? FlatTextured(b) : Doubled(b, 12)) : Plain(b, 12);
     for (int k = 0; k < l.count; k++) {
@@ -105,7 +118,8 @@ void Build(const u8* b, const PolyLayout& l, TlVertex* out) {
     }
 }
 
-void Filled(Prim* p, const PolyLayout& l) {
+void Filled(Prim* p, const PolyLayout& l)
+{
     Begin(TRIANGLES);
     TlVertex* w = gDxBatch.write;
     Build(reinterpret_cast<const u8*>(p), l, w);
@@ -117,7 +131,8 @@ void Filled(Prim* p, const PolyLayout& l) {
     }
 }
 
-void Outline(Prim* p, const PolyLayout& l) {
+void Outline(Prim* p, const PolyLayout& l)
+{
     Begin(LINES);
     TlVertex q[4];
     PolyLayout bare = l;
@@ -136,7 +151,8 @@ const PolyLayout kFT4 = { 4, { 16, 24, 32, 40 }, { -1 }, { 20, 28, 36, 44 }, 48,
 const PolyLayout kG4 = { 4, { 16, 24, 32, 40 }, { 12, 20, 28, 36 }, { -1 }, 44, -1, 0, 0 };
 const PolyLayout kGT4 = { 4, { 16, 28, 40, 52 }, { 12, 24, 36, 48 }, { 20, 32, 44, 56 }, 60, 68, 1, 0 };
 
-void Line(Prim* p, int xy1, int colour1, int depth) {
+void Line(Prim* p, int xy1, int colour1, int depth)
+{
     Begin(LINES);
     const u8* b = reinterpret_cast<const u8*>(p);
     TlVertex* w = gDxBatch.write;
@@ -147,7 +163,8 @@ void Line(Prim* p, int xy1, int colour1, int depth) {
 }
 
 // Corners top left, top right, bottom left, bottom right at the executor's depth.
-void Corners(TlVertex* q, float x0, float y0, float x1, float y1, u32 colour) {
+void Corners(TlVertex* q, float x0, float y0, float x1, float y1, u32 colour)
+{
     const float xs[4] = { x0, x1, x0, x1 }, ys[4] = { y0, y0, y1, y1 };
     for (int k = 0; k < 4; k++) {
         q[k].x = xs[k];
@@ -157,7 +174,8 @@ void Corners(TlVertex* q, float x0, float y0, float x1, float y1, u32 colour) {
     }
 }
 
-void CornerUV(TlVertex* q, int u, int v, int w, int h) {
+void CornerUV(TlVertex* q, int u, int v, int w, int h)
+{
     const float u0 = Texel(u), v0 = Texel(v);
     // The far edges lie 0.2 / W beyond (u + w) / W.
     const float u1 = u0 + Texel(w), v1 = v0 + Texel(h);
@@ -168,7 +186,8 @@ void CornerUV(TlVertex* q, int u, int v, int w, int h) {
     }
 }
 
-void Rect(Prim* p, int outline) {
+void Rect(Prim* p, int outline)
+{
     const u8* b = reinterpret_cast<const u8*>(p);
     TlVertex q[4] = {};
     const float x = I16(b, 16), y = I16(b, 18);
@@ -185,7 +204,8 @@ void Rect(Prim* p, int outline) {
     End(TRIANGLES, 2, 6);
 }
 
-void Sprite(Prim* p, int w, int h, float shift, int outline) {
+void Sprite(Prim* p, int w, int h, float shift, int outline)
+{
     const u8* b = reinterpret_cast<const u8*>(p);
     TlVertex q[4] = {};
     const float x = float(I16(b, 16)) - shift, y = float(I16(b, 18)) - shift;
@@ -203,7 +223,7 @@ void Sprite(Prim* p, int w, int h, float shift, int outline) {
     End(TRIANGLES, 2, 6);
 }
 
-}  // namespace
+}   // namespace
 
 void dx_DrawPolyF3(Prim* p) { Filled(p, kF3); }
 void dx_DrawPolyFT3(Prim* p) { Filled(p, kFT3); }
@@ -224,18 +244,21 @@ void dx_DrawLineG(Prim* p) { Line(p, 24, 20, 28); }
 void dx_DrawTile(Prim* p) { Rect(p, 0); }
 void dx_DrawTileWire(Prim* p) { Rect(p, 1); }
 
-void dx_DrawSprite(Prim* p) {
+void dx_DrawSprite(Prim* p)
+{
     const u8* b = reinterpret_cast<const u8*>(p);
     Sprite(p, I16(b, 24), I16(b, 26), 0.5f, 0);
 }
-void dx_DrawSpriteWire(Prim* p) {
+void dx_DrawSpriteWire(Prim* p)
+{
     const u8* b = reinterpret_cast<const u8*>(p);
     Sprite(p, I16(b, 24), I16(b, 26), 0.0f, 1);
 }
 void dx_DrawSprite8(Prim* p) { Sprite(p, 8, 8, 0.0f, 0); }
 void dx_DrawSprite8Wire(Prim* p) { Sprite(p, 8, 8, 0.0f, 1); }
 
-void dx_DrawDot(Prim* p) {
+void dx_DrawDot(Prim* p)
+{
     Begin(POINTS);
     const u8* b = reinterpret_cast<const u8*>(p);
     TlVertex* w = gDxBatch.write;
@@ -259,7 +282,8 @@ void dx_DrawDot(Prim* p) {
     }
 }
 
-void dx_DrawArea(Prim* p) {
+void dx_DrawArea(Prim* p)
+{
     dx_FlushBatch();
     const u8* b = reinterpret_cast<const u8*>(p);
     u32 area[6];

@@ -11,18 +11,21 @@ DepthBucket (&gDepthBuckets)[DEPTH_BUCKET_TABLES * DEPTH_BUCKET_COUNT] = gRender
 DxBatch gDxBatch;
 DxDepthRange gDxDepthRange = { .count = 0, .far = 1.0f, .offset = 0.0f, .ownScale = 1.0f, .ownBias = 0.0f };
 
-DxResult dx_SetRenderState(u32 state, u32 value) {
+DxResult dx_SetRenderState(u32 state, u32 value)
+{
     // Only meaningful after a mode set; before it there is no device to ask.
     if (!gDxDisplay.device) return dxe_NODDRAW;
     return gDxDisplay.device->SetRenderState(state, value);
 }
 
-void dx_FreeVertexBuffer() {
+void dx_FreeVertexBuffer()
+{
     std::free(gDxBatch.buffer);
     gDxBatch = DxBatch{};
 }
 
-DxResult dx_CreateVertexBuffer(int count) {
+DxResult dx_CreateVertexBuffer(int count)
+{
     if (gDxBatch.buffer) dx_FreeVertexBuffer();
     if (count <= DX_BATCH_RESERVE) return dxe_NOMEMORY;
     TlVertex* buffer = static_cast<TlVertex*>(std::calloc(size_t(count), sizeof(TlVertex)));
@@ -35,7 +38,8 @@ DxResult dx_CreateVertexBuffer(int count) {
     return 0;
 }
 
-void dx_SetDepthRange(int count) {
+void dx_SetDepthRange(int count)
+{
     DxDepthRange& d = gDxDepthRange;
     d.ownScale = 2088.96f;
     d.ownBias = std::bit_cast<float>(0x3C20A097u);
@@ -45,14 +49,16 @@ void dx_SetDepthRange(int count) {
     d.offset = float((1.0 - double(count) / double(d.far)) * 0.5);
 }
 
-void dx_ClearDepthBuckets(DepthBucket* table, int count) {
+void dx_ClearDepthBuckets(DepthBucket* table, int count)
+{
     if (!table || count < 1) return;
     table[0] = DepthBucket{ .link = 0, .index = 0, .unused = {}, .code = 0 };
     for (int i = count - 1; i >= 1; i--)
         table[i] = DepthBucket{ .link = dx_ArenaLink(&table[i - 1]), .index = u16(i), .unused = {}, .code = 0 };
 }
 
-void dx_LinkDepthBuckets(DepthBucket* table, int count) {
+void dx_LinkDepthBuckets(DepthBucket* table, int count)
+{
     if (!table || count < 1) return;
     for (int i = 0; i < count; i++)
         table[i] = DepthBucket{ .link = dx_ArenaLink(&table[i + 1]), .index = u16(i), .unused = {}, .code = 0 };

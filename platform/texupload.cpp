@@ -10,14 +10,23 @@
 #include "platform/velum.h"
 #include "render/texture.h"
 
-DxTextureSet gDxTextures = { .table = nullptr, .count = 0, .width = 256, .height = 256, .depth = 16,
-                             .slot = TEXSLOT_NONE, .alphaTest = 0, .alphaTextures = 0, .uvScale = 256.0f,
-                             .uvBias = 0.1f / 256.0f, .convert = {} };
+DxTextureSet gDxTextures = { .table = nullptr,
+                             .count = 0,
+                             .width = 256,
+                             .height = 256,
+                             .depth = 16,
+                             .slot = TEXSLOT_NONE,
+                             .alphaTest = 0,
+                             .alphaTextures = 0,
+                             .uvScale = 256.0f,
+                             .uvBias = 0.1f / 256.0f,
+                             .convert = {} };
 DepthBucket* gTextureBuckets;
 int gTextureBucketCount;
 
 template <typename T>
-static void ReleaseAndClear(T*& p) {
+static void ReleaseAndClear(T*& p)
+{
     if (p) {
         T* q = p;
         p = nullptr;
@@ -29,25 +38,29 @@ static int HasPixels(const TextureEntry& e) { return e.pixels8 || e.pixels16 || 
 
 static u32 Channel(u32 v, u32 levels, u32 shift) { return ((v * levels) >> 8) << shift; }
 
-static u32 ConvertRgba(u32 r, u32 g, u32 b, u32 a, const ChannelInfo& c) {
+static u32 ConvertRgba(u32 r, u32 g, u32 b, u32 a, const ChannelInfo& c)
+{
     return Channel(r, c.redLevels, c.redShift) | Channel(g, c.greenLevels, c.greenShift) |
            Channel(b, c.blueLevels, c.blueShift) | Channel(a, c.alphaLevels, c.alphaShift);
 }
 
 // A file texel: bit 15 alpha, 5 bits each of red, green, blue.
-static u32 Convert16(u32 t, const ChannelInfo& c) {
+static u32 Convert16(u32 t, const ChannelInfo& c)
+{
     u32 r = (t >> 10) & 31, g = (t >> 5) & 31, b = t & 31;
     return ((r * c.redLevels) >> 5) << c.redShift | ((g * c.greenLevels) >> 5) << c.greenShift |
            ((b * c.blueLevels) >> 5) << c.blueShift | (((t & 0x8000) * c.alphaLevels) >> 16) << c.alphaShift;
 }
 
 // The colour key (red low byte, green, blue) in a true-colour format, without alpha.
-static u32 ConvertKey(u32 key, const ChannelInfo& c) {
+static u32 ConvertKey(u32 key, const ChannelInfo& c)
+{
     return Channel(key & 255, c.redLevels, c.redShift) | Channel((key >> 8) & 255, c.greenLevels, c.greenShift) |
            Channel((key >> 16) & 255, c.blueLevels, c.blueShift);
 }
 
-void dx_ConvertPalette(u32 out[256], const u32* palette, const ChannelInfo* info) {
+void dx_ConvertPalette(u32 out[256], const u32* palette, const ChannelInfo* info)
+{
     const u8* p = reinterpret_cast<const u8*>(palette);
     const u32 levels[4] = { info->redLevels, info->greenLevels, info->blueLevels, info->alphaLevels };
     const u32 shifts[4] = { info->redShift, info->greenShift, info->blueShift, info->alphaShift };
@@ -64,20 +77,33 @@ void dx_ConvertPalette(u32 out[256], const u32* palette, const ChannelInfo* info
     }
 }
 
-static int BytesOfSlot(int slot) { return slot == TEXSLOT_PAL8 ? 1 : slot == TEXSLOT_16 ? 2 : slot == TEXSLOT_24 ? 3 : 4; }
+static int BytesOfSlot(int slot)
+{
+    return slot == TEXSLOT_PAL8 ? 1 : slot == TEXSLOT_16 ? 2 : slot == TEXSLOT_24 ? 3 : 4;
+}
 
-static void PutTexel(u8* at, int bytes, u32 v) {
+static void PutTexel(u8* at, int bytes, u32 v)
+{
     switch (bytes) {
     case 1: at[0] = u8(v); break;
-    case 2: { u16 w = u16(v); std::memcpy(at, &w, 2); break; }
-    case 3: at[0] = u8(v >> 16); at[1] = u8(v >> 8); at[2] = u8(v); break;   // high byte first
+    case 2: {
+        u16 w = u16(v);
+        std::memcpy(at, &w, 2);
+        break;
+    }
+    case 3:
+        at[0] = u8(v >> 16);
+        at[1] = u8(v >> 8);
+        at[2] = u8(v);
+        break;   // high byte first
     default: std::memcpy(at, &v, 4); break;
     }
 }
 
 // Fills the locked surface from the row; returns the colour key in the texture's format. `keyed`
 // receives the keyed palette for a palettised slot.
-static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch, u8 keyed[1024]) {
+static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch, u8 keyed[1024])
+{
     DxTextureSet& s = gDxTextures;
     const ChannelInfo& c = gDxDisplay.texChannels[slot];
     const int w = s.width, h = s.height, bytes = BytesOfSlot(slot);
@@ -115,7 +141,8 @@ static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch,
             dx_ConvertPalette(s.convert, reinterpret_cast<const u32*>(keyed), &c);
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++)
-                    PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes, s.convert[e.pixels8[size_t(y) * w + x]]);
+                    PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes,
+                             s.convert[e.pixels8[size_t(y) * w + x]]);
             return e.keyIndex < 256 ? s.convert[e.keyIndex] : 0xFFFFFFFF;
         }
     }
@@ -133,7 +160,8 @@ static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch,
     return ConvertKey(e.colourKey, c);
 }
 
-static DDSURFACEDESC2 TextureDesc(int slot, DWORD caps, DWORD caps2) {
+static DDSURFACEDESC2 TextureDesc(int slot, DWORD caps, DWORD caps2)
+{
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
     d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
@@ -152,7 +180,8 @@ static DDSURFACEDESC2 TextureDesc(int slot, DWORD caps, DWORD caps2) {
 
 // The palette of an earlier row of the current table with the same colours (none for rows
 // outside the table, such as the fallback).
-static IDirectDrawPalette* SharedPalette(const TextureEntry* entry) {
+static IDirectDrawPalette* SharedPalette(const TextureEntry* entry)
+{
     TextureEntry* t = gDxTextures.table;
     if (!t || entry < t || entry >= t + TEXTURE_TABLE_SIZE) return nullptr;
     for (const TextureEntry* r = t; r < entry; r++)
@@ -160,7 +189,8 @@ static IDirectDrawPalette* SharedPalette(const TextureEntry* entry) {
     return nullptr;
 }
 
-int dx_LoadTexture(TextureEntry* entry) {
+int dx_LoadTexture(TextureEntry* entry)
+{
     DxStartup& st = gDxStartup;
     DxTextureSet& s = gDxTextures;
     if (!st.d3d || !st.ddraw || !gDxDisplay.device) return dxe_NODDRAW;
@@ -195,7 +225,8 @@ int dx_LoadTexture(TextureEntry* entry) {
         entry->usedPalette = SharedPalette(entry);
         if (!entry->usedPalette) {
             PALETTEENTRY colours[256];
-            for (int i = 0; i < 256; i++) colours[i] = PALETTEENTRY{ keyed[4 * i], keyed[4 * i + 1], keyed[4 * i + 2], keyed[4 * i + 3] };
+            for (int i = 0; i < 256; i++)
+                colours[i] = PALETTEENTRY{ keyed[4 * i], keyed[4 * i + 1], keyed[4 * i + 2], keyed[4 * i + 3] };
             hr = st.ddraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, colours, &entry->ownPalette, nullptr);
             if (FAILED(hr)) {
                 entry->ownPalette = nullptr;
@@ -206,7 +237,9 @@ int dx_LoadTexture(TextureEntry* entry) {
         }
     }
 
-    DWORD hint = (entry->usageHint & 2) ? DDSCAPS2_HINTDYNAMIC : (entry->usageHint & 1) ? DDSCAPS2_HINTSTATIC : DDSCAPS2_OPAQUE;
+    DWORD hint = (entry->usageHint & 2)   ? DDSCAPS2_HINTDYNAMIC
+                 : (entry->usageHint & 1) ? DDSCAPS2_HINTSTATIC
+                                          : DDSCAPS2_OPAQUE;
     sd = TextureDesc(slot, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, DDSCAPS2_TEXTUREMANAGE | hint);
     IDirectDrawSurface7* texture = nullptr;
     hr = st.ddraw->CreateSurface(&sd, &texture, nullptr);
@@ -228,28 +261,33 @@ int dx_LoadTexture(TextureEntry* entry) {
 }
 
 // Format slot for a texture depth; `previous` for a depth that has none.
-static int SlotForDepth(int depth, int previous) {
+static int SlotForDepth(int depth, int previous)
+{
     auto filled = [](int slot) { return gDxDisplay.texFormats[slot].dwSize != 0; };
     switch (depth) {
     case 8:
-        for (int k = 0; k < TEXSLOT_COUNT; k++) if (filled(k)) return k;
+        for (int k = 0; k < TEXSLOT_COUNT; k++)
+            if (filled(k)) return k;
         return TEXSLOT_NONE;
     case 16:
-        for (int k = 1; k < TEXSLOT_COUNT; k++) if (filled(k)) return k;
+        for (int k = 1; k < TEXSLOT_COUNT; k++)
+            if (filled(k)) return k;
         return TEXSLOT_NONE;
     case 24:
         if (!filled(2) && !filled(3) && filled(1)) return 1;
-        for (int k = 2; k < TEXSLOT_COUNT; k++) if (filled(k)) return k;
+        for (int k = 2; k < TEXSLOT_COUNT; k++)
+            if (filled(k)) return k;
         return TEXSLOT_NONE;
     case 32:
-        for (int k = 3; k >= 1; k--) if (filled(k)) return k;
+        for (int k = 3; k >= 1; k--)
+            if (filled(k)) return k;
         return TEXSLOT_NONE;
-    default:
-        return previous;
+    default: return previous;
     }
 }
 
-int dx_SetTextures(TextureEntry* table, int width, int height, int maxBits) {
+int dx_SetTextures(TextureEntry* table, int width, int height, int maxBits)
+{
     DxStartup& st = gDxStartup;
     DxTextureSet& s = gDxTextures;
     if (!st.d3d) return dxe_NODDRAW;
@@ -299,7 +337,8 @@ int dx_SetTextures(TextureEntry* table, int width, int height, int maxBits) {
     return dxe_NOTEXTURE;
 }
 
-int dx_FreeTextures(TextureEntry* table) {
+int dx_FreeTextures(TextureEntry* table)
+{
     DxStartup& st = gDxStartup;
     DxTextureSet& s = gDxTextures;
     if (table && table == s.table) s.table = nullptr;

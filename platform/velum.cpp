@@ -24,13 +24,15 @@ DxStartup gDxStartup;
 DxResult gDxLastError;
 const char* gDxLastErrorText = "No error.";
 
-void dx_RecordError(DxResult code) {
+void dx_RecordError(DxResult code)
+{
     gDxLastError = code;
     gDxLastErrorText = dx_GetResultText(code);
 }
 
 // "MATRIX.TGA": 256 x 256, 8-bit colour-mapped, no image id. A missing file is no error.
-static void LoadFallbackTexture() {
+static void LoadFallbackTexture()
+{
     FILE* f = fopen("MATRIX.TGA", "rb");
     if (!f) return;
     // Zeroed, so that a short file leaves black texels rather than stale memory.
@@ -63,13 +65,15 @@ static void LoadFallbackTexture() {
     fclose(f);
 }
 
-static DxResult Fail(DxResult code) {
+static DxResult Fail(DxResult code)
+{
     dx_RecordError(code);
     dx_CleanUp();
     return code;
 }
 
-DxResult dx_Init(DxInitFlags flags, const char* title, HINSTANCE instance, HWND window) {
+DxResult dx_Init(DxInitFlags flags, const char* title, HINSTANCE instance, HWND window)
+{
     DxStartup& s = gDxStartup;
     if (!s.fallbackLoaded) LoadFallbackTexture();
     if (!s.deviceTableReady) {
@@ -97,8 +101,8 @@ DxResult dx_Init(DxInitFlags flags, const char* title, HINSTANCE instance, HWND 
             wc.lpszClassName = kClassName;
             if (!RegisterClassA(&wc)) return Fail(dxe_NOCLASS);
             DWORD exStyle = ddraw && !s.windowed ? WS_EX_TOPMOST : 0;
-            HWND w = CreateWindowExA(exStyle, kClassName, s.title, kWindowStyle, 0, 0, 256, 64, nullptr,
-                                     nullptr, instance, nullptr);
+            HWND w = CreateWindowExA(exStyle, kClassName, s.title, kWindowStyle, 0, 0, 256, 64, nullptr, nullptr,
+                                     instance, nullptr);
             if (!w) return Fail(dxe_NOWINDOW);
             s.window = w;
             SetFocus(w);
@@ -148,7 +152,8 @@ DxResult dx_Init(DxInitFlags flags, const char* title, HINSTANCE instance, HWND 
     return 0;
 }
 
-DxResult dx_CleanUp() {
+DxResult dx_CleanUp()
+{
     DxStartup& s = gDxStartup;
     dx_FreeDisplayMode();
     dx_FreeSound();
@@ -190,7 +195,8 @@ void dx_SetMessageHook(DxMessageHook hook) { gDxStartup.hook = hook; }
 
 HWND dx_GetWindow() { return gDxStartup.window; }
 
-LRESULT dx_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT dx_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     DxStartup& s = gDxStartup;
     if (!s.autoPlayRegistered) {
         s.autoPlayRegistered = 1;
@@ -199,8 +205,7 @@ LRESULT dx_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (s.autoPlayMessage != 0 && msg == s.autoPlayMessage) return 1;   // cancel the CD's AutoPlay
     if (msg == WM_SYSCOMMAND) {
         WPARAM command = wParam & 0xFFF0;
-        if (command == SC_MOUSEMENU || command == SC_KEYMENU || command == SC_SCREENSAVE ||
-            command == SC_MONITORPOWER)
+        if (command == SC_MOUSEMENU || command == SC_KEYMENU || command == SC_SCREENSAVE || command == SC_MONITORPOWER)
             return 1;
     }
     if (msg == WM_POWERBROADCAST) return BROADCAST_QUERY_DENY;
@@ -215,7 +220,8 @@ LRESULT dx_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, msg, wParam, lParam);
 }
 
-int dx_ProcessMessages() {
+int dx_ProcessMessages()
+{
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) return int(msg.wParam);

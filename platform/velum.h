@@ -17,7 +17,7 @@ using DxInitFlags = u32;
 constexpr DxInitFlags dxf_DDRAW = 0x00000001;
 constexpr DxInitFlags dxf_D3D = 0x00000002;
 constexpr DxInitFlags dxf_NOZBUFFER = 0x00000004;
-constexpr DxInitFlags dxf_SOUND = 0x00000018;          // either bit starts the sound part
+constexpr DxInitFlags dxf_SOUND = 0x00000018;   // either bit starts the sound part
 constexpr DxInitFlags dxf_KEYBOARD = 0x00000020;
 constexpr DxInitFlags dxf_KEYBOARD_EXCL = 0x00000040;
 constexpr DxInitFlags dxf_MOUSE = 0x00000080;
@@ -44,9 +44,9 @@ constexpr DxResult dxe_NOFILE = -15;
 // The application's window procedure; its result is ignored.
 using DxMessageHook = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-constexpr int DX_TITLE_SIZE = 256;                      // at most 255 characters
+constexpr int DX_TITLE_SIZE = 256;   // at most 255 characters
 constexpr int DX_FALLBACK_PIXELS = 65536;
-constexpr int DX_FALLBACK_BUFFER = 65536 + 1024;        // pixels, then 256 palette entries R, G, B, 255
+constexpr int DX_FALLBACK_BUFFER = 65536 + 1024;   // pixels, then 256 palette entries R, G, B, 255
 
 // The library's start-up state (one instance, owned by the library).
 struct DxStartup {
@@ -54,20 +54,20 @@ struct DxStartup {
     int ownsWindow;
     HINSTANCE instance;
     char title[DX_TITLE_SIZE];
-    int windowed;                  // dxf_WINDOWED
-    int wantZBuffer;               // not dxf_NOZBUFFER
-    int allowDouble;               // not dxf_NODOUBLE
+    int windowed;      // dxf_WINDOWED
+    int wantZBuffer;   // not dxf_NOZBUFFER
+    int allowDouble;   // not dxf_NODOUBLE
     IDirectDraw7* ddraw;
     IDirectDrawClipper* clipper;
     IDirect3D7* d3d;
-    DisplayDevice* device;         // the selected record of the device table
-    int deviceTableReady;          // the first dx_Init has pointed `device` at the table
-    HMODULE ddrawModule;           // a DirectDraw library module still held, freed by dx_CleanUp
-    TextureEntry fallback;         // "MATRIX.TGA", drawn for any page the set does not hold
+    DisplayDevice* device;   // the selected record of the device table
+    int deviceTableReady;    // the first dx_Init has pointed `device` at the table
+    HMODULE ddrawModule;     // a DirectDraw library module still held, freed by dx_CleanUp
+    TextureEntry fallback;   // "MATRIX.TGA", drawn for any page the set does not hold
     u8* fallbackBuffer;
     int fallbackLoaded;
     DxMessageHook hook;
-    UINT autoPlayMessage;          // "QueryCancelAutoPlay"
+    UINT autoPlayMessage;   // "QueryCancelAutoPlay"
     int autoPlayRegistered;
 };
 

@@ -17,7 +17,8 @@ static const DxErrorText kDxErrorTexts[] = {
     // DirectDraw (and the generic COM results it shares)
     { 0x80004001, "DD: The opperation is not supported." },
     { 0x80004005, "DD: Generic failure." },
-    { 0x800401F0, "DD: An attempt was made to invoke an interface member of a DirectDraw object\ncreated by CoCreateInstance before it was initialized." },
+    { 0x800401F0, "DD: An attempt was made to invoke an interface member of a DirectDraw object\ncreated by "
+                  "CoCreateInstance before it was initialized." },
     { 0x8007000E, "DD: DirectDraw does not have enough memory to perform the operation." },
     { 0x80070057, "DD: One or more of the parameters passed to the method are incorrect." },
     { 0x88760005, "DD: This object is already initialized." },
@@ -35,12 +36,15 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x88760096, "DD: The provided rectangle was invalid." },
     { 0x887600A0, "DD: One or more surfaces are locked, preventing the operation." },
     { 0x887600AA, "DD: There is no 3-D present." },
-    { 0x887600B4, "DD: The operation cannot be carried out because no alpha-accelerating\nhardware is present or available." },
+    { 0x887600B4,
+      "DD: The operation cannot be carried out because no alpha-accelerating\nhardware is present or available." },
     { 0x887600CD, "DD: No clip list is available." },
-    { 0x887600D2, "DD: The operation cannot be carried out because no color-conversion hardware\nis present or available." },
+    { 0x887600D2,
+      "DD: The operation cannot be carried out because no color-conversion hardware\nis present or available." },
     { 0x887600D4, "DD: A create function was called without the cooperative level being set." },
     { 0x887600D7, "DD: The surface does not currently have a color key." },
-    { 0x887600DC, "DD: The operation cannot be carried out because there is no hardware support\nfor the destination color key." },
+    { 0x887600DC,
+      "DD: The operation cannot be carried out because there is no hardware support\nfor the destination color key." },
     { 0x887600DE, "DD: DirectDraw support is not possible with the current display driver." },
     { 0x887600E1, "DD: The operation requires the application to have exclusive mode." },
     { 0x887600E6, "DD: Flipping visible surfaces is not supported." },
@@ -48,16 +52,21 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x887600FA, "DD: The operation cannot be carried out because no mirroring hardware is\npresent or available." },
     { 0x887600FF, "DD: The requested item was not found." },
     { 0x88760104, "DD: The operation cannot be carried out because no overlay hardware is\npresent or available." },
-    { 0x88760118, "DD: The operation cannot be carried out because no appropriate raster\noperator hardware is present or available." },
+    { 0x88760118, "DD: The operation cannot be carried out because no appropriate raster\noperator hardware is present "
+                  "or available." },
     { 0x88760122, "DD: The operation cannot be carried out because no rotation hardware is\npresent or available." },
     { 0x88760136, "DD: The operation cannot be carried out because there is no hardware support\nfor stretching." },
     { 0x8876013C, "DD: The surface is not using a 4-bit color palette and the requested operation\nrequires one." },
-    { 0x8876013D, "DD: The surface is not using a 4-bit color index palette and the requested\noperation requires one." },
+    { 0x8876013D,
+      "DD: The surface is not using a 4-bit color index palette and the requested\noperation requires one." },
     { 0x88760140, "DD: The surface is not using an 8-bit color palette and the requested operation\nrequires one." },
-    { 0x8876014A, "DD: The operation cannot be carried out because no texture-mapping hardware\nis present or available." },
+    { 0x8876014A,
+      "DD: The operation cannot be carried out because no texture-mapping hardware\nis present or available." },
     { 0x8876014F, "DD: There is no hardware support for vertical blank synchronized operations." },
-    { 0x88760154, "DD: The operation to create a z-buffer in display memory or to perform a blit\nusing a z-buffer cannot be carried out because there is no hardware support." },
-    { 0x8876015E, "DD: The overlay surfaces cannot be z-layered based on the z-order because the\nhardware does not support it." },
+    { 0x88760154, "DD: The operation to create a z-buffer in display memory or to perform a blit\nusing a z-buffer "
+                  "cannot be carried out because there is no hardware support." },
+    { 0x8876015E,
+      "DD: The overlay surfaces cannot be z-layered based on the z-order because the\nhardware does not support it." },
     { 0x88760168, "DD: The hardware needed for the requested operation has already been allocated." },
     { 0x8876017C, "DD: DirectDraw does not have enough display memory to perform the operation." },
     { 0x8876017E, "DD: The hardware does not support clipped overlays." },
@@ -67,9 +76,11 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x8876019A, "DD: This surface is already attached to the surface it is being attached to." },
     { 0x887601A4, "DD: This surface is already a dependency of the surface it is being made a\ndependency of." },
     { 0x887601AE, "DD: Access to the surface is refused because the surface is locked by another\nthread." },
-    { 0x887601B3, "DD: Access to this surface is refused because an attempt was made to lock the\nprimary surface without DCI support." },
+    { 0x887601B3, "DD: Access to this surface is refused because an attempt was made to lock the\nprimary surface "
+                  "without DCI support." },
     { 0x887601B8, "DD: Access to the surface is refused because the surface is obscured." },
-    { 0x887601C2, "DD: Access to the surface is refused because the surface memory is gone.\nThe surface must be restored." },
+    { 0x887601C2,
+      "DD: Access to the surface is refused because the surface memory is gone.\nThe surface must be restored." },
     { 0x887601CC, "DD: The requested surface is not attached." },
     { 0x887601D6, "DD: The height requested by DirectDraw is too large." },
     { 0x887601E0, "DD: The size requested by DirectDraw is too large." },
@@ -77,22 +88,27 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x887601FE, "DD: The pixel format requested is not supported by DirectDraw." },
     { 0x88760208, "DD: The bitmask in the pixel format requested is not supported by DirectDraw." },
     { 0x88760219, "DD: A vertical blank is in progress." },
-    { 0x8876021C, "DD: The previous blit operation that is transferring information to or from\nthis surface is incomplete." },
+    { 0x8876021C,
+      "DD: The previous blit operation that is transferring information to or from\nthis surface is incomplete." },
     { 0x88760230, "DD: The provided rectangle was not horizontally aligned on a required boundary." },
     { 0x88760231, "DD: The GUID passed to DirectDrawCreate is not a valid DirectDraw driver\nidentifier." },
     { 0x88760232, "DD: A DirectDraw object representing this driver has already been created\nfor this process." },
-    { 0x88760233, "DD: A hardware-only DirectDraw object creation was attempted but the driver\ndid not support any hardware." },
+    { 0x88760233,
+      "DD: A hardware-only DirectDraw object creation was attempted but the driver\ndid not support any hardware." },
     { 0x88760234, "DD: This process has already created a primary surface." },
     { 0x88760235, "DD: Software emulation is not available." },
     { 0x88760236, "DD: The region passed to IDirectDrawClipper::GetClipList is too small." },
-    { 0x88760237, "DD: An attempt was made to set a clip list for a clipper object that is\nalready monitoring a window handle." },
+    { 0x88760237,
+      "DD: An attempt was made to set a clip list for a clipper object that is\nalready monitoring a window handle." },
     { 0x88760238, "DD: No clipper object is attached to the surface object." },
-    { 0x88760239, "DD: Clipper notification requires a window handle, or no window handle has been\npreviously set as the cooperative level window handle." },
+    { 0x88760239, "DD: Clipper notification requires a window handle, or no window handle has been\npreviously set as "
+                  "the cooperative level window handle." },
     { 0x8876023A, "DD: The window handle used by DirectDraw has been subclassed." },
     { 0x8876023B, "DD: The cooperative level window handle has already been set." },
     { 0x8876023C, "DD: No palette object is attached to this surface." },
     { 0x8876023D, "DD: There is no hardware support for 16- or 256-color palettes." },
-    { 0x8876023E, "DD: The BltFast operation cannot be carried out because a clipper is\nattached to the destination surface." },
+    { 0x8876023E,
+      "DD: The BltFast operation cannot be carried out because a clipper is\nattached to the destination surface." },
     { 0x8876023F, "DD: No blitter hardware is present." },
     { 0x88760240, "DD: No DirectDraw raster operation (ROP) hardware is available." },
     { 0x88760241, "DD: The overlay is not visible." },
@@ -109,14 +125,16 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x8876024C, "DD: The surface cannot be restored because it is an implicitly created surface." },
     { 0x8876024D, "DD: The surface is not a palette-based surface." },
     { 0x8876024E, "DD: The display is currently in an unsupported mode." },
-    { 0x8876024F, "DD: The operation cannot be carried out because no mipmap-capable texture\nmapping hardware is present or available." },
+    { 0x8876024F, "DD: The operation cannot be carried out because no mipmap-capable texture\nmapping hardware is "
+                  "present or available." },
     { 0x88760250, "DD: The requested action could not be performed because the surface was of\nthe wrong type." },
     { 0x88760258, "DD: The device does not support optimized surfaces." },
     { 0x88760259, "DD: The surface is an optimized surface, but it has not yet been allocated\nany memory." },
     { 0x8876026C, "DD: An attempt was made to create or set a device window without first setting\nthe focus window." },
     { 0x88760276, "DD: The attempted page lock operation failed." },
     { 0x88760280, "DD: A device context has already been returned for this surface." },
-    { 0x88760294, "DD: An attempt was made to allocate non-local video memory from a device that\ndoes not support it." },
+    { 0x88760294,
+      "DD: An attempt was made to allocate non-local video memory from a device that\ndoes not support it." },
     { 0x887602A8, "DD: An attempt to page lock a surface failed." },
     { 0x887602B2, "DD: An attempt to page unlock a surface failed." },
     { 0x887602B7, "DD: An attempt was made to page unlock a surface with no outstanding page locks." },
@@ -179,7 +197,8 @@ static const DxErrorText kDxErrorTexts[] = {
     // DirectSound
     { 0x80004002, "DS: The requested COM interface is not available." },
     { 0x80040110, "DS: The object does not support aggregation." },
-    { 0x8878000A, "DS: The request failed because resources, such as a priority level,\nwere already in use by another caller." },
+    { 0x8878000A,
+      "DS: The request failed because resources, such as a priority level,\nwere already in use by another caller." },
     { 0x8878001E, "DS: The control (volume, pan, and so forth) requested by the caller\nis not available." },
     { 0x88780032, "DS: This function is not valid for the current state of this object." },
     { 0x88780046, "DS: The caller does not have the priority level required for the function\nto succeed." },
@@ -188,12 +207,14 @@ static const DxErrorText kDxErrorTexts[] = {
     { 0x88780082, "DS: The object is already initialized." },
     { 0x88780096, "DS: The buffer memory has been lost and must be restored." },
     { 0x887800A0, "DS: Another application has a higher priority level, preventing this call\nfrom succeeding." },
-    { 0x887800AA, "DS: The Initialize member function has not been called or has not been called\nsuccessfully before other methods were called." },
+    { 0x887800AA, "DS: The Initialize member function has not been called or has not been called\nsuccessfully before "
+                  "other methods were called." },
     // DirectInput
     { 0x80070005, "DI: Access to the device has been denied." },
 };
 
-const char* dx_GetResultText(i32 code) {
+const char* dx_GetResultText(i32 code)
+{
     if (code == 0) return "No error.";
     for (const DxErrorText& e : kDxErrorTexts)
         if (e.code == u32(code)) return e.text;
@@ -203,7 +224,8 @@ const char* dx_GetResultText(i32 code) {
 static void Debug(const char* text) { OutputDebugStringA(text); }
 
 // Whether "DINPUT.DLL" is there with "DirectInputCreateA"; the library is freed at once.
-static int HaveDirectInput() {
+static int HaveDirectInput()
+{
     HMODULE dinput = LoadLibraryA("DINPUT.DLL");
     if (!dinput) {
         Debug("Couldn't LoadLibrary DInput\r\n");
@@ -220,7 +242,8 @@ static int HaveDirectInput() {
 
 using DirectDrawCreateFn = HRESULT (*)(GUID*, IDirectDraw**, IUnknown*);
 
-void dx_ProbeDirectX(u32* version, u32* platform) {
+void dx_ProbeDirectX(u32* version, u32* platform)
+{
     *version = 0;
     *platform = 0;
     OSVERSIONINFOA os{};
@@ -279,7 +302,9 @@ void dx_ProbeDirectX(u32* version, u32* platform) {
                     Debug("Couldn't CreateSurface\r\n");
                 } else {
                     static const IID* const kSurfaceIds[] = {
-                        &IID_IDirectDrawSurface3, &IID_IDirectDrawSurface4, &IID_IDirectDrawSurface7,
+                        &IID_IDirectDrawSurface3,
+                        &IID_IDirectDrawSurface4,
+                        &IID_IDirectDrawSurface7,
                     };
                     static const u32 kVersions[] = { 0x500, 0x600, 0x700 };
                     for (int i = 0; i < 3; i++) {
@@ -297,13 +322,15 @@ void dx_ProbeDirectX(u32* version, u32* platform) {
     FreeLibrary(ddrawLib);
 }
 
-u32 dx_GetDirectXVersion() {
+u32 dx_GetDirectXVersion()
+{
     u32 version, platform;
     dx_ProbeDirectX(&version, &platform);
     return version;
 }
 
-static u64 ReadTimeStamp() {
+static u64 ReadTimeStamp()
+{
 #if defined(__x86_64__) || defined(__i386__)
     return __rdtsc();
 #else
@@ -315,7 +342,8 @@ static u64 ReadTimeStamp() {
 }
 
 // The wait cursor and a 100 ms wait between two counter reads; no priority is raised.
-u32 dx_GetCpuClock() {
+u32 dx_GetCpuClock()
+{
     HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     u64 start = ReadTimeStamp();
     Sleep(100);

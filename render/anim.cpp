@@ -60,45 +60,37 @@ static void ForgetDatabase()
 
 const u8* anm_TplRamEnd(const u8* p)
 {
-    if (!sTplRam || !p || p < sTplRam || p > sTplRam + sTplRamSize)
-        return nullptr;
+    if (!sTplRam || !p || p < sTplRam || p > sTplRam + sTplRamSize) return nullptr;
     return sTplRam + sTplRamSize;
 }
 
 u8* anm_ReadGroup(SpriteGroup* group, u8* p, const u8* end)
 {
     *group = {};
-    if (!p || !end || p > end || end - p < 8)
-        return nullptr;
+    if (!p || !end || p > end || end - p < 8) return nullptr;
     u32 count = byt_Get32(p), nameSize = byt_Get32(p + 4);
     u8* names = p + 8;
-    if (nameSize > u64(end - names))
-        return nullptr;
+    if (nameSize > u64(end - names)) return nullptr;
     u8* records = names + nameSize;
-    if (u64(count) * sizeof(Sprite) > u64(end - records))
-        return nullptr;
+    if (u64(count) * sizeof(Sprite) > u64(end - records)) return nullptr;
     // Every entry: a length of at least 2 (its byte and the NUL), inside the area, terminated.
     u32 at = 0;
     for (u32 i = 0; i < count; i++) {
-        if (at >= nameSize)
-            return nullptr;
+        if (at >= nameSize) return nullptr;
         i32 length = i8(names[at]);
-        if (length < 2 || at + u32(length) > nameSize || names[at + length - 1] != 0)
-            return nullptr;
+        if (length < 2 || at + u32(length) > nameSize || names[at + length - 1] != 0) return nullptr;
         at += u32(length);
     }
-    *group = {count, names, reinterpret_cast<Sprite*>(records)};
+    *group = { count, names, reinterpret_cast<Sprite*>(records) };
     return records + sizeof(Sprite) * count;
 }
 
 Sprite* anm_FindInGroup(const SpriteGroup* group, const char* name)
 {
-    if (!group->names || !name)
-        return nullptr;
+    if (!group->names || !name) return nullptr;
     const u8* entry = group->names;
     for (u32 i = 0; i < group->count; i++) {
-        if (strcmp(reinterpret_cast<const char*>(entry + 1), name) == 0)
-            return &group->sprites[i];
+        if (strcmp(reinterpret_cast<const char*>(entry + 1), name) == 0) return &group->sprites[i];
         entry += i8(entry[0]);
     }
     return nullptr;
@@ -107,22 +99,18 @@ Sprite* anm_FindInGroup(const SpriteGroup* group, const char* name)
 u8* anm_LoadTplRam(FILE* f)
 {
     anm_CleanUp();
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     long at = ftell(f);
-    if (at < 0 || fseek(f, 0, SEEK_END) != 0)
-        return nullptr;
+    if (at < 0 || fseek(f, 0, SEEK_END) != 0) return nullptr;
     long size = ftell(f);
-    if (size < 0 || fseek(f, at, SEEK_SET) != 0 || size <= at)
-        return nullptr;
+    if (size < 0 || fseek(f, at, SEEK_SET) != 0 || size <= at) return nullptr;
     u64 bytes = u64(size - at);
     if (bytes > LMEM_MAIN_POOL_SIZE) {
         printf("anm_LoadTplRam: texture tail of %llu bytes is too large\n", static_cast<unsigned long long>(bytes));
         return nullptr;
     }
     u8* block = static_cast<u8*>(lmem_Alloc(&gMainPool, u32(bytes), "tplRAM"));
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     if (fread(block, 1, size_t(bytes), f) != bytes) {
         printf("anm_LoadTplRam: short texture tail\n");
         lmem_Free(block, "anm_LoadTplRam-tplRAM");
@@ -144,8 +132,7 @@ u8* anm_SetSprites(u8* p)
     u8* next = anm_ReadGroup(&g, p, end);
     SetGlobalBank(g);
     if (!next) {
-        if (end)
-            printf("anm_SetSprites: sprite bank runs past its block\n");
+        if (end) printf("anm_SetSprites: sprite bank runs past its block\n");
         return end ? BlockEnd(end) : p;
     }
     return next;
@@ -156,8 +143,7 @@ u8* anm_SetAnimTextures(u8* p)
     gAnimTextureCount = 0;
     gAnimTextures = nullptr;
     const u8* end = anm_TplRamEnd(p);
-    if (!end)
-        return p;
+    if (!end) return p;
     if (end - p < 4) {
         printf("anm_SetAnimTextures: animated textures run past their block\n");
         return BlockEnd(end);
@@ -175,20 +161,17 @@ u8* anm_SetAnimTextures(u8* p)
 static int LeadingLetters(const char* name)
 {
     int n = 0;
-    while (n < 16 && ((name[n] >= 'A' && name[n] <= 'Z') || (name[n] >= 'a' && name[n] <= 'z')))
-        n++;
+    while (n < 16 && ((name[n] >= 'A' && name[n] <= 'Z') || (name[n] >= 'a' && name[n] <= 'z'))) n++;
     return n;
 }
 
 // Checks one set's records before anything is written; 0 when the set is damaged.
 static int SetIsSound(AnimSet* set)
 {
-    if (!memchr(set->name, 0, sizeof set->name) || set->frameCount == 0)
-        return 0;
+    if (!memchr(set->name, 0, sizeof set->name) || set->frameCount == 0) return 0;
     Anim* anims = anm_SetAnims(set);
     for (int j = 0; j < set->animCount; j++) {
-        if (anims[j].frameCount == 0 || anims[j].firstFrame + anims[j].frameCount > set->frameCount)
-            return 0;
+        if (anims[j].frameCount == 0 || anims[j].firstFrame + anims[j].frameCount > set->frameCount) return 0;
     }
     return 1;
 }
@@ -196,20 +179,17 @@ static int SetIsSound(AnimSet* set)
 u8* anm_LoadAnims(u8* p)
 {
     ForgetDatabase();
-    if (gAnimSetInfo)
-        lmem_Free(gAnimSetInfo, "anm_LoadAnims-objectData");
+    if (gAnimSetInfo) lmem_Free(gAnimSetInfo, "anm_LoadAnims-objectData");
     gAnimSetInfo = nullptr;
     const u8* end = anm_TplRamEnd(p);
-    if (!end)
-        return p;
+    if (!end) return p;
     const char* fault = nullptr;
     u32 count = 0;
     if (end - p < 4)
         fault = "no set count";
     else {
         count = byt_Get32(p);
-        if (u64(count) * sizeof(AnimSet) > u64(end - (p + 4)))
-            fault = "sets run past the block";
+        if (u64(count) * sizeof(AnimSet) > u64(end - (p + 4))) fault = "sets run past the block";
     }
     AnimSet* sets = reinterpret_cast<AnimSet*>(p + 4);
     u8* cursor = p + 4 + sizeof(AnimSet) * u64(fault ? 0 : count);
@@ -223,18 +203,16 @@ u8* anm_LoadAnims(u8* p)
         set->anims = u32(cursor - reinterpret_cast<u8*>(set));
         set->frames = u32(set->anims + sizeof(Anim) * set->animCount);
         cursor += need;
-        if (!SetIsSound(set))
-            fault = "damaged animation set";
+        if (!SetIsSound(set)) fault = "damaged animation set";
     }
     if (fault) {
         printf("anm_LoadAnims: bad animation database (%s)\n", fault);
         return BlockEnd(end);
     }
     if (count) {
-        gAnimSetInfo = static_cast<AnimSetInfo*>(lmem_Alloc(&gMainPool, u32(sizeof(AnimSetInfo) * count),
-                                                             "anm_LoadAnims -> objectData"));
-        if (!gAnimSetInfo)
-            return BlockEnd(end);
+        gAnimSetInfo = static_cast<AnimSetInfo*>(
+            lmem_Alloc(&gMainPool, u32(sizeof(AnimSetInfo) * count), "anm_LoadAnims -> objectData"));
+        if (!gAnimSetInfo) return BlockEnd(end);
     }
     for (u32 i = 0; i < count; i++) {
         AnimSet* set = &sets[i];
@@ -243,29 +221,25 @@ u8* anm_LoadAnims(u8* p)
         i32 widths = 0, height = 0;
         for (int k = 0; k < set->frameCount; k++) {
             widths += frames[k].width;
-            if (frames[k].height > height)
-                height = frames[k].height;
+            if (frames[k].height > height) height = frames[k].height;
         }
-        gAnimSetInfo[i] = {i16((widths / set->frameCount + 1) / 2), i16(height), 255, 255, 255, 255};
+        gAnimSetInfo[i] = { i16((widths / set->frameCount + 1) / 2), i16(height), 255, 255, 255, 255 };
 
         // View-direction variants: a run of names with the same leading letters.
         for (int j = 0; j < set->animCount;) {
             Anim* a = &anims[j];
             int letters = LeadingLetters(a->name);
-            if (letters < 16)
-                a->name[letters] = 0;
+            if (letters < 16) a->name[letters] = 0;
             int c = 1;
             while (j + c < set->animCount) {
                 const Anim* b = &anims[j + c];
-                if (LeadingLetters(b->name) != letters || memcmp(b->name, a->name, size_t(letters)) != 0)
-                    break;
+                if (LeadingLetters(b->name) != letters || memcmp(b->name, a->name, size_t(letters)) != 0) break;
                 c++;
             }
             a->viewDirs = u8(c == 1 ? 1 : 2 * (c - 1));
             j += c;
         }
-        if (strcmp(set->name, "DUMMY") == 0 && gDummyAnimSet < 0)
-            gDummyAnimSet = int(i);
+        if (strcmp(set->name, "DUMMY") == 0 && gDummyAnimSet < 0) gDummyAnimSet = int(i);
     }
     gAnimSetCount = count;
     gAnimSets = count ? sets : nullptr;
@@ -277,18 +251,15 @@ static i64 ReadTail(FILE* f, u32 bytesLeft, u8* buffer, u32 size, const char* fo
 {
     printf(format, long(size) - long(bytesLeft));
     i64 got = -1;
-    if (f && bytesLeft <= size)
-        got = i64(fread(buffer, 1, bytesLeft, f));
-    if (f)
-        fclose(f);
+    if (f && bytesLeft <= size) got = i64(fread(buffer, 1, bytesLeft, f));
+    if (f) fclose(f);
     return got;
 }
 
 static void ForceClut(SpriteGroup* groups)
 {
     for (int k = 0; k < 2; k++)
-        for (u32 i = 0; i < groups[k].count; i++)
-            groups[k].sprites[i].clutRow = 3;
+        for (u32 i = 0; i < groups[k].count; i++) groups[k].sprites[i].clutRow = 3;
 }
 
 // Both groups of a menu tail; the address behind the second group, or null (both empty).
@@ -301,8 +272,7 @@ static u8* ReadTwoGroups(SpriteGroup* groups, u8* buffer, i64 got, const char* w
     }
     const u8* end = buffer + got;
     u8* next = anm_ReadGroup(&groups[0], buffer, end);
-    if (next)
-        next = anm_ReadGroup(&groups[1], next, end);
+    if (next) next = anm_ReadGroup(&groups[1], next, end);
     if (!next) {
         groups[0] = groups[1] = {};
         printf("%s: damaged sprite groups\n", who);
@@ -321,8 +291,7 @@ void anm_LoadKfgSprites(FILE* f, u32 bytesLeft)
 // The font bank lies 8 bytes behind the second group; null when the tail ends before it.
 static u32* FontBankBehind(u8* next, u8* buffer, i64 got)
 {
-    if (!next || next + 8 > buffer + got)
-        return nullptr;
+    if (!next || next + 8 > buffer + got) return nullptr;
     return reinterpret_cast<u32*>(next + 8);
 }
 
@@ -330,16 +299,14 @@ void anm_LoadQuestSprites(FILE* f, u32 bytesLeft)
 {
     i64 got = ReadTail(f, bytesLeft, sQuestBuffer, sizeof sQuestBuffer, "questRAM : %ld\n");
     u8* next = ReadTwoGroups(gQuestSprites, sQuestBuffer, got, "anm_LoadQuestSprites");
-    if (u32* bank = FontBankBehind(next, sQuestBuffer, got))
-        dlg_SetQuestFontBank(bank);
+    if (u32* bank = FontBankBehind(next, sQuestBuffer, got)) dlg_SetQuestFontBank(bank);
 }
 
 void anm_LoadLsmSprites(FILE* f, u32 bytesLeft)
 {
     i64 got = ReadTail(f, bytesLeft, sLsmBuffer, sizeof sLsmBuffer, "lsmRAM : %ld\n");
     u8* next = ReadTwoGroups(gLsmSprites, sLsmBuffer, got, "anm_LoadLsmSprites");
-    if (u32* bank = FontBankBehind(next, sLsmBuffer, got))
-        dlg_SetLsmFontBank(bank);
+    if (u32* bank = FontBankBehind(next, sLsmBuffer, got)) dlg_SetLsmFontBank(bank);
 }
 
 void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
@@ -349,8 +316,7 @@ void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
     gMapRects = nullptr;
     i64 got = ReadTail(f, bytesLeft, sMapBuffer, sizeof sMapBuffer, "%ld\n");
     u8* next = ReadTwoGroups(gMapSprites, sMapBuffer, got, "anm_LoadMapSprites");
-    if (!next)
-        return;
+    if (!next) return;
     // Map-screen pages follow the level pages in the texture table.
     for (int k = 0; k < 2; k++)
         for (u32 i = 0; i < gMapSprites[k].count; i++) {
@@ -360,8 +326,7 @@ void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
             s->pageRow8 = u8(t & ~7u);
         }
     const u8* end = sMapBuffer + got;
-    if (end - next < 20)
-        return;
+    if (end - next < 20) return;
     u32 areas = byt_Get32(next + 12), rects = byt_Get32(next + 16);
     u8* at = next + 20;
     if (u64(areas) * sizeof(MapArea) + u64(rects) * sizeof(MapRect) > u64(end - at)) {
@@ -376,39 +341,33 @@ void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
 
 Sprite* anm_FindSprite(const char* name)
 {
-    if (Sprite* s = anm_FindInGroup(&sGlobal, name))
-        return s;
+    if (Sprite* s = anm_FindInGroup(&sGlobal, name)) return s;
     for (const SpriteGroup& g : gKfgSprites)
-        if (Sprite* s = anm_FindInGroup(&g, name))
-            return s;
+        if (Sprite* s = anm_FindInGroup(&g, name)) return s;
     return anm_FindInGroup(&sGlobal, "CHECKBOARD");
 }
 
 static Sprite* FindInMenuBank(const SpriteGroup* groups, const char* name)
 {
-    if (Sprite* s = anm_FindInGroup(&groups[0], name))
-        return s;
+    if (Sprite* s = anm_FindInGroup(&groups[0], name)) return s;
     return anm_FindInGroup(&groups[1], name);
 }
 
 Sprite* anm_FindQuestSprite(const char* name)
 {
-    if (Sprite* s = FindInMenuBank(gQuestSprites, name))
-        return s;
+    if (Sprite* s = FindInMenuBank(gQuestSprites, name)) return s;
     return anm_FindSprite(name);
 }
 
 Sprite* anm_FindLsmSprite(const char* name)
 {
-    if (Sprite* s = FindInMenuBank(gLsmSprites, name))
-        return s;
+    if (Sprite* s = FindInMenuBank(gLsmSprites, name)) return s;
     return anm_FindSprite(name);
 }
 
 Sprite* anm_FindMapSprite(const char* name)
 {
-    if (Sprite* s = FindInMenuBank(gMapSprites, name))
-        return s;
+    if (Sprite* s = FindInMenuBank(gMapSprites, name)) return s;
     return anm_FindSprite("CHECKBOARD");
 }
 
@@ -419,12 +378,9 @@ int anm_GetMapPlaces(const char** namesOut, Sprite** spritesOut)
     const u8* entry = g.names;
     for (u32 i = 0; entry && i < g.count; i++, entry += i8(entry[0])) {
         Sprite* s = &g.sprites[i];
-        if (s->x < 0 || s->y < 0)
-            continue;
-        if (namesOut)
-            namesOut[n] = reinterpret_cast<const char*>(entry + 1);
-        if (spritesOut)
-            spritesOut[n] = s;
+        if (s->x < 0 || s->y < 0) continue;
+        if (namesOut) namesOut[n] = reinterpret_cast<const char*>(entry + 1);
+        if (spritesOut) spritesOut[n] = s;
         n++;
     }
     return n;
@@ -433,30 +389,25 @@ int anm_GetMapPlaces(const char** namesOut, Sprite** spritesOut)
 AnimTexture* anm_FindAnimTexture(const char* textureName)
 {
     Sprite* r = ren_FindTextureRect(textureName);
-    if (!r || r->animTexture < 0 || u32(r->animTexture) >= gAnimTextureCount)
-        return nullptr;
+    if (!r || r->animTexture < 0 || u32(r->animTexture) >= gAnimTextureCount) return nullptr;
     return &gAnimTextures[r->animTexture];
 }
 
 int anm_FindSet(const char* name)
 {
-    if (!name)
-        return -1;
+    if (!name) return -1;
     for (u32 i = 0; i < gAnimSetCount; i++)
-        if (strcmp(gAnimSets[i].name, name) == 0)
-            return int(i);
+        if (strcmp(gAnimSets[i].name, name) == 0) return int(i);
     return -1;
 }
 
 int anm_FindAnim(int set, const char* name)
 {
-    if (set < 0 || u32(set) >= gAnimSetCount || !name)
-        return -1;
+    if (set < 0 || u32(set) >= gAnimSetCount || !name) return -1;
     AnimSet* s = &gAnimSets[set];
     Anim* anims = anm_SetAnims(s);
     for (int j = 0; j < s->animCount; j++)
-        if (strncmp(anims[j].name, name, 16) == 0 && strlen(name) <= 16)
-            return j;
+        if (strncmp(anims[j].name, name, 16) == 0 && strlen(name) <= 16) return j;
     return -1;
 }
 
@@ -464,12 +415,10 @@ AnimFrame* anm_FindFrame(const char* setName, const char* animName, int offset)
 {
     int set = anm_FindSet(setName);
     int anim = anm_FindAnim(set, animName);
-    if (anim < 0)
-        return nullptr;
+    if (anim < 0) return nullptr;
     AnimSet* s = &gAnimSets[set];
     int index = anm_SetAnims(s)[anim].firstFrame + offset;
-    if (index < 0 || index >= s->frameCount)
-        return nullptr;
+    if (index < 0 || index >= s->frameCount) return nullptr;
     return &anm_SetFrames(s)[index];
 }
 
@@ -490,13 +439,10 @@ void anm_SetHitDieInfo()
 static u16 Scroll(u16 offset, i16 storedSpeed, u16 wrap, i32 dt)
 {
     i32 speed = gScreenWidth == 640 ? storedSpeed : storedSpeed / 2;
-    if (speed == 0)
-        return offset;
+    if (speed == 0) return offset;
     u16 moved = u16(offset - ((i64(speed) * dt) >> 12));
-    if (speed < 0)
-        return wrap ? u16(moved % wrap) : moved;
-    if (moved > wrap)
-        moved = u16(moved + wrap);
+    if (speed < 0) return wrap ? u16(moved % wrap) : moved;
+    if (moved > wrap) moved = u16(moved + wrap);
     return moved;
 }
 
@@ -531,8 +477,8 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
         *frameOut = nullptr;
         if (gDummyAnimSet >= 0) {
             AnimSet* dummy = &gAnimSets[gDummyAnimSet];
-            *frameOut = dummy->animCount ? &anm_SetFrames(dummy)[anm_SetAnims(dummy)[0].firstFrame]
-                                         : &anm_SetFrames(dummy)[0];
+            *frameOut =
+                dummy->animCount ? &anm_SetFrames(dummy)[anm_SetAnims(dummy)[0].firstFrame] : &anm_SetFrames(dummy)[0];
         }
         return result;
     }
@@ -550,8 +496,7 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
     // A frame of duration 0 holds until the animation changes.
     int held = s->frame >= 0 && frames[a->firstFrame + s->frame].duration == 0;
     i32 timer = s->timer;
-    if ((flags & ofa_WALKING) && !held)
-        timer -= i32((i64(s->speed) * gFrameStep) >> 12);
+    if ((flags & ofa_WALKING) && !held) timer -= i32((i64(s->speed) * gFrameStep) >> 12);
     while (timer < 0) {
         a = &anims[s->anim];
         s->frame = i8(s->frame + 1);
@@ -564,8 +509,7 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
                 s->frame = 0;
                 s->anim = i8(a->next);
                 timer += 16 * frames[anims[s->anim].firstFrame].duration;
-                if (frames[anims[s->anim].firstFrame].duration == 0)
-                    timer = 0;
+                if (frames[anims[s->anim].firstFrame].duration == 0) timer = 0;
             }
         } else {
             u8 duration = frames[a->firstFrame + s->frame].duration;
@@ -580,24 +524,15 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
     i32 turn = gCameraHeading + heading;
     switch (views) {
     case 0:
-    case 1:
-        break;
+    case 1: break;
     case 2:
         view = ((turn + 256) >> 9) & 1;
         mirror = (heading & 4095) >= 2304;
         break;
-    case 4:
-        view = ((turn + 512) >> 10) & 3;
-        break;
-    case 8:
-        view = ((turn + 256) >> 9) & 7;
-        break;
-    case 16:
-        view = ((turn + 128) >> 8) & 15;
-        break;
-    default:
-        view = u16(heading);
-        break;
+    case 4: view = ((turn + 512) >> 10) & 3; break;
+    case 8: view = ((turn + 256) >> 9) & 7; break;
+    case 16: view = ((turn + 128) >> 8) & 15; break;
+    default: view = u16(heading); break;
     }
     if (views != 2) {
         if (view > views / 2) {
@@ -606,13 +541,10 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
         }
     }
     // The variants follow their base; a view past them, or past the set's frames, shows the base.
-    if (view < 0 || s->anim + view >= set->animCount)
-        view = 0;
+    if (view < 0 || s->anim + view >= set->animCount) view = 0;
     int index = anims[s->anim + view].firstFrame + s->frame;
-    if (s->frame < 0 || index >= set->frameCount)
-        index = a->firstFrame + (s->frame < 0 ? 0 : s->frame);
-    if (result == 1 && a->next == ANIM_HOLD && s->frame == a->frameCount)
-        result = 0;
+    if (s->frame < 0 || index >= set->frameCount) index = a->firstFrame + (s->frame < 0 ? 0 : s->frame);
+    if (result == 1 && a->next == ANIM_HOLD && s->frame == a->frameCount) result = 0;
     *frameOut = &frames[index];
     *mirrorOut = mirror;
     return result;
@@ -620,10 +552,8 @@ int anm_UpdateSpriteAnim(SpriteAnimState* s, i16 heading, AnimFrame** frameOut, 
 
 void anm_CleanUp()
 {
-    if (sTplRam)
-        lmem_Free(sTplRam, "anm_CleanUp-tplRAM");
-    if (gAnimSetInfo)
-        lmem_Free(gAnimSetInfo, "anm_CleanUp-objectData");
+    if (sTplRam) lmem_Free(sTplRam, "anm_CleanUp-tplRAM");
+    if (gAnimSetInfo) lmem_Free(gAnimSetInfo, "anm_CleanUp-objectData");
     sTplRam = nullptr;
     sTplRamSize = 0;
     gAnimSetInfo = nullptr;

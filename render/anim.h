@@ -12,13 +12,13 @@ struct SpriteAnimState;
 
 // One named image rectangle on a texture page (12 bytes).
 struct [[gnu::packed]] Sprite {
-    i16 x, y;           // map-screen place position (second map group); negative = not a place
-    u8 pageColumn;      // texture index & 7
-    u8 pageRow8;        // texture index & ~7
-    u8 clutRow;         // packet clut word = clutRow x 64
+    i16 x, y;        // map-screen place position (second map group); negative = not a place
+    u8 pageColumn;   // texture index & 7
+    u8 pageRow8;     // texture index & ~7
+    u8 clutRow;      // packet clut word = clutRow x 64
     u8 u, v;
     u8 width, height;
-    i8 animTexture;     // AnimTexture index of a mesh texture, -1 = none
+    i8 animTexture;   // AnimTexture index of a mesh texture, -1 = none
 };
 static_assert(sizeof(Sprite) == 12);
 
@@ -26,10 +26,10 @@ static_assert(sizeof(Sprite) == 12);
 struct [[gnu::packed]] AnimTexture {
     i16 timer;
     i16 frame;
-    u16 period;         // frame duration in units of 16 ticks; 0 = no flip-book
-    i16 frameCount;     // 1..9
-    u16 frames[9];      // low byte u, high byte v
-    u16 current;        // offset added to the face's u/v
+    u16 period;             // frame duration in units of 16 ticks; 0 = no flip-book
+    i16 frameCount;         // 1..9
+    u16 frames[9];          // low byte u, high byte v
+    u16 current;            // offset added to the face's u/v
     u16 uScroll, vScroll;   // 8.8 fixed point
     i16 uSpeed, vSpeed;     // per 4096 of frame step
     u16 uWrap, vWrap;
@@ -46,7 +46,7 @@ struct [[gnu::packed]] AttachPoint {
 // One picture of a sprite animation (28 bytes).
 struct [[gnu::packed]] AnimFrame {
     u8 clutRow;
-    u8 duration;        // units of 16 animation ticks; 0 = hold this frame
+    u8 duration;   // units of 16 animation ticks; 0 = hold this frame
     u8 pageColumn;
     u8 pageRow8;
     u8 u, v;
@@ -58,11 +58,11 @@ static_assert(sizeof(AnimFrame) == 28);
 
 // One animation of a set (20 bytes).
 struct [[gnu::packed]] Anim {
-    char name[16];      // cut behind its leading letters on load
-    u8 firstFrame;      // index into the set's frames
+    char name[16];   // cut behind its leading letters on load
+    u8 firstFrame;   // index into the set's frames
     u8 frameCount;
-    u8 next;            // 255 = hold the last frame
-    u8 viewDirs;        // set on load
+    u8 next;       // 255 = hold the last frame
+    u8 viewDirs;   // set on load
 };
 static_assert(sizeof(Anim) == 20);
 
@@ -122,7 +122,7 @@ constexpr int MAP_SPRITE_BUFFER = 9728;
 
 extern i32 gAnimTimer;   // global animation timer, advanced every frame
 
-extern u32 gSpriteCount;              // the global bank
+extern u32 gSpriteCount;   // the global bank
 extern const u8* gSpriteNames;
 extern Sprite* gSprites;
 extern SpriteGroup gKfgSprites[2];
@@ -134,7 +134,7 @@ extern AnimTexture* gAnimTextures;
 extern u32 gAnimSetCount;
 extern AnimSet* gAnimSets;
 extern AnimSetInfo* gAnimSetInfo;
-extern int gDummyAnimSet;             // the set named "DUMMY", -1 when absent
+extern int gDummyAnimSet;   // the set named "DUMMY", -1 when absent
 extern u32 gMapAreaCount;
 extern u32 gMapRectCount;
 extern MapArea* gMapAreas;

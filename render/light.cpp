@@ -210,12 +210,13 @@ void DrawLight(const Light& l)
     int d = (tu.SZ1 << 2) / 8;
     int x = tu.SXY0.sx, y = tu.SXY0.sy;
     if (l.glowFlags && d - 6 >= 0 && d - 6 < 1024)
-        scrfx_DrawGlow(x, y, d - 6, l.glowSize, l.glowColour[0] * l.intensity >> 12, l.glowColour[1] * l.intensity >> 12,
-                       l.glowColour[2] * l.intensity >> 12, l.type == 5 ? l.glowFlags | 16u : l.glowFlags, 3);
+        scrfx_DrawGlow(x, y, d - 6, l.glowSize, l.glowColour[0] * l.intensity >> 12,
+                       l.glowColour[1] * l.intensity >> 12, l.glowColour[2] * l.intensity >> 12,
+                       l.type == 5 ? l.glowFlags | 16u : l.glowFlags, 3);
     if (!gPauseListOpen && d >= 205 && x >= 0 && x < gScreenWidth && y >= 0 && y < gScreenHeight) EmitFire(l);
 }
 
-}  // namespace
+}   // namespace
 
 void lgt_Init()
 {

@@ -60,7 +60,7 @@ extern int gLightsFree;
 extern LightCache gLightCaches[LIGHT_CACHE_COUNT];
 extern Light* gActiveLights[LIGHT_LIST_SIZE];
 extern int gActiveLightCount;
-extern TerrainLight* gTerrainLights;          // the array the last lgt_Update was given
+extern TerrainLight* gTerrainLights;   // the array the last lgt_Update was given
 extern int gTerrainLightCount;
 
 void lgt_Init();

@@ -30,7 +30,7 @@ int gModelListCount;
 // One Sprite per entry of the level's texture list (the list can name up to 65,535 textures).
 static Sprite* sTextureSprites[65536];
 // Stands in for a texture that resolves to nothing at all (no bank loaded).
-static Sprite sBlankSprite = {0, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+static Sprite sBlankSprite = { 0, 0, 0, 0, 0, 0, 0, 0, 0, -1 };
 
 u32* ren_SetTextureRects(u32* block)
 {
@@ -49,8 +49,7 @@ u32* ren_SetTextureRects(u32* block)
 
 Sprite* ren_FindTextureRect(const char* name)
 {
-    if (Sprite* s = anm_FindInGroup(&gMeshTextures, name))
-        return s;
+    if (Sprite* s = anm_FindInGroup(&gMeshTextures, name)) return s;
     return anm_FindSprite(name);
 }
 
@@ -59,15 +58,12 @@ static void ResolveTextures()
 {
     gLevelTextureSprites = sTextureSprites;
     gLevelTextureCount = 0;
-    if (!gLevelHeader || !gLevelTextures)
-        return;
+    if (!gLevelHeader || !gLevelTextures) return;
     u32 size = gLevelHeader->textureNameSectionSize, at = 0;
     for (u32 i = 0; i < gLevelHeader->textureNameCount; i++) {
-        if (at >= size)
-            break;
+        if (at >= size) break;
         i32 length = i8(gLevelTextures[at]);
-        if (length < 2 || at + u32(length) > size || gLevelTextures[at + length - 1] != 0)
-            break;
+        if (length < 2 || at + u32(length) > size || gLevelTextures[at + length - 1] != 0) break;
         Sprite* r = ren_FindTextureRect(reinterpret_cast<const char*>(gLevelTextures + at + 1));
         sTextureSprites[i] = r ? r : &sBlankSprite;
         gLevelTextureCount = i + 1;
@@ -100,7 +96,7 @@ static u16 PageWord(const Sprite* r, u32 blend)
 
 void ren_WidenFace(MeshVertex* verts, int n)
 {
-    i32 c[3] = {verts[0].x, verts[0].y, verts[0].z};
+    i32 c[3] = { verts[0].x, verts[0].y, verts[0].z };
     for (int k = 1; k < n; k++) {
         c[0] = (c[0] + verts[k].x) / 2;
         c[1] = (c[1] + verts[k].y) / 2;
@@ -125,42 +121,37 @@ static void ConvertFace(Face* f, int uvCount, u8* const* uvs, int widen)
     }
     f->page = PageWord(r, faceFlags);
     f->clut = u16(r->clutRow * 64);
-    for (int k = 0; k < uvCount; k++)
-        MapUv(uvs[k], r, 1);
-    if (widen && !(f->verts[0].extra & prm_SEMI))
-        ren_WidenFace(f->verts, uvCount);
+    for (int k = 0; k < uvCount; k++) MapUv(uvs[k], r, 1);
+    if (widen && !(f->verts[0].extra & prm_SEMI)) ren_WidenFace(f->verts, uvCount);
 }
 
 static int TexturesKnown(const MeshTri* tris, int triCount, const MeshQuad* quads, int quadCount)
 {
     for (int i = 0; i < triCount; i++)
-        if (tris[i].page >= gLevelTextureCount)
-            return 0;
+        if (tris[i].page >= gLevelTextureCount) return 0;
     for (int i = 0; i < quadCount; i++)
-        if (quads[i].page >= gLevelTextureCount)
-            return 0;
+        if (quads[i].page >= gLevelTextureCount) return 0;
     return 1;
 }
 
 static void ConvertMeshFaces(MeshTri* tris, int triCount, MeshQuad* quads, int quadCount, int widen)
 {
     for (int i = 0; i < triCount; i++) {
-        u8* uvs[3] = {tris[i].uv0, tris[i].uv1, tris[i].uv2};
+        u8* uvs[3] = { tris[i].uv0, tris[i].uv1, tris[i].uv2 };
         ConvertFace(&tris[i], 3, uvs, widen);
     }
     for (int i = 0; i < quadCount; i++) {
-        u8* uvs[4] = {quads[i].uv0, quads[i].uv1, quads[i].uv2, quads[i].uv3};
+        u8* uvs[4] = { quads[i].uv0, quads[i].uv1, quads[i].uv2, quads[i].uv3 };
         ConvertFace(&quads[i], 4, uvs, widen);
     }
 }
 
 static i16 HorizontalRadius(i32 a, i32 b, i32 c, i32 d)
 {
-    const i32 values[4] = {a, b, c, d};
+    const i32 values[4] = { a, b, c, d };
     i32 m = 0;
     for (i32 v : values)
-        if ((v < 0 ? -v : v) > m)
-            m = v < 0 ? -v : v;
+        if ((v < 0 ? -v : v) > m) m = v < 0 ? -v : v;
     return i16(m > 32767 ? 32767 : m);
 }
 
@@ -175,22 +166,17 @@ static const u8* SectionEnd(const u8* blocks, const u8* section, u32 size)
 void ren_LoadMeshes(u8* blocks, int cellMeshCount, int rigidModelCount)
 {
     gModelListCount = 0;
-    for (CellMesh*& m : gCellMeshes)
-        m = nullptr;
-    for (RigidModel*& m : gRigidModels)
-        m = nullptr;
+    for (CellMesh*& m : gCellMeshes) m = nullptr;
+    for (RigidModel*& m : gRigidModels) m = nullptr;
     const u8* end = SectionEnd(blocks, gMeshBlocks, gMeshSectionSize);
     if (!end) {
         printf("ren_LoadMeshes: mesh blocks outside the level's mesh section\n");
         return;
     }
     ResolveTextures();
-    if (cellMeshCount > CELL_MESH_TABLE_SIZE)
-        cellMeshCount = CELL_MESH_TABLE_SIZE;
-    if (cellMeshCount < 0)
-        cellMeshCount = 0;
-    if (rigidModelCount > MODEL_TABLE_SIZE)
-        rigidModelCount = MODEL_TABLE_SIZE;
+    if (cellMeshCount > CELL_MESH_TABLE_SIZE) cellMeshCount = CELL_MESH_TABLE_SIZE;
+    if (cellMeshCount < 0) cellMeshCount = 0;
+    if (rigidModelCount > MODEL_TABLE_SIZE) rigidModelCount = MODEL_TABLE_SIZE;
     u8* at = blocks;
     int cells = 0, intact = 1;
     CellMesh* last = nullptr;
@@ -219,10 +205,8 @@ void ren_LoadMeshes(u8* blocks, int cellMeshCount, int rigidModelCount)
         ConvertMeshFaces(tris, m->triCount, quads, m->quadCount, 1);
         gCellMeshes[cells] = m;
     }
-    if (!intact)
-        printf("ren_LoadMeshes: cell mesh %d runs past the mesh section; the rest are skipped\n", cells);
-    for (int i = cells; i < CELL_MESH_TABLE_SIZE; i++)
-        gCellMeshes[i] = intact ? last : nullptr;
+    if (!intact) printf("ren_LoadMeshes: cell mesh %d runs past the mesh section; the rest are skipped\n", cells);
+    for (int i = cells; i < CELL_MESH_TABLE_SIZE; i++) gCellMeshes[i] = intact ? last : nullptr;
     for (int i = 0; i < rigidModelCount && intact; i++) {
         if (end - at < i64(sizeof(RigidModel))) {
             intact = 0;
@@ -261,16 +245,13 @@ static const char* CheckAnimModel(const AnimModel* m, const AnimTri* tris, const
         const AnimTri& t = tris[i];
         if (t.verts[0] >= m->vertexCount || t.verts[1] >= m->vertexCount || t.verts[2] >= m->vertexCount)
             return "a triangle names a vertex that is not there";
-        if (t.page >= gLevelTextureCount)
-            return "a triangle names an unknown texture";
+        if (t.page >= gLevelTextureCount) return "a triangle names an unknown texture";
     }
     for (int i = 0; i < m->quadCount; i++) {
         const AnimQuad& q = quads[i];
         for (u16 v : q.verts)
-            if (v >= m->vertexCount)
-                return "a quad names a vertex that is not there";
-        if (q.page >= gLevelTextureCount)
-            return "a quad names an unknown texture";
+            if (v >= m->vertexCount) return "a quad names a vertex that is not there";
+        if (q.page >= gLevelTextureCount) return "a quad names an unknown texture";
     }
     if (!gLevelHeader || m->vertexCount > gLevelHeader->animVertexPoolSize || (m->vertexCount && !gAnimVertexPool))
         return "more vertices than the animated-vertex pool holds";
@@ -286,7 +267,8 @@ static const char* CheckAnimModel(const AnimModel* m, const AnimTri* tris, const
             if (u32(anims[a].firstFrame) + anims[a].frameCount > gLevelHeader->keyFrameCount)
                 return "an animation lies outside the key-frame table";
             for (int f = 0; f < anims[a].frameCount; f++)
-                if (u64(frames[anims[a].firstFrame + f].vertexOffset) + m->vertexCount > gLevelHeader->keyFrameVertexCount)
+                if (u64(frames[anims[a].firstFrame + f].vertexOffset) + m->vertexCount >
+                    gLevelHeader->keyFrameVertexCount)
                     return "a key frame lies outside the key-frame vertices";
         }
     }
@@ -295,8 +277,7 @@ static const char* CheckAnimModel(const AnimModel* m, const AnimTri* tris, const
 
 void ren_LoadAnimModels(u8* blocks, int count)
 {
-    for (AnimModel*& m : gAnimModels)
-        m = nullptr;
+    for (AnimModel*& m : gAnimModels) m = nullptr;
     memset(gGlowVertices, 0, sizeof gGlowVertices);
     memset(gGlowSizes, 0, sizeof gGlowSizes);
     const u8* end = SectionEnd(blocks, gAnimModelBlocks, gAnimModelSectionSize);
@@ -305,8 +286,7 @@ void ren_LoadAnimModels(u8* blocks, int count)
         return;
     }
     ResolveTextures();   // the names are never overwritten, so resolving again is harmless
-    if (count > ANIM_MODEL_TABLE_SIZE)
-        count = ANIM_MODEL_TABLE_SIZE;
+    if (count > ANIM_MODEL_TABLE_SIZE) count = ANIM_MODEL_TABLE_SIZE;
     u8* at = blocks;
     for (int i = 0; i < count; i++) {
         if (end - at < i64(sizeof(AnimModel))) {
@@ -351,8 +331,7 @@ void ren_LoadAnimModels(u8* blocks, int count)
         int glows = 0;
         for (int k = 0; k < m->vertexCount; k++) {
             u32 size8 = (vertexFlags[k] >> 8) & 7;
-            if (!size8 || glows >= GLOW_SLOTS)
-                continue;
+            if (!size8 || glows >= GLOW_SLOTS) continue;
             gGlowVertices[i][glows] = gAnimVertexPool + 8 * k;
             gGlowSizes[i][glows] = i32(64 * size8);
             glows++;
@@ -364,19 +343,16 @@ void ren_LoadAnimModels(u8* blocks, int count)
 
 u8* ren_FrameVertices(const ModelFrame* frame)
 {
-    if (!frame || !gFrameVertices)
-        return nullptr;
+    if (!frame || !gFrameVertices) return nullptr;
     return gFrameVertices + 8 * u64(frame->vertexOffset);
 }
 
 u16 ren_FindModel(const char* name)
 {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     int i = 0;
     for (; i < MODEL_TABLE_SIZE && gModelNames[i]; i++)
-        if (strncmp(gModelNames[i], name, MODEL_NAME_SIZE) == 0)
-            return gModelIds[i];
+        if (strncmp(gModelNames[i], name, MODEL_NAME_SIZE) == 0) return gModelIds[i];
     return i < MODEL_TABLE_SIZE ? gModelIds[i] : 0;
 }
 
@@ -384,46 +360,39 @@ static u32 AnimSetCount() { return gLevelHeader && gModelAnimSets ? gLevelHeader
 
 static const ModelAnimSet* AnimSetAt(int set)
 {
-    if (set < 0 || u32(set) >= AnimSetCount())
-        return nullptr;
+    if (set < 0 || u32(set) >= AnimSetCount()) return nullptr;
     return reinterpret_cast<const ModelAnimSet*>(gModelAnimSets) + set;
 }
 
 int ren_FindAnimSet(const char* name)
 {
     for (u32 i = 0; name && i < AnimSetCount(); i++)
-        if (strncmp(AnimSetAt(int(i))->name, name, sizeof(ModelAnimSet::name)) == 0 && strlen(name) < 16)
-            return int(i);
+        if (strncmp(AnimSetAt(int(i))->name, name, sizeof(ModelAnimSet::name)) == 0 && strlen(name) < 16) return int(i);
     return 0;
 }
 
 int ren_FindAnim(int set, const char* name)
 {
     const ModelAnimSet* s = AnimSetAt(set);
-    if (!s || !name || !gModelAnims)
-        return -1;
+    if (!s || !name || !gModelAnims) return -1;
     const ModelAnim* anims = reinterpret_cast<const ModelAnim*>(gModelAnims) + s->firstAnim;
     for (int a = 0; a < s->animCount; a++)
-        if (strncmp(anims[a].name, name, sizeof(ModelAnim::name)) == 0 && strlen(name) < 18)
-            return a;
+        if (strncmp(anims[a].name, name, sizeof(ModelAnim::name)) == 0 && strlen(name) < 18) return a;
     return -1;
 }
 
 // The animation of a model's set, or null when the model, set or index is not there.
 static const ModelAnim* AnimOf(int model, int anim)
 {
-    if (model < 0 || model >= ANIM_MODEL_TABLE_SIZE || !gAnimModels[model])
-        return nullptr;
+    if (model < 0 || model >= ANIM_MODEL_TABLE_SIZE || !gAnimModels[model]) return nullptr;
     const ModelAnimSet* s = AnimSetAt(model);
-    if (!s || anim < 0 || anim >= s->animCount)
-        return nullptr;
+    if (!s || anim < 0 || anim >= s->animCount) return nullptr;
     return reinterpret_cast<const ModelAnim*>(gModelAnims) + s->firstAnim + anim;
 }
 
 static i32 Duration(const ModelAnim* a, int keyframe)
 {
-    if (keyframe < 0 || keyframe >= a->frameCount)
-        keyframe = 0;
+    if (keyframe < 0 || keyframe >= a->frameCount) keyframe = 0;
     return reinterpret_cast<const ModelFrame*>(gModelFrames)[a->firstFrame + keyframe].duration;
 }
 
@@ -431,20 +400,16 @@ static void AdvanceKeyframes(GameObject* o)
 {
     ModelAnimState& st = o->visual.animated;
     u32 flags = o->flagsA;
-    if (o->freezeTimer || o->holdTimer || gPauseWord || o->speed < 0)
-        flags &= ~ofa_WALKING;
+    if (o->freezeTimer || o->holdTimer || gPauseWord || o->speed < 0) flags &= ~ofa_WALKING;
     if (!gPauseWord && (o->flagsA & ofa_DEAD) && o->fade) {
         i32 fade = o->fade - i32((i64(gFrameStep) * 16) >> 12);
         o->fade = i16(fade < 0 ? 0 : fade);
     }
-    if (!(flags & ofa_WALKING))
-        return;
+    if (!(flags & ofa_WALKING)) return;
     // A missing animation (-1 or unknown) holds the one being played.
-    if (!AnimOf(st.model, st.requestedAnim))
-        st.requestedAnim = st.playingAnim;
+    if (!AnimOf(st.model, st.requestedAnim)) st.requestedAnim = st.playingAnim;
     const ModelAnim* a = AnimOf(st.model, st.requestedAnim);
-    if (!a)
-        return;
+    if (!a) return;
     i32 phase = st.phase, step = st.phaseStep;
     int current = st.keyframe, previous = st.prevKeyframe;
     if (st.requestedAnim != st.playingAnim) {
@@ -470,8 +435,7 @@ static void AdvanceKeyframes(GameObject* o)
         }
         current = 0;
         i8 requested = st.requestedAnim;
-        if (st.onAnimEnd)
-            st.onAnimEnd(o);
+        if (st.onAnimEnd) st.onAnimEnd(o);
         int changed = st.requestedAnim != requested;
         if (!changed && a->next != u16(u8(st.requestedAnim))) {
             st.requestedAnim = i8(a->next);
@@ -494,10 +458,8 @@ static void AdvanceKeyframes(GameObject* o)
 
 void ren_UpdateModel(GameObject* object)
 {
-    if (!object)
-        return;
-    if (object->kind == okd_ANIMATED)
-        AdvanceKeyframes(object);
+    if (!object) return;
+    if (object->kind == okd_ANIMATED) AdvanceKeyframes(object);
     if ((object->kind == okd_RIGID || object->kind == okd_ANIMATED) && (object->flagsB & ofb_INVIEW) &&
         !(object->flagsA & ofa_NODRAW) && gModelListCount < MODEL_LIST_SIZE) {
         gModelList[gModelListCount++] = object;

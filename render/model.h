@@ -26,7 +26,7 @@ extern u16 gModelIds[MODEL_TABLE_SIZE];
 // A model-animation set of the level blob (20 bytes).
 struct ModelAnimSet {
     char name[16];
-    u16 firstAnim;      // index into the ModelAnim records
+    u16 firstAnim;   // index into the ModelAnim records
     u16 animCount;
 };
 static_assert(sizeof(ModelAnimSet) == 20);
@@ -50,7 +50,7 @@ struct MeshTri {
     u8 uv0[2];
     u16 clut;
     u8 uv1[2];
-    u16 page;           // on disk the texture index; after loading the texture-page word
+    u16 page;   // on disk the texture index; after loading the texture-page word
     u8 uv2[2];
     u16 shades;
 };
@@ -74,7 +74,7 @@ static_assert(sizeof(MeshQuad) == 48);
 struct CellMesh {
     u8 triCount;
     u8 quadCount;
-    i8 waterLevel;      // units of 256 above the cell; -128 = no water
+    i8 waterLevel;   // units of 256 above the cell; -128 = no water
     u8 unused;
     u32 tris;
     u32 quads;
@@ -143,10 +143,10 @@ static_assert(sizeof(AnimQuad) == 28);
 
 struct ModelAnim {
     char name[18];
-    u16 firstFrame;     // index into the ModelFrame table
+    u16 firstFrame;   // index into the ModelFrame table
     u8 frameCount;
     u8 unused21;
-    u16 next;           // within the set; MODEL_ANIM_STOP = stop at the end
+    u16 next;   // within the set; MODEL_ANIM_STOP = stop at the end
 };
 static_assert(sizeof(ModelAnim) == 24);
 constexpr u16 MODEL_ANIM_STOP = 65535;
@@ -165,7 +165,7 @@ constexpr int GLOW_SLOTS = 4;
 constexpr int MODEL_LIST_SIZE = 64;
 
 extern SpriteGroup gMeshTextures;
-extern Sprite** gLevelTextureSprites;          // side table: the Sprite of each level texture
+extern Sprite** gLevelTextureSprites;   // side table: the Sprite of each level texture
 extern u32 gLevelTextureCount;
 extern CellMesh* gCellMeshes[CELL_MESH_TABLE_SIZE];
 extern RigidModel* gRigidModels[MODEL_TABLE_SIZE];

@@ -61,7 +61,7 @@ void AddLight(const Light* l, int d, i32 out[3])
 
 const u16 (*CellTable(const GameObject* o))[4] { return gCellLightTables[(o->material >> 3) & 1]; }
 
-}  // namespace
+}   // namespace
 
 // The light table and base light of an object.
 static void ren_LightModel(GameObject* o, int entry)
@@ -202,8 +202,10 @@ void DrawGouraud(const FaceIn& f, u8 flags, i16 fade, bool twoSided)
     p->code = f.code;
     p->flags = flags;
     if (fade != 4096) {
-        if (f.n == 3) ren_FadeGouraudTri(p, fade);
-        else ren_FadeGouraudQuad(p, fade);
+        if (f.n == 3)
+            ren_FadeGouraudTri(p, fade);
+        else
+            ren_FadeGouraudQuad(p, fade);
     }
     ren_PushPrim(p, pr.bucket);
     gPrimWrite += size;
@@ -365,8 +367,8 @@ const u8* KeyframeVertices(const ModelAnim* a, int keyframe)
 
 i16 VertexAt(const u8* p, int axis) { return i16(p[2 * axis] | p[2 * axis + 1] << 8); }
 
-bool AnimFaceIn(const ShortVector* pool, int vertexCount, const EntryLight& e, const u16* verts, const u8* lights, int n,
-                FaceIn& f)
+bool AnimFaceIn(const ShortVector* pool, int vertexCount, const EntryLight& e, const u16* verts, const u8* lights,
+                int n, FaceIn& f)
 {
     f.n = n;
     for (int k = 0; k < n; k++)
@@ -443,8 +445,10 @@ void DrawAnimated(GameObject* o, int entry)
             const u8* uv[3] = { t.uv0, t.uv1, t.uv2 };
             for (int k = 0; k < 3; k++) f.uv[k][0] = uv[k][0], f.uv[k][1] = uv[k][1];
             f.clut = t.clut, f.page = t.page, f.code = t.code;
-            if (pass == 0) DrawGouraud(f, prf_FILTER, sFades[entry], twoSided);
-            else DrawShadow(f, 12, sFades[entry]);
+            if (pass == 0)
+                DrawGouraud(f, prf_FILTER, sFades[entry], twoSided);
+            else
+                DrawShadow(f, 12, sFades[entry]);
         }
         for (int i = 0; i < m->quadCount; i++) {
             const AnimQuad& q = quads[i];
@@ -453,8 +457,10 @@ void DrawAnimated(GameObject* o, int entry)
             const u8* uv[4] = { q.uv0, q.uv1, q.uv2, q.uv3 };
             for (int k = 0; k < 4; k++) f.uv[k][0] = uv[k][0], f.uv[k][1] = uv[k][1];
             f.clut = q.clut, f.page = q.page, f.code = q.code;
-            if (pass == 0) DrawGouraud(f, prf_FILTER, sFades[entry], twoSided);
-            else DrawShadow(f, 12, sFades[entry]);
+            if (pass == 0)
+                DrawGouraud(f, prf_FILTER, sFades[entry], twoSided);
+            else
+                DrawShadow(f, 12, sFades[entry]);
         }
     }
 }
@@ -505,7 +511,7 @@ void PrepareEntry(GameObject* o, int i)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ren_SetDrawHook(ModelDrawHook routine) { gModelDrawHook = routine; }
 
@@ -644,7 +650,8 @@ i16 ren_DrawMousePointer(u16 modelId, Sprite*, i32 x, i32 y)
         if (B < 0) break;
     }
     if (B >= 0)
-        scrfx_DrawGlow(x, y, B + 2, u32(((gSinCosTable[sPointerClock & 4095].sin + 4096) >> 7) + 160), 96, 96, 192, 1, 0);
+        scrfx_DrawGlow(x, y, B + 2, u32(((gSinCosTable[sPointerClock & 4095].sin + 4096) >> 7) + 160), 96, 96, 192, 1,
+                       0);
     tu.R = gViewMatrix;
     i32 result = hero ? 2048 - (gCameraHeading - mth_Atan2(hy - y, hx - x) - 1024) : 2048 - h;
     return i16(result);

@@ -8,17 +8,17 @@ struct Glow;
 
 struct Particle {
     i32 pos[3];
-    i32 centre[3];      // orbit centre (kind 3 uses x and z)
+    i32 centre[3];   // orbit centre (kind 3 uses x and z)
     Sprite* sprite;
-    i16 vx, vy, vz;     // per 4096 of frame step
+    i16 vx, vy, vz;   // per 4096 of frame step
     u16 poolIndex;
-    i16 life;           // ticks of 1/480 s; -32768 = endless
+    i16 life;   // ticks of 1/480 s; -32768 = endless
     i16 fadeSpeed;
-    i16 fade;           // fade-in level 0..256
+    i16 fade;   // fade-in level 0..256
     i16 size;
     u16 angle;
     u8 colour[3];
-    u8 kind;            // 0 free, 1 straight, 2 curving, 3 spiral, 4 falling
+    u8 kind;   // 0 free, 1 straight, 2 curving, 3 spiral, 4 falling
 };
 
 constexpr int PARTICLE_POOL_SIZE = 350;

@@ -14,7 +14,8 @@ u8* gPrimSpace = gRenderArena.primSpace;
 u8* gPrimWrite = gRenderArena.primSpace;
 u32 gPrimDropped;
 
-void ren_Init() {
+void ren_Init()
+{
     // The tables point into the level blob, which the next map frees.
     std::memset(gRigidModels, 0, sizeof gRigidModels);
     std::memset(gCellMeshes, 0, sizeof gCellMeshes);
@@ -26,12 +27,14 @@ void ren_Init() {
     ren_SetDrawHook(nullptr);
 }
 
-void ren_StartFrame() {
+void ren_StartFrame()
+{
     gPrimWrite = gPrimSpace;
     gPrimDropped = 0;
 }
 
-Prim* ren_PrimAt(u8* write, int size) {
+Prim* ren_PrimAt(u8* write, int size)
+{
     // No drawer checks the end itself: a frame that overflows loses its last packets.
     if (write < gPrimSpace || size < int(sizeof(Prim)) || write + size > gPrimSpace + PRIM_SPACE_SIZE) {
         gPrimDropped++;
@@ -40,25 +43,29 @@ Prim* ren_PrimAt(u8* write, int size) {
     return reinterpret_cast<Prim*>(write);
 }
 
-void ren_PushPrim(Prim* p, int bucket) {
+void ren_PushPrim(Prim* p, int bucket)
+{
     if (!p || bucket < 0 || bucket >= DEPTH_BUCKET_COUNT) return;
     DepthBucket& head = gDepthBuckets[bucket];
     p->link = head.link;
     head.link = dx_ArenaLink(p);
 }
 
-i32 ren_TriBucket(i32 sz0, i32 sz1, i32 sz2) {
+i32 ren_TriBucket(i32 sz0, i32 sz1, i32 sz2)
+{
     i64 i = (i64(sz0) + sz1 + sz2) * gTransformUnit.ZSF3 >> 12;
     return i32(i > REN_BUCKET_LIMIT ? REN_BUCKET_LIMIT : i);
 }
 
-i32 ren_QuadBucket(i32 sz0, i32 sz1, i32 sz2, i32 sz3) {
+i32 ren_QuadBucket(i32 sz0, i32 sz1, i32 sz2, i32 sz3)
+{
     i64 i = (i64(sz0) + sz1 + sz2 + sz3) * gTransformUnit.ZSF4 >> 12;
     return i32(i > REN_BUCKET_LIMIT ? REN_BUCKET_LIMIT : i);
 }
 
 // Fades a textured packet whose page word lies at `pageAt` and whose colours lie at `colours`.
-static void FadeTextured(Prim* p, i32 factor, int pageAt, const int* colours, int colourCount) {
+static void FadeTextured(Prim* p, i32 factor, int pageAt, const int* colours, int colourCount)
+{
     u8* bytes = reinterpret_cast<u8*>(p);
     // Outside 0..4096 the alpha byte would wrap (4096 >> 4 is 256) and colours would overflow.
     if (factor < 0) factor = 0;
@@ -84,22 +91,26 @@ static void FadeTextured(Prim* p, i32 factor, int pageAt, const int* colours, in
     std::memcpy(bytes + pageAt, &word, 2);
 }
 
-void ren_FadePrim(Prim* p, i32 factor) {
+void ren_FadePrim(Prim* p, i32 factor)
+{
     static const int kColours[] = { 12 };
     FadeTextured(p, factor, 30, kColours, 1);
 }
 
-void ren_FadeGouraudTri(Prim* p, i32 factor) {
+void ren_FadeGouraudTri(Prim* p, i32 factor)
+{
     static const int kColours[] = { 12, 24, 36 };
     FadeTextured(p, factor, 34, kColours, 3);
 }
 
-void ren_FadeGouraudQuad(Prim* p, i32 factor) {
+void ren_FadeGouraudQuad(Prim* p, i32 factor)
+{
     static const int kColours[] = { 12, 24, 36, 48 };
     FadeTextured(p, factor, 34, kColours, 4);
 }
 
-i32 ren_GetDistanceFade(const i32 pos[3]) {
+i32 ren_GetDistanceFade(const i32 pos[3])
+{
     i64 dx = i64(pos[0]) - gCameraFocus[0];
     i64 dz = i64(pos[2]) - gCameraFocus[2];
     if (dx < 0) dx = -dx;

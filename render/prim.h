@@ -4,8 +4,8 @@
 #include "foundation/types.h"
 
 // Packet kinds (code & 0xFC) and the two code bits.
-constexpr u8 prm_RAW = 0x01;              // texel drawn unmodulated
-constexpr u8 prm_SEMI = 0x02;             // semi-transparent: the blend mode applies
+constexpr u8 prm_RAW = 0x01;    // texel drawn unmodulated
+constexpr u8 prm_SEMI = 0x02;   // semi-transparent: the blend mode applies
 constexpr u8 prm_FLAT_TRI = 0x20;
 constexpr u8 prm_FLAT_TEX_TRI = 0x24;
 constexpr u8 prm_FLAT_QUAD = 0x28;
@@ -28,7 +28,7 @@ constexpr u8 prf_FILTER = 0x02;
 constexpr u8 prf_OWNDEPTH = 0x04;
 constexpr u8 prf_NODEPTHTEST = 0x08;
 constexpr u8 prf_VERTEXALPHA = 0x10;
-constexpr u8 prf_DEPTHSET = 0x80;         // the executor's own mark
+constexpr u8 prf_DEPTHSET = 0x80;   // the executor's own mark
 
 constexpr int PRIM_SPACE_SIZE = 153600;
 constexpr int DEPTH_BUCKET_COUNT = 1024;
@@ -46,52 +46,157 @@ struct Prim {
     u8 code;
 };
 
-struct PrimXY { i16 x, y; };
-struct PrimUV { u8 u, v; };
-struct PrimRGB { u8 r, g, b, pad; };
+struct PrimXY {
+    i16 x, y;
+};
+struct PrimUV {
+    u8 u, v;
+};
+struct PrimRGB {
+    u8 r, g, b, pad;
+};
 
-struct PrimFlatTri { Prim p; PrimXY xy0, xy1, xy2; u16 depth[3]; u16 pad; };
+struct PrimFlatTri {
+    Prim p;
+    PrimXY xy0, xy1, xy2;
+    u16 depth[3];
+    u16 pad;
+};
 struct PrimFlatTexTri {
     Prim p;
-    PrimXY xy0; PrimUV uv0; u16 clut;
-    PrimXY xy1; PrimUV uv1; u16 page;
-    PrimXY xy2; PrimUV uv2; u16 pad;
-    u16 depth[3]; u16 pad2;
+    PrimXY xy0;
+    PrimUV uv0;
+    u16 clut;
+    PrimXY xy1;
+    PrimUV uv1;
+    u16 page;
+    PrimXY xy2;
+    PrimUV uv2;
+    u16 pad;
+    u16 depth[3];
+    u16 pad2;
 };
-struct PrimFlatQuad { Prim p; PrimXY xy0, xy1, xy2, xy3; u16 depth[4]; };
-struct PrimFlatTexQuad {
+struct PrimFlatQuad {
     Prim p;
-    PrimXY xy0; PrimUV uv0; u16 clut;
-    PrimXY xy1; PrimUV uv1; u16 page;
-    PrimXY xy2; PrimUV uv2; u16 pad;
-    PrimXY xy3; PrimUV uv3; u16 pad2;
+    PrimXY xy0, xy1, xy2, xy3;
     u16 depth[4];
 };
-struct PrimGouraudTri { Prim p; PrimXY xy0; PrimRGB rgb1; PrimXY xy1; PrimRGB rgb2; PrimXY xy2; u16 depth[3]; u16 pad; };
+struct PrimFlatTexQuad {
+    Prim p;
+    PrimXY xy0;
+    PrimUV uv0;
+    u16 clut;
+    PrimXY xy1;
+    PrimUV uv1;
+    u16 page;
+    PrimXY xy2;
+    PrimUV uv2;
+    u16 pad;
+    PrimXY xy3;
+    PrimUV uv3;
+    u16 pad2;
+    u16 depth[4];
+};
+struct PrimGouraudTri {
+    Prim p;
+    PrimXY xy0;
+    PrimRGB rgb1;
+    PrimXY xy1;
+    PrimRGB rgb2;
+    PrimXY xy2;
+    u16 depth[3];
+    u16 pad;
+};
 struct PrimGouraudTexTri {
     Prim p;
-    PrimXY xy0; PrimUV uv0; u16 clut; PrimRGB rgb1;
-    PrimXY xy1; PrimUV uv1; u16 page; PrimRGB rgb2;
-    PrimXY xy2; PrimUV uv2; u16 pad;
-    u16 depth[3]; u16 alpha[3];
+    PrimXY xy0;
+    PrimUV uv0;
+    u16 clut;
+    PrimRGB rgb1;
+    PrimXY xy1;
+    PrimUV uv1;
+    u16 page;
+    PrimRGB rgb2;
+    PrimXY xy2;
+    PrimUV uv2;
+    u16 pad;
+    u16 depth[3];
+    u16 alpha[3];
 };
-struct PrimGouraudQuad { Prim p; PrimXY xy0; PrimRGB rgb1; PrimXY xy1; PrimRGB rgb2; PrimXY xy2; PrimRGB rgb3; PrimXY xy3; u16 depth[4]; };
+struct PrimGouraudQuad {
+    Prim p;
+    PrimXY xy0;
+    PrimRGB rgb1;
+    PrimXY xy1;
+    PrimRGB rgb2;
+    PrimXY xy2;
+    PrimRGB rgb3;
+    PrimXY xy3;
+    u16 depth[4];
+};
 struct PrimGouraudTexQuad {
     Prim p;
-    PrimXY xy0; PrimUV uv0; u16 clut; PrimRGB rgb1;
-    PrimXY xy1; PrimUV uv1; u16 page; PrimRGB rgb2;
-    PrimXY xy2; PrimUV uv2; u16 pad; PrimRGB rgb3;
-    PrimXY xy3; PrimUV uv3; u16 pad2;
-    u16 depth[4]; u16 alpha[4];
+    PrimXY xy0;
+    PrimUV uv0;
+    u16 clut;
+    PrimRGB rgb1;
+    PrimXY xy1;
+    PrimUV uv1;
+    u16 page;
+    PrimRGB rgb2;
+    PrimXY xy2;
+    PrimUV uv2;
+    u16 pad;
+    PrimRGB rgb3;
+    PrimXY xy3;
+    PrimUV uv3;
+    u16 pad2;
+    u16 depth[4];
+    u16 alpha[4];
 };
-struct PrimLine { Prim p; PrimXY xy0, xy1; u16 depth[2]; };
-struct PrimGouraudLine { Prim p; PrimXY xy0; PrimRGB rgb1; PrimXY xy1; u16 depth[2]; };
-struct PrimRect { Prim p; PrimXY xy; i16 width, height; };
-struct PrimSprite { Prim p; PrimXY xy; PrimUV uv; u16 clut; i16 width, height; };
-struct PrimDot { Prim p; PrimXY xy; };
-struct PrimSprite8 { Prim p; PrimXY xy; PrimUV uv; u16 clut; };
-struct PrimDrawMode { Prim p; u16 page; u16 pad; };
-struct PrimDrawArea { Prim p; u32 area[6]; };
+struct PrimLine {
+    Prim p;
+    PrimXY xy0, xy1;
+    u16 depth[2];
+};
+struct PrimGouraudLine {
+    Prim p;
+    PrimXY xy0;
+    PrimRGB rgb1;
+    PrimXY xy1;
+    u16 depth[2];
+};
+struct PrimRect {
+    Prim p;
+    PrimXY xy;
+    i16 width, height;
+};
+struct PrimSprite {
+    Prim p;
+    PrimXY xy;
+    PrimUV uv;
+    u16 clut;
+    i16 width, height;
+};
+struct PrimDot {
+    Prim p;
+    PrimXY xy;
+};
+struct PrimSprite8 {
+    Prim p;
+    PrimXY xy;
+    PrimUV uv;
+    u16 clut;
+};
+struct PrimDrawMode {
+    Prim p;
+    u16 page;
+    u16 pad;
+};
+struct PrimDrawArea {
+    Prim p;
+    u32 area[6];
+};
 
 static_assert(sizeof(Prim) == 16);
 static_assert(sizeof(PrimFlatTri) == 36);
@@ -124,9 +229,9 @@ constexpr i32 REN_MODEL_NEAR = 181;
 constexpr i32 REN_FAR = DEPTH_BUCKET_COUNT - 1;
 constexpr i32 REN_BUCKET_LIMIT = 4095;
 
-extern u8* gPrimSpace;           // the "PRIMSPACE" block, inside the render arena
-extern u8* gPrimWrite;           // next free byte of the primitive space
-extern u32 gPrimDropped;         // packets refused this frame because the space was full
+extern u8* gPrimSpace;     // the "PRIMSPACE" block, inside the render arena
+extern u8* gPrimWrite;     // next free byte of the primitive space
+extern u32 gPrimDropped;   // packets refused this frame because the space was full
 
 // The packet of `size` bytes at `write` when it still fits in the primitive space, else null (the
 // packet is dropped and counted). Drawers keeping a local write pointer pass it.

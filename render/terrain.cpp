@@ -75,8 +75,8 @@ struct CellContext {
     const u16 (*table)[4];
     int q;
     i32 dx, dz;
-    i32 weight;          // edge weight 0..4096
-    int column, row;     // counted from the first drawn column and row
+    i32 weight;        // edge weight 0..4096
+    int column, row;   // counted from the first drawn column and row
     CellLight lights[TERRAIN_LIGHTS_MAX];
     int lightCount;
 };
@@ -147,7 +147,7 @@ bool OffScreen(const ScreenXY* xy, int n)
     int w = gViewport[2], h = gViewport[3];
     int left = 0, right = 0, top = 0, bottom = 0;
     for (int k = 0; k < n; k++) {
-        left += xy[k].sx < 0, right += xy[k].sx > w, top += xy[k].sy < 0, bottom += xy[k].sy > h;
+        left += xy[k].sx<0, right += xy[k].sx> w, top += xy[k].sy<0, bottom += xy[k].sy> h;
     }
     return left == n || right == n || top == n || bottom == n;
 }
@@ -157,8 +157,10 @@ void FadeFace(u8* b, const FaceLayout& L, const MeshVertex* verts, int n, const 
 {
     if (!(gDeviceCaps & dxc_ALPHAGOURAUD)) {
         if (c.weight != 4096) {
-            if (n == 3) ren_FadeGouraudTri(reinterpret_cast<Prim*>(b), c.weight);
-            else ren_FadeGouraudQuad(reinterpret_cast<Prim*>(b), c.weight);
+            if (n == 3)
+                ren_FadeGouraudTri(reinterpret_cast<Prim*>(b), c.weight);
+            else
+                ren_FadeGouraudQuad(reinterpret_cast<Prim*>(b), c.weight);
         }
         return;
     }
@@ -207,8 +209,14 @@ struct FaceView {
     u16 clut, page, shades;
 };
 
-FaceView ViewOf(const MeshTri& t) { return { &t, 3, t.verts, { t.uv0, t.uv1, t.uv2, nullptr }, t.clut, t.page, t.shades }; }
-FaceView ViewOf(const MeshQuad& q) { return { &q, 4, q.verts, { q.uv0, q.uv1, q.uv2, q.uv3 }, q.clut, q.page, q.shades }; }
+FaceView ViewOf(const MeshTri& t)
+{
+    return { &t, 3, t.verts, { t.uv0, t.uv1, t.uv2, nullptr }, t.clut, t.page, t.shades };
+}
+FaceView ViewOf(const MeshQuad& q)
+{
+    return { &q, 4, q.verts, { q.uv0, q.uv1, q.uv2, q.uv3 }, q.clut, q.page, q.shades };
+}
 
 // One triangle or quad; the packet at *write when drawn.
 void DrawFace(const FaceView& f, const CellContext& c, i32 ox, i32 oz, u8** write)
@@ -377,7 +385,7 @@ void DrawSky()
     gPrimWrite = write;
 }
 
-}  // namespace
+}   // namespace
 
 const TerrainFaceHook gTerrainFaceHooks[4] = { SetWaterQuadColours, SetWaterTriColours, RippleQuad, RippleTri };
 

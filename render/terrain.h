@@ -9,12 +9,12 @@ u32 ren_GetLightAtPoint(const i32 pos[3]);
 
 constexpr int VIEW_CELLS_MAX = 48;
 
-extern i32 gViewCells;                                   // 20..48, even
+extern i32 gViewCells;                                      // 20..48, even
 extern i16 gEdgeWeights[VIEW_CELLS_MAX * VIEW_CELLS_MAX];   // row-major, 4096 = full
 extern i8 gWaveTable[64];
 extern i16 gWaterColours[2][3];
-extern u32 gSkyColours[8][3];                            // {top, horizon, bottom}, red in the low byte
-extern i16 gWaterColour[3];                              // this frame's pulsing water colour
+extern u32 gSkyColours[8][3];   // {top, horizon, bottom}, red in the low byte
+extern i16 gWaterColour[3];     // this frame's pulsing water colour
 extern i32 gWaterPulse;
 extern i32 gWavePhase;
 // The cell x, cell z and twice the cell index of the last ren_GetLightAtPoint.

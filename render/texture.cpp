@@ -14,11 +14,11 @@
 #include "shell/app.h"
 #include "shell/settings.h"
 
-constexpr u32 kSlot = 131072;           // one slot holds a page of either depth
+constexpr u32 kSlot = 131072;   // one slot holds a page of either depth
 constexpr u32 kPage8 = 65536;
 constexpr long kPagesAt = 2048;
 constexpr int kMenuSlots = 4;
-constexpr u32 kKey8 = 0xFF00FF;         // magenta
+constexpr u32 kKey8 = 0xFF00FF;   // magenta
 constexpr u32 kKey16 = 0x80000;
 constexpr u32 kTextureBudget8 = 4194304;
 
@@ -52,17 +52,17 @@ static PageStore sLsm = { sLsmStore, kMenuSlots, {} };
 static PageStore sQuest = { sQuestStore, kMenuSlots, {} };
 static PageStore sKey = { sKeyStore, 1, {} };
 
-static u32 PaletteEntry(u32 r, u32 g, u32 b) {
+static u32 PaletteEntry(u32 r, u32 g, u32 b)
+{
     u32 grey = (30 * r + 59 * g + 11 * b) / 100;
     return r | g << 8 | b << 16 | grey << 24;
 }
 
 // The depth every loader reads, decided when it runs.
-static int Read8Bit() {
-    return gTextureMemory < kTextureBudget8 && (gLoRes || (gDeviceCaps & dxc_TEX8));
-}
+static int Read8Bit() { return gTextureMemory < kTextureBudget8 && (gLoRes || (gDeviceCaps & dxc_TEX8)); }
 
-i32 hwr_GetFileSize(FILE* f) {
+i32 hwr_GetFileSize(FILE* f)
+{
     if (!f) return 0;
     long at = ftell(f);
     if (fseek(f, 0, SEEK_END) != 0) return 0;
@@ -72,7 +72,8 @@ i32 hwr_GetFileSize(FILE* f) {
 }
 
 // Reads exactly n bytes; a short read zeroes the rest, so no stale bytes remain.
-static int ReadAll(FILE* f, u8* out, size_t n) {
+static int ReadAll(FILE* f, u8* out, size_t n)
+{
     size_t got = fread(out, 1, n, f);
     if (got < n) std::memset(out + got, 0, n - got);
     return got == n;
@@ -80,7 +81,8 @@ static int ReadAll(FILE* f, u8* out, size_t n) {
 
 // Count and palette of a set at the file position; 0 when the file cannot hold `maxPages` of
 // the depth read (the file must hold every page the reader passes over).
-static int ReadHeader(FILE* f, int maxPages, u32* count, u32 palette[256]) {
+static int ReadHeader(FILE* f, int maxPages, u32* count, u32 palette[256])
+{
     long start = ftell(f);
     i32 size = hwr_GetFileSize(f);
     u8 head[4 + 768];
@@ -97,7 +99,8 @@ static int ReadHeader(FILE* f, int maxPages, u32* count, u32 palette[256]) {
 
 // Pages of a set whose header was read: into `store` at `step` bytes per page. Leaves the file
 // at the tail.
-static void ReadPages(FILE* f, long start, u32 n, u8* store, u32 step, int eightBit) {
+static void ReadPages(FILE* f, long start, u32 n, u8* store, u32 step, int eightBit)
+{
     fseek(f, start + kPagesAt, SEEK_SET);
     if (eightBit) {
         for (u32 i = 0; i < n; i++) ReadAll(f, store + i * step, kPage8);
@@ -108,7 +111,8 @@ static void ReadPages(FILE* f, long start, u32 n, u8* store, u32 step, int eight
     }
 }
 
-void hwr_LoadTextures(FILE* f) {
+void hwr_LoadTextures(FILE* f)
+{
     OutputDebugStringA("-----------------------\nhwr_LoadTextures();\n");
     dx_FreeTextures(gTextureTable);
     OutputDebugStringA("FREED TEXTURES\n");
@@ -139,7 +143,8 @@ void hwr_LoadTextures(FILE* f) {
 }
 
 // A menu set into its store; a bad file leaves the store as it was.
-static void LoadMenuSet(FILE* f, PageStore& store) {
+static void LoadMenuSet(FILE* f, PageStore& store)
+{
     if (!f) return;
     long start = ftell(f);
     u32 n = 0;
@@ -157,14 +162,16 @@ void hwr_LoadKeyTextures(FILE* f) { LoadMenuSet(f, sKey); }
 void hwr_LoadQuestTextures(FILE* f) { LoadMenuSet(f, sQuest); }
 void hwr_LoadMapTextures(FILE* f) { LoadMenuSet(f, sMap); }
 
-void hwr_LoadLsmTextures(FILE* f) {
+void hwr_LoadLsmTextures(FILE* f)
+{
     LoadMenuSet(f, sLsm);
     // 3-3-2, as the screen grab packs it: red bits 7-5, green 4-2, blue 1-0.
     for (u32 i = 0; i < 256; i++)
         sThumbnailPalette[i] = PaletteEntry((i & 0xE0) * 255 / 224, (i & 0x1C) * 2040 / 224, (i & 3) * 85);
 }
 
-static void SetRow(TextureEntry& row, u8* slot, int eightBit, const u32* palette) {
+static void SetRow(TextureEntry& row, u8* slot, int eightBit, const u32* palette)
+{
     if (eightBit)
         row.pixels8 = slot;
     else
@@ -174,7 +181,8 @@ static void SetRow(TextureEntry& row, u8* slot, int eightBit, const u32* palette
     row.colourKey = eightBit ? kKey8 : kKey16;
 }
 
-void hwr_SetTextures() {
+void hwr_SetTextures()
+{
     OutputDebugStringA("-----------------------\nhwr_SetTextures();\n");
     dx_FreeTextures(gTextureTable);
     OutputDebugStringA("FREED TEXTURES\n");
@@ -193,7 +201,8 @@ void hwr_SetTextures() {
     }
     u32 r = n;
     for (PageStore* store : { &sMap, &sLsm, &sQuest })
-        for (int k = 0; k < kMenuSlots; k++) SetRow(gTextureTable[r++], store->slots + k * kSlot, eightBit, store->palette);
+        for (int k = 0; k < kMenuSlots; k++)
+            SetRow(gTextureTable[r++], store->slots + k * kSlot, eightBit, store->palette);
     SetRow(gTextureTable[r++], sKey.slots, eightBit, sKey.palette);
     gThumbnailPageBase = r;
     for (int k = 0; k < THUMBNAIL_PAGES; k++) {
@@ -214,7 +223,8 @@ void hwr_SetTextures() {
     dx_SetColorKey(1);
 }
 
-void hwr_ReadTextureRect(const i32 rect[4], u8* out) {
+void hwr_ReadTextureRect(const i32 rect[4], u8* out)
+{
     i32 x = rect[0], y = rect[1], w = rect[2], h = rect[3];
     if (!out || w <= 0 || h <= 0) return;
     // The rectangle must lie inside one loaded page; anything else reads as zeros.
@@ -238,7 +248,8 @@ void hwr_ReadTextureRect(const i32 rect[4], u8* out) {
 
 void hwr_GrabThumbnail(u8* buffer) { dx_GrabScreen(buffer, 4, 4); }
 
-u32 hwr_SetThumbnail(const u8* pixels, int slot) {
+u32 hwr_SetThumbnail(const u8* pixels, int slot)
+{
     if (!pixels || slot < 0 || slot >= 2 * THUMBNAIL_PAGES) return 0;
     u8* page = sThumbnails[slot / 2];
     u32 top = 128 * u32(slot & 1);
@@ -248,7 +259,8 @@ u32 hwr_SetThumbnail(const u8* pixels, int slot) {
     return (t & 7) | (t & ~7u & 0xFF) << 8 | top << 24;
 }
 
-void hwr_CleanUp(u32 flags) {
+void hwr_CleanUp(u32 flags)
+{
     if (flags & hrf_SOUND_RAM) {
         snd_StopAll();
         snd_RemoveAllEmitters();

@@ -19,10 +19,10 @@ constexpr u32 hrf_SOUND_RAM = 2;
 // layer the rest. A row without any pixels ends the table. Never written to a file.
 struct TextureEntry {
     u8* pixels8;
-    u32* palette;          // 256 entries R, G, B, grey
+    u32* palette;   // 256 entries R, G, B, grey
     u16* pixels16;
     u32* pixels32;
-    u32 keyIndex;          // 256: the platform finds the entry whose RGB equals colourKey
+    u32 keyIndex;   // 256: the platform finds the entry whose RGB equals colourKey
     u32 colourKey;
     u32 usageHint;
     IDirectDrawPalette* ownPalette;

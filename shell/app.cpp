@@ -60,7 +60,9 @@ ScreenEnv gScreenEnv;
 AsianFont gAsianFont;
 u32 gAltVoices;
 
-char gPauseCodes[PAUSE_CODES][PAUSE_CODE_SIZE] = { "plumwitch", "brindlemoths", "fernwick", "yarn", "mizzle", "quaver" };
+char gPauseCodes[PAUSE_CODES][PAUSE_CODE_SIZE] = {
+    "plumwitch", "brindlemoths", "fernwick", "yarn", "mizzle", "quaver"
+};
 u8 gPauseCodeProgress[PAUSE_CODES];
 
 static BOOL ReadVolumeLabel(LPCSTR root, LPSTR label, DWORD labelSize)
@@ -87,7 +89,8 @@ constexpr int RING_ENTRIES = 8;
 constexpr int SPELL_VORTEX = 3;
 constexpr int SPELL_SHIELD = 6;
 
-static const char* const kFontFiles[4] = { "GFX\\HI\\JAP.FNT", "GFX\\HI\\KOR.FNT", "GFX\\HI\\TAI.FNT", "GFX\\HI\\CHI.FNT" };
+static const char* const kFontFiles[4] = { "GFX\\HI\\JAP.FNT", "GFX\\HI\\KOR.FNT", "GFX\\HI\\TAI.FNT",
+                                           "GFX\\HI\\CHI.FNT" };
 
 int app_FindCd(char* root)
 {
@@ -96,11 +99,9 @@ int app_FindCd(char* root)
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);   // an empty drive must not ask the user
     int found = 0;
     for (char d = 'C'; d <= 'Z' && !found; d++) {
-        if (!(drives & (1u << (d - 'A'))))
-            continue;
+        if (!(drives & (1u << (d - 'A')))) continue;
         char drive[4] = { d, ':', '\\', 0 };
-        if (gAppDrives.driveType(drive) != DRIVE_CDROM)
-            continue;
+        if (gAppDrives.driveType(drive) != DRIVE_CDROM) continue;
         char label[64] = {};
         if (gAppDrives.volumeLabel(drive, label, sizeof label) && strcasecmp(label, "QUILLHAVEN") == 0) {
             std::memcpy(root, drive, sizeof drive);
@@ -117,8 +118,7 @@ int app_LoadAsianFont(const char* name)
     f.count = 0;
     f.hasWidths = 0;
     FILE* file = fopen(name, "rb");
-    if (!file)
-        return -1;
+    if (!file) return -1;
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
@@ -138,11 +138,9 @@ int app_LoadAsianFont(const char* name)
     for (u32 i = 0; i < n && ok; i++) {
         u8 c[2];
         ok = std::fread(c, 1, 2, file) == 2;
-        if (ok && i < keep)
-            f.codes[i] = (u16)(c[0] | c[1] << 8);
+        if (ok && i < keep) f.codes[i] = (u16)(c[0] | c[1] << 8);
     }
-    if (ok)
-        ok = std::fread(f.glyphs, ASIAN_GLYPH_BYTES, keep, file) == keep;
+    if (ok) ok = std::fread(f.glyphs, ASIAN_GLYPH_BYTES, keep, file) == keep;
     long glyphsEnd = 4 + (long)n * (2 + ASIAN_GLYPH_BYTES);
     if (ok && size - glyphsEnd == ASIAN_WIDTHS && std::fseek(file, glyphsEnd, SEEK_SET) == 0)
         f.hasWidths = std::fread(f.widths, 1, ASIAN_WIDTHS, file) == ASIAN_WIDTHS;
@@ -154,24 +152,20 @@ int app_LoadAsianFont(const char* name)
 DisplayDevice* app_ChooseDevice(DisplayDevice* table, const u8 driverGuid[16], const u8 deviceGuid[16])
 {
     for (int i = 0; i < DISPLAY_DEVICE_SLOTS && table[i].valid; i++)
-        if (std::memcmp(&table[i].ddrawGuid, driverGuid, 16) == 0 && std::memcmp(&table[i].d3dDeviceGuid, deviceGuid, 16) == 0)
+        if (std::memcmp(&table[i].ddrawGuid, driverGuid, 16) == 0 &&
+            std::memcmp(&table[i].d3dDeviceGuid, deviceGuid, 16) == 0)
             return &table[i];
     for (int i = 0; i < DISPLAY_DEVICE_SLOTS && table[i].valid; i++)
-        if (table[i].isDefault)
-            return &table[i];
+        if (table[i].isDefault) return &table[i];
     return &table[0];
 }
 
 int app_ChooseColourDepth(int depth, u32 caps)
 {
-    if (depth != 24 && depth != 32)
-        depth = 16;
-    if (depth == 16 && !(caps & dxc_RENDER16))
-        depth = 24;
-    if (depth == 24 && !(caps & dxc_RENDER24))
-        depth = 32;
-    if (depth == 32 && !(caps & dxc_RENDER32))
-        depth = (caps & dxc_RENDER24) ? 24 : 16;
+    if (depth != 24 && depth != 32) depth = 16;
+    if (depth == 16 && !(caps & dxc_RENDER16)) depth = 24;
+    if (depth == 24 && !(caps & dxc_RENDER24)) depth = 32;
+    if (depth == 32 && !(caps & dxc_RENDER32)) depth = (caps & dxc_RENDER24) ? 24 : 16;
     return depth;
 }
 
@@ -181,8 +175,7 @@ static void StartOnce()
     cfg_ReadSettings();
     cfg_ReadConfig();
 
-    if (!gCdPath[0])
-        app_FindCd(gCdPath);
+    if (!gCdPath[0]) app_FindCd(gCdPath);
     if (!gMoviePath[0]) {
         char root[8];   // "X:\\" or empty
         app_FindCd(root);
@@ -194,8 +187,7 @@ static void StartOnce()
     if (gLanguage >= 6 && gLanguage <= 9) {
         AsianFont& f = gAsianFont;
         for (int b = 0; b < 256; b++)
-            for (int k = 0; k < 8; k++)
-                f.bitExpand[b][k] = (u8)((b >> k) & 1);
+            for (int k = 0; k < 8; k++) f.bitExpand[b][k] = (u8)((b >> k) & 1);
         std::memset(f.cache, 0, sizeof f.cache);
         app_LoadAsianFont(kFontFiles[gLanguage - 6]);
     }
@@ -210,12 +202,10 @@ int app_Startup(HINSTANCE instance)
     }
     sShutDown = 0;
 
-    if (dx_GetDirectXVersion() < 0x700)
-        return -1;
+    if (dx_GetDirectXVersion() < 0x700) return -1;
 
     dx_SetMessageHook(app_WindowProc);
-    if (gHighPriority)
-        SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+    if (gHighPriority) SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
     if (gLoRes) {
         gScreenWidth = 320;
         gScreenHeight = 240;
@@ -239,13 +229,10 @@ int app_Startup(HINSTANCE instance)
         dx_SetDepthRange(DEPTH_BUCKET_COUNT);
         flags = 0x400006A3;
     }
-    if (gWindowed)
-        flags |= dxf_WINDOWED;
-    if (gNoZBuffer)
-        flags |= dxf_NOZBUFFER;
+    if (gWindowed) flags |= dxf_WINDOWED;
+    if (gNoZBuffer) flags |= dxf_NOZBUFFER;
     DxResult r = dx_Init(flags, "Quillhaven (Release)", sInstance, nullptr);
-    if (r != 0)
-        return r;
+    if (r != 0) return r;
 
     dx_OpenJoystick(0);
     gMouseInputWord = 0;
@@ -254,8 +241,7 @@ int app_Startup(HINSTANCE instance)
     gMouseMoveCount = 0;
     gSettingsWord &= MOUSE_ON | MOUSE_WHEEL | MOUSE_NO_POINTER;
 
-    if (gSoundOn)
-        snd_OpenDriver(4, 16);
+    if (gSoundOn) snd_OpenDriver(4, 16);
     return 0;
 }
 
@@ -270,8 +256,7 @@ int app_SetVideoMode()
 
     int depth = app_ChooseColourDepth((int)gSettings.colourDepth, gDeviceCaps);
     DxResult r = dx_CheckDisplayMode(gScreenWidth, gScreenHeight, depth);
-    if (r != 0)
-        return r;
+    if (r != 0) return r;
     r = dx_SetDisplayMode(&gScreenEnv, gScreenWidth, gScreenHeight, depth, 2);
     if (r != 0) {
         dx_FreeDisplayMode();
@@ -288,8 +273,7 @@ int app_SetVideoMode()
 
     i32 memory = dx_GetTextureMemory();
     gTextureMemory = memory > 0 ? (u32)memory : 0;
-    if (gLoRes || gSmallTextureMemory)
-        gTextureMemory = 0x200000;
+    if (gLoRes || gSmallTextureMemory) gTextureMemory = 0x200000;
 
     if (gScreenEnv.screenArea[2] > 0 && gScreenEnv.screenArea[3] > 0) {
         gScreenWidth = gScreenEnv.screenArea[2];
@@ -314,8 +298,7 @@ void app_ShowDxError(int code)
 void app_Shutdown()
 {
     // WM_CLOSE may have run it already: release nothing twice.
-    if (sShutDown)
-        return;
+    if (sShutDown) return;
     sShutDown = 1;
     snd_CloseDriver();
     dx_FreeVertexBuffer();
@@ -326,16 +309,12 @@ void app_Shutdown()
     cfg_WriteSettings();
 }
 
-void app_SetMouseButtonMap(const InputMapEntry* list)
-{
-    gMouseButtonMap = list;
-}
+void app_SetMouseButtonMap(const InputMapEntry* list) { gMouseButtonMap = list; }
 
 static u16 MouseBits(u8 code)
 {
     for (const InputMapEntry* e = gMouseButtonMap; e && e->code != INPUT_MAP_END; e++)
-        if (e->code == code)
-            return e->bits;
+        if (e->code == code) return e->bits;
     return 0;
 }
 
@@ -378,31 +357,20 @@ static void RunPauseCode(int code)
     static const u32 kMarkers[PAUSE_CODES] = { 0, 0x40000000, 0x20000000, 0x10000000, 0x8000000, 0 };
     HeroStats& stats = gGameState->heroStats;
     switch (code) {
-    case 0:
-        gAltVoices ^= 1;
-        break;
-    case 1:
-        gHeroInvulnerable = gHeroInvulnerable ? 0 : 1;
-        break;
+    case 0: gAltVoices ^= 1; break;
+    case 1: gHeroInvulnerable = gHeroInvulnerable ? 0 : 1; break;
     case 2:
         if (gHero) {
             stats.hitPoints = stats.maxHitPoints;
             gHero->hitPoints = (u16)stats.maxHitPoints;
         }
         break;
-    case 3:
-        stats.mana = stats.maxMana;
-        break;
-    case 4:
-        stats.poison = 0;
-        break;
-    default:
-        break;
+    case 3: stats.mana = stats.maxMana; break;
+    case 4: stats.poison = 0; break;
+    default: break;
     }
-    if (kMarkers[code])
-        gGameState->markers[mth_Rand() & 3] |= kMarkers[code];
-    if (gHero)
-        gHero->flagsA |= ofa_TERRAIN;
+    if (kMarkers[code]) gGameState->markers[mth_Rand() & 3] |= kMarkers[code];
+    if (gHero) gHero->flagsA |= ofa_TERRAIN;
 }
 
 // The ring's next owned entry after its current one, wrapping: its 1-based position, or 0.
@@ -410,20 +378,17 @@ static int NextRingEntry(int ring)
 {
     ItemCount* row = nullptr;
     int current = inv_GetQuickSlot(ring, &row);
-    if (current <= 0)
-        return 0;   // an empty ring does nothing
+    if (current <= 0) return 0;   // an empty ring does nothing
     for (int step = 1; step <= RING_ENTRIES; step++) {
         int position = (current - 1 + step) % RING_ENTRIES + 1;
-        if (inv_SelectRingEntry(ring, (u8)position))
-            return position;
+        if (inv_SelectRingEntry(ring, (u8)position)) return position;
     }
     return 0;
 }
 
 static void UsePotion(const char* item, const char* message)
 {
-    if (inv_GetCount(item) == 0 || !obj_UseItem(item))
-        return;
+    if (inv_GetCount(item) == 0 || !obj_UseItem(item)) return;
     inv_RemoveItem(item, 1);
     ItemCount* row = inv_FindItem(item);
     dlg_ShowQuickMessage(dlg_FindText(message), row ? row->icon : nullptr);
@@ -434,15 +399,12 @@ static void QuickKey(WPARAM key)
     int position;
     switch (key) {
     case VK_F1:
-        if (gHeroAttackCharge == 0 && (position = NextRingEntry(RING_WEAPON)) != 0)
-            gHeroGear.weapon = (u8)position;
+        if (gHeroAttackCharge == 0 && (position = NextRingEntry(RING_WEAPON)) != 0) gHeroGear.weapon = (u8)position;
         break;
     case VK_F2:
-        if ((position = NextRingEntry(RING_SPELL)) == 0)
-            break;
+        if ((position = NextRingEntry(RING_SPELL)) == 0) break;
         gHeroGear.spell = (u8)position;
-        if (gHeroShield && position != SPELL_SHIELD)
-            gHeroShield = 0;
+        if (gHeroShield && position != SPELL_SHIELD) gHeroShield = 0;
         if (position != SPELL_VORTEX && gSpellObject && gSpellObject->life > 360) {
             gSpellObject->life = 360;
             u16 fade = 1024;
@@ -455,16 +417,14 @@ static void QuickKey(WPARAM key)
             gHeroGear.protection = (u8)((gHeroGear.protection & 0x80) | position);
         break;
     case VK_F4:
-        if ((position = NextRingEntry(RING_TOOL)) != 0)
-            gHeroGear.tool = (u8)position;
+        if ((position = NextRingEntry(RING_TOOL)) != 0) gHeroGear.tool = (u8)position;
         break;
     case VK_F5: UsePotion("HEAL_POTION", "QUICK_HEAL_USED"); break;
     case VK_F6: UsePotion("MANA_POTION", "QUICK_MANA_USED"); break;
     case VK_F7: UsePotion("COMBI_POTION", "QUICK_COMBI_USED"); break;
     case VK_F8: UsePotion("ANTIDOTE_POTION", "QUICK_ANTIDOTE_USED"); break;
     case VK_F9:
-        if (gSavePossible && gHero->state == 0)
-            gThumbnailCountdown = 3;
+        if (gSavePossible && gHero->state == 0) gThumbnailCountdown = 3;
         break;
     case VK_F11:
         gGameMode = mode_LOADSAVE | mode_PLAY;
@@ -479,8 +439,7 @@ static void QuickKey(WPARAM key)
             app_ForceMapChange();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -509,35 +468,28 @@ LRESULT app_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         y = y < 0 ? 0 : y >= gScreenHeight ? gScreenHeight - 1 : y;
         gMousePos[0] = (i16)x;
         gMousePos[1] = (i16)y;
-        if (gMouseMoveCount < 5)
-            gMouseMoveCount++;
-        if (gMouseMoveCount >= 5 && (gSettingsWord & MOUSE_ON))
-            gSettingsWord |= MOUSE_STEERING;
+        if (gMouseMoveCount < 5) gMouseMoveCount++;
+        if (gMouseMoveCount >= 5 && (gSettingsWord & MOUSE_ON)) gSettingsWord |= MOUSE_STEERING;
         break;
     }
     case WM_KEYDOWN:
         // plain play with a hero, first press only
-        if (gGameMode == mode_PLAY && gHero && !(lParam & (1 << 30)))
-            QuickKey(wParam);
+        if (gGameMode == mode_PLAY && gHero && !(lParam & (1 << 30))) QuickKey(wParam);
         break;
     case WM_CHAR:
-        if (wParam == 'a' && gScreenshots)
-            Screenshot();
+        if (wParam == 'a' && gScreenshots) Screenshot();
         if (gPauseWord == 1 && wParam != 0) {
             u32 fired = app_AdvancePauseCodes((int)wParam);
             for (int i = 0; i < PAUSE_CODES; i++)
-                if (fired & (1u << i))
-                    RunPauseCode(i);
+                if (fired & (1u << i)) RunPauseCode(i);
         }
         break;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29)))
-            SendMessageA(window, WM_CLOSE, 0, 0);
+        if (wParam == VK_F4 && (lParam & (1 << 29))) SendMessageA(window, WM_CLOSE, 0, 0);
         break;
     case WM_ACTIVATEAPP:
         if (wParam) {
-            if (gCurrentMapEntry && gCurrentMapEntry->music)
-                mus_Play(gCurrentMapEntry->music);
+            if (gCurrentMapEntry && gCurrentMapEntry->music) mus_Play(gCurrentMapEntry->music);
             if (gSettingsWord & MOUSE_ON) {
                 SetCapture(window);
                 ShowCursor(FALSE);
@@ -561,22 +513,18 @@ LRESULT app_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         mov_Close();
         app_Shutdown();
         // the shut-down usually destroyed the window already
-        if (IsWindow(window))
-            DestroyWindow(window);
+        if (IsWindow(window)) DestroyWindow(window);
         break;
     case WM_DESTROY:
         gQuitRequested = 1;
         gAppActive = 0;
-        if (gSettingsWord & MOUSE_ON)
-            ReleaseCapture();
+        if (gSettingsWord & MOUSE_ON) ReleaseCapture();
         PostQuitMessage(0);
         break;
     case WM_QUIT:
-        if (IsWindow(window))
-            SendMessageA(window, WM_CLOSE, 0, 0);
+        if (IsWindow(window)) SendMessageA(window, WM_CLOSE, 0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -14,18 +14,18 @@ constexpr int PAUSE_CODE_SIZE = 16;
 
 // The font of an Asian language (6..9) and its glyph cache; the text code draws from them.
 constexpr int ASIAN_GLYPHS_MAX = 3000;
-constexpr int ASIAN_GLYPH_BYTES = 32;     // 16 x 16 pixels, one bit each
+constexpr int ASIAN_GLYPH_BYTES = 32;   // 16 x 16 pixels, one bit each
 constexpr int ASIAN_WIDTHS = 128;
 constexpr int GLYPH_CACHE_SIZE = 256;
 struct AsianFont {
-    u8 bitExpand[256][8];                 // entry b, byte k = bit k of b
+    u8 bitExpand[256][8];   // entry b, byte k = bit k of b
     u16 codes[ASIAN_GLYPHS_MAX];
     u8 glyphs[ASIAN_GLYPHS_MAX][ASIAN_GLYPH_BYTES];
-    u8 widths[ASIAN_WIDTHS];              // of the ASCII characters
-    int count;                            // glyphs kept
+    u8 widths[ASIAN_WIDTHS];   // of the ASCII characters
+    int count;                 // glyphs kept
     int hasWidths;
-    u16 cache[GLYPH_CACHE_SIZE][2];       // {first word, mark}; marked slots are emptied every frame
-    int pageChanged;                      // the glyph page must be uploaded again
+    u16 cache[GLYPH_CACHE_SIZE][2];   // {first word, mark}; marked slots are emptied every frame
+    int pageChanged;                  // the glyph page must be uploaded again
 };
 
 // The drive queries of the CD search (the Win32 calls; tests put a drive list of their own in).
@@ -41,23 +41,23 @@ extern i32 gScreenWidth;
 extern i32 gScreenHeight;
 extern u32 gDeviceCaps;
 extern u32 gTextureMemory;
-extern u32 gSettingsWord;            // mouse flags: 0x1 on, 0x2 pointer steering, 0x4/0x8/0x10 buttons held
-extern u32 gMouseInputWord;          // low half pressed, high half released
+extern u32 gSettingsWord;     // mouse flags: 0x1 on, 0x2 pointer steering, 0x4/0x8/0x10 buttons held
+extern u32 gMouseInputWord;   // low half pressed, high half released
 extern u32 gPrevMouseInputWord;
-extern i16 gMousePos[2];             // x, y in screen pixels
-extern i32 gMouseTurn;               // accumulated horizontal mouse movement
-extern i32 gMouseSteerHeading;       // heading from the screen centre to the pointer
-extern i32 gStickHeading;            // analogue stick heading, negative when centred
-extern u16 gMouseButtons;            // input bits of the mouse buttons held
-extern int gMouseMoveCount;          // 0..5; five moves switch pointer steering on
-extern i32 gMouseWheel;              // wheel movement added up, read by the hero camera
+extern i16 gMousePos[2];         // x, y in screen pixels
+extern i32 gMouseTurn;           // accumulated horizontal mouse movement
+extern i32 gMouseSteerHeading;   // heading from the screen centre to the pointer
+extern i32 gStickHeading;        // analogue stick heading, negative when centred
+extern u16 gMouseButtons;        // input bits of the mouse buttons held
+extern int gMouseMoveCount;      // 0..5; five moves switch pointer steering on
+extern i32 gMouseWheel;          // wheel movement added up, read by the hero camera
 extern const InputMapEntry* gMouseButtonMap;
 extern ScreenEnv gScreenEnv;
 extern AsianFont gAsianFont;
 extern AppDriveQueries gAppDrives;
 extern char gPauseCodes[PAUSE_CODES][PAUSE_CODE_SIZE];
 extern u8 gPauseCodeProgress[PAUSE_CODES];
-extern u32 gAltVoices;               // the first pause-mode code: conversations use the "KZ_" voices
+extern u32 gAltVoices;   // the first pause-mode code: conversations use the "KZ_" voices
 
 int app_Startup(HINSTANCE instance);
 int app_SetVideoMode();
@@ -66,8 +66,8 @@ void app_Shutdown();
 void app_SetMouseButtonMap(const InputMapEntry* list);
 LRESULT app_WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // Steps of the start-up, each on its own so that it can be checked.
-int app_FindCd(char* root);                       // 1 and "X:\\" of the labelled CD-ROM drive, else 0
+int app_FindCd(char* root);   // 1 and "X:\\" of the labelled CD-ROM drive, else 0
 DisplayDevice* app_ChooseDevice(DisplayDevice* table, const u8 driverGuid[16], const u8 deviceGuid[16]);
-int app_ChooseColourDepth(int depth, u32 caps);  // the depth the device can show
-int app_LoadAsianFont(const char* name);         // glyphs kept, or -1 without the file
-u32 app_AdvancePauseCodes(int ch);               // bit i: code i was completed by ch
+int app_ChooseColourDepth(int depth, u32 caps);   // the depth the device can show
+int app_LoadAsianFont(const char* name);          // glyphs kept, or -1 without the file
+u32 app_AdvancePauseCodes(int ch);                // bit i: code i was completed by ch

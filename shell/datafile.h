@@ -26,9 +26,9 @@ static_assert(sizeof(CmpEntry) == 32);
 
 // One map of a region. Null second preset and map-screen key are filled in place at load.
 struct MapEntry {
-    const char* mapNumber;      // "1", "2", ...
-    u8 group;                   // placement group spawned with group 0
-    u8 keptSlot;                // 0..21, MAP_NO_KEPT_STATE = none
+    const char* mapNumber;   // "1", "2", ...
+    u8 group;                // placement group spawned with group 0
+    u8 keptSlot;             // 0..21, MAP_NO_KEPT_STATE = none
     i8 reverb;
     i32 fallDeathHeight;
     const char* setName;        // LEV\<set>.CMP, GFX\<set>.TPL and the map-screen archive
@@ -43,19 +43,19 @@ struct MapEntry {
 };
 
 struct MapScreenEntry {
-    const char* key;            // map-screen key; null ends the table
-    const char* textureMember;  // <member>.TPL of the map-screen archive
-    u32 placement;              // read by the map screen
+    const char* key;             // map-screen key; null ends the table
+    const char* textureMember;   // <member>.TPL of the map-screen archive
+    u32 placement;               // read by the map screen
 };
 
-extern i32 gRegionNumber;                       // 1..8
-extern i32 gMapNumber;                          // 1.. within the region
+extern i32 gRegionNumber;                            // 1..8
+extern i32 gMapNumber;                               // 1.. within the region
 extern const char* gRegionNames[REGION_COUNT + 1];   // [0]: region whose texts and rules are loaded
-extern MapEntry* gMapTables[REGION_COUNT + 1];  // by region number
+extern MapEntry* gMapTables[REGION_COUNT + 1];       // by region number
 extern const int gMapCounts[REGION_COUNT + 1];
 extern MapEntry* gCurrentMapEntry;
 extern MapScreenEntry gMapScreens[];
-extern MapScreenEntry* gMapScreen;              // null: the map has no map screen
+extern MapScreenEntry* gMapScreen;   // null: the map has no map screen
 extern const char* const gTextFolders[LANGUAGE_COUNT];
 extern const char* const gKeyTextureNames[LANGUAGE_COUNT];
 

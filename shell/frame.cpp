@@ -32,18 +32,15 @@ static int sHeroRadius = 24;   // pixels; 40 while the cursor is near the hero
 
 static i32 ClampStep(i64 step)
 {
-    if (step < FRAME_STEP_MIN)
-        return FRAME_STEP_MIN;
-    if (step > FRAME_STEP_MAX)
-        return FRAME_STEP_MAX;
+    if (step < FRAME_STEP_MIN) return FRAME_STEP_MIN;
+    if (step > FRAME_STEP_MAX) return FRAME_STEP_MAX;
     return (i32)step;
 }
 
 int app_StepFrameTimer(i64 elapsedMs)
 {
     FrameTimer& t = gFrameTimer;
-    if (elapsedMs < 0)
-        elapsedMs = 0;
+    if (elapsedMs < 0) elapsedMs = 0;
     i64 raw = elapsedMs * 409600 / 3333;   // 4096 per 33.33 ms
     t.raw = raw > 0x7FFFFFFF ? 0x7FFFFFFF : (i32)raw;
 
@@ -59,8 +56,7 @@ int app_StepFrameTimer(i64 elapsedMs)
     t.history[t.writeIndex] = ClampStep(raw);
     t.writeIndex = (t.writeIndex + 1) % FRAME_HISTORY;
     i64 sum = 0;
-    for (i32 h : t.history)
-        sum += h;
+    for (i32 h : t.history) sum += h;
     i32 step = (i32)(sum / FRAME_HISTORY);
     gFrameStep = ClampStep((i64)((double)step * (double)gGameSpeed));
     return slept;
@@ -86,8 +82,7 @@ void app_InitFrameTimer()
 void app_MeasureFrame()
 {
     FrameTimer& t = gFrameTimer;
-    if (t.frequency <= 0)
-        app_InitFrameTimer();
+    if (t.frequency <= 0) app_InitFrameTimer();
     i64 now = ReadClock();
     i64 elapsed;
     if (t.usePerfCounter) {
@@ -99,28 +94,20 @@ void app_MeasureFrame()
     }
     t.previous = now;
     app_StepFrameTimer(elapsed);
-    if (gRecState != rst_IDLE)
-        gFrameStep = REC_FRAME_STEP;   // recorded input replays at a fixed step
+    if (gRecState != rst_IDLE) gFrameStep = REC_FRAME_STEP;   // recorded input replays at a fixed step
 }
 
 void app_ResetFrameTimer()
 {
     app_MeasureFrame();
     app_MeasureFrame();
-    for (i32& h : gFrameTimer.history)
-        h = ClampStep(gFrameTimer.raw);
+    for (i32& h : gFrameTimer.history) h = ClampStep(gFrameTimer.raw);
     gFrameTimer.writeIndex = 0;
 }
 
-int app_GetRefreshRate()
-{
-    return dx_GetRefreshRate();
-}
+int app_GetRefreshRate() { return dx_GetRefreshRate(); }
 
-void app_WaitVerticalBlank(u32 flags)
-{
-    dx_WaitVerticalBlank((int)flags);
-}
+void app_WaitVerticalBlank(u32 flags) { dx_WaitVerticalBlank((int)flags); }
 
 void app_SaveRecordShot(const char* prefix)
 {
@@ -133,15 +120,13 @@ void app_SaveRecordShot(const char* prefix)
 // The mouse word, the pointer and the wheel.
 static void UpdateMouse()
 {
-    if (sWasSteering && !(gSettingsWord & MOUSE_STEERING))
-        gMouseMoveCount = 0;
+    if (sWasSteering && !(gSettingsWord & MOUSE_STEERING)) gMouseMoveCount = 0;
     sWasSteering = (gSettingsWord & MOUSE_STEERING) != 0;
 
     u16 held = gMouseButtons;
     u32 pressed = (u32)(held & ~sPrevMouseButtons);
     u32 released = (u32)(sPrevMouseButtons & ~held);
-    if (gGameMode == mode_PLAY)
-        pressed |= held & 0xF000u;   // walking with a button counts as held
+    if (gGameMode == mode_PLAY) pressed |= held & 0xF000u;   // walking with a button counts as held
     gPrevMouseInputWord = gMouseInputWord;
     gMouseInputWord = pressed | released << 16;
     sPrevMouseButtons = held;
@@ -182,16 +167,13 @@ void app_PresentFrame()
 
     AsianFont& f = gAsianFont;
     if (f.pageChanged) {
-        if (gGlyphPage < (u32)TEXTURE_TABLE_SIZE)
-            dx_LoadTexture(&gTextureTable[gGlyphPage]);
+        if (gGlyphPage < (u32)TEXTURE_TABLE_SIZE) dx_LoadTexture(&gTextureTable[gGlyphPage]);
         f.pageChanged = 0;
     }
     for (auto& slot : f.cache)
-        if (slot[1] != 0)
-            slot[0] = slot[1] = 0;
+        if (slot[1] != 0) slot[0] = slot[1] = 0;
 
-    if (gSettingsWord & ~MOUSE_ON)
-        UpdateMouse();
+    if (gSettingsWord & ~MOUSE_ON) UpdateMouse();
 
     dx_DrawList(&gDepthBuckets[DEPTH_BUCKET_COUNT - 1]);
     dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);

@@ -10,12 +10,12 @@ constexpr i32 FRAME_STEP_MAX = 8192;
 // The frame clock: the performance counter when there is one, else timeGetTime.
 struct FrameTimer {
     int usePerfCounter;
-    i64 frequency;                  // counts per second of the performance counter
-    i64 previous;                   // the last reading
-    i32 raw;                        // the last raw step, before the clamp
-    i32 history[FRAME_HISTORY];     // clamped raw steps
-    int writeIndex;                 // 0..15
-    i32 lastSleep;                  // ms slept by the last measurement
+    i64 frequency;                // counts per second of the performance counter
+    i64 previous;                 // the last reading
+    i32 raw;                      // the last raw step, before the clamp
+    i32 history[FRAME_HISTORY];   // clamped raw steps
+    int writeIndex;               // 0..15
+    i32 lastSleep;                // ms slept by the last measurement
 };
 
 // 4096 = one frame at 30 Hz; always 512..8192.

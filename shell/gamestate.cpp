@@ -29,10 +29,7 @@ struct ByteCursor {
 };
 
 // A run of adjacent fields is addressed from its record, so the walk stays inside that record.
-static u8* field(void* record, size_t offset)
-{
-    return static_cast<u8*>(record) + offset;
-}
+static u8* field(void* record, size_t offset) { return static_cast<u8*>(record) + offset; }
 
 static void walk_8(ByteCursor* c, void* v, int count)
 {
@@ -69,14 +66,12 @@ static void walk_32(ByteCursor* c, void* v)
 
 static void walk_16s(ByteCursor* c, void* v, int count)
 {
-    for (int i = 0; i < count; i++)
-        walk_16(c, (u8*)v + 2 * i);
+    for (int i = 0; i < count; i++) walk_16(c, (u8*)v + 2 * i);
 }
 
 static void walk_32s(ByteCursor* c, void* v, int count)
 {
-    for (int i = 0; i < count; i++)
-        walk_32(c, (u8*)v + 4 * i);
+    for (int i = 0; i < count; i++) walk_32(c, (u8*)v + 4 * i);
 }
 
 static void walk_State(GameState* s, ByteCursor* c)
@@ -113,7 +108,8 @@ static void walk_State(GameState* s, ByteCursor* c)
     walk_16s(c, field(st, offsetof(HeroStats, experienceTimer)), 10);
     walk_8(c, field(st, offsetof(HeroStats, level)), 8);
     walk_8(c, field(s, offsetof(GameState, heroGear)), 4);
-    walk_8(c, field(s, offsetof(GameState, menuCursor)), 8);   // cursors, region, map, entry, terrain variant, movie, unused
+    walk_8(c, field(s, offsetof(GameState, menuCursor)),
+           8);   // cursors, region, map, entry, terrain variant, movie, unused
     walk_32(c, &s->playTime);
     walk_8(c, s->regionState.bytes, REGION_STATE_SIZE);
     for (QuestEntry& q : s->quests) {
@@ -146,29 +142,25 @@ int app_FillGameState()
     s->entry = (i8)gEntryNumber;
     s->terrainVariant = (i8)gTerrainVariant;
     if (gHeroObject) {
-        for (int i = 0; i < 3; i++)
-            s->heroPos[i] = gHeroObject->pos[i];
+        for (int i = 0; i < 3; i++) s->heroPos[i] = gHeroObject->pos[i];
         s->heroHeading = gHeroObject->yaw;
     }
     s->cameraHeading = (u16)gCameraHeading;
-    if (gHeroObject)
-        s->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
+    if (gHeroObject) s->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
     s->heroGear = gHeroGear;
     s->menuCursor[0] = gMenuCursor[0];
     s->menuCursor[1] = gMenuCursor[1];
     s->latestMovie = (u8)mov_GetHighestSeen();
 
     std::memset(s->itemCounts, 0, sizeof s->itemCounts);
-    for (int i = 0; i < ITEM_SAVE_ROWS && gItemCounts[i].key; i++)
-        s->itemCounts[i] = gItemCounts[i].count;
+    for (int i = 0; i < ITEM_SAVE_ROWS && gItemCounts[i].key; i++) s->itemCounts[i] = gItemCounts[i].count;
     for (int i = 0; i < INVENTORY_GRID_SIZE; i++)
         s->collected[i] = (i16)gInventoryGridIndex[i];   // 0xFFFF, the empty place, is -1
 
     s->itemEffect = gHeroItemEffect;
     s->shield = gHeroShield;
     const i32* respawn = spn_GetRespawnPos();
-    for (int i = 0; i < 3; i++)
-        s->respawnPos[i] = respawn ? respawn[i] : -1;
+    for (int i = 0; i < 3; i++) s->respawnPos[i] = respawn ? respawn[i] : -1;
     trg_StoreKeptMap();
 
     std::memset(s->regionState.bytes, 0, REGION_STATE_SIZE);
@@ -176,8 +168,7 @@ int app_FillGameState()
     u32 length = 0;
     scr_GetRegionState(&block, &length);
     if (block && length) {
-        if (length > REGION_STATE_SIZE)
-            length = REGION_STATE_SIZE;   // a larger block would overrun the quest log
+        if (length > REGION_STATE_SIZE) length = REGION_STATE_SIZE;   // a larger block would overrun the quest log
         std::memcpy(s->regionState.bytes, block, length);
     }
     return 1;

@@ -12,54 +12,54 @@
 
 constexpr int GAME_STATE_SIZE = 30232;
 constexpr int SAVE_HEADER_SIZE = 20;
-constexpr int THUMBNAIL_SIZE = 19200;        // 160 x 120 bytes, red 3, green 3, blue 2 bits
-constexpr int SAVE_BLOCKED_REGION = 9;       // a header with this region cannot be loaded
+constexpr int THUMBNAIL_SIZE = 19200;    // 160 x 120 bytes, red 3, green 3, blue 2 bits
+constexpr int SAVE_BLOCKED_REGION = 9;   // a header with this region cannot be loaded
 
 // The first 20 bytes of every save: all the load/save menu reads of a slot.
 struct SaveHeader {
-    u8 thumbWidth;          // screen width / 4
-    u8 thumbHeight;         // screen height / 4
+    u8 thumbWidth;    // screen width / 4
+    u8 thumbHeight;   // screen height / 4
     u8 region;
     u8 map;
     u16 hitPoints;
     u16 maxHitPoints;
     u16 mana;
     u16 maxMana;
-    u8 crystals;            // bit i: the i-th crystal from "CRYSTAL_GREEN" is held
+    u8 crystals;   // bit i: the i-th crystal from "CRYSTAL_GREEN" is held
     u8 unused[3];
-    u32 playTime;           // copy of GameState.playTime
+    u32 playTime;   // copy of GameState.playTime
 };
 
 struct GameState {
     SaveHeader header;
     u8 thumbnail[THUMBNAIL_SIZE];
-    i32 itemCounts[ITEM_SAVE_ROWS];               // in the row order of gItemCounts
-    i16 collected[INVENTORY_GRID_SIZE];           // rows of gItemCounts, -1 = empty place
-    u16 heroHeading;                              // 4096 per turn
+    i32 itemCounts[ITEM_SAVE_ROWS];       // in the row order of gItemCounts
+    i16 collected[INVENTORY_GRID_SIZE];   // rows of gItemCounts, -1 = empty place
+    u16 heroHeading;                      // 4096 per turn
     u16 cameraHeading;
     u16 unused1;
     i32 heroPos[3];
-    i32 respawnPos[3];                            // all -1: no active respawn point
-    u32 itemEffect;                               // gHeroItemEffect
-    u32 shield;                                   // gHeroShield; non-zero casts it again after a load
-    u32 keptMask;                                 // bit s: kept slot s is filled
+    i32 respawnPos[3];   // all -1: no active respawn point
+    u32 itemEffect;      // gHeroItemEffect
+    u32 shield;          // gHeroShield; non-zero casts it again after a load
+    u32 keptMask;        // bit s: kept slot s is filled
     KeptMapState kept[KEPT_MAP_SLOTS];
     KeptWound wounded[KEPT_WOUNDED_RECORDS];
     u8 npcStates[KEPT_NPC_STATES][KEPT_NPC_STATE_SIZE];
     HeroStats heroStats;
     HeroGear heroGear;
-    u8 menuCursor[2];                             // the in-game menu's two cursor bytes
+    u8 menuCursor[2];   // the in-game menu's two cursor bytes
     i8 region;
     i8 map;
-    i8 entry;                                     // entry-point index
+    i8 entry;   // entry-point index
     i8 terrainVariant;
-    u8 latestMovie;                               // index of the latest movie seen
+    u8 latestMovie;   // index of the latest movie seen
     u8 unused2;
-    u32 playTime;                                 // 128 per frame of plain play at 30 Hz
+    u32 playTime;   // 128 per frame of plain play at 30 Hz
     RegionState regionState;
     QuestEntry quests[QUEST_ENTRIES];
     u32 questCount;
-    u32 markers[4];                               // set by the pause-mode codes
+    u32 markers[4];   // set by the pause-mode codes
 };
 
 static_assert(sizeof(SaveHeader) == SAVE_HEADER_SIZE);

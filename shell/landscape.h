@@ -10,7 +10,7 @@ constexpr int LIGHTING_PRESETS = 40;
 struct PresetLight {
     u8 r, g, b;
     u8 column, row;
-    u8 size;            // 0 adds nothing
+    u8 size;   // 0 adds nothing
 };
 
 struct LightingPreset {
@@ -23,7 +23,7 @@ struct LightingPreset {
 struct CellType {
     u32 flags;
     u32 stepHeight;
-    i16 sounds[3];      // -1 when absent
+    i16 sounds[3];   // -1 when absent
 };
 
 // A water row: the set name, then the parameters; params[k] is byte k + 4 of the row (byte 9
@@ -34,22 +34,22 @@ struct WaterPreset {
 };
 
 struct SkyPreset {
-    const char* name;   // null ends the table (a black sky)
-    u32 colours[4][3];  // {top, horizon, bottom}, red in the low byte
+    const char* name;    // null ends the table (a black sky)
+    u32 colours[4][3];   // {top, horizon, bottom}, red in the low byte
 };
 
 struct Material {
     const char* name;   // null ends the table (a working row)
     u32 stepHeight;
     const char* sounds[3];   // footstep, landing, leaving; null = none
-    u32 flags;          // 1 dynamic lights, 2 dust, 4 object update
+    u32 flags;               // 1 dynamic lights, 2 dust, 4 object update
 };
 
 extern i32 gMapColumns;
 extern i32 gMapRows;
-extern u32* gTerrainGrid;                       // two words per cell, index (z x columns + x) x 2
+extern u32* gTerrainGrid;   // two words per cell, index (z x columns + x) x 2
 extern u16 gCellLightTables[2][CELL_LIGHT_TABLE_SIZE][4];
-extern u32 gLightingFlags;                      // 1 glows and fire particles, 2 light caches
+extern u32 gLightingFlags;   // 1 glows and fire particles, 2 light caches
 extern u32 gCenterLight[4];
 extern const LightingPreset gLightingPresets[LIGHTING_PRESETS + 1];
 extern CellType gCellTypes[CELL_TYPES];

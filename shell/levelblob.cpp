@@ -95,10 +95,8 @@ static void ClearSections()
 
 void lev_FreeBlob()
 {
-    if (gLevelBlob)
-        lmem_Free(gLevelBlob, "lev_FreeBlob-levelMem");
-    if (gAnimVertexPool)
-        lmem_Free(gAnimVertexPool, "lev_FreeBlob-AVTXPOOL");
+    if (gLevelBlob) lmem_Free(gLevelBlob, "lev_FreeBlob-levelMem");
+    if (gAnimVertexPool) lmem_Free(gAnimVertexPool, "lev_FreeBlob-AVTXPOOL");
     gLevelBlob = nullptr;
     gAnimVertexPool = nullptr;
     ClearSections();
@@ -109,15 +107,14 @@ struct BlobReader {
     FILE* file;
     u8* block;
     u64 blockSize;
-    u64 cursor;       // next free byte of the block
-    u64 left;         // member bytes not read yet
+    u64 cursor;   // next free byte of the block
+    u64 left;     // member bytes not read yet
     const char* fault;
 };
 
 static u8* ReadSection(BlobReader* r, u64 length, const char* what)
 {
-    if (r->fault)
-        return nullptr;
+    if (r->fault) return nullptr;
     u64 at = (r->cursor + 3) & ~u64(3);
     if (length > r->left || at + length > r->blockSize) {
         r->fault = what;
@@ -145,11 +142,9 @@ static int FacesUseKnownTextures(const u8* tris, int triCount, const u8* quads, 
     if (textures == 0)   // the meshes are then never prepared
         return 1;
     for (int i = 0; i < triCount; i++)
-        if (byt_Get16(tris + 36 * i + 30) >= textures)
-            return 0;
+        if (byt_Get16(tris + 36 * i + 30) >= textures) return 0;
     for (int i = 0; i < quadCount; i++)
-        if (byt_Get16(quads + 48 * i + 38) >= textures)
-            return 0;
+        if (byt_Get16(quads + 48 * i + 38) >= textures) return 0;
     return 1;
 }
 
@@ -161,15 +156,12 @@ static const char* CheckMeshes(const LevelHeader* h)
         const u8* b = gMeshBlocks + at;
         int rigid = i >= cellMeshes;
         u64 headSize = rigid ? 32 : 12;
-        if (at + headSize > gMeshSectionSize)
-            return "mesh block header outside the mesh section";
+        if (at + headSize > gMeshSectionSize) return "mesh block header outside the mesh section";
         i32 tris = rigid ? i16(byt_Get16(b)) : b[0];
         i32 quads = rigid ? i16(byt_Get16(b + 2)) : b[1];
-        if (tris < 0 || quads < 0)
-            return "negative face count in a model";
+        if (tris < 0 || quads < 0) return "negative face count in a model";
         u64 size = headSize + 36 * u64(tris) + 48 * u64(quads);
-        if (at + size > gMeshSectionSize)
-            return "mesh block outside the mesh section";
+        if (at + size > gMeshSectionSize) return "mesh block outside the mesh section";
         if (!FacesUseKnownTextures(b + headSize, tris, b + headSize + 36 * tris, quads, h->textureNameCount))
             return "mesh face texture index outside the texture list";
         at += size;
@@ -182,20 +174,18 @@ static const char* CheckAnimModels(const LevelHeader* h, u16* vertexCounts)
     u64 at = 0;
     for (u32 i = 0; i < h->animModelCount; i++) {
         const u8* b = gAnimModelBlocks + at;
-        if (at + 40 > gAnimModelSectionSize)
-            return "animated model header outside its section";
+        if (at + 40 > gAnimModelSectionSize) return "animated model header outside its section";
         u32 tris = byt_Get16(b), quads = byt_Get16(b + 2), verts = byt_Get16(b + 4);
         u64 size = 40 + 24 * u64(tris) + 28 * u64(quads) + 2 * u64((verts + 1) & ~1u);
-        if (at + size > gAnimModelSectionSize)
-            return "animated model outside its section";
+        if (at + size > gAnimModelSectionSize) return "animated model outside its section";
         const u8* t = b + 40;
         for (u32 k = 0; k < tris; k++, t += 24)
             if (byt_Get16(t) >= verts || byt_Get16(t + 2) >= verts || byt_Get16(t + 4) >= verts ||
                 (h->textureNameCount && byt_Get16(t + 18) >= h->textureNameCount))
                 return "animated triangle index out of range";
         for (u32 k = 0; k < quads; k++, t += 28)
-            if (byt_Get16(t) >= verts || byt_Get16(t + 2) >= verts || byt_Get16(t + 4) >= verts || byt_Get16(t + 6) >= verts ||
-                (h->textureNameCount && byt_Get16(t + 18) >= h->textureNameCount))
+            if (byt_Get16(t) >= verts || byt_Get16(t + 2) >= verts || byt_Get16(t + 4) >= verts ||
+                byt_Get16(t + 6) >= verts || (h->textureNameCount && byt_Get16(t + 18) >= h->textureNameCount))
                 return "animated quad index out of range";
         vertexCounts[i] = u16(verts);
         at += size;
@@ -207,20 +197,15 @@ static const char* CheckAnimations(const LevelHeader* h, const u16* vertexCounts
 {
     for (u32 s = 0; s < h->modelAnimSetCount; s++) {
         const u8* set = gModelAnimSets + 20 * s;
-        if (!HasNul(set, 16))
-            return "animation set name not terminated";
+        if (!HasNul(set, 16)) return "animation set name not terminated";
         u32 first = byt_Get16(set + 16), count = byt_Get16(set + 18);
-        if (first + count > h->modelAnimCount)
-            return "animation set outside the animation table";
+        if (first + count > h->modelAnimCount) return "animation set outside the animation table";
         for (u32 a = first; a < first + count; a++) {
             const u8* anim = gModelAnims + 24 * a;
-            if (!HasNul(anim, 18))
-                return "animation name not terminated";
+            if (!HasNul(anim, 18)) return "animation name not terminated";
             u32 frame = byt_Get16(anim + 18), frames = anim[20], next = byt_Get16(anim + 22);
-            if (frame + frames > h->keyFrameCount)
-                return "animation outside the key-frame table";
-            if (next != 0xFFFF && next >= count)
-                return "next animation outside its set";
+            if (frame + frames > h->keyFrameCount) return "animation outside the key-frame table";
+            if (next != 0xFFFF && next >= count) return "next animation outside its set";
             u32 verts = s < h->animModelCount ? vertexCounts[s] : 0;
             for (u32 f = frame; f < frame + frames; f++)
                 if (u64(byt_Get32(gModelFrames + 8 * f)) + verts > h->keyFrameVertexCount)
@@ -228,20 +213,17 @@ static const char* CheckAnimations(const LevelHeader* h, const u16* vertexCounts
         }
     }
     for (u32 f = 0; f < h->keyFrameCount; f++)
-        if (byt_Get32(gModelFrames + 8 * f) > h->keyFrameVertexCount)
-            return "key frame outside the key-frame vertices";
+        if (byt_Get32(gModelFrames + 8 * f) > h->keyFrameVertexCount) return "key frame outside the key-frame vertices";
     return nullptr;
 }
 
 static const char* CheckTextureNames(const LevelHeader* h)
 {
     u32 size = h->textureNameSectionSize;
-    if (4 * u64(h->textureNameCount) > size)
-        return "texture-name section too small for its list";
+    if (4 * u64(h->textureNameCount) > size) return "texture-name section too small for its list";
     u32 at = 0;
     for (u32 i = 0; i < h->textureNameCount; i++) {
-        if (at >= size)
-            return "texture name outside its section";
+        if (at >= size) return "texture name outside its section";
         i32 length = i8(gLevelTextures[at]);   // includes the length byte and the NUL
         if (length < 2 || at + u32(length) > size || gLevelTextures[at + length - 1] != 0)
             return "bad texture-name entry";
@@ -255,8 +237,7 @@ static const char* CheckGrid(const LevelHeader* h)
     u64 words = 2 * u64(gLevelMapRows) * gLevelMapColumns;
     u32 cellMeshes = h->meshBlockCount - h->rigidModelCount;
     for (u64 i = 0; i < words; i++) {
-        if ((gLevelGrid[i] >> 22) > cellMeshes)
-            return "terrain cell names a cell mesh that is not there";
+        if ((gLevelGrid[i] >> 22) > cellMeshes) return "terrain cell names a cell mesh that is not there";
         if (((gLevelGrid[i] >> 12) & 1023) >= h->cellDetailCount)
             return "terrain cell names a height pattern that is not there";
     }
@@ -269,13 +250,11 @@ static const char* CheckPlacements(const LevelHeader* h)
         const CreaturePlacement* p = &gCreaturePlacements[i];
         if (!HasNul(p->key, sizeof p->key) || !HasNul(p->anim, sizeof p->anim))
             return "creature placement name not terminated";
-        if (p->waypoint != 0xFFFF && p->waypoint >= h->waypointCount)
-            return "creature placement waypoint out of range";
+        if (p->waypoint != 0xFFFF && p->waypoint >= h->waypointCount) return "creature placement waypoint out of range";
     }
     for (u32 i = 0; i < h->objectCount; i++) {
         const ObjectPlacement* p = &gObjectPlacements[i];
-        if (!HasNul(p->key, sizeof p->key))
-            return "object placement key not terminated";
+        if (!HasNul(p->key, sizeof p->key)) return "object placement key not terminated";
         if (!(p->flags & plc_BYKEY) && int(p->flags & plc_KIND) == pkd_KEYLOCK && !HasNul(p->params, sizeof p->params))
             return "key-lock placement name not terminated";
         if (!(p->flags & plc_BYKEY) && int(p->flags & plc_KIND) == pkd_PLATFORM)
@@ -290,31 +269,25 @@ static const char* CheckRest(const LevelHeader* h)
 {
     u64 detailUse = 0;
     for (u32 i = 0; i < h->cellDetailCount; i++) {
-        static const u32 kDetailBytes[] = {256, 64, 16, 4, 1};
+        static const u32 kDetailBytes[] = { 256, 64, 16, 4, 1 };
         u32 type = gCellDetailEntries[2 * i];
-        if (type >= 7 && type <= 11)
-            detailUse += kDetailBytes[type - 7];
+        if (type >= 7 && type <= 11) detailUse += kDetailBytes[type - 7];
     }
-    if (detailUse > gCellDetailSize)
-        return "cell-detail entries run past the detail data";
+    if (detailUse > gCellDetailSize) return "cell-detail entries run past the detail data";
     for (u32 i = 0; i < h->waypointCount; i++) {
         const u8* w = reinterpret_cast<const u8*>(gWaypoints) + 24 * i;
         for (int k = 0; k < 4; k++) {
             u32 n = byt_Get16(w + 8 + 2 * k);
-            if (n != 0xFFFF && n >= h->waypointCount)
-                return "waypoint neighbour out of range";
+            if (n != 0xFFFF && n >= h->waypointCount) return "waypoint neighbour out of range";
         }
     }
     for (u32 i = 0; i < h->soundEmitterCount; i++)
-        if (!HasNul(gSoundEmitterRecords + 56 * i, 32))
-            return "sound emitter name not terminated";
+        if (!HasNul(gSoundEmitterRecords + 56 * i, 32)) return "sound emitter name not terminated";
     u64 cells = u64(gLevelMapRows) * gLevelMapColumns;
     for (u32 i = 0; i < h->objectCellCount; i++)
-        if (gObjectCellEntries[2 * i] >= cells)
-            return "object cell entry outside the grid";
+        if (gObjectCellEntries[2 * i] >= cells) return "object cell entry outside the grid";
     for (u32 i = 0; i < h->triggerZoneCount; i++)
-        if (!HasNul(reinterpret_cast<const u8*>(gTriggerZones) + 72 * i, 47))
-            return "trigger zone name not terminated";
+        if (!HasNul(reinterpret_cast<const u8*>(gTriggerZones) + 72 * i, 47)) return "trigger zone name not terminated";
     for (u32 i = 0; i < h->cellPatchCount; i++) {
         const CellPatch* p = &gCellPatches[i];
         if ((u64(p->start) * 4 + u64(p->count) * 8) > u64(gCellPatchCellCount) * 8 || (p->start & 1))
@@ -322,10 +295,8 @@ static const char* CheckRest(const LevelHeader* h)
     }
     u32 cellMeshes = h->meshBlockCount - h->rigidModelCount;
     for (u32 i = 0; i < gCellPatchCellCount; i++) {
-        if (u64(gCellPatchCells[2 * i]) + 1 >= 2 * cells)
-            return "patch cell outside the grid";
-        if ((gCellPatchCells[2 * i + 1] >> 22) > cellMeshes)
-            return "patch cell names a cell mesh that is not there";
+        if (u64(gCellPatchCells[2 * i]) + 1 >= 2 * cells) return "patch cell outside the grid";
+        if ((gCellPatchCells[2 * i + 1] >> 22) > cellMeshes) return "patch cell names a cell mesh that is not there";
         if (((gCellPatchCells[2 * i + 1] >> 12) & 1023) >= h->cellDetailCount)
             return "patch cell names a height pattern that is not there";
     }
@@ -334,24 +305,19 @@ static const char* CheckRest(const LevelHeader* h)
 
 static const char* CheckCounts(const LevelHeader* h)
 {
-    if (h->rigidModelCount > LEV_MAX_RIGID_MODELS)
-        return "more rigid models than the model table holds";
-    if (h->rigidModelCount > h->meshBlockCount)
-        return "more rigid models than mesh blocks";
+    if (h->rigidModelCount > LEV_MAX_RIGID_MODELS) return "more rigid models than the model table holds";
+    if (h->rigidModelCount > h->meshBlockCount) return "more rigid models than mesh blocks";
     if (h->meshBlockCount - h->rigidModelCount > u32(LEV_MAX_CELL_MESHES))
         return "more cell meshes than the mesh table holds";
-    if (h->animModelCount > LEV_MAX_ANIM_MODELS)
-        return "more animated models than the model table holds";
-    if (h->animModelCount > h->modelAnimSetCount)
-        return "an animated model without its animation set";
+    if (h->animModelCount > LEV_MAX_ANIM_MODELS) return "more animated models than the model table holds";
+    if (h->animModelCount > h->modelAnimSetCount) return "an animated model without its animation set";
     return nullptr;
 }
 
 int lev_ReadBlob(FILE* file, u32 size)
 {
     lev_FreeBlob();
-    if (!file)
-        return 0;
+    if (!file) return 0;
     if (size > LMEM_MAIN_POOL_SIZE) {   // could never be allocated
         fclose(file);
         return 0;
@@ -363,7 +329,7 @@ int lev_ReadBlob(FILE* file, u32 size)
     }
     // Section starts are aligned to the address, not to the block offset.
     u64 base = (4 - (reinterpret_cast<uintptr_t>(block) & 3)) & 3;
-    BlobReader r = {file, block, u64(size) + kAlignSlack, base, size, nullptr};
+    BlobReader r = { file, block, u64(size) + kAlignSlack, base, size, nullptr };
 
     LevelHeader* h = reinterpret_cast<LevelHeader*>(ReadSection(&r, LEV_HEADER_SIZE, "header"));
     u8* mapSize = ReadSection(&r, 4, "map size");
@@ -380,18 +346,22 @@ int lev_ReadBlob(FILE* file, u32 size)
         gModelNameSection = reinterpret_cast<char*>(ReadSection(&r, 16 * u64(h->rigidModelCount), "model names"));
         gLevelGrid = reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(gLevelMapRows) * gLevelMapColumns, "terrain grid"));
         gLevelLights = ReadSection(&r, 48 * u64(h->lightCount), "lights");
-        gCreaturePlacements = reinterpret_cast<CreaturePlacement*>(ReadSection(&r, 76 * u64(h->creatureCount), "creature placements"));
-        gObjectPlacements = reinterpret_cast<ObjectPlacement*>(ReadSection(&r, 96 * u64(h->objectCount), "object placements"));
+        gCreaturePlacements =
+            reinterpret_cast<CreaturePlacement*>(ReadSection(&r, 76 * u64(h->creatureCount), "creature placements"));
+        gObjectPlacements =
+            reinterpret_cast<ObjectPlacement*>(ReadSection(&r, 96 * u64(h->objectCount), "object placements"));
         gModelAnimSets = ReadSection(&r, 20 * u64(h->modelAnimSetCount), "animation sets");
         gModelAnims = ReadSection(&r, 24 * u64(h->modelAnimCount), "animations");
         gModelFrames = ReadSection(&r, 8 * u64(h->keyFrameCount), "key frames");
         gCellDetailSize = ReadPrefix(&r, "cell-detail size");
         gCellDetailData = ReadSection(&r, gCellDetailSize, "cell-detail data");
-        gCellDetailEntries = reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(h->cellDetailCount), "cell-detail entries"));
+        gCellDetailEntries =
+            reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(h->cellDetailCount), "cell-detail entries"));
         gLevelTextures = ReadSection(&r, h->textureNameSectionSize, "texture names");
         gWaypoints = reinterpret_cast<Waypoint*>(ReadSection(&r, 24 * u64(h->waypointCount), "waypoints"));
         gSoundEmitterRecords = ReadSection(&r, 56 * u64(h->soundEmitterCount), "sound emitters");
-        gObjectCellEntries = reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(h->objectCellCount), "object cell entries"));
+        gObjectCellEntries =
+            reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(h->objectCellCount), "object cell entries"));
         gTriggerZones = reinterpret_cast<TriggerZone*>(ReadSection(&r, 72 * u64(h->triggerZoneCount), "trigger zones"));
         gMaterialNames = reinterpret_cast<char*>(ReadSection(&r, 16 * LEV_MATERIAL_NAMES, "material names"));
         gPlatformPaths = ReadSection(&r, 128 * u64(h->platformPathCount), "platform paths");
@@ -404,18 +374,12 @@ int lev_ReadBlob(FILE* file, u32 size)
     if (!fault) {
         static u16 vertexCounts[LEV_MAX_ANIM_MODELS];
         fault = CheckMeshes(h);
-        if (!fault)
-            fault = CheckAnimModels(h, vertexCounts);
-        if (!fault)
-            fault = CheckAnimations(h, vertexCounts);
-        if (!fault)
-            fault = CheckTextureNames(h);
-        if (!fault)
-            fault = CheckGrid(h);
-        if (!fault)
-            fault = CheckPlacements(h);
-        if (!fault)
-            fault = CheckRest(h);
+        if (!fault) fault = CheckAnimModels(h, vertexCounts);
+        if (!fault) fault = CheckAnimations(h, vertexCounts);
+        if (!fault) fault = CheckTextureNames(h);
+        if (!fault) fault = CheckGrid(h);
+        if (!fault) fault = CheckPlacements(h);
+        if (!fault) fault = CheckRest(h);
     }
     if (fault) {
         printf("lev_ReadBlob: bad level blob (%s)\n", fault);
@@ -429,8 +393,7 @@ int lev_ReadBlob(FILE* file, u32 size)
 
     if (h->animVertexPoolSize)
         gAnimVertexPool = static_cast<u8*>(lmem_Alloc(&gMainPool, 8u * h->animVertexPoolSize, "AVTXPOOL"));
-    for (u32 i = 0; i < h->triggerZoneCount; i++)
-        reinterpret_cast<u8*>(gTriggerZones)[72 * i + 47] = 0;
+    for (u32 i = 0; i < h->triggerZoneCount; i++) reinterpret_cast<u8*>(gTriggerZones)[72 * i + 47] = 0;
 
     // Rigid-model names and ids: model ids 0.. in the order of the names.
     for (u32 i = 0; i < h->rigidModelCount; i++) {
@@ -438,14 +401,11 @@ int lev_ReadBlob(FILE* file, u32 size)
         gModelIds[i] = u16(i);
     }
     gModelNames[h->rigidModelCount] = nullptr;
-    if (h->rigidModelCount < LEV_MAX_RIGID_MODELS)
-        gModelIds[h->rigidModelCount] = 0;   // the id a failed lookup gives
+    if (h->rigidModelCount < LEV_MAX_RIGID_MODELS) gModelIds[h->rigidModelCount] = 0;   // the id a failed lookup gives
 
     if (h->textureNameCount) {
-        if (h->meshSectionSize)
-            ren_LoadMeshes(gMeshBlocks, h->meshBlockCount - h->rigidModelCount, h->rigidModelCount);
-        if (h->animModelSectionSize)
-            ren_LoadAnimModels(gAnimModelBlocks, h->animModelCount);
+        if (h->meshSectionSize) ren_LoadMeshes(gMeshBlocks, h->meshBlockCount - h->rigidModelCount, h->rigidModelCount);
+        if (h->animModelSectionSize) ren_LoadAnimModels(gAnimModelBlocks, h->animModelCount);
     }
     return 1;
 }
@@ -462,25 +422,21 @@ void lev_SpawnCreatures(u8 group)
 {
     crt_ResetIds();
     npc_Reset();
-    if (!gLevelHeader)
-        return;
+    if (!gLevelHeader) return;
     for (int i = gLevelHeader->creatureCount - 1; i >= 0; i--) {
         const CreaturePlacement* p = &gCreaturePlacements[i];
-        if (p->group != 0 && p->group != group)
-            continue;
-        i32 pos[3] = {p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024};
+        if (p->group != 0 && p->group != group) continue;
+        i32 pos[3] = { p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024 };
         GameObject* obj;
         if (!(p->flags & plc_MESH)) {
             obj = crt_Create(p->key, pos, p->anim);
-            if (!obj)
-                obj = npc_Create(p->key, pos, p->anim);
+            if (!obj) obj = npc_Create(p->key, pos, p->anim);
         } else if (p->flags & plc_MESHCREATURE) {
             obj = crt_CreateMeshCreature(p->key, pos);
         } else {
             obj = crt_Create(p->key, pos, p->anim);
         }
-        if (!obj)
-            continue;
+        if (!obj) continue;
         obj->yaw = p->heading;
         obj->pitch = u16(p->pitch - 1024);
         obj->roll = p->roll;
@@ -501,8 +457,7 @@ void lev_SpawnCreatures(u8 group)
 
 static void ResetEntryPoints()
 {
-    for (EntryPoint& e : gEntryPoints)
-        e = {20480, 0, 20480, LEV_NO_HEADING};
+    for (EntryPoint& e : gEntryPoints) e = { 20480, 0, 20480, LEV_NO_HEADING };
 }
 
 void lev_SpawnObjects(u8 group)
@@ -510,19 +465,16 @@ void lev_SpawnObjects(u8 group)
     obj_ResetWorldObjects();
     ResetEntryPoints();
     gMarkerPlacementCount = 0;
-    if (!gLevelHeader)
-        return;
+    if (!gLevelHeader) return;
     for (int i = gLevelHeader->objectCount - 1; i >= 0; i--) {
         const ObjectPlacement* p = &gObjectPlacements[i];
-        if (p->group != 0 && p->group != group)
-            continue;
-        i32 pos[3] = {p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024};
+        if (p->group != 0 && p->group != group) continue;
+        i32 pos[3] = { p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024 };
         int kind = int(p->flags & plc_KIND);
         GameObject* obj = nullptr;
         if (p->flags & plc_BYKEY) {
             obj = obj_Spawn(p->key, pos, p->rot);
-            if (obj)
-                ApplyHidden(obj, p->flags);
+            if (obj) ApplyHidden(obj, p->flags);
             continue;
         }
         switch (kind) {
@@ -530,68 +482,47 @@ void lev_SpawnObjects(u8 group)
             u8 index = p->params[0];
             if (index < LEV_ENTRY_POINTS) {
                 u32 heading = p->params[1] ? u32(p->params[2] | p->params[3] << 8) : LEV_NO_HEADING;
-                gEntryPoints[index] = {pos[0], pos[1], pos[2], heading};
+                gEntryPoints[index] = { pos[0], pos[1], pos[2], heading };
             }
             continue;
         }
-        case pkd_SMOKE:
-            obj_CreateSmokeEmitter(pos, 32768, 160, 80);
-            continue;
+        case pkd_SMOKE: obj_CreateSmokeEmitter(pos, 32768, 160, 80); continue;
         case pkd_MARKER:
-            if (gMarkerPlacementCount < LEV_MAX_MARKERS)
-                gMarkerPlacements[gMarkerPlacementCount++] = p;
+            if (gMarkerPlacementCount < LEV_MAX_MARKERS) gMarkerPlacements[gMarkerPlacementCount++] = p;
             continue;
-        case pkd_RESPAWN:
-            spn_Create(pos);
-            continue;
-        default:
-            break;
+        case pkd_RESPAWN: spn_Create(pos); continue;
+        default: break;
         }
         obj = obj_Spawn(p->key, pos, p->rot);
-        if (!obj)
-            continue;
+        if (!obj) continue;
         ApplyHidden(obj, p->flags);
         switch (kind) {
-        case pkd_DOOR:
-            obj_SetupDoor(obj);
-            break;
+        case pkd_DOOR: obj_SetupDoor(obj); break;
         case pkd_CRATE:
-            if (obj->typeMask & 0x20000)
-                obj_SetupCrate(obj);
+            if (obj->typeMask & 0x20000) obj_SetupCrate(obj);
             break;
-        case pkd_SWITCH:
-            obj_SetupSwitch(obj);
-            break;
+        case pkd_SWITCH: obj_SetupSwitch(obj); break;
         case pkd_BRIDGE:
-            if (p->flags & plc_FIXEDHEIGHT)
-                obj_SetupBridgeSegment(obj);
+            if (p->flags & plc_FIXEDHEIGHT) obj_SetupBridgeSegment(obj);
             break;
-        case pkd_PLATFORM:
-            obj_SetupPlatform(obj);
-            break;
-        case pkd_KEYLOCK:
-            obj->area.keyLock.targetName = reinterpret_cast<const char*>(p->params);
-            break;
-        default:
-            break;
+        case pkd_PLATFORM: obj_SetupPlatform(obj); break;
+        case pkd_KEYLOCK: obj->area.keyLock.targetName = reinterpret_cast<const char*>(p->params); break;
+        default: break;
         }
     }
 }
 
 void lev_ApplyCellPatch(const char* name)
 {
-    if (!gLevelHeader || !name)
-        return;
+    if (!gLevelHeader || !name) return;
     u64 words = 2 * u64(gLevelMapRows) * gLevelMapColumns;
     for (u32 i = 0; i < gLevelHeader->cellPatchCount; i++) {
         const CellPatch* patch = &gCellPatches[i];
-        if (strncmp(patch->name, name, sizeof patch->name) != 0 || (strlen(name) > sizeof patch->name))
-            continue;
+        if (strncmp(patch->name, name, sizeof patch->name) != 0 || (strlen(name) > sizeof patch->name)) continue;
         const u32* cell = gCellPatchCells + patch->start;
         for (u32 k = 0; k < patch->count; k++, cell += 2) {
             u32 at = cell[0];
-            if (u64(at) + 1 >= words)
-                continue;
+            if (u64(at) + 1 >= words) continue;
             u32 bits = cell[1] & ~0xFu;
             gLevelGrid[at] = (gLevelGrid[at] & 0xF) | bits;
             gLevelGrid[at + 1] = (gLevelGrid[at + 1] & 0xF) | bits;

@@ -82,18 +82,33 @@ const u16 gModeKeyMask[MODE_TABLE_SIZE] = {
     0xFFFF, 0x0FFF, 0xFFFC, 0x0FFC, 0x0FFF, 0x0FFF, 0xFFFF, 0,
 };
 const KeyRepeatTable* gModeKeyRepeat[MODE_TABLE_SIZE] = {
-    &gMenuKeyRepeat, &gMenuKeyRepeat, &gMenuKeyRepeat, nullptr, nullptr, nullptr, &gMenuKeyRepeat, nullptr,
-    nullptr, &gMenuKeyRepeat, nullptr, nullptr, &gMenuKeyRepeat, &gMenuKeyRepeat, nullptr, nullptr,
+    &gMenuKeyRepeat, &gMenuKeyRepeat, &gMenuKeyRepeat, nullptr,         nullptr, nullptr,
+    &gMenuKeyRepeat, nullptr,         nullptr,         &gMenuKeyRepeat, nullptr, nullptr,
+    &gMenuKeyRepeat, &gMenuKeyRepeat, nullptr,         nullptr,
 };
 const u8 gModeFixedKeys[MODE_TABLE_SIZE] = { 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0 };
 // The four direction bits (0x1000..0x8000) repeat after 8, then every 2.
 const KeyRepeatTable gMenuKeyRepeat = { .bits = {
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-    { 8, 2, 0, 0 }, { 8, 2, 0, 0 }, { 8, 2, 0, 0 }, { 8, 2, 0, 0 },
-} };
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            { 8, 2, 0, 0 },
+                                            { 8, 2, 0, 0 },
+                                            { 8, 2, 0, 0 },
+                                            { 8, 2, 0, 0 },
+                                        } };
 // Escape, Return, Delete and the cursor keys.
 InputMapEntry gMenuKeyMap[] = {
-    { 1, 0, 0x0910 }, { 28, 0, 0x00C0 }, { 211, 0, 0x0020 }, { 200, 0, 0x1000 },
+    { 1, 0, 0x0910 },   { 28, 0, 0x00C0 },  { 211, 0, 0x0020 }, { 200, 0, 0x1000 },
     { 205, 0, 0x2000 }, { 208, 0, 0x4000 }, { 203, 0, 0x8000 }, { INPUT_MAP_END, 0, 0 },
 };
 InputMapEntry gMenuMouseMap[] = { { 8, 0, 0x0080 }, { 16, 0, 0x0040 }, { 4, 0, 0x5000 }, { INPUT_MAP_END, 0, 0 } };
@@ -107,8 +122,9 @@ MenuItem gPauseList[] = {
     { .key = "OPT_QUIT", .kind = 0, .flags = 0x0402, .value = 0, .min = 0, .max = 1, .unused = 0 },
     { .key = nullptr, .kind = 0, .flags = 0, .value = 0, .min = 0, .max = 0, .unused = 0 },
 };
-const char* const gMovieList[MOVIE_LIST_SIZE] = { "LOGO", "INTRO", "CUT1", "CUT2", "VISION1", "CUT3", "VISION2", "CUT4",
-    "VISION3", "CUT5", "VISION4", "CUT6", "VISION5", "CUT7", "OUTRO" };
+const char* const gMovieList[MOVIE_LIST_SIZE] = { "LOGO",    "INTRO",   "CUT1",    "CUT2",    "VISION1",
+                                                  "CUT3",    "VISION2", "CUT4",    "VISION3", "CUT5",
+                                                  "VISION4", "CUT6",    "VISION5", "CUT7",    "OUTRO" };
 
 int app_SetSaveAllowed(int allowed)
 {
@@ -120,10 +136,8 @@ int app_SetSaveAllowed(int allowed)
 static void RebuildLockedBits()
 {
     u16 bits = 0;
-    if (gControlLockReasons & 0x40)
-        bits |= in_INVENTORY | in_MAP | in_QUESTLOG;
-    if (gControlLockReasons & (0x2000 | 0x10))
-        bits |= in_MAP | in_QUESTLOG;
+    if (gControlLockReasons & 0x40) bits |= in_INVENTORY | in_MAP | in_QUESTLOG;
+    if (gControlLockReasons & (0x2000 | 0x10)) bits |= in_MAP | in_QUESTLOG;
     gLockedInputBits = bits;
 }
 
@@ -141,8 +155,7 @@ void app_UnlockControls(u32 reasons)
 
 const char16_t* app_PauseListText(int index, int value)
 {
-    if (index != PAUSE_ITEM_MOVIE || value < 0 || value >= MOVIE_LIST_SIZE)
-        return nullptr;
+    if (index != PAUSE_ITEM_MOVIE || value < 0 || value >= MOVIE_LIST_SIZE) return nullptr;
     char key[32];
     std::snprintf(key, sizeof key, "MOVIENAME_%s", gMovieList[value]);
     return dlg_FindText(key);
@@ -162,18 +175,15 @@ void app_PauseListSelect(int item)
         break;
     case 3: {
         int movie = gPauseList[PAUSE_ITEM_MOVIE].value;
-        if (movie >= 0 && movie < MOVIE_LIST_SIZE)
-            mov_Play(gMovieList[movie], 0);
+        if (movie >= 0 && movie < MOVIE_LIST_SIZE) mov_Play(gMovieList[movie], 0);
         break;
     }
     case 4:
         gForcedMapChange = 1;
         gGameMode |= mode_STARTMENU;
-        if (gGameMode != (mode_ATTRACT | mode_STARTMENU))
-            app_ChangeMap();
+        if (gGameMode != (mode_ATTRACT | mode_STARTMENU)) app_ChangeMap();
         break;
-    default:
-        break;
+    default: break;
     }
     gModeSeen = 0xFFFFFFFF;
 }
@@ -182,8 +192,7 @@ void app_DebugPrint(const char*) {}
 
 void app_StepQuickSave()
 {
-    if (gThumbnailCountdown == 0)
-        return;
+    if (gThumbnailCountdown == 0) return;
     if (--gThumbnailCountdown == 0) {
         gGameState->header.thumbWidth = (u8)(gScreenWidth / 4);
         gGameState->header.thumbHeight = (u8)(gScreenHeight / 4);
@@ -195,8 +204,7 @@ void app_StepQuickSave()
 int app_ModeIndex(u32 mode)
 {
     for (int i = 0; i < MODE_TABLE_SIZE - 1; i++)
-        if (mode & (1u << i))
-            return i;
+        if (mode & (1u << i)) return i;
     return MODE_TABLE_SIZE - 1;
 }
 
@@ -237,8 +245,7 @@ int app_StartGame(HINSTANCE instance)
     app_SetSaveAllowed(1);
 
     if (gQuitRequested != 1) {
-        if (gRegionNumber == 1 && gMapNumber == 5)
-            gGameMode |= mode_STARTMENU;
+        if (gRegionNumber == 1 && gMapNumber == 5) gGameMode |= mode_STARTMENU;
         lev_LoadGlobals();
         ren_Init();
         snd_InitChannels(4, 16);
@@ -249,10 +256,8 @@ int app_StartGame(HINSTANCE instance)
         inv_Reset();
         app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);
         gForcedMapChange = 1;
-        if (gGameMode != (mode_ATTRACT | mode_STARTMENU))
-            app_ChangeMap();
-        if (!(gGameMode & mode_STARTMENU))
-            hero_ResetCamera(0);
+        if (gGameMode != (mode_ATTRACT | mode_STARTMENU)) app_ChangeMap();
+        if (!(gGameMode & mode_STARTMENU)) hero_ResetCamera(0);
         rec_Load();
     }
     std::printf("Entering mainloop...\n");
@@ -265,12 +270,10 @@ static void ReadFrameInput()
 {
     // The copy is taken in play frames only: a list that closed without one (quit to the start
     // menu, quick load) must not keep the menu's keys in the next play.
-    if (!(gPauseWord & 1))
-        gPauseListOpen = 0;
+    if (!(gPauseWord & 1)) gPauseListOpen = 0;
     u32 word = dx_ReadInput(gPauseListOpen ? 0xFFFF : gModeKeyMask[app_ModeIndex(gGameMode)]);
     gSteerHeading = 0xFFFF;
-    if ((word & 0xFFFF) == 0xFFFF)
-        word = 0;
+    if ((word & 0xFFFF) == 0xFFFF) word = 0;
     gInputWord = word;
 
     if (gGameMode != gModeSeen) {
@@ -305,8 +308,7 @@ static void ReadFrameInput()
     }
 
     gInputWord &= ~(u32)gLockedInputBits;
-    if (gGameMode != mode_PLAY && (gInputWord & in_PAUSE))
-        gInputWord |= in_INVENTORY;
+    if (gGameMode != mode_PLAY && (gInputWord & in_PAUSE)) gInputWord |= in_INVENTORY;
 }
 
 // Steps 12 to 16: what the screens may see of the input, and the keys that open screens.
@@ -319,8 +321,7 @@ static void FilterScreenKeys()
         gInputWord &= ~(in_INVENTORY | in_PAUSE);
     } else if (gGameMode & (mode_MENU | mode_OPTIONS)) {
         gInputWord &= ~in_PAUSE;
-        if (gMouseInputWord & (in_UP | in_DOWN))
-            gInputWord |= in_INVENTORY;
+        if (gMouseInputWord & (in_UP | in_DOWN)) gInputWord |= in_INVENTORY;
     }
 
     if ((gGameMode & (mode_MAPSCREEN | mode_QUESTLOG)) && (gInputWord & 0x0FFF)) {
@@ -329,8 +330,7 @@ static void FilterScreenKeys()
         gInputWord = 0;
     }
 
-    if (gHeroAttackCharge != 0)
-        gInputWord &= ~(in_QUESTLOG | in_MAP);
+    if (gHeroAttackCharge != 0) gInputWord &= ~(in_QUESTLOG | in_MAP);
 
     if (!gPauseListOpen && (gGameMode & 0x70801) == mode_PLAY) {
         if (gInputWord & in_QUESTLOG) {
@@ -351,10 +351,10 @@ static void TogglePauseList()
         menu_SetCallbacks(app_PauseListText, app_PauseListSelect);
         MenuItem& movie = gPauseList[PAUSE_ITEM_MOVIE];
         movie.max = (i16)mov_GetHighestSeen();
-        if (movie.value > movie.max)
-            movie.value = 0;
+        if (movie.value > movie.max) movie.value = 0;
         int w = gScreenWidth, h = gScreenHeight;
-        menu_Open(gPauseList, "DIALOGFONT", 275 * w / 1000, 200 * h / 1000, 450 * w / 1000, 320 * w / 1000, 500, 400, 0, 0);
+        menu_Open(gPauseList, "DIALOGFONT", 275 * w / 1000, 200 * h / 1000, 450 * w / 1000, 320 * w / 1000, 500, 400, 0,
+                  0);
         menu_SetVisible(1);
     } else {
         menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -382,14 +382,11 @@ static void PlayFrame()
             gSuppressInput = 1;
         }
     }
-    if (gSuppressInput)
-        gInputWord = 0;
-    if (gGameMode == mode_PLAY && (gInputWord & in_PAUSE))
-        TogglePauseList();
+    if (gSuppressInput) gInputWord = 0;
+    if (gGameMode == mode_PLAY && (gInputWord & in_PAUSE)) TogglePauseList();
     gPauseListOpen = gPauseWord & 1;
 
-    if (gGameMode & mode_LOADSAVE)
-        lsm_Update();
+    if (gGameMode & mode_LOADSAVE) lsm_Update();
     if (gThumbnailCountdown == 0) {
         inv_Update();
         opt_Update();
@@ -402,8 +399,7 @@ static void PlayFrame()
         gSuppressInput = 1;
         gInputWord = 0;
     }
-    if (gGameMode == mode_PLAY && gPauseWord == 0)
-        gGameState->playTime += (u32)(gFrameStep * 128 / 4096);
+    if (gGameMode == mode_PLAY && gPauseWord == 0) gGameState->playTime += (u32)(gFrameStep * 128 / 4096);
 
     hero_Update();
     hero_UpdateCape();
@@ -429,15 +425,13 @@ static void PlayFrame()
     fx_Update();
     glw_Update();
     dcl_Update();
-    if (gThumbnailCountdown == 0)
-        hud_Draw();   // the thumbnail shows no HUD
+    if (gThumbnailCountdown == 0) hud_Draw();   // the thumbnail shows no HUD
     mov_PlayRequested();
 }
 
 void app_GameFrame()
 {
-    if (!gAppActive)
-        return;
+    if (!gAppActive) return;
     ren_StartFrame();
     dx_SetRepeatStep(gFrameStep / 256);
     ReadFrameInput();

@@ -50,11 +50,11 @@ constexpr int MODE_TABLE_SIZE = 16;
 constexpr int MOVIE_LIST_SIZE = 15;
 
 extern u32 gGameMode;
-extern u32 gModeSeen;                 // -1 forces the input settings to be applied again
-extern u32 gInputWord;                // low 16 bits: this frame's input
+extern u32 gModeSeen;    // -1 forces the input settings to be applied again
+extern u32 gInputWord;   // low 16 bits: this frame's input
 extern u32 gPrevInputWord;
-extern u32 gReleasedBits;             // bits released this frame
-extern u32 gPauseWord;                // bit 0 pause list open, bit 1 a screen holds the game
+extern u32 gReleasedBits;   // bits released this frame
+extern u32 gPauseWord;      // bit 0 pause list open, bit 1 a screen holds the game
 extern u32 gPauseListOpen;
 extern u32 gSuppressInput;
 extern u32 gControlLockReasons;
@@ -64,9 +64,9 @@ extern u32 gSavePossible;
 extern u32 gThumbnailCountdown;
 extern u32 gQuitRequested;
 extern u32 gAppActive;
-extern u16 gSteerHeading;             // 0xFFFF: none; reset every frame
+extern u16 gSteerHeading;   // 0xFFFF: none; reset every frame
 extern u32 gFrameCounter;
-extern u32 gCheatMode;                // bit 0 invulnerable with refill, 2 free walking
+extern u32 gCheatMode;   // bit 0 invulnerable with refill, 2 free walking
 
 extern const u16 gModeKeyMask[MODE_TABLE_SIZE];
 extern const KeyRepeatTable* gModeKeyRepeat[MODE_TABLE_SIZE];
@@ -90,9 +90,9 @@ constexpr u32 GAME_MEMORY_SIZE = 1075200;
 constexpr u32 PRIMSPACE_BLOCK_SIZE = 153600;
 constexpr int THUMBNAIL_COUNTDOWN = 3;
 
-int app_ModeIndex(u32 mode);          // number of the lowest set bit (15 when none of 0..14)
-void app_InstallMenuMaps();           // the fixed menu key, joystick and mouse maps
+int app_ModeIndex(u32 mode);             // number of the lowest set bit (15 when none of 0..14)
+void app_InstallMenuMaps();              // the fixed menu key, joystick and mouse maps
 int app_StartGame(HINSTANCE instance);   // start-up from app_Startup to the recorder: 0, or the shown failure code
-void app_RunFrame();                  // one pass of the main loop
-void app_GameFrame();                 // the pass after the present (nothing while the window is inactive)
-void app_EndGame();                   // the shut-down order, up to the texture clean-up
+void app_RunFrame();                     // one pass of the main loop
+void app_GameFrame();                    // the pass after the present (nothing while the window is inactive)
+void app_EndGame();                      // the shut-down order, up to the texture clean-up

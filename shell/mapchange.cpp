@@ -88,8 +88,7 @@ static Sprite* sDebugFont;
 
 static const char* RegionMovie(int region)
 {
-    if (region < 0 || region > REGION_COUNT)
-        return nullptr;
+    if (region < 0 || region > REGION_COUNT) return nullptr;
     return kRegionMovies[region];
 }
 
@@ -97,21 +96,15 @@ static int MapDarkness(int region, int map)
 {
     switch (region) {
     case 2:
-        if (map >= 1 && map <= 3)
-            return 3;
-        if (map >= 4 && map <= 7)
-            return 4;
+        if (map >= 1 && map <= 3) return 3;
+        if (map >= 4 && map <= 7) return 4;
         return 0;
     case 3:
-        if (map >= 1 && map <= 4)
-            return 4;
-        if (map >= 5 && map <= 10)
-            return 2;
+        if (map >= 1 && map <= 4) return 4;
+        if (map >= 5 && map <= 10) return 2;
         return 0;
-    case 5:
-        return map == 9 || map == 10 || (map >= 16 && map <= 20) ? 5 : 0;
-    default:
-        return 0;
+    case 5: return map == 9 || map == 10 || (map >= 16 && map <= 20) ? 5 : 0;
+    default: return 0;
     }
 }
 
@@ -141,41 +134,32 @@ void app_RequestMapChange(int region, int map, int entry, int extra)
 void app_ForceMapChange()
 {
     gForcedMapChange = 1;
-    if (gGameMode != (mode_ATTRACT | mode_STARTMENU))
-        app_ChangeMap();
+    if (gGameMode != (mode_ATTRACT | mode_STARTMENU)) app_ChangeMap();
 }
 
 // The entry-point row the hero starts at; an index from a save or a script that lies outside
 // the table counts as entry 0.
-static int EntryIndex(int entry)
-{
-    return entry >= 0 && entry < LEV_ENTRY_POINTS ? entry : 0;
-}
+static int EntryIndex(int entry) { return entry >= 0 && entry < LEV_ENTRY_POINTS ? entry : 0; }
 
 static void FillRegionState()
 {
     void* block = nullptr;
     u32 length = 0;
     scr_GetRegionState(&block, &length);
-    if (!block || !length)
-        return;
-    if (length > REGION_STATE_SIZE)
-        length = REGION_STATE_SIZE;   // the game state holds no more
+    if (!block || !length) return;
+    if (length > REGION_STATE_SIZE) length = REGION_STATE_SIZE;   // the game state holds no more
     const u8* from = gGameState->regionState.bytes;
     u8* to = static_cast<u8*>(block);
-    for (u32 i = 0; i < length; i++)
-        to[i] = from[i];
+    for (u32 i = 0; i < length; i++) to[i] = from[i];
 }
 
 static void RestoreItems()
 {
     const GameState* s = gGameState;
     int rows = 0;
-    while (rows < ITEM_SAVE_ROWS && gItemCounts[rows].key)
-        rows++;
+    while (rows < ITEM_SAVE_ROWS && gItemCounts[rows].key) rows++;
     for (int i = 0; i < rows; i++) {
-        if (s->itemCounts[i])
-            inv_AddItem(gItemCounts[i].key, s->itemCounts[i]);
+        if (s->itemCounts[i]) inv_AddItem(gItemCounts[i].key, s->itemCounts[i]);
         gItemCounts[i].count = s->itemCounts[i];
     }
     // A row index beyond the table (a damaged or foreign save) leaves the place empty.
@@ -197,10 +181,8 @@ int app_ChangeMap()
     // 1. The gate: the fade-out runs to its end first (a restore does not wait).
     if (!gForcedMapChange) {
         gMapChangeCalls.updateEffect();
-        if (gMapChangeCalls.effectState() != 0 && !(gGameMode & mode_RESTORE))
-            return 0;
-        if (!gForceMapReload && sRequestedRegion == gRegionNumber && sRequestedMap == gMapNumber)
-            return 0;
+        if (gMapChangeCalls.effectState() != 0 && !(gGameMode & mode_RESTORE)) return 0;
+        if (!gForceMapReload && sRequestedRegion == gRegionNumber && sRequestedMap == gMapNumber) return 0;
     }
     const bool restoring = (gGameMode & mode_RESTORE) != 0;
     const bool startMenu = (gGameMode & mode_STARTMENU) != 0;
@@ -208,8 +190,7 @@ int app_ChangeMap()
     // 2. What the hero carries over.
     gForcedMapChange = 0;
     gForceMapReload = 0;
-    if (gHeroObject && !restoring)
-        gGameState->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
+    if (gHeroObject && !restoring) gGameState->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
 
     // 3. Keep the old map, or forget the old region's quest log.
     if (!startMenu) {
@@ -217,14 +198,12 @@ int app_ChangeMap()
             gRegionChanged = 0;
             if (!restoring) {
                 const i32* respawn = spn_GetRespawnPos();
-                for (int i = 0; i < 3; i++)
-                    gGameState->respawnPos[i] = respawn ? respawn[i] : -1;
+                for (int i = 0; i < 3; i++) gGameState->respawnPos[i] = respawn ? respawn[i] : -1;
                 gMapChangeCalls.storeKeptMap();
             }
         } else {
             gRegionChanged = 1;
-            if (!restoring)
-                gMapChangeCalls.clearQuestLog();
+            if (!restoring) gMapChangeCalls.clearQuestLog();
         }
     }
 
@@ -247,8 +226,7 @@ int app_ChangeMap()
     // 6. The movie of a region entered for the first time on this road.
     if (!restoring && !startMenu && sRequestedRegion != gRegionNumber && sRequestedRegion >= 2) {
         const char* movie = RegionMovie(sRequestedRegion);
-        if (movie)
-            gMapChangeCalls.playMovie(movie, 0);
+        if (movie) gMapChangeCalls.playMovie(movie, 0);
     }
 
     // 7. The new map is the current one.
@@ -274,13 +252,10 @@ int app_ChangeMap()
     // 10. Lighting and landscape.
     const MapEntry* entry = gCurrentMapEntry;
     if (!startMenu) {
-        if (gRegionChanged && !restoring)
-            gMapChangeCalls.clearKeptMaps();
-        if (entry)
-            lev_SetSkyPreset(entry->sky);
+        if (gRegionChanged && !restoring) gMapChangeCalls.clearKeptMaps();
+        if (entry) lev_SetSkyPreset(entry->sky);
         gMapDarkness = MapDarkness(gRegionNumber, gMapNumber);
-        if (entry)
-            lev_SetLightingPresets(entry->lightPreset1, entry->lightPreset2);
+        if (entry) lev_SetLightingPresets(entry->lightPreset1, entry->lightPreset2);
         lev_SetupLandscape();
         inv_HideEnemyBar();
     }
@@ -291,8 +266,7 @@ int app_ChangeMap()
     glw_Init();
     dcl_Init();
     spn_Init();
-    if (!startMenu)
-        hero_Create();
+    if (!startMenu) hero_Create();
 
     // 12. Digits, HUD, screen effects, frame timer, effects.
     dig_Init();
@@ -301,8 +275,7 @@ int app_ChangeMap()
     scrfx_SetFlareCenter(gScreenWidth / 2, gScreenHeight / 2);
     sDebugFont = anm_FindSprite("DEBUGFONT");
     sRefreshRate = app_GetRefreshRate();
-    if (sRefreshRate == 0)
-        sRefreshRate = 60;
+    if (sRefreshRate == 0) sRefreshRate = 60;
     app_InitFrameTimer();
     scrfx_Init();
     scrfx_Start(1);
@@ -326,19 +299,16 @@ int app_ChangeMap()
             heading = (u16)sLastExtra;
         } else {
             const GameState* s = gGameState;
-            for (int i = 0; i < 3; i++)
-                pos[i] = s->heroPos[i];
+            for (int i = 0; i < 3; i++) pos[i] = s->heroPos[i];
             heading = s->heroHeading;
             gEntryNumber = start = EntryIndex(s->entry);
             gTerrainVariant = s->terrainVariant;
         }
         if (gHeroObject) {
             gHeroObject->yaw = (u16)(heading & 4095);
-            for (int i = 0; i < 3; i++)
-                gHeroObject->pos[i] = gHeroObject->prevPos[i] = pos[i];
+            for (int i = 0; i < 3; i++) gHeroObject->pos[i] = gHeroObject->prevPos[i] = pos[i];
         }
-        for (int i = 0; i < 3; i++)
-            gCameraFocus[i] = pos[i];
+        for (int i = 0; i < 3; i++) gCameraFocus[i] = pos[i];
         inv_Init();
         map_Init();
         opt_Init();
@@ -360,16 +330,14 @@ int app_ChangeMap()
             gFreshRegion = 0;
             gEntryNumber = 0;
             RegionHandlers* handlers = rgn_GetHandlers();
-            if (handlers && handlers->ResetState)
-                handlers->ResetState();
+            if (handlers && handlers->ResetState) handlers->ResetState();
         } else {
             FillRegionState();
         }
     }
 
     // 17. Everything but the hero is held for a moment.
-    if (!(gRegionNumber == 4 && gMapNumber == 10))
-        obj_AddFreezeTime(480, 0xFFFFFFFEu);
+    if (!(gRegionNumber == 4 && gMapNumber == 10)) obj_AddFreezeTime(480, 0xFFFFFFFEu);
 
     // 18. The hero camera faces along the entry point.
     if (!startMenu) {
@@ -399,8 +367,7 @@ int app_ChangeMap()
 
     // 20, 21. The quest log; everything spawned takes part from the next frame on.
     quest_Init();
-    for (int i = 0; i < gLiveCount; i++)
-        gCurrentLive[i]->flagsA &= ~ofa_NEW;
+    for (int i = 0; i < gLiveCount; i++) gCurrentLive[i]->flagsA &= ~ofa_NEW;
 
     // 22. A shield that was up is cast again.
     if (gHeroShield && gHeroObject) {
@@ -412,8 +379,7 @@ int app_ChangeMap()
 
     // 23. The region's state and the map's kept state.
     if (!startMenu) {
-        if (restoring)
-            FillRegionState();
+        if (restoring) FillRegionState();
         gMapChangeCalls.restoreKeptMap();
     }
 
@@ -422,8 +388,7 @@ int app_ChangeMap()
 
     // 25. Reverb, volumes and the map's music.
     entry = gCurrentMapEntry;
-    if (entry)
-        snd_SetReverbLevel(entry->reverb);
+    if (entry) snd_SetReverbLevel(entry->reverb);
     snd_SetVolumes((int)gSettings.effectsVolume, (int)gSettings.musicVolume, (int)gSettings.speechVolume);
     if (entry && entry->music && !startMenu)
         mus_Play(entry->music);   // the music list fills in a row without music at load

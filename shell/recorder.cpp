@@ -30,8 +30,7 @@ static bool sFileUnchanged;
 
 int rec_Stop()
 {
-    if (gRecState == rst_RECORDING)
-        gRecCount = gRecPosition;
+    if (gRecState == rst_RECORDING) gRecCount = gRecPosition;
     gRecPosition = 0;
     gRecState = rst_IDLE;
     sLoopPending = false;
@@ -55,31 +54,26 @@ static void rec_Restart()
 void rec_Load()
 {
     FILE* f = fopen(kRecordFile, "rb");
-    if (!f)
-        return;
+    if (!f) return;
     rec_Stop();
     std::memset(gRecBuffer, 0xFF, sizeof gRecBuffer);
     u8 word[4];
     u32 n = 0;
-    while (n < REC_MAX_WORDS && std::fread(word, 1, 4, f) == 4)
-        gRecBuffer[n++] = byt_Get32(word);
+    while (n < REC_MAX_WORDS && std::fread(word, 1, 4, f) == 4) gRecBuffer[n++] = byt_Get32(word);
     std::fseek(f, 0, SEEK_END);
     long rest = std::ftell(f) - 4L * n;   // a cut last word or words beyond the cap
     fclose(f);
     gRecCount = n;
     sFileUnchanged = true;
-    if (rest)
-        std::printf("QUILHAVN.REC: ignored %ld bytes after %u whole words\n", rest, n);
+    if (rest) std::printf("QUILHAVN.REC: ignored %ld bytes after %u whole words\n", rest, n);
 }
 
 void rec_Save()
 {
     rec_Stop();
-    if (gRecCount == 0 || sFileUnchanged)
-        return;
+    if (gRecCount == 0 || sFileUnchanged) return;
     FILE* f = fopen(kRecordFile, "wb");
-    if (!f)
-        return;
+    if (!f) return;
     for (u32 i = 0; i < gRecCount; i++) {
         u32 w = gRecBuffer[i];
         u8 word[4] = { (u8)w, (u8)(w >> 8), (u8)(w >> 16), (u8)(w >> 24) };
@@ -99,35 +93,27 @@ void rec_StartRecording()
 void rec_StartReplay()
 {
     rec_Stop();
-    if (gRecCount == 0)
-        return;
+    if (gRecCount == 0) return;
     gRecState = rst_REPLAYING;
     rec_Restart();
 }
 
-void rec_SetFlags(u32 flags)
-{
-    gRecFlags = flags;
-}
+void rec_SetFlags(u32 flags) { gRecFlags = flags; }
 
 u32 rec_Step(u32 input)
 {
     if (gRecState == rst_RECORDING) {
         gFrameStep = REC_FRAME_STEP;
         gRecBuffer[gRecPosition++] = input;
-        if (gRecPosition >= REC_MAX_WORDS)
-            rec_Stop();
+        if (gRecPosition >= REC_MAX_WORDS) rec_Stop();
         return input;
     }
-    if (gRecState != rst_REPLAYING)
-        return input;
+    if (gRecState != rst_REPLAYING) return input;
 
-    if (sLoopPending)
-        rec_StartReplay();
+    if (sLoopPending) rec_StartReplay();
     gFrameStep = REC_FRAME_STEP;
     u32 word = gRecBuffer[gRecPosition];
-    if (gRecPosition != 0 && (gRecFlags & rfl_SHOTS_AND_STOP))
-        app_SaveRecordShot(gRecordPath);
+    if (gRecPosition != 0 && (gRecFlags & rfl_SHOTS_AND_STOP)) app_SaveRecordShot(gRecordPath);
     gRecPosition++;
     if (gRecPosition >= gRecCount) {
         if (gRecFlags & rfl_SHOTS_AND_STOP)

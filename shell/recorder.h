@@ -3,8 +3,8 @@
 
 #include "foundation/types.h"
 
-constexpr int REC_MAX_WORDS = 18000;        // 10 minutes at 30 frames per second
-constexpr i32 REC_FRAME_STEP = 4096;        // one 30 Hz frame, fixed while recording or replaying
+constexpr int REC_MAX_WORDS = 18000;   // 10 minutes at 30 frames per second
+constexpr i32 REC_FRAME_STEP = 4096;   // one 30 Hz frame, fixed while recording or replaying
 
 // gRecState
 constexpr u32 rst_IDLE = 0;
@@ -15,8 +15,8 @@ constexpr u32 rst_REPLAYING = 2;
 constexpr u32 rfl_SHOTS_AND_STOP = 1;
 
 extern u32 gRecBuffer[REC_MAX_WORDS];
-extern u32 gRecCount;                       // valid words
-extern u32 gRecPosition;                    // next word to record or replay
+extern u32 gRecCount;      // valid words
+extern u32 gRecPosition;   // next word to record or replay
 extern u32 gRecState;
 extern u32 gRecFlags;
 

@@ -14,10 +14,8 @@ u32 gAttackRuleCount;
 static int FieldEquals(const char* field, int size, const char* name)
 {
     for (int i = 0; i < size; i++) {
-        if (field[i] != name[i])
-            return 0;
-        if (field[i] == 0)
-            return 1;
+        if (field[i] != name[i]) return 0;
+        if (field[i] == 0) return 1;
     }
     return name[size] == 0;
 }
@@ -50,20 +48,16 @@ void rul_Load(FILE* file)
 
 AttackRule* rul_FindAttack(const char* name)
 {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     for (u32 i = 0; i < gAttackRuleCount; i++)
-        if (FieldEquals(gAttackRules[i].name, RUL_NAME_SIZE, name))
-            return &gAttackRules[i];
+        if (FieldEquals(gAttackRules[i].name, RUL_NAME_SIZE, name)) return &gAttackRules[i];
     return nullptr;
 }
 
 CreatureRule* rul_FindCreature(const char* name)
 {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     for (u32 i = 0; i < gCreatureRuleCount; i++)
-        if (FieldEquals(gCreatureRules[i].name, RUL_NAME_SIZE, name))
-            return &gCreatureRules[i];
+        if (FieldEquals(gCreatureRules[i].name, RUL_NAME_SIZE, name)) return &gCreatureRules[i];
     return nullptr;
 }

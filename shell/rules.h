@@ -13,38 +13,38 @@ constexpr int RUL_ATTACK_SIZE = 32;
 
 // File records, little-endian, read as they lie (no pointers inside).
 struct AttackRule {
-    char name[16];         // NUL-terminated within the field
-    u32 diceSmall;         // DiceWord against small targets
-    u32 diceLarge;         // DiceWord against large targets
-    u8 shares[6];          // percent of damage types 0..5 (2 is fire)
-    i8 kind;               // 0 melee + strength bonus, 1 + intelligence bonus, 5 poisoning
-    u8 share7;             // percent of damage type 7
+    char name[16];   // NUL-terminated within the field
+    u32 diceSmall;   // DiceWord against small targets
+    u32 diceLarge;   // DiceWord against large targets
+    u8 shares[6];    // percent of damage types 0..5 (2 is fire)
+    i8 kind;         // 0 melee + strength bonus, 1 + intelligence bonus, 5 poisoning
+    u8 share7;       // percent of damage type 7
 };
 
 struct CreatureRule {
     char name[16];
-    u8 courage;            // 0 none, 255 fearless
+    u8 courage;   // 0 none, 255 fearless
     u8 byte17;
     u8 fearBias;
-    u8 groupCourage;       // per companion of the same kind
-    u8 attackRange;        // cells of 2048 units
+    u8 groupCourage;   // per companion of the same kind
+    u8 attackRange;    // cells of 2048 units
     u8 sightRange;
     u8 homeRange;
     u8 byte23;
     u16 walkSpeed;
-    u16 thinkTime;         // ticks between decisions
-    u16 attackTime;        // ticks between attacks
+    u16 thinkTime;    // ticks between decisions
+    u16 attackTime;   // ticks between attacks
     u16 experience;
     u8 level;
     u8 byte33;
-    u16 idleTime;          // 1/100 s
+    u16 idleTime;   // 1/100 s
     u8 idleChance;
     u8 bytes37[3];
-    u32 hitDice;           // DiceWord
-    u8 resist[8];          // percent of damage types 0..7
-    u8 dropChance;         // percent
+    u32 hitDice;     // DiceWord
+    u8 resist[8];    // percent of damage types 0..7
+    u8 dropChance;   // percent
     char dropItems[3][32];
-    u8 radius;             // model creatures; 0 keeps the default
+    u8 radius;   // model creatures; 0 keeps the default
     u8 unused[2];
 };
 

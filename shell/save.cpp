@@ -18,8 +18,7 @@ constexpr int CRYSTALS = 5;
 
 bool sav_SlotFileName(int slot, char* out, int size)
 {
-    if (slot < 0 || slot >= SAVE_SLOTS)
-        return false;
+    if (slot < 0 || slot >= SAVE_SLOTS) return false;
     std::snprintf(out, size, "Saves\\QHN_%02d.QHS", slot + 1);
     return true;
 }
@@ -27,39 +26,27 @@ bool sav_SlotFileName(int slot, char* out, int size)
 // Why a save file cannot be loaded, or null when it can.
 static const char* block_Fault(const u8* bytes, int size)
 {
-    if (size < 0)
-        return "no file";
-    if (size != GAME_STATE_SIZE)
-        return size < GAME_STATE_SIZE ? "a short file" : "a longer file";
-    if (bytes[offsetof(SaveHeader, region)] == SAVE_BLOCKED_REGION)
-        return "a blocked slot";
+    if (size < 0) return "no file";
+    if (size != GAME_STATE_SIZE) return size < GAME_STATE_SIZE ? "a short file" : "a longer file";
+    if (bytes[offsetof(SaveHeader, region)] == SAVE_BLOCKED_REGION) return "a blocked slot";
     i8 region = (i8)bytes[offsetof(GameState, region)];
     i8 map = (i8)bytes[offsetof(GameState, map)];
     i8 entry = (i8)bytes[offsetof(GameState, entry)];
-    if (region < 1 || region > 8)
-        return "its region";
-    if (map < 1 || map > 32)
-        return "its map";
-    if (entry < 0 || entry >= ENTRY_POINTS)
-        return "its entry point";
+    if (region < 1 || region > 8) return "its region";
+    if (map < 1 || map > 32) return "its map";
+    if (entry < 0 || entry >= ENTRY_POINTS) return "its entry point";
     // Counts and indexes that later code uses to index its tables.
-    if (byt_Get32(bytes + offsetof(GameState, questCount)) > QUEST_ENTRIES)
-        return "its quest count";
-    if (byt_Get32(bytes + offsetof(GameState, keptMask)) >> KEPT_MAP_SLOTS)
-        return "its kept-map mask";
+    if (byt_Get32(bytes + offsetof(GameState, questCount)) > QUEST_ENTRIES) return "its quest count";
+    if (byt_Get32(bytes + offsetof(GameState, keptMask)) >> KEPT_MAP_SLOTS) return "its kept-map mask";
     for (int i = 0; i < INVENTORY_GRID_SIZE; i++) {
         const u8* p = bytes + offsetof(GameState, collected) + 2 * i;
         i16 row = (i16)(p[0] | p[1] << 8);
-        if (row < -1 || row >= ITEM_SAVE_ROWS)
-            return "its inventory grid";
+        if (row < -1 || row >= ITEM_SAVE_ROWS) return "its inventory grid";
     }
     return nullptr;
 }
 
-int sav_CheckBlock(const u8* bytes, int size)
-{
-    return block_Fault(bytes, size) == nullptr;
-}
+int sav_CheckBlock(const u8* bytes, int size) { return block_Fault(bytes, size) == nullptr; }
 
 static void decode_Header(const u8* p, SaveHeader* h)
 {
@@ -80,11 +67,9 @@ static void decode_Header(const u8* p, SaveHeader* h)
 static int read_Slot(int slot, u8* bytes, int size)
 {
     char name[32];
-    if (!sav_SlotFileName(slot, name, sizeof name))
-        return -1;
+    if (!sav_SlotFileName(slot, name, sizeof name)) return -1;
     FILE* f = fopen(name, "rb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     int n = (int)std::fread(bytes, 1, size, f);
     fclose(f);
     return n;
@@ -93,16 +78,14 @@ static int read_Slot(int slot, u8* bytes, int size)
 int sav_WriteSlot(int slot)
 {
     char name[32];
-    if (!sav_SlotFileName(slot, name, sizeof name))
-        return 0;
+    if (!sav_SlotFileName(slot, name, sizeof name)) return 0;
     mkdir("Saves");   // an existing folder is fine
     app_FillGameState();
     static u8 bytes[GAME_STATE_SIZE];
     gst_Encode(gGameState, bytes);
     // Written under a temporary name and renamed on a good close: a failed write keeps the old save.
     FILE* f = fopen(name, "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     size_t n = std::fwrite(bytes, 1, GAME_STATE_SIZE, f);
     int closed = fclose(f);
     return n == (size_t)GAME_STATE_SIZE && closed == 0;
@@ -115,8 +98,7 @@ int sav_ReadSlot(int slot)
     int n = read_Slot(slot, bytes, sizeof bytes);
     const char* fault = block_Fault(bytes, n);
     if (fault) {
-        if (n >= 0)
-            std::printf("QHN_%02d.QHS: ignored, %s (%d bytes)\n", slot + 1, fault, n);
+        if (n >= 0) std::printf("QHN_%02d.QHS: ignored, %s (%d bytes)\n", slot + 1, fault, n);
         return 0;
     }
     // The checks ran on the read bytes: only a good block reaches the live state.
@@ -128,8 +110,7 @@ int sav_ReadSlot(int slot)
 int sav_ReadSlotHeaders(SaveSlotInfo* entries, int count)
 {
     static u8 bytes[GAME_STATE_SIZE + 1];
-    if (count > SAVE_SLOTS)
-        count = SAVE_SLOTS;
+    if (count > SAVE_SLOTS) count = SAVE_SLOTS;
     char said[256] = "";
     int length = 0;
     for (int slot = 0; slot < count; slot++) {
@@ -140,33 +121,29 @@ int sav_ReadSlotHeaders(SaveSlotInfo* entries, int count)
             e->valid = SAVE_FREE;
             continue;
         }
-        if (n >= SAVE_HEADER_SIZE)
-            decode_Header(bytes, &e->header);
+        if (n >= SAVE_HEADER_SIZE) decode_Header(bytes, &e->header);
         const char* fault = block_Fault(bytes, n);
         if (n >= SAVE_HEADER_SIZE && bytes[offsetof(SaveHeader, region)] == SAVE_BLOCKED_REGION) {
             e->valid = SAVE_FREE;
         } else if (fault) {
             e->valid = SAVE_BLOCKED;
             if (length < (int)sizeof said)
-                length += std::snprintf(said + length, sizeof said - length, "%sQHN_%02d.QHS (%s)",
-                                        length ? ", " : "", slot + 1, fault);
+                length += std::snprintf(said + length, sizeof said - length, "%sQHN_%02d.QHS (%s)", length ? ", " : "",
+                                        slot + 1, fault);
         } else {
             e->valid = SAVE_USED;
         }
     }
-    if (length)
-        std::printf("Saves: ignored %s\n", said);
+    if (length) std::printf("Saves: ignored %s\n", said);
     return 1;
 }
 
 int sav_ReadThumbnail(u8* buffer, int slot)
 {
     char name[32];
-    if (!sav_SlotFileName(slot, name, sizeof name))
-        return 0;
+    if (!sav_SlotFileName(slot, name, sizeof name)) return 0;
     FILE* f = fopen(name, "rb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     int ok = std::fseek(f, SAVE_HEADER_SIZE, SEEK_SET) == 0 &&
              std::fread(buffer, 1, THUMBNAIL_SIZE, f) == (size_t)THUMBNAIL_SIZE;
     fclose(f);
@@ -176,25 +153,18 @@ int sav_ReadThumbnail(u8* buffer, int slot)
 int sav_DeleteSlot(int slot)
 {
     char name[32];
-    if (!sav_SlotFileName(slot, name, sizeof name))
-        return 0;
+    if (!sav_SlotFileName(slot, name, sizeof name)) return 0;
     return remove(name) == 0;
 }
 
-int sav_GetSlotCount()
-{
-    return SAVE_SLOTS;
-}
+int sav_GetSlotCount() { return SAVE_SLOTS; }
 
 int sav_GetCardStatus()
 {
     return 0;   // the save medium is always ready
 }
 
-int sav_IsAvailable()
-{
-    return 1;
-}
+int sav_IsAvailable() { return 1; }
 
 void sav_FillHeader()
 {
@@ -209,18 +179,15 @@ void sav_FillHeader()
     h->crystals = 0;
     const ItemCount* crystal = inv_FindItem("CRYSTAL_GREEN");
     for (int i = 0; crystal && i < CRYSTALS && crystal[i].key; i++)
-        if (crystal[i].count != 0)
-            h->crystals |= (u8)(1 << i);
+        if (crystal[i].count != 0) h->crystals |= (u8)(1 << i);
     h->playTime = s->playTime;
 }
 
 int sav_QuickSave(const u8* thumbnail)
 {
     sav_FillHeader();
-    if (thumbnail)
-        std::memcpy(gGameState->thumbnail, thumbnail, THUMBNAIL_SIZE);
-    if (!sav_WriteSlot(QUICK_SAVE_SLOT))
-        return 0;
+    if (thumbnail) std::memcpy(gGameState->thumbnail, thumbnail, THUMBNAIL_SIZE);
+    if (!sav_WriteSlot(QUICK_SAVE_SLOT)) return 0;
     dlg_ShowQuickMessage(dlg_FindText("GT_GAME_SAVED"), nullptr);
     return 1;
 }

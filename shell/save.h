@@ -5,12 +5,12 @@
 #include "shell/gamestate.h"
 
 constexpr int SAVE_SLOTS = 10;
-constexpr int QUICK_SAVE_SLOT = 9;          // file 10
+constexpr int QUICK_SAVE_SLOT = 9;   // file 10
 
 // SaveSlotInfo.valid
 constexpr u8 SAVE_FREE = 0;
 constexpr u8 SAVE_USED = 1;
-constexpr u8 SAVE_BLOCKED = 2;              // a file that cannot be loaded; the menu lists it free
+constexpr u8 SAVE_BLOCKED = 2;   // a file that cannot be loaded; the menu lists it free
 
 struct SaveSlotInfo {
     u8 valid;

@@ -63,8 +63,7 @@ struct IgnoredNote {
         note->length += 2;
         room -= 2;
     }
-    if (room <= 1)
-        return;
+    if (room <= 1) return;
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(note->text + note->length, room, format, args);
@@ -74,8 +73,7 @@ struct IgnoredNote {
 
 static void note_Print(const IgnoredNote* note)
 {
-    if (note->length)
-        std::printf("%s: ignored %s\n", note->file, note->text);
+    if (note->length) std::printf("%s: ignored %s\n", note->file, note->text);
 }
 
 // A number from a file replaces the current value only inside its range.
@@ -143,10 +141,7 @@ static void read_Current(IgnoredNote* note, const u8* buf, int size)
     gCdPath[0] = 0;
 }
 
-static u32 flag(u32 v)
-{
-    return v != 0;
-}
+static u32 flag(u32 v) { return v != 0; }
 
 static void read_Old(IgnoredNote* note, const u8* buf)
 {
@@ -212,8 +207,7 @@ static void read_Old(IgnoredNote* note, const u8* buf)
 static int read_File(const char* name, u8* buf, int size)
 {
     FILE* f = fopen(name, "rb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     int n = (int)std::fread(buf, 1, size, f);
     fclose(f);
     return n;
@@ -237,8 +231,7 @@ void cfg_ReadSettings()
     } else if (n >= 0) {
         note_Add(&note, "the whole file (%d bytes are too short)", n);
     }
-    if (gSettingsRead != SETTINGS_NONE)
-        gGore = 1;
+    if (gSettingsRead != SETTINGS_NONE) gGore = 1;
     note_Print(&note);
     cfg_ReadConfig();
 }
@@ -249,10 +242,10 @@ enum ConfigKind { ckt_BOOL, ckt_NOT_BOOL, ckt_INT, ckt_STRING, ckt_FLOAT };
 
 struct ConfigKey {
     const char* key;
-    int match;              // characters compared; 0 = the whole key
+    int match;   // characters compared; 0 = the whole key
     ConfigKind kind;
     void* target;
-    i32 low, high;          // range of an integer; low > high: any value
+    i32 low, high;   // range of an integer; low > high: any value
 };
 
 static const ConfigKey kConfigKeys[] = {
@@ -284,11 +277,9 @@ static bool is_Separator(char c)
 static bool token_Matches(const char* token, int length, const ConfigKey* k)
 {
     int n = k->match ? k->match : (int)std::strlen(k->key);
-    if (length < n)
-        return false;
+    if (length < n) return false;
     for (int i = 0; i < n; i++)
-        if (std::toupper((unsigned char)token[i]) != k->key[i])
-            return false;
+        if (std::toupper((unsigned char)token[i]) != k->key[i]) return false;
     return true;
 }
 
@@ -300,12 +291,8 @@ static void config_Take(IgnoredNote* note, const ConfigKey* k, const char* value
     char c = (char)std::toupper((unsigned char)v[0]);
     bool yes = c == 'T' || c == 'Y' || c == 'J' || c == '1';
     switch (k->kind) {
-    case ckt_BOOL:
-        *(u32*)k->target = yes;
-        break;
-    case ckt_NOT_BOOL:
-        *(u32*)k->target = !yes;
-        break;
+    case ckt_BOOL: *(u32*)k->target = yes; break;
+    case ckt_NOT_BOOL: *(u32*)k->target = !yes; break;
     case ckt_INT: {
         i32 n = std::atoi(v);
         if (k->low > k->high)
@@ -340,8 +327,7 @@ static void config_Take(IgnoredNote* note, const ConfigKey* k, const char* value
 void cfg_ReadConfig()
 {
     FILE* f = fopen("QUILHAVN.CFG", "rb");
-    if (!f)
-        return;
+    if (!f) return;
     char text[CONFIG_BUFFER_SIZE] = {};
     int size = (int)std::fread(text, 1, CONFIG_BUFFER_SIZE - 1, f);
     fclose(f);
@@ -355,8 +341,7 @@ void cfg_ReadConfig()
             continue;
         }
         int start = i;
-        while (i < size && !is_Separator(text[i]))
-            i++;
+        while (i < size && !is_Separator(text[i])) i++;
         const char* token = text + start;
         int length = i - start;
         if (pending) {
@@ -397,8 +382,7 @@ static void write_Bytes(const u8* bytes, int size)
     // The file layer writes under a temporary name and renames on close: a failed write keeps
     // the old file. A file that cannot be written is skipped silently.
     FILE* f = fopen("QUILLHAVEN.INI", "wb");
-    if (!f)
-        return;
+    if (!f) return;
     std::fwrite(bytes, 1, size, f);
     fclose(f);
 }
@@ -407,16 +391,13 @@ static void write_Bytes(const u8* bytes, int size)
 static bool patch_Old()
 {
     FILE* f = fopen("QUILLHAVEN.INI", "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     std::vector<u8> bytes;
     u8 chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     fclose(f);
-    if (bytes.size() < (size_t)SETTINGS_OLD_FILE_SIZE || byt_Get32(bytes.data()) == SETTINGS_MAGIC)
-        return false;
+    if (bytes.size() < (size_t)SETTINGS_OLD_FILE_SIZE || byt_Get32(bytes.data()) == SETTINGS_MAGIC) return false;
     u8* b = bytes.data();
     byt_Put32(b + 0, gSettings.effectsVolume);
     byt_Put32(b + 4, gSettings.musicVolume);
@@ -434,11 +415,9 @@ static bool patch_Old()
 
 void cfg_WriteSettings()
 {
-    if (gSettingsRead != SETTINGS_NONE)
-        SetFileAttributesA("QUILLHAVEN.INI", FILE_ATTRIBUTE_NORMAL);
+    if (gSettingsRead != SETTINGS_NONE) SetFileAttributesA("QUILLHAVEN.INI", FILE_ATTRIBUTE_NORMAL);
     // An older file that changed meanwhile into something else gets the current layout.
-    if (gSettingsRead == SETTINGS_OLD && patch_Old())
-        return;
+    if (gSettingsRead == SETTINGS_OLD && patch_Old()) return;
     u8 file[SETTINGS_FILE_SIZE];
     byt_Put32(file, SETTINGS_MAGIC);
     encode_Record(file + 4);

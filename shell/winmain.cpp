@@ -8,20 +8,16 @@
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     HANDLE mutex = CreateMutexA(nullptr, TRUE, "Quillhaven (Game)");
-    if (!mutex)
-        return 5;
+    if (!mutex) return 5;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
         return 5;
     }
     mth_InitTransformUnit();
-    if (CoInitialize(nullptr) != 0)
-        return 0;
+    if (CoInitialize(nullptr) != 0) return 0;
 
-    if (app_StartGame(instance) != 0)
-        return 0;
-    while (gQuitRequested != 1)
-        app_RunFrame();
+    if (app_StartGame(instance) != 0) return 0;
+    while (gQuitRequested != 1) app_RunFrame();
     app_EndGame();
     CoUninitialize();
     return 0;

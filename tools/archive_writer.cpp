@@ -16,8 +16,7 @@ void bw_U16(Bytes& out, u32 v)
 
 void bw_U32(Bytes& out, u32 v)
 {
-    for (int i = 0; i < 4; i++)
-        out.push_back(u8(v >> (8 * i)));
+    for (int i = 0; i < 4; i++) out.push_back(u8(v >> (8 * i)));
 }
 
 void bw_I32(Bytes& out, i32 v) { bw_U32(out, u32(v)); }
@@ -29,23 +28,20 @@ void bw_Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin
 void bw_Name(Bytes& out, const char* name, int size)
 {
     size_t n = name ? strlen(name) : 0;
-    if (n > size_t(size - 1))
-        n = size_t(size - 1);
+    if (n > size_t(size - 1)) n = size_t(size - 1);
     out.insert(out.end(), name, name + n);
     bw_Zero(out, size_t(size) - n);
 }
 
 void bw_PutU32(Bytes& out, size_t at, u32 v)
 {
-    for (int i = 0; i < 4; i++)
-        out[at + i] = u8(v >> (8 * i));
+    for (int i = 0; i < 4; i++) out[at + i] = u8(v >> (8 * i));
 }
 
 int bw_WriteHostFile(const std::string& path, const Bytes& bytes)
 {
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     size_t n = bytes.empty() ? 0 : fwrite(bytes.data(), 1, bytes.size(), f);
     int ok = fclose(f) == 0 && n == bytes.size();
     return ok;
@@ -57,8 +53,7 @@ int bw_MakeHostFolders(const std::string& path)
         if (i == path.size() || path[i] == '/') {
             std::string part = path.substr(0, i);
             struct stat st;
-            if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0)
-                return 0;
+            if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0) return 0;
         }
     }
     return 1;
@@ -79,7 +74,6 @@ Bytes arcw_Build(const std::vector<ArchiveMember>& members)
         offset += u32(members[i].data.size());
     }
     bw_Zero(out, 2048 - out.size());
-    for (size_t i = 0; i < members.size() && i < 64; i++)
-        bw_Append(out, members[i].data);
+    for (size_t i = 0; i < members.size() && i < 64; i++) bw_Append(out, members[i].data);
     return out;
 }

@@ -23,8 +23,8 @@ static void Tri(Bytes& out, i16 size)
     Vertex(out, 0, 0, 0, 0, 0x34);   // a gouraud textured triangle
     Vertex(out, size, 0, 0, 0, 0);
     Vertex(out, 0, 0, size, 0, 0);
-    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);       // uv0, clut
-    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);     // uv1, page = texture 0
+    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);          // uv0, clut
+    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);        // uv1, page = texture 0
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0x4210);   // uv2, shades 16 (1.0) on each vertex
 }
 
@@ -34,9 +34,9 @@ static void Quad(Bytes& out, i16 size)
     Vertex(out, size, 0, 0, 0, 0);
     Vertex(out, 0, 0, size, 0, 0);
     Vertex(out, size, 0, size, 0, 0);
-    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);       // 32 uv0, clut
-    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);     // 36 uv1, page
-    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);     // 40 uv2, unused
+    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);            // 32 uv0, clut
+    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);          // 36 uv1, page
+    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);          // 40 uv2, unused
     bw_U8(out, 255), bw_U8(out, 255), bw_U16(out, 0x8888);   // 44 uv3, shades 8 (1.0) on each vertex
 }
 
@@ -95,8 +95,7 @@ TriggerZone levw_Zone(const char* name, const i32 min[3], const i32 max[3])
 {
     TriggerZone z = {};
     snprintf(z.name, ZONE_NAME_SIZE - 1, "%s", name);
-    for (int i = 0; i < 3; i++)
-        z.min[i] = min[i], z.max[i] = max[i];
+    for (int i = 0; i < 3; i++) z.min[i] = min[i], z.max[i] = max[i];
     return z;
 }
 
@@ -107,8 +106,7 @@ static void CreatureRecord(Bytes& out, const CreaturePlacement& p)
     out.insert(out.end(), p.anim, p.anim + 13);
     bw_U8(out, p.group);
     bw_U8(out, p.unused50[0]), bw_U8(out, p.unused50[1]);
-    for (i32 v : p.pos)
-        bw_I32(out, v);
+    for (i32 v : p.pos) bw_I32(out, v);
     bw_U32(out, p.flags);
     bw_U16(out, p.pitch), bw_U16(out, p.heading), bw_U16(out, p.roll);
     bw_U16(out, p.waypoint);
@@ -119,11 +117,9 @@ static void ObjectRecord(Bytes& out, const ObjectPlacement& p)
     bw_Name(out, p.key, 16);
     out.insert(out.end(), p.priv, p.priv + 32);
     out.insert(out.end(), p.params, p.params + 24);
-    for (i32 v : p.pos)
-        bw_I32(out, v);
+    for (i32 v : p.pos) bw_I32(out, v);
     bw_U32(out, p.flags);
-    for (u16 v : p.rot)
-        bw_U16(out, v);
+    for (u16 v : p.rot) bw_U16(out, v);
     bw_U8(out, p.unused94);
     bw_U8(out, p.group);
 }
@@ -138,10 +134,8 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
         level.cellDetailTypes.push_back(11);
     }
     Bytes mesh, names, textures;
-    for (const Bytes& b : level.cellMeshes)
-        bw_Append(mesh, b);
-    for (const Bytes& b : level.rigidModels)
-        bw_Append(mesh, b);
+    for (const Bytes& b : level.cellMeshes) bw_Append(mesh, b);
+    for (const Bytes& b : level.rigidModels) bw_Append(mesh, b);
     for (const std::string& n : level.modelNames)
         bw_Name(names, n.c_str(), 17), names.pop_back();   // 16 characters, no NUL needed
     for (const std::string& n : level.textureNames) {
@@ -149,21 +143,17 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
         textures.insert(textures.end(), n.begin(), n.end());
         bw_U8(textures, 0);
     }
-    while (textures.size() < 4 * level.textureNames.size() || textures.size() % 4)
-        bw_U8(textures, 0);
+    while (textures.size() < 4 * level.textureNames.size() || textures.size() % 4) bw_U8(textures, 0);
     Bytes animModels;
     u32 poolSize = level.animVertexPoolSize;
     for (const Bytes& b : level.animModels) {
         bw_Append(animModels, b);
-        if (!level.animVertexPoolSize && b.size() >= 6)
-            poolSize = std::max<u32>(poolSize, u32(b[4] | b[5] << 8));
+        if (!level.animVertexPoolSize && b.size() >= 6) poolSize = std::max<u32>(poolSize, u32(b[4] | b[5] << 8));
     }
     u32 modelAnimCount = 0;
-    for (const ModelAnimSetDesc& set : level.animSets)
-        modelAnimCount += u32(set.anims.size());
+    for (const ModelAnimSetDesc& set : level.animSets) modelAnimCount += u32(set.anims.size());
     u32 patchCells = 0;
-    for (const CellPatchDesc& p : level.patches)
-        patchCells += u32(p.cells.size() / 2);
+    for (const CellPatchDesc& p : level.patches) patchCells += u32(p.cells.size() / 2);
 
     Bytes out;
     bw_Zero(out, 16);
@@ -173,19 +163,19 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U16(out, u32(level.lights.size()));
     bw_U16(out, u32(level.creatures.size()));
     bw_U16(out, u32(level.objects.size()));
-    bw_U16(out, modelAnimCount);                      // model animations
-    bw_U16(out, u32(level.keyFrames.size()));         // key frames
-    bw_U16(out, 0);                                   // platform paths
-    bw_U16(out, poolSize);                            // animated-vertex pool
+    bw_U16(out, modelAnimCount);                // model animations
+    bw_U16(out, u32(level.keyFrames.size()));   // key frames
+    bw_U16(out, 0);                             // platform paths
+    bw_U16(out, poolSize);                      // animated-vertex pool
     bw_U16(out, u32(level.cellDetailTypes.size()));
     bw_U16(out, u32(level.textureNames.size()));
     bw_U16(out, u32(level.waypoints.size()));
     bw_U16(out, 0);
-    bw_U16(out, u32(level.animModels.size()));        // animated models
+    bw_U16(out, u32(level.animModels.size()));             // animated models
     bw_U16(out, u32(level.keyFrameVertices.size() / 3));   // key-frame vertices
-    bw_U16(out, u32(level.animSets.size()));          // animation sets
-    bw_U16(out, 0);                                   // sound emitters
-    bw_U16(out, 0);                                   // object cell entries
+    bw_U16(out, u32(level.animSets.size()));               // animation sets
+    bw_U16(out, 0);                                        // sound emitters
+    bw_U16(out, 0);                                        // object cell entries
     bw_U16(out, u32(level.zones.size()));
     bw_U16(out, u32(level.patches.size()));
     bw_U32(out, u32(mesh.size()));
@@ -202,8 +192,7 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_Append(out, animModels);
     l.section[4] = out.size();
     for (size_t i = 0; i + 2 < level.keyFrameVertices.size(); i += 3) {
-        for (int k = 0; k < 3; k++)
-            bw_U16(out, u16(level.keyFrameVertices[i + k]));
+        for (int k = 0; k < 3; k++) bw_U16(out, u16(level.keyFrameVertices[i + k]));
         bw_U16(out, 0);
     }
     l.section[5] = out.size();
@@ -215,8 +204,7 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     for (const LevelLightDesc& g : level.lights) {
         bw_U32(out, g.type);
         bw_I32(out, 0), bw_I32(out, 0);
-        for (i32 v : g.pos)
-            bw_I32(out, v);
+        for (i32 v : g.pos) bw_I32(out, v);
         bw_U8(out, g.rgb[0]), bw_U8(out, g.rgb[1]), bw_U8(out, g.rgb[2]), bw_U8(out, 0);
         bw_U8(out, g.rgb[0]), bw_U8(out, g.rgb[1]), bw_U8(out, g.rgb[2]), bw_U8(out, 0);
         bw_Zero(out, 4);
@@ -225,11 +213,9 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
         bw_U16(out, 0), bw_U16(out, 0);
     }
     l.section[8] = out.size();
-    for (const CreaturePlacement& p : level.creatures)
-        CreatureRecord(out, p);
+    for (const CreaturePlacement& p : level.creatures) CreatureRecord(out, p);
     l.section[9] = out.size();
-    for (const ObjectPlacement& p : level.objects)
-        ObjectRecord(out, p);
+    for (const ObjectPlacement& p : level.objects) ObjectRecord(out, p);
     l.section[10] = out.size();
     u32 firstAnim = 0;
     for (const ModelAnimSetDesc& set : level.animSets) {
@@ -257,24 +243,20 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U32(out, u32(level.cellDetail.size()));
     bw_Append(out, level.cellDetail);
     l.section[14] = out.size();
-    for (u32 type : level.cellDetailTypes)
-        bw_U32(out, type), bw_U32(out, 0);
+    for (u32 type : level.cellDetailTypes) bw_U32(out, type), bw_U32(out, 0);
     l.section[15] = out.size();
     bw_Append(out, textures);
     l.section[16] = out.size();
     for (const Waypoint& w : level.waypoints) {
         bw_U16(out, w.x), bw_U16(out, w.y), bw_U16(out, w.z), bw_U16(out, 0);
-        for (u16 n : w.next)
-            bw_U16(out, n);
+        for (u16 n : w.next) bw_U16(out, n);
         bw_Zero(out, 8);
     }
     l.section[17] = l.section[18] = l.section[19] = out.size();
     for (const TriggerZone& z : level.zones) {
         out.insert(out.end(), z.name, z.name + ZONE_NAME_SIZE);
-        for (i32 v : z.min)
-            bw_I32(out, v);
-        for (i32 v : z.max)
-            bw_I32(out, v);
+        for (i32 v : z.min) bw_I32(out, v);
+        for (i32 v : z.max) bw_I32(out, v);
     }
     l.section[20] = out.size();
     for (int i = 0; i < LEV_MATERIAL_NAMES; i++)
@@ -290,10 +272,8 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     l.patchCellCountAt = out.size();
     bw_U32(out, patchCells);
     for (const CellPatchDesc& p : level.patches)
-        for (size_t i = 0; i + 1 < p.cells.size(); i += 2)
-            bw_U32(out, p.cells[i]), bw_U32(out, p.cells[i + 1]);
-    if (layout)
-        *layout = l;
+        for (size_t i = 0; i + 1 < p.cells.size(); i += 2) bw_U32(out, p.cells[i]), bw_U32(out, p.cells[i + 1]);
+    if (layout) *layout = l;
     return out;
 }
 
@@ -305,9 +285,9 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.cellMeshes.push_back(levw_FlatCellMesh(-128));
     level.cellMeshes.push_back(levw_FlatCellMesh(2));
     level.rigidModels.push_back(levw_BoxModel(512));
-    level.modelNames = {"BARREL"};
-    level.textureNames = {"GRASS_A", "STONE_A"};
-    level.materials = {"VOID", "DIRT", "GRASS", "WOOD", "STONE", "WATER", "SAND_DRY", "MARBLE"};
+    level.modelNames = { "BARREL" };
+    level.textureNames = { "GRASS_A", "STONE_A" };
+    level.materials = { "VOID", "DIRT", "GRASS", "WOOD", "STONE", "WATER", "SAND_DRY", "MARBLE" };
     // Flat in the west half, hills rising to the east; a pond in one corner.
     for (int z = 0; z < rows; z++) {
         for (int x = 0; x < columns; x++) {
@@ -316,26 +296,35 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
             int material = pond ? 5 : hill ? 1 : 2;
             int mesh = pond ? 2 : 1;
             u32 word = levw_CellWord(hill, 0, mesh, material);
-            u32 second = levw_CellWord(hill, 0, mesh, 0) | (x == 0 || z == 0 || x == columns - 1 || z == rows - 1 ? 0x2 : 0);
+            u32 second =
+                levw_CellWord(hill, 0, mesh, 0) | (x == 0 || z == 0 || x == columns - 1 || z == rows - 1 ? 0x2 : 0);
             level.grid.push_back(word);
             level.grid.push_back(second);
         }
     }
     level.cellDetail = Bytes(16, 1);   // one 4 x 4 detail grid
-    level.cellDetailTypes = {9};
-    level.lights.push_back({.type = 0, .pos = {16384, 2048, 16384}, .rgb = {255, 200, 120}, .outerRange = 8192, .range = 4096, .intensity = 4096});
+    level.cellDetailTypes = { 9 };
+    level.lights.push_back({ .type = 0,
+                             .pos = { 16384, 2048, 16384 },
+                             .rgb = { 255, 200, 120 },
+                             .outerRange = 8192,
+                             .range = 4096,
+                             .intensity = 4096 });
     level.creatures.push_back(levw_Creature("TOWNSFOLK", "STAND", 10240, 0, 10240, 0));
     ObjectPlacement entry0 = levw_Object("ENTRY", pkd_ENTRY, 6144, 0, 6144, 0);
     entry0.params[0] = 0;
     ObjectPlacement entry1 = levw_Object("ENTRY", pkd_ENTRY, 20480, 0, 8192, 0);
     entry1.params[0] = 1, entry1.params[1] = 1, entry1.params[2] = 0x00, entry1.params[3] = 0x04;   // heading 1024
-    level.objects = {entry0, entry1, levw_Object("RESPAWN", pkd_RESPAWN, 8192, 0, 8192, 0), levw_Object("BARREL", 0, 12288, 0, 4096, 1)};
-    level.waypoints.push_back({.x = 160, .y = 0, .z = 160, .unused6 = 0, .next = {1, 0xFFFF, 0xFFFF, 0xFFFF}, .unused16 = {}});
-    level.waypoints.push_back({.x = 320, .y = 0, .z = 160, .unused6 = 0, .next = {0xFFFF, 0, 0xFFFF, 0xFFFF}, .unused16 = {}});
-    i32 zmin[3] = {2048, -4096, 2048}, zmax[3] = {6144, 8192, 6144};
+    level.objects = { entry0, entry1, levw_Object("RESPAWN", pkd_RESPAWN, 8192, 0, 8192, 0),
+                      levw_Object("BARREL", 0, 12288, 0, 4096, 1) };
+    level.waypoints.push_back(
+        { .x = 160, .y = 0, .z = 160, .unused6 = 0, .next = { 1, 0xFFFF, 0xFFFF, 0xFFFF }, .unused16 = {} });
+    level.waypoints.push_back(
+        { .x = 320, .y = 0, .z = 160, .unused6 = 0, .next = { 0xFFFF, 0, 0xFFFF, 0xFFFF }, .unused16 = {} });
+    i32 zmin[3] = { 2048, -4096, 2048 }, zmax[3] = { 6144, 8192, 6144 };
     level.zones.push_back(levw_Zone("W_START", zmin, zmax));
     // Raises the middle row of cells to base height 4 (both words of each cell).
-    CellPatchDesc bridge{"BRIDGE_UP", {}};
+    CellPatchDesc bridge{ "BRIDGE_UP", {} };
     for (int x = 4; x < 8 && x < columns; x++)
         bridge.cells.push_back(u32(((rows / 2) * columns + x) * 2)), bridge.cells.push_back(levw_CellWord(4, 0, 0, 0));
     level.patches.push_back(bridge);
@@ -348,7 +337,6 @@ LevelDesc levw_SampleHouse()
     house.creatures.clear();
     house.patches.clear();
     for (ObjectPlacement& p : house.objects)
-        if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096)
-            p.pos[0] = 10240;
+        if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096) p.pos[0] = 10240;
     return house;
 }

@@ -19,47 +19,47 @@ struct LevelLightDesc {
 
 struct CellPatchDesc {
     std::string name;
-    std::vector<u32> cells;     // pairs: grid word index, value
+    std::vector<u32> cells;   // pairs: grid word index, value
 };
 
 struct ModelAnimDesc {
-    std::string name;           // up to 17 characters
-    u16 firstFrame;             // into keyFrames
+    std::string name;   // up to 17 characters
+    u16 firstFrame;     // into keyFrames
     u8 frameCount;
-    u16 next;                   // within the set; 65535 = stop at the end
+    u16 next;   // within the set; 65535 = stop at the end
 };
 
 struct ModelAnimSetDesc {
-    std::string name;           // up to 15 characters; set i belongs to animated model i
+    std::string name;   // up to 15 characters; set i belongs to animated model i
     std::vector<ModelAnimDesc> anims;
 };
 
 struct KeyFrameDesc {
-    u32 vertexOffset;           // in vertices from the start of keyFrameVertices
+    u32 vertexOffset;   // in vertices from the start of keyFrameVertices
     u16 duration;
 };
 
 struct LevelDesc {
     u16 rows = 0, columns = 0;
-    std::vector<u32> grid;                      // rows x columns x 2 words
-    std::vector<Bytes> cellMeshes;              // whole CellMesh blocks
-    std::vector<Bytes> rigidModels;             // whole RigidModel blocks
-    std::vector<std::string> modelNames;        // one per rigid model
+    std::vector<u32> grid;                 // rows x columns x 2 words
+    std::vector<Bytes> cellMeshes;         // whole CellMesh blocks
+    std::vector<Bytes> rigidModels;        // whole RigidModel blocks
+    std::vector<std::string> modelNames;   // one per rigid model
     std::vector<std::string> textureNames;
     std::vector<LevelLightDesc> lights;
     std::vector<CreaturePlacement> creatures;
     std::vector<ObjectPlacement> objects;
-    Bytes cellDetail;                           // the detail bytes (height patterns)
-    std::vector<u32> cellDetailTypes;           // one entry per pattern: 7..11 = 16x16..1x1 bytes
+    Bytes cellDetail;                   // the detail bytes (height patterns)
+    std::vector<u32> cellDetailTypes;   // one entry per pattern: 7..11 = 16x16..1x1 bytes
     std::vector<Waypoint> waypoints;
     std::vector<TriggerZone> zones;
-    std::vector<std::string> materials;         // up to 16
+    std::vector<std::string> materials;   // up to 16
     std::vector<CellPatchDesc> patches;
-    std::vector<Bytes> animModels;              // whole AnimModel blocks
+    std::vector<Bytes> animModels;   // whole AnimModel blocks
     std::vector<ModelAnimSetDesc> animSets;
     std::vector<KeyFrameDesc> keyFrames;
-    std::vector<i16> keyFrameVertices;          // x, y, z per vertex
-    u16 animVertexPoolSize = 0;                 // 0: the largest vertex count of animModels
+    std::vector<i16> keyFrameVertices;   // x, y, z per vertex
+    u16 animVertexPoolSize = 0;          // 0: the largest vertex count of animModels
 };
 
 // Where each section starts in the written blob (byte offsets), by section number 1..22, and

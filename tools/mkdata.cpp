@@ -29,16 +29,13 @@ static void mkd_WriteLevels(const std::string& out)
     mdw_AddSampleModels(town);   // the HUD models and the hero's cape
     mdw_AddSampleModels(house);
     std::vector<ArchiveMember> members = {
-        {"DREAMER.LEV", levw_Build(town)},
-        {"DREAMER_HAUS1.LEV", levw_Build(house)},
+        { "DREAMER.LEV", levw_Build(town) },
+        { "DREAMER_HAUS1.LEV", levw_Build(house) },
     };
     WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
 }
 
-static void mkd_WriteRules(const std::string& out)
-{
-    WriteFile(out, "RUL", "DREAMER.RUL", rulw_SampleTown());
-}
+static void mkd_WriteRules(const std::string& out) { WriteFile(out, "RUL", "DREAMER.RUL", rulw_SampleTown()); }
 
 static void mkd_WriteTextures(const std::string& out)
 {

@@ -6,23 +6,21 @@
 static void MeshFaces(Bytes& out, const std::vector<MeshFaceDesc>& faces, int n)
 {
     for (const MeshFaceDesc& f : faces) {
-        if (f.n != n)
-            continue;
+        if (f.n != n) continue;
         for (int k = 0; k < n; k++) {
-            for (int a = 0; a < 3; a++)
-                bw_U16(out, u16(f.v[k][a]));
+            for (int a = 0; a < 3; a++) bw_U16(out, u16(f.v[k][a]));
             bw_U8(out, f.light[k]);
             bw_U8(out, k == 0 ? f.code : k == 1 ? f.faceFlags : 0);
         }
         if (n == 3) {
-            bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);          // 24 uv0, clut
-            bw_U8(out, f.uv[1][0]), bw_U8(out, f.uv[1][1]), bw_U16(out, f.texture);  // 28 uv1, page
-            bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U16(out, f.shades);   // 32 uv2, shades
+            bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);           // 24 uv0, clut
+            bw_U8(out, f.uv[1][0]), bw_U8(out, f.uv[1][1]), bw_U16(out, f.texture);   // 28 uv1, page
+            bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U16(out, f.shades);    // 32 uv2, shades
         } else {
-            bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);          // 32 uv0, clut
-            bw_U8(out, f.uv[1][0]), bw_U8(out, f.uv[1][1]), bw_U16(out, f.texture);  // 36 uv1, page
-            bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U16(out, 0);          // 40 uv2, unused
-            bw_U8(out, f.uv[3][0]), bw_U8(out, f.uv[3][1]), bw_U16(out, f.shades);   // 44 uv3, shades
+            bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);           // 32 uv0, clut
+            bw_U8(out, f.uv[1][0]), bw_U8(out, f.uv[1][1]), bw_U16(out, f.texture);   // 36 uv1, page
+            bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U16(out, 0);           // 40 uv2, unused
+            bw_U8(out, f.uv[3][0]), bw_U8(out, f.uv[3][1]), bw_U16(out, f.shades);    // 44 uv3, shades
         }
     }
 }
@@ -30,8 +28,7 @@ static void MeshFaces(Bytes& out, const std::vector<MeshFaceDesc>& faces, int n)
 static u32 Count(const std::vector<MeshFaceDesc>& faces, int n)
 {
     u32 c = 0;
-    for (const MeshFaceDesc& f : faces)
-        c += f.n == n;
+    for (const MeshFaceDesc& f : faces) c += f.n == n;
     return c;
 }
 
@@ -57,11 +54,9 @@ Bytes mdw_RigidModel(const i16 corner1[3], const i16 corner2[3], i16 objectRadiu
     bw_U16(out, Count(faces, 4));
     bw_U32(out, 0);
     bw_U32(out, 0);
-    for (int a = 0; a < 3; a++)
-        bw_U16(out, u16(corner1[a]));
+    for (int a = 0; a < 3; a++) bw_U16(out, u16(corner1[a]));
     bw_U16(out, 0);
-    for (int a = 0; a < 3; a++)
-        bw_U16(out, u16(corner2[a]));
+    for (int a = 0; a < 3; a++) bw_U16(out, u16(corner2[a]));
     bw_U16(out, 0);
     bw_U16(out, u16(objectRadius));
     bw_U16(out, u16(lightReach));
@@ -74,26 +69,21 @@ Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3],
                     const std::vector<u16>& vertexFlags)
 {
     u32 tris = 0, quads = 0;
-    for (const AnimFaceDesc& f : faces)
-        (f.n == 3 ? tris : quads)++;
+    for (const AnimFaceDesc& f : faces) (f.n == 3 ? tris : quads)++;
     Bytes out;
     bw_U16(out, tris);
     bw_U16(out, quads);
     bw_U16(out, vertexCount);
     bw_U16(out, 0);
     bw_Zero(out, 12);
-    for (int a = 0; a < 3; a++)
-        bw_U16(out, u16(corner1[a]));
+    for (int a = 0; a < 3; a++) bw_U16(out, u16(corner1[a]));
     bw_U16(out, 0);
-    for (int a = 0; a < 3; a++)
-        bw_U16(out, u16(corner2[a]));
+    for (int a = 0; a < 3; a++) bw_U16(out, u16(corner2[a]));
     bw_U16(out, 0);
     bw_Zero(out, 4);
     for (const AnimFaceDesc& f : faces) {
-        if (f.n != 3)
-            continue;
-        for (int k = 0; k < 3; k++)
-            bw_U16(out, f.v[k]);
+        if (f.n != 3) continue;
+        for (int k = 0; k < 3; k++) bw_U16(out, f.v[k]);
         bw_U16(out, 0);
         bw_U8(out, f.light[0]), bw_U8(out, f.light[1]), bw_U8(out, f.light[2]), bw_U8(out, f.code);
         bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);
@@ -101,20 +91,16 @@ Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3],
         bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U8(out, f.blend), bw_U8(out, 0);
     }
     for (const AnimFaceDesc& f : faces) {
-        if (f.n != 4)
-            continue;
-        for (int k = 0; k < 4; k++)
-            bw_U16(out, f.v[k]);
-        for (int k = 0; k < 4; k++)
-            bw_U8(out, f.light[k]);
+        if (f.n != 4) continue;
+        for (int k = 0; k < 4; k++) bw_U16(out, f.v[k]);
+        for (int k = 0; k < 4; k++) bw_U8(out, f.light[k]);
         bw_U8(out, f.uv[0][0]), bw_U8(out, f.uv[0][1]), bw_U16(out, 0);
         bw_U8(out, f.uv[1][0]), bw_U8(out, f.uv[1][1]), bw_U16(out, f.texture);
         bw_U8(out, f.uv[2][0]), bw_U8(out, f.uv[2][1]), bw_U8(out, f.blend), bw_U8(out, f.code);
         bw_U8(out, f.uv[3][0]), bw_U8(out, f.uv[3][1]), bw_U16(out, 0);
     }
     u32 even = (u32(vertexCount) + 1) & ~1u;
-    for (u32 k = 0; k < even; k++)
-        bw_U16(out, k < vertexFlags.size() ? vertexFlags[k] : 0);
+    for (u32 k = 0; k < even; k++) bw_U16(out, k < vertexFlags.size() ? vertexFlags[k] : 0);
     return out;
 }
 
@@ -122,11 +108,10 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
 {
     MeshFaceDesc f;
     f.n = 4;
-    const i16 v[4][3] = {{x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}};
-    const u8 uv[4][2] = {{0, 0}, {255, 0}, {0, 255}, {255, 255}};
+    const i16 v[4][3] = { { x0, y, z0 }, { x1, y, z0 }, { x0, y, z1 }, { x1, y, z1 } };
+    const u8 uv[4][2] = { { 0, 0 }, { 255, 0 }, { 0, 255 }, { 255, 255 } };
     for (int k = 0; k < 4; k++) {
-        for (int a = 0; a < 3; a++)
-            f.v[k][a] = v[k][a];
+        for (int a = 0; a < 3; a++) f.v[k][a] = v[k][a];
         f.uv[k][0] = uv[k][0], f.uv[k][1] = uv[k][1];
         f.light[k] = 128;
     }
@@ -136,16 +121,17 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
 
 void mdw_AddSampleModels(LevelDesc& level)
 {
-    const i16 small1[3] = {-512, -64, -512}, small2[3] = {512, 64, 512};
+    const i16 small1[3] = { -512, -64, -512 }, small2[3] = { 512, 64, 512 };
     // A four-pointed star, a ring of four bars and a flat wave quad.
-    level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0,
-                                               {FlatQuad(-64, -512, 64, 512, 0, 0), FlatQuad(-512, -64, 512, 64, 0, 0)}));
+    level.rigidModels.push_back(mdw_RigidModel(
+        small1, small2, 512, 0, { FlatQuad(-64, -512, 64, 512, 0, 0), FlatQuad(-512, -64, 512, 64, 0, 0) }));
     level.modelNames.push_back("WINDROSE");
-    level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0,
-                                               {FlatQuad(-512, -512, 512, -448, 0, 1), FlatQuad(-512, 448, 512, 512, 0, 1),
-                                                FlatQuad(-512, -448, -448, 448, 0, 1), FlatQuad(448, -448, 512, 448, 0, 1)}));
+    level.rigidModels.push_back(
+        mdw_RigidModel(small1, small2, 512, 0,
+                       { FlatQuad(-512, -512, 512, -448, 0, 1), FlatQuad(-512, 448, 512, 512, 0, 1),
+                         FlatQuad(-512, -448, -448, 448, 0, 1), FlatQuad(448, -448, 512, 448, 0, 1) }));
     level.modelNames.push_back("RADAR_RING");
-    level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, {FlatQuad(-512, -512, 512, 512, 0, 1)}));
+    level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, { FlatQuad(-512, -512, 512, 512, 0, 1) }));
     level.modelNames.push_back("RADAR_WAVE");
 
     // The cape: two columns of three vertices hanging from the shoulders, swinging over four key frames.
@@ -155,7 +141,7 @@ void mdw_AddSampleModels(LevelDesc& level)
     for (int row = 0; row < 2; row++) {
         AnimFaceDesc f;
         f.n = 4;
-        const u16 v[4] = {u16(2 * row), u16(2 * row + 1), u16(2 * row + 2), u16(2 * row + 3)};
+        const u16 v[4] = { u16(2 * row), u16(2 * row + 1), u16(2 * row + 2), u16(2 * row + 3) };
         for (int k = 0; k < 4; k++) {
             f.v[k] = v[k];
             f.light[k] = 128;
@@ -165,12 +151,12 @@ void mdw_AddSampleModels(LevelDesc& level)
         f.texture = texture;
         faces.push_back(f);
     }
-    const i16 cape1[3] = {-300, -1200, -400}, cape2[3] = {300, 0, 400};
+    const i16 cape1[3] = { -300, -1200, -400 }, cape2[3] = { 300, 0, 400 };
     u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
     u16 firstFrame = u16(level.keyFrames.size());
     level.animModels.push_back(mdw_AnimModel(6, cape1, cape2, faces, {}));
     for (int frame = 0; frame < 4; frame++) {
-        level.keyFrames.push_back({u32(firstVertex + 6 * frame), 8});
+        level.keyFrames.push_back({ u32(firstVertex + 6 * frame), 8 });
         for (int row = 0; row < 3; row++)
             for (int side = 0; side < 2; side++) {
                 i16 swing = i16(row * (frame == 0 ? 40 : frame == 2 ? -40 : 0));
@@ -179,5 +165,5 @@ void mdw_AddSampleModels(LevelDesc& level)
                 level.keyFrameVertices.push_back(i16(-100 * row + swing));
             }
     }
-    level.animSets.push_back({"ODRICKCAPE", {{"CAPE", firstFrame, 4, 0}}});
+    level.animSets.push_back({ "ODRICKCAPE", { { "CAPE", firstFrame, 4, 0 } } });
 }

@@ -42,10 +42,10 @@ Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<A
     bw_U32(out, u32(attacks.size()));
     for (const CreatureRule& r : creatures) {
         out.insert(out.end(), r.name, r.name + 16);
-        for (u8 b : {r.courage, r.byte17, r.fearBias, r.groupCourage, r.attackRange, r.sightRange, r.homeRange, r.byte23})
+        for (u8 b :
+             { r.courage, r.byte17, r.fearBias, r.groupCourage, r.attackRange, r.sightRange, r.homeRange, r.byte23 })
             bw_U8(out, b);
-        for (u16 w : {r.walkSpeed, r.thinkTime, r.attackTime, r.experience})
-            bw_U16(out, w);
+        for (u16 w : { r.walkSpeed, r.thinkTime, r.attackTime, r.experience }) bw_U16(out, w);
         bw_U8(out, r.level);
         bw_U8(out, r.byte33);
         bw_U16(out, r.idleTime);
@@ -54,8 +54,7 @@ Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<A
         bw_U32(out, r.hitDice);
         out.insert(out.end(), r.resist, r.resist + 8);
         bw_U8(out, r.dropChance);
-        for (const auto& item : r.dropItems)
-            out.insert(out.end(), item, item + 32);
+        for (const auto& item : r.dropItems) out.insert(out.end(), item, item + 32);
         bw_U8(out, r.radius);
         bw_U8(out, r.unused[0]), bw_U8(out, r.unused[1]);
     }
@@ -72,7 +71,7 @@ Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<A
 
 Bytes rulw_SampleTown()
 {
-    return rulw_Build({rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25)},
-                      {rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
-                       rulw_Attack("W_SWORD", 0x0108, 0x0106, 0)});
+    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25) },
+                      { rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
+                        rulw_Attack("W_SWORD", 0x0108, 0x0106, 0) });
 }

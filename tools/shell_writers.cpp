@@ -6,15 +6,9 @@
 
 #include "compat/file.h"
 
-static void put_Text(Bytes& out, const std::string& text, int size)
-{
-    bw_Name(out, text.c_str(), size);
-}
+static void put_Text(Bytes& out, const std::string& text, int size) { bw_Name(out, text.c_str(), size); }
 
-static void put_Bytes(Bytes& out, const u8* bytes, int size)
-{
-    out.insert(out.end(), bytes, bytes + size);
-}
+static void put_Bytes(Bytes& out, const u8* bytes, int size) { out.insert(out.end(), bytes, bytes + size); }
 
 Bytes shw_SettingsFile(const SettingsRecord& r, const u8* keys)
 {
@@ -29,8 +23,7 @@ Bytes shw_SettingsFile(const SettingsRecord& r, const u8* keys)
     bw_U32(out, r.colourDepth);
     put_Bytes(out, (const u8*)r.providerName, SETTINGS_PATH_SIZE);
     bw_U32(out, r.soundFlags);
-    if (keys)
-        put_Bytes(out, keys, 58);
+    if (keys) put_Bytes(out, keys, 58);
     return out;
 }
 
@@ -91,16 +84,14 @@ Bytes shw_SaveGame(const GameState& state)
 Bytes shw_Recording(const std::vector<u32>& words)
 {
     Bytes out;
-    for (u32 w : words)
-        bw_U32(out, w);
+    for (u32 w : words) bw_U32(out, w);
     return out;
 }
 
 int shw_WriteGameFile(const char* name, const Bytes& bytes)
 {
     FILE* f = fopen(name, "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     size_t n = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
     return fclose(f) == 0 && n == bytes.size();
 }

@@ -44,14 +44,12 @@ Bytes spw_Group(const std::vector<SpriteDesc>& sprites)
         names.insert(names.end(), d.name.begin(), d.name.end());
         bw_U8(names, 0);
     }
-    while (names.size() % 4)
-        bw_U8(names, 0);
+    while (names.size() % 4) bw_U8(names, 0);
     Bytes out;
     bw_U32(out, u32(sprites.size()));
     bw_U32(out, u32(names.size()));
     bw_Append(out, names);
-    for (const SpriteDesc& d : sprites)
-        SpriteRecord(out, d.sprite);
+    for (const SpriteDesc& d : sprites) SpriteRecord(out, d.sprite);
     return out;
 }
 
@@ -61,8 +59,7 @@ Bytes spw_AnimTextures(const std::vector<AnimTexture>& textures)
     bw_U32(out, u32(textures.size()));
     for (const AnimTexture& t : textures) {
         bw_U16(out, u16(t.timer)), bw_U16(out, u16(t.frame)), bw_U16(out, t.period), bw_U16(out, u16(t.frameCount));
-        for (u16 f : t.frames)
-            bw_U16(out, f);
+        for (u16 f : t.frames) bw_U16(out, f);
         bw_U16(out, t.current), bw_U16(out, t.uScroll), bw_U16(out, t.vScroll);
         bw_U16(out, u16(t.uSpeed)), bw_U16(out, u16(t.vSpeed)), bw_U16(out, t.uWrap), bw_U16(out, t.vWrap);
     }
@@ -99,8 +96,7 @@ Bytes spw_AnimDatabase(const std::vector<AnimSetDesc>& sets)
             out.pop_back();
             bw_U8(out, a.firstFrame), bw_U8(out, a.frameCount), bw_U8(out, a.next), bw_U8(out, 0);
         }
-        for (const AnimFrame& f : s.frames)
-            FrameRecord(out, f);
+        for (const AnimFrame& f : s.frames) FrameRecord(out, f);
     }
     return out;
 }
@@ -131,8 +127,7 @@ Bytes spw_MapAreas(const std::vector<std::string>& areas, const std::vector<MapR
     bw_Zero(out, 12);
     bw_U32(out, u32(areas.size()));
     bw_U32(out, u32(rects.size()));
-    for (const std::string& a : areas)
-        bw_Name(out, a.c_str(), 16);
+    for (const std::string& a : areas) bw_Name(out, a.c_str(), 16);
     for (const MapRect& r : rects) {
         bw_U8(out, r.area), bw_U8(out, r.unused1), bw_U16(out, u16(r.unused2));
         bw_U16(out, u16(r.x)), bw_U16(out, u16(r.y)), bw_U16(out, u16(r.width)), bw_U16(out, u16(r.height));
@@ -144,22 +139,20 @@ Bytes spw_MapAreas(const std::vector<std::string>& areas, const std::vector<MapR
 // ramp, 48..63 greens, 64..79 stone greys, 255 magenta (transparent).
 namespace {
 
-constexpr u8 kBlack = 0, kWhite = 1, kRed = 2, kDarkRed = 3, kBlue = 4, kDarkBlue = 5, kGreen = 6, kGold = 7, kOrange = 8,
-             kBrown = 9, kSkin = 10, kCape = 11;
+constexpr u8 kBlack = 0, kWhite = 1, kRed = 2, kDarkRed = 3, kBlue = 4, kDarkBlue = 5, kGreen = 6, kGold = 7,
+             kOrange = 8, kBrown = 9, kSkin = 10, kCape = 11;
 constexpr u8 kGrey0 = 16, kGrass0 = 48, kStone0 = 64, kClear = 255;
 
 struct Canvas {
     Bytes* page;
     void Put(int x, int y, u8 c)
     {
-        if (x >= 0 && x < 256 && y >= 0 && y < 256)
-            (*page)[size_t(y * 256 + x)] = c;
+        if (x >= 0 && x < 256 && y >= 0 && y < 256) (*page)[size_t(y * 256 + x)] = c;
     }
     void Fill(int x0, int y0, int w, int h, u8 c)
     {
         for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++)
-                Put(x, y, c);
+            for (int x = x0; x < x0 + w; x++) Put(x, y, c);
     }
     // A disc of radius r in a w x w square; shade(d2, r2) picks the colour of a point inside.
     template <typename Shade>
@@ -185,16 +178,16 @@ u16 Texel16(const u8* rgb, bool opaque)
     return u16((opaque ? 0x8000 : 0) | (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | (rgb[2] >> 3));
 }
 
-}  // namespace
+}   // namespace
 
 TplDesc spw_SampleLevelSet(bool high)
 {
     TplDesc d;
-    const u8 named[][3] = {{0, 0, 0},     {255, 255, 255}, {220, 30, 30}, {90, 10, 10},   {40, 80, 230}, {10, 20, 90},
-                           {40, 200, 60}, {240, 200, 40},  {250, 130, 20}, {120, 80, 40}, {230, 180, 140}, {170, 20, 40}};
+    const u8 named[][3] = { { 0, 0, 0 },      { 255, 255, 255 }, { 220, 30, 30 },   { 90, 10, 10 },
+                            { 40, 80, 230 },  { 10, 20, 90 },    { 40, 200, 60 },   { 240, 200, 40 },
+                            { 250, 130, 20 }, { 120, 80, 40 },   { 230, 180, 140 }, { 170, 20, 40 } };
     for (int i = 0; i < 12; i++)
-        for (int c = 0; c < 3; c++)
-            d.palette[3 * i + c] = named[i][c];
+        for (int c = 0; c < 3; c++) d.palette[3 * i + c] = named[i][c];
     for (int i = 0; i < 32; i++)
         d.palette[3 * (kGrey0 + i) + 0] = d.palette[3 * (kGrey0 + i) + 1] = d.palette[3 * (kGrey0 + i) + 2] = u8(i * 8);
     for (int i = 0; i < 16; i++) {
@@ -205,15 +198,14 @@ TplDesc spw_SampleLevelSet(bool high)
     }
     d.palette[3 * 255 + 0] = 255, d.palette[3 * 255 + 2] = 255;
     d.pages8.assign(2, Bytes(TPLW_PAGE8, kClear));
-    Canvas p0{&d.pages8[0]}, p1{&d.pages8[1]};
+    Canvas p0{ &d.pages8[0] }, p1{ &d.pages8[1] };
 
     std::vector<SpriteDesc> sprites;
     auto add = [&](const char* name, int texture, int u, int v, int w, int h) {
-        sprites.push_back({name, spw_Sprite(texture, u8(u), u8(v), u8(w), u8(h))});
+        sprites.push_back({ name, spw_Sprite(texture, u8(u), u8(v), u8(w), u8(h)) });
     };
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++)
-            p0.Put(x, y, ((x / 8 + y / 8) & 1) ? kWhite : kBlack);
+        for (int x = 0; x < 32; x++) p0.Put(x, y, ((x / 8 + y / 8) & 1) ? kWhite : kBlack);
     add("CHECKBOARD", 0, 0, 0, 32, 32);
     p0.Disc(32, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0, 8, false); });
     add("SHADOW", 0, 32, 0, 32, 32);
@@ -240,18 +232,20 @@ TplDesc spw_SampleLevelSet(bool high)
     const struct {
         const char* name;
         u8 colour;
-    } flasks[] = {{"HP_EMPTY", kDarkRed}, {"MANA_EMPTY", kDarkBlue}, {"HP_FULL", kRed}, {"MANA_FULL", kBlue}, {"HP_POISON", kGreen}};
+    } flasks[] = { { "HP_EMPTY", kDarkRed },
+                   { "MANA_EMPTY", kDarkBlue },
+                   { "HP_FULL", kRed },
+                   { "MANA_FULL", kBlue },
+                   { "HP_POISON", kGreen } };
     for (int i = 0; i < 5; i++) {
         p0.Fill(128 + 24 * i, 32, 24, 40, flasks[i].colour);
         add(flasks[i].name, 0, 128 + 24 * i, 32, 24, 40);
     }
     p0.Fill(0, 80, 24, 40, kWhite);
     add("FLASK_MASK", 0, 0, 80, 24, 40);
-    for (int k = 0; k < 5; k++)
-        p0.Disc(32 + 16 * k + 2, 82, 12, [k](int, int) { return u8(kRed + k); });
+    for (int k = 0; k < 5; k++) p0.Disc(32 + 16 * k + 2, 82, 12, [k](int, int) { return u8(kRed + k); });
     add("RADARSYMBOLS", 0, 32, 80, 80, 16);
-    for (int y = 0; y < 32; y++)
-        p0.Fill(112 + y / 4, 80 + y, 32 - y / 2, 1, (y / 4) & 1 ? kCape : kDarkRed);
+    for (int y = 0; y < 32; y++) p0.Fill(112 + y / 4, 80 + y, 32 - y / 2, 1, (y / 4) & 1 ? kCape : kDarkRed);
     add("ODRICK_CAPE", 0, 112, 80, 32, 32);
 
     // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each).
@@ -260,8 +254,9 @@ TplDesc spw_SampleLevelSet(bool high)
             p1.Put(x, y, u8(kGrass0 + ((x * 7 + y * 13 + x * y) % 16)));
             p1.Put(64 + x, y, u8(kStone0 + ((x / 16 + y / 16) & 1 ? 4 : 10) + (x * y) % 3));
         }
-    std::vector<SpriteDesc> meshTextures = {{"GRASS_A", spw_Sprite(1, 0, 0, 64, 64)}, {"STONE_A", spw_Sprite(1, 64, 0, 64, 64)}};
-    const u8 parts[3] = {kBrown, kBlue, kSkin};
+    std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 0, 0, 64, 64) },
+                                             { "STONE_A", spw_Sprite(1, 64, 0, 64, 64) } };
+    const u8 parts[3] = { kBrown, kBlue, kSkin };
     for (int s = 0; s < 3; s++)
         for (int pose = 0; pose < 4; pose++) {
             int x0 = (s * 4 + pose) * 16;
@@ -271,28 +266,27 @@ TplDesc spw_SampleLevelSet(bool high)
 
     // Animation sets: every name the hero's states use; WALK has five views.
     auto heroSet = [](const char* name, int part) {
-        AnimSetDesc set{name, {}, {}};
+        AnimSetDesc set{ name, {}, {} };
         auto frame = [&](int pose) { set.frames.push_back(spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4)); };
-        const char* oneShots[] = {"STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL", "PUSH",
-                                  "PULL", "THROW", "PAIN", "DIE", "ANGRY", "HIT"};
+        const char* oneShots[] = { "STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL",
+                                   "PUSH",  "PULL",   "THROW",   "PAIN",    "DIE",     "ANGRY", "HIT" };
         for (int v = 0; v < 5; v++) {
             std::string walk = "WALK" + std::to_string(v);
-            set.anims.push_back({walk, u8(set.frames.size()), 4, 0});
-            for (int pose = 0; pose < 4; pose++)
-                frame(pose);
+            set.anims.push_back({ walk, u8(set.frames.size()), 4, 0 });
+            for (int pose = 0; pose < 4; pose++) frame(pose);
         }
         for (const char* a : oneShots) {
             bool loops = std::string(a) == "STAND" || std::string(a) == "FALL" || std::string(a) == "PUSH" ||
                          std::string(a) == "PULL" || std::string(a) == "ANGRY";
             u8 index = u8(set.anims.size());
-            set.anims.push_back({a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD)});
+            set.anims.push_back({ a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD) });
             frame(index % 4);
             frame((index + 1) % 4);
         }
         return set;
     };
-    AnimSetDesc dummy{"DUMMY", {{"DUMMY", 0, 1, 0}}, {spw_Frame(0, 0, 0, 32, 32, 0)}};
-    std::vector<AnimSetDesc> sets = {heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy};
+    AnimSetDesc dummy{ "DUMMY", { { "DUMMY", 0, 1, 0 } }, { spw_Frame(0, 0, 0, 32, 32, 0) } };
+    std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy };
     Bytes fontBank;
     bw_U32(fontBank, 0);
     d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);

@@ -14,14 +14,14 @@ struct SpriteDesc {
 };
 
 struct AnimDesc {
-    std::string name;           // up to 16 characters
+    std::string name;   // up to 16 characters
     u8 firstFrame;
     u8 frameCount;
-    u8 next;                    // 255 = hold the last frame
+    u8 next;   // 255 = hold the last frame
 };
 
 struct AnimSetDesc {
-    std::string name;           // up to 31 characters
+    std::string name;   // up to 31 characters
     std::vector<AnimDesc> anims;
     std::vector<AnimFrame> frames;
 };

@@ -1,7 +1,8 @@
 // tools/tpl_writer.cpp — texture sets (.TPL).
 #include "tools/tpl_writer.h"
 
-Bytes tplw_Build(const TplDesc& desc) {
+Bytes tplw_Build(const TplDesc& desc)
+{
     Bytes out;
     bw_U32(out, u32(desc.pages8.size()));
     for (u8 b : desc.palette) bw_U8(out, b);
@@ -15,11 +16,13 @@ Bytes tplw_Build(const TplDesc& desc) {
 }
 
 // 16-bit texel of a palette colour: bit 15 opaque, then 5 bits each of red, green, blue.
-static u16 Texel16(const u8* rgb, bool opaque) {
+static u16 Texel16(const u8* rgb, bool opaque)
+{
     return u16((opaque ? 0x8000 : 0) | (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | rgb[2] >> 3);
 }
 
-TplDesc tplw_Sample(int pages, bool high) {
+TplDesc tplw_Sample(int pages, bool high)
+{
     TplDesc d;
     // Entries 0..253 a colour ramp, 254 white, 255 magenta (the colour key).
     for (int i = 0; i < 254; i++) {

@@ -5,14 +5,14 @@
 
 #include "tools/archive_writer.h"
 
-constexpr int TPLW_PAGE8 = 65536;       // bytes of one 8-bit page
-constexpr int TPLW_TEXELS = 65536;      // texels of one 16-bit page
+constexpr int TPLW_PAGE8 = 65536;    // bytes of one 8-bit page
+constexpr int TPLW_TEXELS = 65536;   // texels of one 16-bit page
 
 struct TplDesc {
-    u8 palette[768] = {};               // 256 entries R, G, B
-    std::vector<Bytes> pages8;          // each 65,536 palette indices, row by row
-    std::vector<std::vector<u16>> pages16;  // empty (low resolution) or one per 8-bit page
-    Bytes tail;                         // sprite banks and fonts, handed on as they are
+    u8 palette[768] = {};                    // 256 entries R, G, B
+    std::vector<Bytes> pages8;               // each 65,536 palette indices, row by row
+    std::vector<std::vector<u16>> pages16;   // empty (low resolution) or one per 8-bit page
+    Bytes tail;                              // sprite banks and fonts, handed on as they are
 };
 
 // The file: u32 page count, palette, 1276 reserved zero bytes, the pages, the tail. A page

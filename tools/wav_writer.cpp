@@ -5,15 +5,17 @@
 #include <cstring>
 
 static const i32 kStepTable[89] = {
-    7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97,
-    107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598, 658, 724, 796,
-    876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749, 3024, 3327, 3660, 4026, 4428,
-    4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350,
-    22385, 24623, 27086, 29794, 32767,
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767,
 };
 static const i32 kIndexTable[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
 
-Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits) {
+Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits)
+{
     Bytes b;
     u32 align = u32(channels) * bits / 8;
     bw_U16(b, formatTag);
@@ -25,7 +27,8 @@ Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits) {
     return b;
 }
 
-Bytes wavw_Build(const std::vector<WavChunk>& chunks) {
+Bytes wavw_Build(const std::vector<WavChunk>& chunks)
+{
     Bytes out;
     out.insert(out.end(), { 'R', 'I', 'F', 'F' });
     bw_U32(out, 0);
@@ -40,11 +43,13 @@ Bytes wavw_Build(const std::vector<WavChunk>& chunks) {
     return out;
 }
 
-Bytes wavw_BuildPcm(u16 channels, u32 rate, u16 bits, const Bytes& data) {
+Bytes wavw_BuildPcm(u16 channels, u32 rate, u16 bits, const Bytes& data)
+{
     return wavw_Build({ { "fmt ", wavw_FmtBody(1, channels, rate, bits) }, { "data", data } });
 }
 
-i16 wavw_DecodeAdpcm(WavAdpcmChannel& ch, u32 code) {
+i16 wavw_DecodeAdpcm(WavAdpcmChannel& ch, u32 code)
+{
     i32 step = kStepTable[ch.index];
     ch.index += kIndexTable[code & 15];
     if (ch.index < 0) ch.index = 0;
@@ -58,19 +63,24 @@ i16 wavw_DecodeAdpcm(WavAdpcmChannel& ch, u32 code) {
 }
 
 // The code whose decoded sample lies nearest the wanted one.
-static u32 EncodeOne(WavAdpcmChannel& ch, i32 sample) {
+static u32 EncodeOne(WavAdpcmChannel& ch, i32 sample)
+{
     u32 best = 0;
     i32 bestError = 0x7FFFFFFF;
     for (u32 code = 0; code < 16; code++) {
         WavAdpcmChannel trial = ch;
         i32 error = std::abs(wavw_DecodeAdpcm(trial, code) - sample);
-        if (error < bestError) { bestError = error; best = code; }
+        if (error < bestError) {
+            bestError = error;
+            best = code;
+        }
     }
     wavw_DecodeAdpcm(ch, best);
     return best;
 }
 
-Bytes wavw_EncodeAdpcm(u16 channels, const std::vector<i16>& samples) {
+Bytes wavw_EncodeAdpcm(u16 channels, const std::vector<i16>& samples)
+{
     Bytes out;
     WavAdpcmChannel state[2] = { { 0, 0 }, { 0, 0 } };
     for (size_t i = 0; i + 1 < samples.size(); i += 2) {
@@ -81,9 +91,11 @@ Bytes wavw_EncodeAdpcm(u16 channels, const std::vector<i16>& samples) {
     return out;
 }
 
-Bytes wavw_BuildAdpcm(u16 channels, u32 rate, const std::vector<i16>& samples) {
+Bytes wavw_BuildAdpcm(u16 channels, u32 rate, const std::vector<i16>& samples)
+{
     Bytes fact;
     bw_U32(fact, u32(samples.size() / channels));
-    return wavw_Build({ { "fmt ", wavw_FmtBody(0x11, channels, rate, 4) }, { "fact", fact },
+    return wavw_Build({ { "fmt ", wavw_FmtBody(0x11, channels, rate, 4) },
+                        { "fact", fact },
                         { "data", wavw_EncodeAdpcm(channels, samples) } });
 }

@@ -3,4 +3,4 @@
 
 #include "foundation/types.h"
 
-extern i32 gRadarTimer;     // ticks the radar is still shown
+extern i32 gRadarTimer;   // ticks the radar is still shown

@@ -13,4 +13,5 @@ void dlg_SetLsmFontBank(u32* block);
 Font* dlg_FindFont(const char* name);
 int app_CacheGlyph(u16 code);
 int app_GetGlyphWidth(char ch);
-int dlg_DrawText(Font* font, const char16_t* text, int x, int y, int bucket, int r, int g, int b, int shadow, u32 flags);
+int dlg_DrawText(Font* font, const char16_t* text, int x, int y, int bucket, int r, int g, int b, int shadow,
+                 u32 flags);

@@ -6,7 +6,7 @@
 struct Sprite;
 struct Prim;
 
-extern u32 gHudVisible;     // cleared by cam_BeginCutScene, set by cam_EndCutScene
+extern u32 gHudVisible;   // cleared by cam_BeginCutScene, set by cam_EndCutScene
 extern u32 gCutSceneBars;
 
 void hud_Init();

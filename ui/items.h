@@ -9,8 +9,8 @@ constexpr int ITEM_SAVE_ROWS = 256;       // rows of gItemCounts a save keeps
 constexpr int INVENTORY_GRID_SIZE = 27;   // 3 columns by 9 rows
 
 struct ItemCount {
-    const char* key;        // null ends the table
-    Sprite* icon;           // set by the per-map set-up
+    const char* key;   // null ends the table
+    Sprite* icon;      // set by the per-map set-up
     i32 count;
 };
 

@@ -4,9 +4,18 @@
 #include "shell/app.h"
 #include "shell/settings.h"
 
-#define KEY(c) { .name = {}, .device = kdv_KEYBOARD, .code = (c) }
-#define MOUSE(c) { .name = {}, .device = kdv_MOUSE, .code = (c) }
-#define SPACER { .key = "", .text = nullptr, .bit = 0, .binding = {} }
+#define KEY(c)                                                                                                         \
+    {                                                                                                                  \
+        .name = {}, .device = kdv_KEYBOARD, .code = (c)                                                                \
+    }
+#define MOUSE(c)                                                                                                       \
+    {                                                                                                                  \
+        .name = {}, .device = kdv_MOUSE, .code = (c)                                                                   \
+    }
+#define SPACER                                                                                                         \
+    {                                                                                                                  \
+        .key = "", .text = nullptr, .bit = 0, .binding = {}                                                            \
+    }
 
 InputAction gInputActions[INPUT_ACTION_ROWS + 1] = {
     { .key = "KFG_ACTION", .text = nullptr, .bit = 0x0080, .binding = { KEY(29), MOUSE(8) } },
@@ -51,8 +60,7 @@ void kfg_ExportBindings(u8 out[KEY_CONFIG_SIZE])
 {
     int n = 0;
     for (const InputAction* a = gInputActions; a->key && n < KEY_CONFIG_ACTIONS; a++) {
-        if (a->bit == 0)
-            continue;
+        if (a->bit == 0) continue;
         out[n * 4 + 0] = a->binding[0].device;
         out[n * 4 + 1] = a->binding[0].code;
         out[n * 4 + 2] = a->binding[1].device;
@@ -76,8 +84,7 @@ void kfg_ImportBindings(const u8 in[KEY_CONFIG_SIZE])
 {
     int n = 0;
     for (InputAction* a = gInputActions; a->key && n < KEY_CONFIG_ACTIONS; a++) {
-        if (a->bit == 0)
-            continue;
+        if (a->bit == 0) continue;
         import_Binding(&a->binding[0], in[n * 4 + 0], in[n * 4 + 1]);
         import_Binding(&a->binding[1], in[n * 4 + 2], in[n * 4 + 3]);
         n++;

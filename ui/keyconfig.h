@@ -16,15 +16,15 @@ constexpr u8 kdv_MOUSE = 2;
 constexpr u8 kdv_JOYSTICK = 3;
 
 struct InputBinding {
-    char16_t name[32];      // display name
+    char16_t name[32];   // display name
     u8 device;
-    u8 code;                // key code, mouse button 4/8/16, or joystick button from 0
+    u8 code;   // key code, mouse button 4/8/16, or joystick button from 0
 };
 
 struct InputAction {
-    const char* key;        // text key of the name; "" marks a spacer row, null ends the table
+    const char* key;   // text key of the name; "" marks a spacer row, null ends the table
     const char16_t* text;
-    u16 bit;                // input-word bits; 0 in spacer rows
+    u16 bit;   // input-word bits; 0 in spacer rows
     InputBinding binding[2];
 };
 

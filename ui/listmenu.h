@@ -18,7 +18,7 @@ constexpr int MENU_MAX_ITEMS = 16;
 // Owner arrays end with an item whose key is null.
 struct MenuItem {
     const char* key;
-    i16 kind;       // 0 action, 1 switch, 2 number
+    i16 kind;   // 0 action, 1 switch, 2 number
     u16 flags;
     i16 value;
     i16 min;

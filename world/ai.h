@@ -6,9 +6,9 @@
 // A node of the level's path net (level blob section, 24 bytes). gWaypoints and gWaypointCount,
 // the level's array, are set by the level reader (shell/levelblob.h).
 struct Waypoint {
-    u16 x, y, z;          // units of 64 world units
+    u16 x, y, z;   // units of 64 world units
     u16 unused6;
-    u16 next[4];          // neighbour nodes; 0xFFFF = empty
+    u16 next[4];   // neighbour nodes; 0xFFFF = empty
     u8 unused16[8];
 };
 static_assert(sizeof(Waypoint) == 24);

@@ -39,8 +39,7 @@ void BuildView()
         const i32* rows[3] = { right, up, forward };
         Matrix& m = gViewRotMatrices[k];
         for (int r = 0; r < 3; r++)
-            for (int col = 0; col < 3; col++)
-                m.m[r * 3 + col] = i16(i64(rows[r][col]) * -gCameraDistance / 4096);
+            for (int col = 0; col < 3; col++) m.m[r * 3 + col] = i16(i64(rows[r][col]) * -gCameraDistance / 4096);
         m.t[0] = 0;
         m.t[1] = 0;
         m.t[2] = gDepthOffset;
@@ -50,4 +49,4 @@ void BuildView()
 
 [[maybe_unused]] const int sFixedView = (BuildView(), 0);
 
-}  // namespace
+}   // namespace

@@ -20,7 +20,7 @@ struct CamFollower {
     i32 sampledTarget[3];
     i32 desiredVelocity[3];
     i32 divisor[3];
-    i32 accelDivisor[3];     // 0: the velocity takes the desired velocity at once
+    i32 accelDivisor[3];   // 0: the velocity takes the desired velocity at once
     u8 samplePeriod;
     u8 stepCounter;
 };
@@ -29,10 +29,10 @@ extern i32 gCameraFocus[3];
 extern i32 gDepthOffset;
 extern i32 gCameraDistance;
 extern i32 gCameraHeight;
-extern int gCameraMode;      // cam_HOLD, cam_TWEEN, cam_CHASE, cam_FOLLOW
-extern Matrix gViewMatrix;   // the shared view matrix the drawers reload after their own models
+extern int gCameraMode;              // cam_HOLD, cam_TWEEN, cam_CHASE, cam_FOLLOW
+extern Matrix gViewMatrix;           // the shared view matrix the drawers reload after their own models
 extern Matrix gViewRotMatrices[4];   // the view turned by 0, 1024, 2048 and 3072 about the vertical
-extern i32 gViewport[4];     // x, y, width, height: the culling rectangle
+extern i32 gViewport[4];             // x, y, width, height: the culling rectangle
 extern int gCutSceneKind;
 extern CamFollower gCutSceneFollower;
 

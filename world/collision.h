@@ -8,20 +8,20 @@ struct GameObject;
 constexpr int BOX_COLLIDERS = 50;
 
 struct BoxCollider {
-    i32 min[3];                // in the owner's frame
-    i32 max[3];                // max y is the top
-    GameObject* owner;         // null: free slot
+    i32 min[3];          // in the owner's frame
+    i32 max[3];          // max y is the top
+    GameObject* owner;   // null: free slot
     GameObject* rider;
     u16 anglesNow[3];
     u16 anglesBefore[3];
     i32 ownerPosNow[3];
     i32 ownerPosBefore[3];
     i32 localPoint[3];
-    u16 radius;                // 0 box, else an upright cylinder
+    u16 radius;   // 0 box, else an upright cylinder
     u8 disabled;
-    u8 side;                   // 1: the last point was at the side
+    u8 side;   // 1: the last point was at the side
     u16 headingOffset;
-    i16 sound;                 // -1: the terrain's sound
+    i16 sound;   // -1: the terrain's sound
 };
 
 extern BoxCollider gBoxColliders[BOX_COLLIDERS];

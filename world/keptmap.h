@@ -10,22 +10,22 @@ constexpr int KEPT_NPC_STATE_SIZE = 10;
 
 // One map's kept state (396 bytes, part of the save file).
 struct KeptMapState {
-    u8 lifts[16][8];        // packed lift and platform records by object index
-    u32 mapMarks[3];        // the map screen's three mark words
-    u8 zoneCount;           // zone bits at the start of the bit set
-    u8 counts[8];           // doors, creatures, pickups (two bits each), switches, torches, stars, traps, webs
-    u8 bits[32];            // 256 bits: zones first, then one block per category
-    u8 cells[64][2];        // crates: cell x, cell z; containers: first byte 1 = still there
+    u8 lifts[16][8];   // packed lift and platform records by object index
+    u32 mapMarks[3];   // the map screen's three mark words
+    u8 zoneCount;      // zone bits at the start of the bit set
+    u8 counts[8];      // doors, creatures, pickups (two bits each), switches, torches, stars, traps, webs
+    u8 bits[32];       // 256 bits: zones first, then one block per category
+    u8 cells[64][2];   // crates: cell x, cell z; containers: first byte 1 = still there
     u8 unused[3];
-    u32 respawn;            // packed position, 0xFFFFFFFF = none
-    u8 chalk[80];           // 20 packed chalk marks
+    u32 respawn;    // packed position, 0xFFFFFFFF = none
+    u8 chalk[80];   // 20 packed chalk marks
 };
 
 // A creature that was hurt on the map being stored.
 struct KeptWound {
-    u32 pos;                // packed position
-    u16 hitPoints;          // 0 = free record
-    u16 id;                 // creature id, 0xFFFE = none
+    u32 pos;         // packed position
+    u16 hitPoints;   // 0 = free record
+    u16 id;          // creature id, 0xFFFE = none
 };
 
 static_assert(sizeof(KeptMapState) == 396);

@@ -10,9 +10,9 @@ constexpr int NPC_STATE_SIZE = 10;   // packed state kept in the save
 // Row of a region's NPC table; a row with a null key ends it.
 struct NpcType {
     const char* key;
-    const char* model;                 // a leading '*' marks a composite
-    void (*behaviour)(GameObject*);    // null: npc_Update
-    const char* const* animNames;      // 10 names
+    const char* model;                // a leading '*' marks a composite
+    void (*behaviour)(GameObject*);   // null: npc_Update
+    const char* const* animNames;     // 10 names
     u16 walkSpeed;
     u8 flagsA;
     u8 flagsB;

@@ -54,57 +54,40 @@ static SpriteEmitter sEmitters[SPRITE_EMITTERS];
 static SpriteEmitter* sEmitterStack[SPRITE_EMITTERS];   // in use at the bottom, free above
 static int sEmittersInUse;
 static GameObject* sColliders[OBJECT_POOL_SIZE];
-static bool sReclaimed[OBJECT_POOL_SIZE];                // reclaimed by this frame's compaction
+static bool sReclaimed[OBJECT_POOL_SIZE];   // reclaimed by this frame's compaction
 
 // --- small helpers --------------------------------------------------------------------------
 
 i32 obj_FlatDistance(const i32 a[3], const i32 b[3])
 {
     i64 dx = (i64)a[0] - b[0], dz = (i64)a[2] - b[2];
-    if (dx < 0)
-        dx = -dx;
-    if (dz < 0)
-        dz = -dz;
+    if (dx < 0) dx = -dx;
+    if (dz < 0) dz = -dz;
     i64 big = dx > dz ? dx : dz, small = dx > dz ? dz : dx;
     i64 s = (small + (small >> 1)) >> 2;
     return (i32)(big + s + (s >> 4) - (big >> 5) - (big >> 7));
 }
 
-static int TimerStep()
-{
-    return (gFrameStep * 16) >> 12;
-}
+static int TimerStep() { return (gFrameStep * 16) >> 12; }
 
 // A 16-bit timer runs below zero when its new value, read unsigned, exceeds 32768.
-static bool RunsBelowZero(u16 value)
-{
-    return value > LIFE_ENDLESS;
-}
+static bool RunsBelowZero(u16 value) { return value > LIFE_ENDLESS; }
 
-static u16 RunDown(u16 value, int step)
-{
-    return value > step ? (u16)(value - step) : 0;
-}
+static u16 RunDown(u16 value, int step) { return value > step ? (u16)(value - step) : 0; }
 
 static int PoolIndex(const GameObject* obj)
 {
-    if (obj < gObjectPool || obj >= gObjectPool + OBJECT_POOL_SIZE)
-        return -1;
+    if (obj < gObjectPool || obj >= gObjectPool + OBJECT_POOL_SIZE) return -1;
     return (int)(obj - gObjectPool);
 }
 
-static i32 RandomIn(int base, int range)
-{
-    return base + ((mth_Rand() * range) >> 15);
-}
+static i32 RandomIn(int base, int range) { return base + ((mth_Rand() * range) >> 15); }
 
 static void ReturnEmitter(SpriteEmitter* e)
 {
-    if (!e || sEmittersInUse <= 0)
-        return;
+    if (!e || sEmittersInUse <= 0) return;
     int slot = e->slot;
-    if (slot < 0 || slot >= sEmittersInUse || sEmitterStack[slot] != e)
-        return;
+    if (slot < 0 || slot >= sEmittersInUse || sEmitterStack[slot] != e) return;
     SpriteEmitter* last = sEmitterStack[sEmittersInUse - 1];
     sEmitterStack[slot] = last;
     last->slot = (u16)slot;
@@ -117,14 +100,10 @@ static void ReturnEmitter(SpriteEmitter* e)
 // are detached and marked, so nothing keeps pointing at the free record.
 static void Reclaim(GameObject* obj)
 {
-    if (obj->light)
-        lgt_Free(obj->light);
-    if (obj->sound && snd_IsLooping(obj->sound))
-        snd_StopChannel(obj->sound);
-    if (obj->kind == okd_EMITTER)
-        ReturnEmitter(obj->visual.emitter);
-    if (obj->digits)
-        obj->digits->object = nullptr;
+    if (obj->light) lgt_Free(obj->light);
+    if (obj->sound && snd_IsLooping(obj->sound)) snd_StopChannel(obj->sound);
+    if (obj->kind == okd_EMITTER) ReturnEmitter(obj->visual.emitter);
+    if (obj->digits) obj->digits->object = nullptr;
     for (int i = 0; i < gLiveCount; i++) {
         GameObject* child = gCurrentLive[i];
         if (child != obj && child->kind && (child->flagsB & ofb_ATTACHED) && child->parent == obj) {
@@ -139,10 +118,8 @@ static void Reclaim(GameObject* obj)
     obj->sound = nullptr;
     obj->digits = nullptr;
     int index = PoolIndex(obj);
-    if (index >= 0)
-        sReclaimed[index] = true;
-    if (sFreeCount < OBJECT_POOL_SIZE)
-        sFreeStack[sFreeCount++] = obj;
+    if (index >= 0) sReclaimed[index] = true;
+    if (sFreeCount < OBJECT_POOL_SIZE) sFreeStack[sFreeCount++] = obj;
 }
 
 // --- reset and creation ---------------------------------------------------------------------
@@ -181,18 +158,15 @@ GameObject* obj_Create(int request)
     int freeEmitters = SPRITE_EMITTERS - sEmittersInUse;
     int usableObjects = spare ? sFreeCount - SPARE_OBJECT_RESERVE : sFreeCount;
     int usableEmitters = spare ? freeEmitters - SPARE_EMITTER_RESERVE : freeEmitters;
-    if (usableObjects <= 0 || gLiveCount >= OBJECT_POOL_SIZE)
-        return nullptr;
-    if (kind == okd_EMITTER && usableEmitters <= 0)
-        return nullptr;
+    if (usableObjects <= 0 || gLiveCount >= OBJECT_POOL_SIZE) return nullptr;
+    if (kind == okd_EMITTER && usableEmitters <= 0) return nullptr;
 
     GameObject* obj = sFreeStack[--sFreeCount];
     gCurrentLive[gLiveCount++] = obj;
     // Creators must not rely on what a reused record held: start from a clean record.
     *obj = GameObject{};
     int index = PoolIndex(obj);
-    if (index >= 0)
-        sReclaimed[index] = false;
+    if (index >= 0) sReclaimed[index] = false;
 
     obj->kind = (u8)kind;
     obj->typeMask = spare ? otm_SPARE : 0;
@@ -253,12 +227,9 @@ GameObject* obj_Create(int request)
         obj->colour[0] = 32, obj->colour[1] = 160, obj->colour[2] = 32;
         obj->blend = 1;
         break;
-    default:
-        obj->flagsA = ofa_NEW;
-        break;
+    default: obj->flagsA = ofa_NEW; break;
     }
-    if (gGameMode & mode_SEQUENCE)
-        obj->flagsA |= ofa_CUTSCENE;
+    if (gGameMode & mode_SEQUENCE) obj->flagsA |= ofa_CUTSCENE;
     return obj;
 }
 
@@ -266,8 +237,7 @@ GameObject* obj_Create(int request)
 // removal callback had its say, so nothing is freed while passes or callers still hold it.
 void obj_Free(GameObject* obj)
 {
-    if (PoolIndex(obj) < 0 || obj->kind == 0)
-        return;
+    if (PoolIndex(obj) < 0 || obj->kind == 0) return;
     obj->flagsA |= ofa_REMOVED;
 }
 
@@ -275,15 +245,12 @@ void obj_AddFreezeTime(u16 amount, u32 mask)
 {
     for (int i = 0; i < gLiveCount; i++) {
         GameObject* o = gCurrentLive[i];
-        if (o->flagsA & ofa_CUTSCENE)
-            continue;
-        if (!(o->typeMask & mask) && (o->typeMask & ~otm_NOCONTACT) != 0)
-            continue;
+        if (o->flagsA & ofa_CUTSCENE) continue;
+        if (!(o->typeMask & mask) && (o->typeMask & ~otm_NOCONTACT) != 0) continue;
         // An endless freeze stays endless when another endless one is added, and no sum wraps
         // round to a short freeze.
         u32 sum = (u32)o->freezeTimer + amount;
-        if (amount >= LIFE_ENDLESS && o->freezeTimer >= LIFE_ENDLESS)
-            sum = o->freezeTimer;
+        if (amount >= LIFE_ENDLESS && o->freezeTimer >= LIFE_ENDLESS) sum = o->freezeTimer;
         o->freezeTimer = (u16)(sum > 0xFFFF ? 0xFFFF : sum);
     }
 }
@@ -296,14 +263,12 @@ static void ActivityPass()
     gActiveCount = 0;
     for (int i = 0; i < gLiveCount; i++) {
         GameObject* o = gCurrentLive[i];
-        if (!gPauseWord)
-            o->flagsB &= ~ofb_VISIBLE;
+        if (!gPauseWord) o->flagsB &= ~ofb_VISIBLE;
         if ((o->flagsA & (ofa_NEW | ofa_HIDDEN)) || o->sleepTimer) {
             o->flagsA &= ~ofa_ACTIVE;
             continue;
         }
-        if (o->range || (o->typeMask & TALL_TYPES))
-            o->camDist = obj_FlatDistance(o->pos, gCameraFocus);
+        if (o->range || (o->typeMask & TALL_TYPES)) o->camDist = obj_FlatDistance(o->pos, gCameraFocus);
         if (o->range && o->camDist > o->range) {
             o->flagsA &= ~ofa_ACTIVE;
             continue;
@@ -323,10 +288,8 @@ static void ActivityPass()
             o->flagsB &= ~(ofb_ONMAP | ofb_INVIEW | ofb_VISIBLE);
         }
         gActiveObjects[gActiveCount++] = o;
-        if (o->freezeTimer)
-            continue;
-        if (!o->holdTimer && !(o->flagsA & (ofa_GRAVITY | ofa_GROUND)))
-            continue;
+        if (o->freezeTimer) continue;
+        if (!o->holdTimer && !(o->flagsA & (ofa_GRAVITY | ofa_GROUND))) continue;
         obj_GroundStep(o);
     }
 }
@@ -336,25 +299,22 @@ static bool Touches(const GameObject* o, const GameObject* p)
     i32 ho = o->height ? o->height : o->radius;
     i32 hp = p->height ? p->height : p->radius;
     i64 dy = ((i64)o->pos[1] + o->bodyOffset) - ((i64)p->pos[1] + p->bodyOffset);
-    if (dy < 0)
-        dy = -dy;
+    if (dy < 0) dy = -dy;
     return obj_FlatDistance(o->pos, p->pos) <= (i32)o->radius + p->radius && dy <= (i64)hp - p->bodyOffset + ho;
 }
 
 static void ContactPass()
 {
     // Contacts of an earlier frame never survive into this one.
-    for (int i = 0; i < gLiveCount; i++)
-        gCurrentLive[i]->contactCount = 0;
+    for (int i = 0; i < gLiveCount; i++) gCurrentLive[i]->contactCount = 0;
 
     int colliders = 0;
     for (int i = 0; i < gActiveCount; i++) {
         GameObject* o = gActiveObjects[i];
         o->flagsA &= ~(ofa_BLOCKED | ofa_TOUCHING);
-        if (!(o->flagsA & ofa_ACTIVE) || (o->flagsA & (ofa_REMOVED | ofa_HIDDEN)))
-            continue;
-        if (o->typeMask && !(o->typeMask & otm_NOCONTACT) && (o->blinkTimer == 0 || (int)o->blinkTimer == (int)o->life) &&
-            o->radius)
+        if (!(o->flagsA & ofa_ACTIVE) || (o->flagsA & (ofa_REMOVED | ofa_HIDDEN))) continue;
+        if (o->typeMask && !(o->typeMask & otm_NOCONTACT) &&
+            (o->blinkTimer == 0 || (int)o->blinkTimer == (int)o->life) && o->radius)
             sColliders[colliders++] = o;
         if ((o->flagsA & ofa_TERRAIN) && (o->flagsB & ofb_ONMAP)) {
             if (o->typeMask & otm_HERO)
@@ -365,20 +325,17 @@ static void ContactPass()
                 col_CheckSlope(o);
         }
     }
-    if ((gGameMode & mode_SEQUENCE) || colliders == 0)
-        return;
+    if ((gGameMode & mode_SEQUENCE) || colliders == 0) return;
 
     int e = 0;
     for (int i = 0; i < colliders; i++) {
         GameObject* o = sColliders[i];
-        if (!(o->flagsA & ofa_CONTACTS))
-            continue;
+        if (!(o->flagsA & ofa_CONTACTS)) continue;
         o->contactCount = 0;
         o->firstContact = (u16)e;
         for (int j = (o->typeMask & otm_CREATURE) ? i + 1 : 0; j < colliders; j++) {
             GameObject* p = sColliders[j];
-            if (p == o || !(p->typeMask & o->contactMask))
-                continue;
+            if (p == o || !(p->typeMask & o->contactMask)) continue;
             if (e < CONTACT_TABLE_SIZE && Touches(o, p)) {
                 o->flagsA |= ofa_TOUCHING;
                 o->contactCount++;
@@ -396,12 +353,9 @@ static void BehaviourPass()
     for (int i = 0; i < count; i++) {
         GameObject* o = gActiveObjects[i];
         o->flagsB &= ~ofb_INVIEW;
-        if (o->behave && !o->holdTimer && !o->freezeTimer && !(o->flagsB & ofb_NOBEHAVE))
-            o->behave(o);
-        if ((o->flagsA & ofa_SOUND) && o->sound)
-            snd_MoveChannel(o->sound, o->pos);
-        if ((o->flagsA & ofa_LIGHT) && o->light)
-            lgt_SetPosition(o->light, o->pos);
+        if (o->behave && !o->holdTimer && !o->freezeTimer && !(o->flagsB & ofb_NOBEHAVE)) o->behave(o);
+        if ((o->flagsA & ofa_SOUND) && o->sound) snd_MoveChannel(o->sound, o->pos);
+        if ((o->flagsA & ofa_LIGHT) && o->light) lgt_SetPosition(o->light, o->pos);
         if (o->kind == okd_SPRITE && gExplosionSet >= 0 && o->visual.sprite.anim.set == gExplosionSet &&
             !(o->flagsB & ofb_BLINKOFF) && o->visual.sprite.anim.frame >= 7) {
             GameObject* smoke = obj_CreateSmokePuff(o->pos, (u16)(o->scale[0] * 3 / 2), (u16)(o->scale[1] * 3 / 2));
@@ -423,8 +377,7 @@ static void BehaviourPass()
 static void EmitterStep(GameObject* o, int step)
 {
     SpriteEmitter* e = o->visual.emitter;
-    if (!e || !(o->flagsB & ofb_INVIEW))
-        return;
+    if (!e || !(o->flagsB & ofb_INVIEW)) return;
     TransformUnit* tu = &gTransformUnit;
     tu->V0.x = (i16)(o->pos[0] - gCameraFocus[0]);
     tu->V0.y = (i16)(o->pos[1] - gCameraFocus[1]);
@@ -446,15 +399,13 @@ static void EmitterStep(GameObject* o, int step)
                 e->countdown = 0;   // the burst is tried again in the next update
                 continue;
             }
-            for (int a = 0; a < 3; a++)
-                c->pos[a] = o->pos[a];
+            for (int a = 0; a < 3; a++) c->pos[a] = o->pos[a];
             c->flagsA = e->childFlagsA & ~(ofa_SOUND | ofa_LIGHT);
             c->flagsB = e->childFlagsB;
             c->typeMask = e->childType;
             c->blend = o->blend;
             c->fade = o->fade;
-            for (int a = 0; a < 3; a++)
-                c->colour[a] = o->colour[a];
+            for (int a = 0; a < 3; a++) c->colour[a] = o->colour[a];
             c->range = o->range;
             c->gravity = o->gravity;
             c->behave = o->behave;
@@ -473,8 +424,7 @@ static void EmitterStep(GameObject* o, int step)
     }
     if (e->framesLeft != LIFE_ENDLESS) {
         e->framesLeft = (u16)(e->framesLeft - 1);
-        if (RunsBelowZero(e->framesLeft))
-            o->flagsA |= ofa_REMOVED;
+        if (RunsBelowZero(e->framesLeft)) o->flagsA |= ofa_REMOVED;
     }
 }
 
@@ -497,11 +447,9 @@ static void DrawPass(int step)
             o->flagsA &= ~ofa_BLINKEND;
             o->blinkTimer = (i16)o->life;
         }
-        if (o->blinkTimer)
-            o->flagsB ^= ofb_BLINKOFF;
+        if (o->blinkTimer) o->flagsB ^= ofb_BLINKOFF;
         bool darkBlink = o->hitFlash == 0 && o->blinkTimer != 0 && (o->flagsB & ofb_BLINKOFF);
-        if (!darkBlink && ((o->flagsB & ofb_STATIC) || InTerrainWindow(o)))
-            o->flagsB |= ofb_INVIEW;
+        if (!darkBlink && ((o->flagsB & ofb_STATIC) || InTerrainWindow(o))) o->flagsB |= ofb_INVIEW;
 
         switch (o->kind) {
         case okd_SPRITE:
@@ -509,29 +457,22 @@ static void DrawPass(int step)
             obj_DrawShadow(o);
             break;
         case okd_EMITTER:
-            if (!o->holdTimer && !o->freezeTimer)
-                EmitterStep(o, step);
+            if (!o->holdTimer && !o->freezeTimer) EmitterStep(o, step);
             break;
         case okd_RIGID:
         case okd_ANIMATED:
             ren_UpdateModel(o);
             obj_DrawShadow(o);
             break;
-        case okd_MARKER:
-            obj_DrawMarker(o);
-            break;
-        default:
-            break;
+        case okd_MARKER: obj_DrawMarker(o); break;
+        default: break;
         }
-        if ((o->flagsB & ofb_VISIBLE) && o->draw)
-            o->draw(o);
+        if ((o->flagsB & ofb_VISIBLE) && o->draw) o->draw(o);
 
-        if (gPauseWord || o->freezeTimer)
-            continue;
+        if (gPauseWord || o->freezeTimer) continue;
         if (o->life != LIFE_ENDLESS) {
             o->life = (u16)(o->life - step);
-            if (RunsBelowZero(o->life))
-                o->flagsA |= ofa_REMOVED;
+            if (RunsBelowZero(o->life)) o->flagsA |= ofa_REMOVED;
         }
         o->blinkTimer = (i16)(o->blinkTimer > step ? o->blinkTimer - step : 0);
         o->hitFlash = (i8)(o->hitFlash > step ? o->hitFlash - step : 0);
@@ -556,11 +497,9 @@ static void CompactionPass(int step)
             other[kept++] = o;
             continue;
         }
-        if ((o->typeMask & otm_SPARE) && !(o->flagsB & ofb_VISIBLE) && !IsEndlessEmitter(o))
-            o->flagsA |= ofa_REMOVED;
+        if ((o->typeMask & otm_SPARE) && !(o->flagsB & ofb_VISIBLE) && !IsEndlessEmitter(o)) o->flagsA |= ofa_REMOVED;
         if (o->freezeTimer == 0) {
-            if (o->sleepTimer)
-                o->sleepTimer = RunDown(o->sleepTimer, step);
+            if (o->sleepTimer) o->sleepTimer = RunDown(o->sleepTimer, step);
             if ((o->flagsA & ofa_ACTIVE) && o->holdTimer && o->holdTimer != LIFE_ENDLESS) {
                 u16 hold = (u16)(o->holdTimer - step);
                 if (RunsBelowZero(hold)) {
@@ -573,8 +512,7 @@ static void CompactionPass(int step)
             o->freezeTimer = RunDown(o->freezeTimer, step);
         }
         if (o->flagsA & ofa_REMOVED) {
-            if (o->onRemove)
-                o->onRemove(o);
+            if (o->onRemove) o->onRemove(o);
             if (o->flagsA & ofa_REMOVED) {
                 Reclaim(o);
                 continue;
@@ -590,8 +528,7 @@ static void CompactionPass(int step)
     int active = 0;
     for (int i = 0; i < gActiveCount; i++) {
         int index = PoolIndex(gActiveObjects[i]);
-        if (index >= 0 && !sReclaimed[index])
-            gActiveObjects[active++] = gActiveObjects[i];
+        if (index >= 0 && !sReclaimed[index]) gActiveObjects[active++] = gActiveObjects[i];
     }
     gActiveCount = active;
     std::memset(sReclaimed, 0, sizeof sReclaimed);
@@ -602,16 +539,14 @@ void obj_UpdateAll()
     int step = TimerStep();
     if (!gPauseListOpen) {
         ActivityPass();
-        if (!(gGameMode & mode_DYING))
-            col_UpdateBoxes();
+        if (!(gGameMode & mode_DYING)) col_UpdateBoxes();
         ContactPass();
         BehaviourPass();
     }
     DrawPass(step);
     CompactionPass(step);
     u32 tick = (u32)((gFrameStep * 35) >> 12);
-    if (!gPauseWord)
-        gWorldClock += tick;
+    if (!gPauseWord) gWorldClock += tick;
     gFrameClock += tick;
 }
 
@@ -621,13 +556,10 @@ void obj_UpdateAll()
 static int InsertTarget(int count, GameObject* obj, i32 distance, u16 heading)
 {
     int at = count;
-    while (at > 0 && gTargetList[at - 1].distance > distance)
-        at--;
-    if (at >= TARGET_LIST_SIZE)
-        return count;
+    while (at > 0 && gTargetList[at - 1].distance > distance) at--;
+    if (at >= TARGET_LIST_SIZE) return count;
     int last = count < TARGET_LIST_SIZE ? count : TARGET_LIST_SIZE - 1;
-    for (int k = last; k > at; k--)
-        gTargetList[k] = gTargetList[k - 1];
+    for (int k = last; k > at; k--) gTargetList[k] = gTargetList[k - 1];
     gTargetList[at] = { .object = obj, .distance = distance, .heading = heading, .pitch = 0 };
     return count < TARGET_LIST_SIZE ? count + 1 : count;
 }
@@ -646,14 +578,11 @@ int obj_FindTargets(int count, const i32 pos[3], int heading, int halfAngle, u32
         u16 bestDir = 0;
         for (int i = 0; i < gLiveCount; i++) {
             GameObject* o = gCurrentLive[i];
-            if (!(o->flagsA & ofa_ACTIVE) || !(o->typeMask & mask) || !o->radius)
-                continue;
+            if (!(o->flagsA & ofa_ACTIVE) || !(o->typeMask & mask) || !o->radius) continue;
             i32 d = obj_FlatDistance(o->pos, pos);
-            if (d >= bestDistance)
-                continue;
+            if (d >= bestDistance) continue;
             int dir = (mth_Atan2(o->pos[2] - pos[2], o->pos[0] - pos[0]) + offset + 1024) & 4095;
-            if (dir < lo || dir > hi)
-                continue;
+            if (dir < lo || dir > hi) continue;
             best = o, bestDistance = d, bestDir = (u16)dir;
         }
         if (best) {
@@ -664,14 +593,11 @@ int obj_FindTargets(int count, const i32 pos[3], int heading, int halfAngle, u32
         int stored = 0;
         for (int i = 0; i < gLiveCount; i++) {
             GameObject* o = gCurrentLive[i];
-            if (!(o->flagsA & ofa_ACTIVE) || !(o->typeMask & mask))
-                continue;
+            if (!(o->flagsA & ofa_ACTIVE) || !(o->typeMask & mask)) continue;
             i32 d = obj_FlatDistance(o->pos, pos);
-            if (d > TARGET_RANGE)
-                continue;
+            if (d > TARGET_RANGE) continue;
             int dir = (mth_Atan2(o->pos[2] - pos[2], o->pos[0] - pos[0]) + offset + 1024) & 4095;
-            if (dir < lo || dir > hi)
-                continue;
+            if (dir < lo || dir > hi) continue;
             stored = InsertTarget(stored, o, d, (u16)dir);
         }
         found = count < stored ? (count > 0 ? count : 0) : stored;
@@ -687,20 +613,16 @@ int obj_FindTargets(int count, const i32 pos[3], int heading, int halfAngle, u32
 
 int obj_GetContacts(int count, GameObject* obj)
 {
-    if (!obj || obj->contactCount == 0)
-        return 0;
+    if (!obj || obj->contactCount == 0) return 0;
     int first = obj->firstContact, n = obj->contactCount;
-    if (first >= CONTACT_TABLE_SIZE)
-        return 0;
-    if (first + n > CONTACT_TABLE_SIZE)
-        n = CONTACT_TABLE_SIZE - first;
+    if (first >= CONTACT_TABLE_SIZE) return 0;
+    if (first + n > CONTACT_TABLE_SIZE) n = CONTACT_TABLE_SIZE - first;
     for (int i = first; i < first + n; i++)
         gContactTable[i].distance = obj_FlatDistance(obj->pos, gContactTable[i].other->pos);
     if (count == 1) {
         int best = first;
         for (int i = first + 1; i < first + n; i++)
-            if (gContactTable[i].distance < gContactTable[best].distance)
-                best = i;
+            if (gContactTable[i].distance < gContactTable[best].distance) best = i;
         gTargetList[0].object = gContactTable[best].other;
         gTargetList[0].distance = gContactTable[best].distance;
         return 1;
@@ -710,8 +632,7 @@ int obj_GetContacts(int count, GameObject* obj)
         u16 keepHeading = 0;
         stored = InsertTarget(stored, gContactTable[i].other, gContactTable[i].distance, keepHeading);
     }
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     return count < stored ? count : stored;
 }
 
@@ -719,8 +640,7 @@ int obj_TurnTowards(GameObject* obj, int heading, int rate)
 {
     i16 diff;
     mth_GetAngleDiff((i16)(heading & 4095), (i16)(obj->yaw & 4095), &diff);
-    if (diff == 0)
-        return 0;
+    if (diff == 0) return 0;
     int most = (gFrameStep * rate) >> 12;
     if (diff <= most && diff >= -most)
         obj->yaw = (u16)(heading & 4095);
@@ -760,12 +680,11 @@ u32 obj_GetSize(const GameObject* obj)
 i16 obj_GetHeadingToHero(GameObject* obj)
 {
     GameObject* hero = gHeroObject;
-    if (!hero)
-        return (i16)obj->yaw;
+    if (!hero) return (i16)obj->yaw;
     int d = obj_GetDistance(obj->pos, hero->pos);
-    if (d == 0)
-        return (i16)obj->yaw;
-    Vector origin = {0, 0, 0};
-    Vector to = {(i32)(((i64)hero->pos[0] - obj->pos[0]) * 4096 / d), 0, (i32)(((i64)obj->pos[2] - hero->pos[2]) * 4096 / d)};
+    if (d == 0) return (i16)obj->yaw;
+    Vector origin = { 0, 0, 0 };
+    Vector to = { (i32)(((i64)hero->pos[0] - obj->pos[0]) * 4096 / d), 0,
+                  (i32)(((i64)obj->pos[2] - hero->pos[2]) * 4096 / d) };
     return (i16)mth_GetHeading(&origin, &to);
 }

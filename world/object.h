@@ -115,11 +115,11 @@ constexpr u32 otm_NOCONTACT = 0x80000000;
 
 // Kind 1: the sprite's animation state, then the frame last drawn.
 struct SpriteAnimState {
-    i16 timer;       // ticks left in the current frame
-    i16 speed;       // ticks per 4096 of frame step; 16 after creation
+    i16 timer;   // ticks left in the current frame
+    i16 speed;   // ticks per 4096 of frame step; 16 after creation
     i8 set;
-    i8 anim;         // requested animation
-    i8 shownAnim;    // animation last started
+    i8 anim;        // requested animation
+    i8 shownAnim;   // animation last started
     i8 frame;
 };
 static_assert(sizeof(SpriteAnimState) == 8);
@@ -141,21 +141,21 @@ union ObjectVisual {
     struct {
         SpriteAnimState anim;
         AnimFrame* lastFrame;
-    } sprite;                              // kind 1
-    SpriteEmitter* emitter;                // kind 2
+    } sprite;                 // kind 1
+    SpriteEmitter* emitter;   // kind 2
     struct {
         i16 model;
         Sprite* envMap;
-    } rigid;                               // kind 4
-    ModelAnimState animated;               // kind 6
+    } rigid;                   // kind 4
+    ModelAnimState animated;   // kind 6
 };
 
 // Class areas: the bytes behind the parent word, used by creatures, non-player
 // characters or one world-object class each.
 struct CreatureArea {
     union {
-        i32 target[3];                     // point the creature steers to
-        u32 attachPoint;                   // attached sprite: index 0..2 in the parent's frame
+        i32 target[3];     // point the creature steers to
+        u32 attachPoint;   // attached sprite: index 0..2 in the parent's frame
     };
     CreatureType* creatureType;
     i16 pathNode;
@@ -171,18 +171,18 @@ struct CreatureArea {
     u8 decision;
     u8 aiState;
     u8 rand;
-    u8 creatureFlags;                      // 0x1 DONTMOVE, 0x2 and 0x4 sight options
+    u8 creatureFlags;   // 0x1 DONTMOVE, 0x2 and 0x4 sight options
 };
 
 struct NpcArea {
     Waypoint* pathNode;
     i32 walkTarget[3];
     i32 home[3];
-    u16 pathIndex;                         // 0xFFFF = none
+    u16 pathIndex;   // 0xFFFF = none
     i16 walkSpeed;
     u32 pathDirection;
     u8 savedAnim;
-    u8 talkState;                          // 0 free, 1 talking, 2 just created, 255 special animation
+    u8 talkState;   // 0 free, 1 talking, 2 just created, 255 special animation
     u8 fadeStep;
     u16 savedHeading;
     u16 fadeLevel;
@@ -193,18 +193,18 @@ struct NpcArea {
     GameObject* extra;
     u16 serial;
     u8 composite;
-    u8 mode;                               // 0 path, 100 hold the special animation
-    u8 animIndex[9];                       // 255 = none
+    u8 mode;           // 0 path, 100 hold the special animation
+    u8 animIndex[9];   // 255 = none
 };
 
 struct DoorArea {
-    u8 motion;                             // 0 slide, 1 animated, 2 fade, 3 swing
+    u8 motion;   // 0 slide, 1 animated, 2 fade, 3 swing
     u8 lock;
     u8 state;
     u8 autoRange;
     u8 speed;
     u8 doorIndex;
-    i16 progress;                          // 0..4096
+    i16 progress;   // 0..4096
     i32 vector[3];
     i32 home[3];
     u16 cellStart, cellCount;
@@ -217,12 +217,12 @@ struct DoorArea {
 
 struct SwitchArea {
     u8 switchIndex;
-    u8 state;                              // 0 on, 1 turning on, 2 off, 3 turning off, 4/5 at once
+    u8 state;   // 0 on, 1 turning on, 2 off, 3 turning off, 4/5 at once
     u8 range;
     u8 switchFlags;
     u16 onMesh, offMesh;
     u8 placementByte;
-    u8 motion;                             // 0 slide, 1 mesh swap, 3 rotate
+    u8 motion;   // 0 slide, 1 mesh swap, 3 rotate
     i16 timer;
     i32 slide[3];
     i32 home[3];
@@ -263,7 +263,7 @@ struct LiftArea {
     i32 progress;
     i16 boardingTime;
     i16 speed;
-    u8 state;                              // 0 waiting, 1 moving with the hero, 2 parked, 3 moving alone
+    u8 state;   // 0 waiting, 1 moving with the hero, 2 parked, 3 moving alone
     u8 restState;
     u8 ridden;
     u8 direction;
@@ -281,7 +281,7 @@ struct PlatformArea {
     i16 topSpeed;
     i16 acceleration;
     i16 waitTime;
-    u8 queuedPath;                         // 7 = none
+    u8 queuedPath;   // 7 = none
     u8 pointCommand;
     u8 runFlags;
 };
@@ -291,7 +291,7 @@ struct BridgeControlArea {
     u8 currentSegment;
     u8 firstSegment;
     u8 lastSegment;
-    u8 mode;                               // 0 retracted, 1 extending, 2 extended, 3 retracting
+    u8 mode;   // 0 retracted, 1 extending, 2 extended, 3 retracting
     u8 stepFlag;
     u8 inAnim, outAnim;
     u8 isControl;
@@ -326,7 +326,7 @@ struct TrapArea {
 
 struct TeleporterArea {
     u32 fieldId;
-    u8 state;                              // 0 on, 1 switch on, 2 off, 3 switch off
+    u8 state;   // 0 on, 1 switch on, 2 off, 3 switch off
     u8 heroInside;
     i16 timer;
     GameObject* effect;
@@ -346,7 +346,7 @@ struct TankArea {
 
 struct TorchArea {
     u8 torchIndex;
-    u8 state;                              // 0 lit, 1 lighting, 2 unlit, 3 going out
+    u8 state;   // 0 lit, 1 lighting, 2 unlit, 3 going out
     u8 element;
     Light* light;
 };
@@ -366,7 +366,7 @@ struct CrystalArea {
 
 struct FountainArea {
     u32 maxCharge;
-    u8 type;                               // 0 heal, 1 mana
+    u8 type;   // 0 heal, 1 mana
     u8 sparkleToggle;
 };
 
@@ -418,7 +418,7 @@ union ObjectClassArea {
     CrystalArea crystal;
     FountainArea fountain;
     SpawnPointArea spawn;
-    u8 raw[112];                           // behaviours of the regions keep their values here
+    u8 raw[112];   // behaviours of the regions keep their values here
 };
 static_assert(sizeof(ObjectClassArea) == 112);
 
@@ -449,32 +449,32 @@ struct GameObject {
     ObjectCallback onRemove;
     const char* name;
     union {
-        GameObject* parent;                // attached objects
+        GameObject* parent;   // attached objects
         struct {
-            u16 creatureId;                // 0xFFFF none, negative untracked
+            u16 creatureId;   // 0xFFFF none, negative untracked
             u16 creatureTimer;
         };
-        const ObjectType* objectType;      // world objects: their type row
+        const ObjectType* objectType;   // world objects: their type row
     };
     ObjectClassArea area;
     u8 colour[3];
     u8 blend;
     i32 ground;
-    i32 water;                             // NO_WATER when none
+    i32 water;   // NO_WATER when none
     i32 rippleTimer;
     i32 camDist;
-    i32 range;                             // 0 = always active
+    i32 range;   // 0 = always active
     u32 flagsA;
     u32 flagsB;
     u32 typeMask;
     u32 flagsC;
-    u16 scale[3];                          // 256 = 1.0
-    u16 life;                              // LIFE_ENDLESS = endless
+    u16 scale[3];   // 256 = 1.0
+    u16 life;       // LIFE_ENDLESS = endless
     u16 holdTimer;
     u16 freezeTimer;
     u16 sleepTimer;
     i16 speed;
-    i16 fallSpeed;                         // positive falls
+    i16 fallSpeed;   // positive falls
     i16 spin;
     i16 blinkTimer;
     u16 drawWidth;
@@ -494,13 +494,13 @@ struct GameObject {
 // The parameter record of a kind-2 object; random values are base + (mth_Rand() x range) >> 15.
 struct SpriteEmitter {
     void (*spawn)(GameObject* emitter, i32* pos, int zero, int arg);   // instead of a sprite
-    u32 childFlagsA;                       // ofa_SOUND and ofa_LIGHT are removed
+    u32 childFlagsA;                                                   // ofa_SOUND and ofa_LIGHT are removed
     u32 childFlagsB;
     u32 childType;
-    u16 slot;                              // index in the emitter stack
+    u16 slot;   // index in the emitter stack
     u16 perBurst;
-    u16 framesLeft;                        // updates in view left; LIFE_ENDLESS = endless
-    u16 interval;                          // ticks between bursts
+    u16 framesLeft;   // updates in view left; LIFE_ENDLESS = endless
+    u16 interval;     // ticks between bursts
     i16 countdown;
     u16 childLife;
     u16 headingBase;
@@ -543,15 +543,15 @@ extern GameObject* gActiveObjects[OBJECT_POOL_SIZE];
 extern int gActiveCount;
 extern ContactEntry gContactTable[CONTACT_TABLE_SIZE];
 extern TargetEntry gTargetList[TARGET_LIST_SIZE];
-extern u32 gWorldClock;        // += frameStep x 35 >> 12, not while paused
-extern u32 gFrameClock;        // the same increment, always
+extern u32 gWorldClock;   // += frameStep x 35 >> 12, not while paused
+extern u32 gFrameClock;   // the same increment, always
 extern u32 gObjectsFrozen;
 
 // Looked up by obj_ResetAll for the map: shadows and markers, explosion smoke, the attacks of
 // creatures without their own, landing dust and water ripples.
 extern Sprite* gShadowSprite;
-extern int gExplosionSet;                  // -1 when the set is missing
-extern AttackRule* gMeleeAttacks[3];       // "W_MELEE_SMALL", "W_MELEE_MEDIUM", "W_MELEE_LARGE"
+extern int gExplosionSet;              // -1 when the set is missing
+extern AttackRule* gMeleeAttacks[3];   // "W_MELEE_SMALL", "W_MELEE_MEDIUM", "W_MELEE_LARGE"
 extern Sprite* gDustStarSprite;
 extern Sprite* gRippleSprite;
 

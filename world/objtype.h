@@ -7,19 +7,19 @@ struct GameObject;
 
 // Row of an object-type table; a row with a null key ends the table.
 struct ObjectType {
-    u8 kind;                       // 0 sprite or logic object, 1 rigid model, 2 animated model
+    u8 kind;   // 0 sprite or logic object, 1 rigid model, 2 animated model
     u8 spare;
     const char* key;
     const char* model;
     const char* animation;
-    const char* pickupSound;       // null = "POTION2"
+    const char* pickupSound;   // null = "POTION2"
     u32 flagsA;
     u32 typeMask;
     i32 amount;
-    i32 hitPointChange;            // negative = percent of the maximum
+    i32 hitPointChange;   // negative = percent of the maximum
     i32 manaChange;
     void (*init)(GameObject*);
-    void (*event)(GameObject*);    // pickup, break or open hook
+    void (*event)(GameObject*);   // pickup, break or open hook
 };
 
 constexpr int GLOBAL_OBJECT_TYPES = 73;

@@ -23,13 +23,13 @@ struct ConversationEntry {
 
 struct QuickMessageRule {
     const char* key;
-    const char* quickKey;     // null: show nothing
-    const char* icon;         // null: no icon
+    const char* quickKey;   // null: show nothing
+    const char* icon;       // null: no icon
 };
 
 // One step of a hint list; positions in 1/1000 of the screen width.
 struct TutorialStep {
-    const char* key;          // null ends the list
+    const char* key;   // null ends the list
     i16 x, y, width, height;
     i16 mode;
 };

@@ -9,7 +9,7 @@ struct DelayedCall {
     void (*routine)(int);   // null: slot free
     int ticks;              // 480 ticks are one second of game time
     int arg;
-    int started;            // a call added in frame n counts from frame n + 1
+    int started;   // a call added in frame n counts from frame n + 1
 };
 
 extern DelayedCall gDelayedCalls[TIMER_SLOTS];

@@ -6,7 +6,8 @@
 
 #include "compat/ddraw/internal.h"
 
-static D3DDEVICEDESC7 DeviceDesc() {
+static D3DDEVICEDESC7 DeviceDesc()
+{
     u32 lacks = ddraw_GetProfile()->flags;
     D3DDEVICEDESC7 d{};
     d.dwDevCaps = D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP;
@@ -23,7 +24,8 @@ static D3DDEVICEDESC7 DeviceDesc() {
     }
     if (!(lacks & ddp_NOSUBBLEND)) t.dwDestBlendCaps |= D3DPBLENDCAPS_INVSRCCOLOR;
     if (!(lacks & ddp_NOMULBLEND)) t.dwDestBlendCaps |= D3DPBLENDCAPS_SRCCOLOR;
-    if (!(lacks & ddp_NOALPHATEST)) t.dwAlphaCmpCaps = D3DPCMPCAPS_GREATER | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
+    if (!(lacks & ddp_NOALPHATEST))
+        t.dwAlphaCmpCaps = D3DPCMPCAPS_GREATER | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
     t.dwShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND;
     t.dwTextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_TRANSPARENCY;
     t.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST;
@@ -42,7 +44,8 @@ static D3DDEVICEDESC7 DeviceDesc() {
 }
 
 // Texture formats in the order the device offers them.
-static int TextureFormats(DDPIXELFORMAT out[6]) {
+static int TextureFormats(DDPIXELFORMAT out[6])
+{
     int n = 0;
     if (ddraw_GetProfile()->flags & ddp_TEX8) out[n++] = ddraw_DisplayFormat(8);
     out[n++] = ddraw_RgbFormat(16, 0xF800, 0x07E0, 0x001F, 0);
@@ -53,7 +56,8 @@ static int TextureFormats(DDPIXELFORMAT out[6]) {
     return n;
 }
 
-static int RasterTextureFormatOf(const DDPIXELFORMAT& f) {
+static int RasterTextureFormatOf(const DDPIXELFORMAT& f)
+{
     if (f.dwFlags & DDPF_PALETTEINDEXED8) return rtx_PAL8;
     if (f.dwRGBBitCount == 16) {
         if (f.dwRGBAlphaBitMask == 0x8000) return rtx_ARGB1555;
@@ -65,7 +69,8 @@ static int RasterTextureFormatOf(const DDPIXELFORMAT& f) {
     return -1;
 }
 
-static int RasterTargetFormatOf(const DDPIXELFORMAT& f) {
+static int RasterTargetFormatOf(const DDPIXELFORMAT& f)
+{
     if (f.dwRGBBitCount == 16 && f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0) return rtg_RGB565;
     if (f.dwRGBBitCount == 32 && f.dwRBitMask == 0xFF0000) return rtg_XRGB8888;
     return -1;
@@ -73,7 +78,7 @@ static int RasterTargetFormatOf(const DDPIXELFORMAT& f) {
 
 struct D3dDevice final : IDirect3DDevice7 {
     ComRefCount refs;
-    DdrawSurface* target;       // one reference
+    DdrawSurface* target;   // one reference
     DWORD states[D3DRENDERSTATE_COUNT] = {};
     DWORD stages[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
     DdrawSurface* textures[D3DTEXTURESTAGES] = {};
@@ -81,7 +86,8 @@ struct D3dDevice final : IDirect3DDevice7 {
     int inScene = 0;
     std::vector<RasterVertex> culled;
 
-    explicit D3dDevice(DdrawSurface* t) : target(t) {
+    explicit D3dDevice(DdrawSurface* t) : target(t)
+    {
         target->AddRef();
         states[D3DRENDERSTATE_ZENABLE] = target->zbuffer ? 1 : 0;
         states[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
@@ -105,13 +111,15 @@ struct D3dDevice final : IDirect3DDevice7 {
         }
         viewport = D3DVIEWPORT7{ 0, 0, DWORD(target->width), DWORD(target->height), 0.0f, 1.0f };
     }
-    ~D3dDevice() override {
+    ~D3dDevice() override
+    {
         for (DdrawSurface* t : textures)
             if (t) t->Release();
         target->Release();
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
         if (!out) return DDERR_INVALIDPARAMS;
         *out = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDirect3DDevice7) return E_NOINTERFACE;
@@ -120,56 +128,66 @@ struct D3dDevice final : IDirect3DDevice7 {
         return S_OK;
     }
     ULONG AddRef() override { return refs.Add(); }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG n = refs.Drop();
         if (n == 0) delete this;
         return n;
     }
 
-    HRESULT SetViewport(D3DVIEWPORT7* v) override {
+    HRESULT SetViewport(D3DVIEWPORT7* v) override
+    {
         if (!v || v->dwWidth == 0 || v->dwHeight == 0 || u64(v->dwX) + v->dwWidth > u64(target->width) ||
             u64(v->dwY) + v->dwHeight > u64(target->height))
             return DDERR_INVALIDPARAMS;
         viewport = *v;
         return D3D_OK;
     }
-    HRESULT GetViewport(D3DVIEWPORT7* v) override {
+    HRESULT GetViewport(D3DVIEWPORT7* v) override
+    {
         if (!v) return DDERR_INVALIDPARAMS;
         *v = viewport;
         return D3D_OK;
     }
-    HRESULT BeginScene() override {
+    HRESULT BeginScene() override
+    {
         if (inScene) return D3DERR_SCENE_IN_SCENE;
         inScene = 1;
         return D3D_OK;
     }
-    HRESULT EndScene() override {
+    HRESULT EndScene() override
+    {
         if (!inScene) return D3DERR_SCENE_NOT_IN_SCENE;
         inScene = 0;
         return D3D_OK;
     }
     HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD) override;
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
         if (state == 0 || state >= D3DRENDERSTATE_COUNT) return DDERR_INVALIDPARAMS;
         states[state] = value;
         return D3D_OK;
     }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override
+    {
         if (!value || state == 0 || state >= D3DRENDERSTATE_COUNT) return DDERR_INVALIDPARAMS;
         *value = states[state];
         return D3D_OK;
     }
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override
+    {
         if (stage >= D3DTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT) return DDERR_INVALIDPARAMS;
         stages[stage][state] = value;
         return D3D_OK;
     }
-    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override {
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD* value) override
+    {
         if (!value || stage >= D3DTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT) return DDERR_INVALIDPARAMS;
         *value = stages[stage][state];
         return D3D_OK;
     }
-    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override {
+    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override
+    {
         if (stage >= D3DTEXTURESTAGES) return DDERR_INVALIDPARAMS;
         DdrawSurface* t = texture ? ddraw_FromInterface(texture) : nullptr;
         if (t && !(t->caps.dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
@@ -178,13 +196,15 @@ struct D3dDevice final : IDirect3DDevice7 {
         textures[stage] = t;
         return D3D_OK;
     }
-    HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** out) override {
+    HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** out) override
+    {
         if (!out || stage >= D3DTEXTURESTAGES) return DDERR_INVALIDPARAMS;
         *out = textures[stage];
         if (textures[stage]) textures[stage]->AddRef();
         return D3D_OK;
     }
-    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override {
+    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override
+    {
         if (!callback) return DDERR_INVALIDPARAMS;
         DDPIXELFORMAT formats[6];
         int n = TextureFormats(formats);
@@ -199,13 +219,15 @@ struct D3dDevice final : IDirect3DDevice7 {
     int MakeTexture(RasterTexture* out);
 };
 
-static u32 PackColour(const DdrawSurface* s, D3DCOLOR c) {
+static u32 PackColour(const DdrawSurface* s, D3DCOLOR c)
+{
     u32 r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
     if (s->format.dwRGBBitCount == 16) return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
     return c & 0xFFFFFFu;
 }
 
-HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD) {
+HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD)
+{
     if (target->locked) return DDERR_SURFACEBUSY;
     D3DRECT whole = { LONG(viewport.dwX), LONG(viewport.dwY), LONG(viewport.dwX + viewport.dwWidth),
                       LONG(viewport.dwY + viewport.dwHeight) };
@@ -242,7 +264,8 @@ HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     return D3D_OK;
 }
 
-HRESULT D3dDevice::Load(IDirectDrawSurface7* dest, POINT* point, IDirectDrawSurface7* source, RECT* rect, DWORD) {
+HRESULT D3dDevice::Load(IDirectDrawSurface7* dest, POINT* point, IDirectDrawSurface7* source, RECT* rect, DWORD)
+{
     if (!dest || !source) return DDERR_INVALIDPARAMS;
     DdrawSurface* d = ddraw_FromInterface(dest);
     DdrawSurface* s = ddraw_FromInterface(source);
@@ -262,7 +285,8 @@ HRESULT D3dDevice::Load(IDirectDrawSurface7* dest, POINT* point, IDirectDrawSurf
     return D3D_OK;
 }
 
-static int OpOf(DWORD op, DWORD arg1, DWORD arg2) {
+static int OpOf(DWORD op, DWORD arg1, DWORD arg2)
+{
     switch (op) {
     case D3DTOP_DISABLE: return rop_DISABLE;
     case D3DTOP_SELECTARG1: return arg1 == D3DTA_TEXTURE ? rop_TEXTURE : rop_DIFFUSE;
@@ -271,7 +295,8 @@ static int OpOf(DWORD op, DWORD arg1, DWORD arg2) {
     }
 }
 
-static int BlendOf(DWORD src, DWORD dst) {
+static int BlendOf(DWORD src, DWORD dst)
+{
     if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) return rbl_SRCALPHA_INVSRCALPHA;
     if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE) return rbl_ONE_ONE;
     if (src == D3DBLEND_ZERO && dst == D3DBLEND_INVSRCCOLOR) return rbl_ZERO_INVSRCCOLOR;
@@ -279,7 +304,8 @@ static int BlendOf(DWORD src, DWORD dst) {
     return rbl_ONE_ZERO;
 }
 
-void D3dDevice::MakeState(RasterState* s, const RasterTarget* t) {
+void D3dDevice::MakeState(RasterState* s, const RasterTarget* t)
+{
     raster_DefaultState(s, t);
     const DWORD* st = states;
     const DWORD* s0 = stages[0];
@@ -294,10 +320,11 @@ void D3dDevice::MakeState(RasterState* s, const RasterTarget* t) {
     s->alphaRef = ref;
     s->colorKey = st[D3DRENDERSTATE_COLORKEYENABLE] != 0;
     s->blend = st[D3DRENDERSTATE_ALPHABLENDENABLE] ? BlendOf(st[D3DRENDERSTATE_SRCBLEND], st[D3DRENDERSTATE_DESTBLEND])
-                                                    : rbl_ONE_ZERO;
+                                                   : rbl_ONE_ZERO;
     s->colorOp = OpOf(s0[D3DTSS_COLOROP], s0[D3DTSS_COLORARG1], s0[D3DTSS_COLORARG2]);
     s->alphaOp = OpOf(s0[D3DTSS_ALPHAOP], s0[D3DTSS_ALPHAARG1], s0[D3DTSS_ALPHAARG2]);
-    s->filter = (s0[D3DTSS_MAGFILTER] == D3DTFG_LINEAR || s0[D3DTSS_MINFILTER] == D3DTFN_LINEAR) ? rfl_LINEAR : rfl_POINT;
+    s->filter =
+        (s0[D3DTSS_MAGFILTER] == D3DTFG_LINEAR || s0[D3DTSS_MINFILTER] == D3DTFN_LINEAR) ? rfl_LINEAR : rfl_POINT;
     s->fill = st[D3DRENDERSTATE_FILLMODE] == D3DFILL_WIREFRAME ? rfm_WIREFRAME : rfm_SOLID;
     s->dither = st[D3DRENDERSTATE_DITHERENABLE] != 0;
     s->clipX = int(viewport.dwX);
@@ -306,7 +333,8 @@ void D3dDevice::MakeState(RasterState* s, const RasterTarget* t) {
     s->clipH = int(viewport.dwHeight);
 }
 
-int D3dDevice::MakeTexture(RasterTexture* out) {
+int D3dDevice::MakeTexture(RasterTexture* out)
+{
     DdrawSurface* t = textures[0];
     if (!t) return 0;
     int format = RasterTextureFormatOf(t->format);
@@ -320,13 +348,21 @@ int D3dDevice::MakeTexture(RasterTexture* out) {
         t->Touch();
     }
     *out = RasterTexture{
-        .texels = t->pixels, .pitch = t->pitch, .width = t->width, .height = t->height, .format = format,
-        .palette = t->pal32, .hasColorKey = t->hasKey, .colorKey = t->key.dwColorSpaceLowValue, .stamp = t->stamp,
+        .texels = t->pixels,
+        .pitch = t->pitch,
+        .width = t->width,
+        .height = t->height,
+        .format = format,
+        .palette = t->pal32,
+        .hasColorKey = t->hasKey,
+        .colorKey = t->key.dwColorSpaceLowValue,
+        .stamp = t->stamp,
     };
     return 1;
 }
 
-HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count, DWORD) {
+HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count, DWORD)
+{
     if (fvf != (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)) return D3DERR_INVALIDVERTEXTYPE;
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_LINELIST && type != D3DPT_POINTLIST)
         return D3DERR_INVALIDPRIMITIVETYPE;
@@ -335,7 +371,10 @@ HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertic
     if (target->locked || (target->zbuffer && target->zbuffer->locked)) return DDERR_SURFACEBUSY;
     if (count == 0) return D3D_OK;
     RasterTarget rt{
-        .pixels = target->pixels, .pitch = target->pitch, .width = target->width, .height = target->height,
+        .pixels = target->pixels,
+        .pitch = target->pitch,
+        .width = target->width,
+        .height = target->height,
         .format = RasterTargetFormatOf(target->format),
         .depth = target->zbuffer ? reinterpret_cast<u16*>(target->zbuffer->pixels) : nullptr,
         .depthPitch = target->zbuffer ? target->zbuffer->pitch : 0,
@@ -352,7 +391,8 @@ HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertic
             // Screen y runs down: a positive cross product is clockwise on the screen.
             culled.clear();
             for (int i = 0; i + 2 < n; i += 3) {
-                float area = (v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y);
+                float area =
+                    (v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y);
                 bool clockwise = area > 0.0f;
                 if ((cull == D3DCULL_CW) == clockwise) continue;
                 culled.insert(culled.end(), v + i, v + i + 3);
@@ -373,7 +413,8 @@ HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertic
 struct D3dObject final : IDirect3D7 {
     ComRefCount refs;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
         if (!out) return DDERR_INVALIDPARAMS;
         *out = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDirect3D7) return E_NOINTERFACE;
@@ -382,12 +423,14 @@ struct D3dObject final : IDirect3D7 {
         return S_OK;
     }
     ULONG AddRef() override { return refs.Add(); }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG n = refs.Drop();
         if (n == 0) delete this;
         return n;
     }
-    HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) override {
+    HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) override
+    {
         if (!callback) return DDERR_INVALIDPARAMS;
         D3DDEVICEDESC7 d = DeviceDesc();
         char description[] = "Quillhaven software rasterizer";
@@ -395,7 +438,8 @@ struct D3dObject final : IDirect3D7 {
         callback(description, name, &d, context);
         return D3D_OK;
     }
-    HRESULT EnumZBufferFormats(REFCLSID device, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override {
+    HRESULT EnumZBufferFormats(REFCLSID device, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override
+    {
         if (!callback || device != IID_IDirect3DHALDevice) return DDERR_INVALIDPARAMS;
         if (ddraw_GetProfile()->flags & ddp_NOZBUFFER) return D3D_OK;
         DDPIXELFORMAT z{};
@@ -406,7 +450,8 @@ struct D3dObject final : IDirect3D7 {
         callback(&z, context);
         return D3D_OK;
     }
-    HRESULT CreateDevice(REFCLSID device, IDirectDrawSurface7* target, IDirect3DDevice7** out) override {
+    HRESULT CreateDevice(REFCLSID device, IDirectDrawSurface7* target, IDirect3DDevice7** out) override
+    {
         if (!out) return DDERR_INVALIDPARAMS;
         *out = nullptr;
         if (device != IID_IDirect3DHALDevice) return D3DERR_INVALID_DEVICE;
@@ -420,7 +465,8 @@ struct D3dObject final : IDirect3D7 {
     HRESULT EvictManagedTextures() override { return D3D_OK; }
 };
 
-HRESULT ddraw_CreateDirect3D(void** out) {
+HRESULT ddraw_CreateDirect3D(void** out)
+{
     *out = static_cast<IDirect3D7*>(new D3dObject);
     return S_OK;
 }

@@ -8,11 +8,16 @@
 #include "compat/ddraw/internal.h"
 
 static const DdrawProfile kFullProfile = {
-    .flags = 0, .drivers = 1, .desktopBits = 32, .desktopWidth = 1280, .desktopHeight = 1024,
+    .flags = 0,
+    .drivers = 1,
+    .desktopBits = 32,
+    .desktopWidth = 1280,
+    .desktopHeight = 1024,
 };
 static DdrawProfile sProfile = kFullProfile;
 
-void ddraw_SetProfile(const DdrawProfile* profile) {
+void ddraw_SetProfile(const DdrawProfile* profile)
+{
     sProfile = profile ? *profile : kFullProfile;
     if (sProfile.drivers < 0) sProfile.drivers = 0;
     if (sProfile.desktopWidth <= 0 || sProfile.desktopHeight <= 0) {
@@ -28,18 +33,22 @@ constexpr HRESULT DDERR_INVALIDDIRECTDRAWGUID = HRESULT(0x88760231u);
 constexpr DWORD kVideoMemory = 16u << 20;
 
 // Driver i > 0 has a GUID of its own; driver 0 is the primary display (null GUID).
-static GUID DriverGuid(int i) {
+static GUID DriverGuid(int i)
+{
     return GUID{ 0x51A1DD00u + DWORD(i), 0x5148, 0x0004, { 'Q', 'H', 'd', 'r', 'i', 'v', 'e', 'r' } };
 }
 
-static int DriverOf(const GUID* guid) {
+static int DriverOf(const GUID* guid)
+{
     if (!guid || *guid == GUID_NULL) return sProfile.drivers > 0 ? 0 : -1;
     for (int i = 1; i < sProfile.drivers; i++)
         if (*guid == DriverGuid(i)) return i;
     return -1;
 }
 
-struct DisplayMode { int width, height; };
+struct DisplayMode {
+    int width, height;
+};
 static const DisplayMode kModes[] = {
     { 320, 240 }, { 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1280, 960 }, { 1280, 1024 }, { 1600, 1200 },
 };
@@ -47,18 +56,19 @@ static const int kModeBits[] = { 16, 32 };
 
 struct DdrawObject final : IDirectDraw7, IDirectDraw {
     ComRefCount refs;
-    int driver = -1;            // -1 until initialised
+    int driver = -1;   // -1 until initialised
     HWND window = nullptr;
-    DWORD level = 0;            // DDSCL_ bits
-    int modeWidth = 0, modeHeight = 0, modeBits = 0;    // 0: the desktop
+    DWORD level = 0;                                   // DDSCL_ bits
+    int modeWidth = 0, modeHeight = 0, modeBits = 0;   // 0: the desktop
     int fullscreenShown = 0;
-    DdrawSurface* primary = nullptr;    // not a reference: the primary tells us when it dies
+    DdrawSurface* primary = nullptr;   // not a reference: the primary tells us when it dies
 
     ~DdrawObject() override;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return refs.Add(); }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG n = refs.Drop();
         if (n == 0) delete this;
         return n;
@@ -74,8 +84,7 @@ struct DdrawObject final : IDirectDraw7, IDirectDraw {
     HRESULT RestoreDisplayMode() override;
     HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, IUnknown* outer) override;
     HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** out, IUnknown* outer) override;
-    HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
-                          IUnknown* outer) override;
+    HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown* outer) override;
     HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override;
     HRESULT RestoreAllSurfaces() override;
     HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, IUnknown* outer) override;
@@ -86,7 +95,8 @@ struct DdrawObject final : IDirectDraw7, IDirectDraw {
 // Every live DirectDraw object, so that a primary's death frees its object's primary slot.
 static DdrawObject* sObjects[64];
 
-static int AddObject(DdrawObject* o) {
+static int AddObject(DdrawObject* o)
+{
     for (DdrawObject*& p : sObjects)
         if (!p) {
             p = o;
@@ -95,18 +105,21 @@ static int AddObject(DdrawObject* o) {
     return 0;
 }
 
-DdrawObject::~DdrawObject() {
+DdrawObject::~DdrawObject()
+{
     LeaveFullscreen();
     for (DdrawObject*& p : sObjects)
         if (p == this) p = nullptr;
 }
 
-void ddraw_SurfaceDying(DdrawSurface* s) {
+void ddraw_SurfaceDying(DdrawSurface* s)
+{
     for (DdrawObject* o : sObjects)
         if (o && o->primary == s) o->primary = nullptr;
 }
 
-HRESULT DdrawObject::QueryInterface(REFIID iid, void** out) {
+HRESULT DdrawObject::QueryInterface(REFIID iid, void** out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (iid == IID_IUnknown || iid == IID_IDirectDraw7 || iid == IID_IDirectDraw2) {
@@ -126,7 +139,8 @@ HRESULT DdrawObject::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-HRESULT DdrawObject::Initialize(GUID* guid) {
+HRESULT DdrawObject::Initialize(GUID* guid)
+{
     if (driver >= 0) return DDERR_ALREADYINITIALIZED;
     int d = DriverOf(guid);
     if (d < 0) return DDERR_INVALIDDIRECTDRAWGUID;
@@ -134,7 +148,8 @@ HRESULT DdrawObject::Initialize(GUID* guid) {
     return DD_OK;
 }
 
-HRESULT DdrawObject::SetCooperativeLevel(HWND w, DWORD flags) {
+HRESULT DdrawObject::SetCooperativeLevel(HWND w, DWORD flags)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     bool exclusive = (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) != 0;
     if (exclusive && (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) != (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))
@@ -147,7 +162,8 @@ HRESULT DdrawObject::SetCooperativeLevel(HWND w, DWORD flags) {
     return DD_OK;
 }
 
-HRESULT DdrawObject::GetCaps(DDCAPS* caps, DDCAPS* emulation) {
+HRESULT DdrawObject::GetCaps(DDCAPS* caps, DDCAPS* emulation)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if (!caps && !emulation) return DDERR_INVALIDPARAMS;
     DDCAPS c{};
@@ -170,7 +186,8 @@ HRESULT DdrawObject::GetCaps(DDCAPS* caps, DDCAPS* emulation) {
     return DD_OK;
 }
 
-HRESULT DdrawObject::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* out, DWORD) {
+HRESULT DdrawObject::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* out, DWORD)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if (!out) return DDERR_INVALIDPARAMS;
     std::memset(out, 0, sizeof(*out));
@@ -188,7 +205,8 @@ HRESULT DdrawObject::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* out, DWORD) {
     return DD_OK;
 }
 
-HRESULT DdrawObject::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) {
+HRESULT DdrawObject::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if (!caps) return DDERR_INVALIDPARAMS;
     if (total) *total = kVideoMemory;
@@ -196,7 +214,8 @@ HRESULT DdrawObject::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* fre
     return DD_OK;
 }
 
-static void ModeDesc(int w, int h, int bits, DDSURFACEDESC2* d) {
+static void ModeDesc(int w, int h, int bits, DDSURFACEDESC2* d)
+{
     std::memset(d, 0, sizeof(*d));
     d->dwSize = sizeof(*d);
     d->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
@@ -207,8 +226,8 @@ static void ModeDesc(int w, int h, int bits, DDSURFACEDESC2* d) {
     d->ddpfPixelFormat = ddraw_DisplayFormat(bits);
 }
 
-HRESULT DdrawObject::EnumDisplayModes(DWORD, DDSURFACEDESC2* filter, LPVOID context,
-                                      LPDDENUMMODESCALLBACK2 callback) {
+HRESULT DdrawObject::EnumDisplayModes(DWORD, DDSURFACEDESC2* filter, LPVOID context, LPDDENUMMODESCALLBACK2 callback)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if (!callback) return DDERR_INVALIDPARAMS;
     for (int bits : kModeBits)
@@ -226,7 +245,8 @@ HRESULT DdrawObject::EnumDisplayModes(DWORD, DDSURFACEDESC2* filter, LPVOID cont
     return DD_OK;
 }
 
-HRESULT DdrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD) {
+HRESULT DdrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refresh, DWORD)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if ((level & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) != (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))
         return DDERR_NOEXCLUSIVEMODE;
@@ -241,32 +261,35 @@ HRESULT DdrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD
     modeBits = int(bits);
     // Full screen is SDL's desktop full screen, scaled; headless there is nothing to switch.
     SDL_Window* w = window ? w32_GetSdlWindow(window) : nullptr;
-    if (w && !w32_IsHeadless() && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        fullscreenShown = 1;
+    if (w && !w32_IsHeadless() && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreenShown = 1;
     return DD_OK;
 }
 
-void DdrawObject::LeaveFullscreen() {
+void DdrawObject::LeaveFullscreen()
+{
     if (!fullscreenShown) return;
     fullscreenShown = 0;
     SDL_Window* w = window ? w32_GetSdlWindow(window) : nullptr;
     if (w) SDL_SetWindowFullscreen(w, 0);
 }
 
-HRESULT DdrawObject::RestoreDisplayMode() {
+HRESULT DdrawObject::RestoreDisplayMode()
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     modeWidth = modeHeight = modeBits = 0;
     LeaveFullscreen();
     return DD_OK;
 }
 
-static bool SupportedTextureFormat(const DDPIXELFORMAT& f) {
+static bool SupportedTextureFormat(const DDPIXELFORMAT& f)
+{
     if (f.dwFlags & DDPF_PALETTEINDEXED8) return f.dwRGBBitCount == 8;
     if (!(f.dwFlags & DDPF_RGB)) return false;
     return f.dwRGBBitCount == 16 || f.dwRGBBitCount == 32;
 }
 
-HRESULT DdrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, IUnknown* outer) {
+HRESULT DdrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, IUnknown* outer)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (driver < 0) return DDERR_NOTINITIALIZED;
@@ -344,7 +367,7 @@ HRESULT DdrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** o
                 }
                 b->window = window;
                 b->chainOwner = s;
-                b->refs.count = 0;      // its references come from GetAttachedSurface
+                b->refs.count = 0;   // its references come from GetAttachedSurface
                 s->chain[s->chainCount++] = b;
             }
         }
@@ -354,7 +377,8 @@ HRESULT DdrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** o
     return DD_OK;
 }
 
-HRESULT DdrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, IUnknown* outer) {
+HRESULT DdrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out, IUnknown* outer)
+{
     if (!out || !desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     DDSURFACEDESC2 d2{};
@@ -372,7 +396,8 @@ HRESULT DdrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
     return DD_OK;
 }
 
-HRESULT DdrawObject::CreateClipper(DWORD, IDirectDrawClipper** out, IUnknown* outer) {
+HRESULT DdrawObject::CreateClipper(DWORD, IDirectDrawClipper** out, IUnknown* outer)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (driver < 0) return DDERR_NOTINITIALIZED;
@@ -381,8 +406,8 @@ HRESULT DdrawObject::CreateClipper(DWORD, IDirectDrawClipper** out, IUnknown* ou
     return DD_OK;
 }
 
-HRESULT DdrawObject::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out,
-                                   IUnknown* outer) {
+HRESULT DdrawObject::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown* outer)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (driver < 0) return DDERR_NOTINITIALIZED;
@@ -395,26 +420,30 @@ HRESULT DdrawObject::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDr
     return DD_OK;
 }
 
-HRESULT DdrawObject::WaitForVerticalBlank(DWORD flags, HANDLE) {
+HRESULT DdrawObject::WaitForVerticalBlank(DWORD flags, HANDLE)
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     if (!(flags & (DDWAITVB_BLOCKBEGIN | DDWAITVB_BLOCKEND))) return DDERR_INVALIDPARAMS;
     ddraw_WaitVblank();
     return DD_OK;
 }
 
-HRESULT DdrawObject::RestoreAllSurfaces() {
+HRESULT DdrawObject::RestoreAllSurfaces()
+{
     if (driver < 0) return DDERR_NOTINITIALIZED;
     return DD_OK;
 }
 
 // ---- creation and enumeration ----
-static DdrawObject* Register(DdrawObject* o) {
+static DdrawObject* Register(DdrawObject* o)
+{
     if (AddObject(o)) return o;
     delete o;
     return nullptr;
 }
 
-static HRESULT NewObject(GUID* guid, DdrawObject** out) {
+static HRESULT NewObject(GUID* guid, DdrawObject** out)
+{
     DdrawObject* o = Register(new DdrawObject);
     if (!o) return DDERR_OUTOFMEMORY;
     HRESULT hr = o->Initialize(guid);
@@ -426,7 +455,8 @@ static HRESULT NewObject(GUID* guid, DdrawObject** out) {
     return DD_OK;
 }
 
-HRESULT com_CreateDirectDraw(REFIID iid, void** out) {
+HRESULT com_CreateDirectDraw(REFIID iid, void** out)
+{
     *out = nullptr;
     if (iid != IID_IDirectDraw7 && iid != IID_IDirectDraw && iid != IID_IUnknown) return E_NOINTERFACE;
     // CoCreateInstance gives an object that still needs Initialize.
@@ -439,7 +469,8 @@ HRESULT com_CreateDirectDraw(REFIID iid, void** out) {
     return S_OK;
 }
 
-HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer) {
+HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
@@ -450,7 +481,8 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** out, IUnknown* outer) {
     return DD_OK;
 }
 
-HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* out, REFIID iid, IUnknown* outer) {
+HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* out, REFIID iid, IUnknown* outer)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
@@ -462,12 +494,13 @@ HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* out, REFIID iid, IUnknown* oute
     return DD_OK;
 }
 
-HRESULT DirectDrawEnumerateExA(DDENUMCALLBACKEXA callback, LPVOID context, DWORD flags) {
+HRESULT DirectDrawEnumerateExA(DDENUMCALLBACKEXA callback, LPVOID context, DWORD flags)
+{
     if (!callback) return DDERR_INVALIDPARAMS;
     for (int i = 0; i < sProfile.drivers; i++) {
         // Drivers after the first are add-on devices: listed only when the caller asks for them.
-        if (i > 0 && !(flags & (DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES |
-                                DDENUM_NONDISPLAYDEVICES)))
+        if (i > 0 &&
+            !(flags & (DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES)))
             break;
         char description[64], name[32];
         GUID guid = DriverGuid(i);

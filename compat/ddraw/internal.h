@@ -16,23 +16,23 @@ struct DdrawSurface final : IDirectDrawSurface7, IDirectDrawSurface, IDirectDraw
     DDSCAPS2 caps{};
     DDPIXELFORMAT format{};
     int width = 0, height = 0;
-    int pitch = 0;              // bytes per row
-    u8* pixels = nullptr;       // owned; swapped with the chain's at a flip
-    int locked = 0;             // 1 while locked
+    int pitch = 0;          // bytes per row
+    u8* pixels = nullptr;   // owned; swapped with the chain's at a flip
+    int locked = 0;         // 1 while locked
     int lockedReadOnly = 0;
     int hasKey = 0;
     DDCOLORKEY key{};
-    DdrawPalette* palette = nullptr;    // one reference
-    DdrawClipper* clipper = nullptr;    // one reference
-    DdrawSurface* zbuffer = nullptr;    // attached Z-buffer, one reference
+    DdrawPalette* palette = nullptr;   // one reference
+    DdrawClipper* clipper = nullptr;   // one reference
+    DdrawSurface* zbuffer = nullptr;   // attached Z-buffer, one reference
     // A flip chain: the primary owns its back buffers (they die with it); chain[0] is the primary.
-    DdrawSurface* chainOwner = nullptr;  // set on an implicit back buffer
+    DdrawSurface* chainOwner = nullptr;   // set on an implicit back buffer
     DdrawSurface* chain[4] = {};
     int chainCount = 0;
-    HWND window = nullptr;      // the access-level window of the DirectDraw object at creation
-    u32 stamp = 1;              // changes with the pixels, key or palette (the rasterizer's cache)
-    u32 paletteStamp = 0;       // the palette stamp seen when pal32 was built
-    u32 pal32[256] = {};        // the palette as X8R8G8B8 for the rasterizer
+    HWND window = nullptr;   // the access-level window of the DirectDraw object at creation
+    u32 stamp = 1;           // changes with the pixels, key or palette (the rasterizer's cache)
+    u32 paletteStamp = 0;    // the palette stamp seen when pal32 was built
+    u32 pal32[256] = {};     // the palette as X8R8G8B8 for the rasterizer
 
     ~DdrawSurface() override;
 
@@ -43,8 +43,7 @@ struct DdrawSurface final : IDirectDrawSurface7, IDirectDrawSurface, IDirectDraw
     HRESULT AddAttachedSurface(IDirectDrawSurface7* surface) override;
     HRESULT DeleteAttachedSurface(DWORD flags, IDirectDrawSurface7* surface) override;
     HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** out) override;
-    HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags,
-                DDBLTFX* fx) override;
+    HRESULT Blt(RECT* dest, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override;
     HRESULT Flip(IDirectDrawSurface7* target, DWORD flags) override;
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
     HRESULT Unlock(RECT* rect) override;
@@ -67,7 +66,7 @@ struct DdrawSurface final : IDirectDrawSurface7, IDirectDrawSurface, IDirectDraw
 
     int BytesPerPixel() const { return int((format.dwRGBBitCount + 7) / 8); }
     bool IsPrimary() const { return (caps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0; }
-    void Touch();               // the pixels changed
+    void Touch();   // the pixels changed
 };
 
 struct DdrawPalette final : IDirectDrawPalette {
@@ -97,7 +96,7 @@ struct DdrawClipper final : IDirectDrawClipper {
 u32 ddraw_NextStamp();
 // Pixel formats of our surfaces.
 DDPIXELFORMAT ddraw_RgbFormat(int bits, u32 r, u32 g, u32 b, u32 a);
-DDPIXELFORMAT ddraw_DisplayFormat(int bits);    // 8: palettised, 16: 5-6-5, 32: X8R8G8B8
+DDPIXELFORMAT ddraw_DisplayFormat(int bits);   // 8: palettised, 16: 5-6-5, 32: X8R8G8B8
 int ddraw_SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b);
 // Makes a surface in memory (pixels zeroed); null when the allocation fails.
 DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& format, const DDSCAPS2& caps);

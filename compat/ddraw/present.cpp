@@ -7,12 +7,13 @@
 #include "compat/ddraw/internal.h"
 
 static DDGAMMARAMP sGamma;
-static int sGammaSet;           // 0: identity not built yet
-static u8 sLut[3][256];         // 8-bit channel -> 8-bit output
+static int sGammaSet;     // 0: identity not built yet
+static u8 sLut[3][256];   // 8-bit channel -> 8-bit output
 static int sPresents;
 static int sVblankWaits;
 
-static void BuildIdentity() {
+static void BuildIdentity()
+{
     if (sGammaSet) return;
     for (int i = 0; i < 256; i++) sGamma.red[i] = sGamma.green[i] = sGamma.blue[i] = WORD(i * 257);
     for (int c = 0; c < 3; c++)
@@ -20,7 +21,8 @@ static void BuildIdentity() {
     sGammaSet = 1;
 }
 
-static void SetGamma(const DDGAMMARAMP* ramp) {
+static void SetGamma(const DDGAMMARAMP* ramp)
+{
     sGamma = *ramp;
     sGammaSet = 1;
     for (int i = 0; i < 256; i++) {
@@ -30,19 +32,22 @@ static void SetGamma(const DDGAMMARAMP* ramp) {
     }
 }
 
-const DDGAMMARAMP* ddraw_GetOutputGamma() {
+const DDGAMMARAMP* ddraw_GetOutputGamma()
+{
     BuildIdentity();
     return &sGamma;
 }
 
-BOOL GetDeviceGammaRamp(HDC, LPVOID ramp) {
+BOOL GetDeviceGammaRamp(HDC, LPVOID ramp)
+{
     if (!ramp) return FALSE;
     BuildIdentity();
     std::memcpy(ramp, &sGamma, sizeof(sGamma));
     return TRUE;
 }
 
-BOOL SetDeviceGammaRamp(HDC, LPVOID ramp) {
+BOOL SetDeviceGammaRamp(HDC, LPVOID ramp)
+{
     if (!ramp) return FALSE;
     DDGAMMARAMP r;
     std::memcpy(&r, ramp, sizeof(r));
@@ -50,14 +55,16 @@ BOOL SetDeviceGammaRamp(HDC, LPVOID ramp) {
     return TRUE;
 }
 
-HRESULT DdrawSurface::GetGammaRamp(DWORD, DDGAMMARAMP* ramp) {
+HRESULT DdrawSurface::GetGammaRamp(DWORD, DDGAMMARAMP* ramp)
+{
     if (!ramp) return DDERR_INVALIDPARAMS;
     BuildIdentity();
     *ramp = sGamma;
     return DD_OK;
 }
 
-HRESULT DdrawSurface::SetGammaRamp(DWORD, DDGAMMARAMP* ramp) {
+HRESULT DdrawSurface::SetGammaRamp(DWORD, DDGAMMARAMP* ramp)
+{
     if (!ramp) return DDERR_INVALIDPARAMS;
     if (ddraw_GetProfile()->flags & ddp_NOGAMMA) return DDERR_UNSUPPORTED;
     SetGamma(ramp);
@@ -76,7 +83,8 @@ static int sTexW, sTexH;
 static u32* sRow;
 static int sRowCap;
 
-static int UseWindow(SDL_Window* window) {
+static int UseWindow(SDL_Window* window)
+{
     u32 id = SDL_GetWindowID(window);
     SDL_Renderer* current = SDL_GetRenderer(window);
     if (id == sWindowId && current && current == sRenderer) return 1;
@@ -96,7 +104,8 @@ static int UseWindow(SDL_Window* window) {
     return 1;
 }
 
-static void ConvertRow(const DdrawSurface* s, const u8* src, u32* out, int w) {
+static void ConvertRow(const DdrawSurface* s, const u8* src, u32* out, int w)
+{
     int bits = int(s->format.dwRGBBitCount);
     if (bits == 16) {
         for (int x = 0; x < w; x++) {
@@ -128,7 +137,8 @@ static void ConvertRow(const DdrawSurface* s, const u8* src, u32* out, int w) {
     }
 }
 
-void ddraw_Present(DdrawSurface* primary) {
+void ddraw_Present(DdrawSurface* primary)
+{
     sPresents++;
     BuildIdentity();
     HWND hwnd = primary->clipper && primary->clipper->window ? primary->clipper->window : primary->window;
@@ -164,7 +174,8 @@ void ddraw_Present(DdrawSurface* primary) {
     SDL_RenderPresent(sRenderer);
 }
 
-void ddraw_WaitVblank() {
+void ddraw_WaitVblank()
+{
     sVblankWaits++;
     u64 freq = SDL_GetPerformanceFrequency();
     u64 period = freq / 60;

@@ -9,7 +9,8 @@ static u32 sStamp = 1;
 
 u32 ddraw_NextStamp() { return ++sStamp; }
 
-DDPIXELFORMAT ddraw_RgbFormat(int bits, u32 r, u32 g, u32 b, u32 a) {
+DDPIXELFORMAT ddraw_RgbFormat(int bits, u32 r, u32 g, u32 b, u32 a)
+{
     DDPIXELFORMAT f{};
     f.dwSize = sizeof(DDPIXELFORMAT);
     f.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
@@ -21,7 +22,8 @@ DDPIXELFORMAT ddraw_RgbFormat(int bits, u32 r, u32 g, u32 b, u32 a) {
     return f;
 }
 
-DDPIXELFORMAT ddraw_DisplayFormat(int bits) {
+DDPIXELFORMAT ddraw_DisplayFormat(int bits)
+{
     if (bits == 16) return ddraw_RgbFormat(16, 0xF800, 0x07E0, 0x001F, 0);
     if (bits == 32) return ddraw_RgbFormat(32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     DDPIXELFORMAT f{};
@@ -31,13 +33,14 @@ DDPIXELFORMAT ddraw_DisplayFormat(int bits) {
     return f;
 }
 
-int ddraw_SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
+int ddraw_SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b)
+{
     return a.dwFlags == b.dwFlags && a.dwRGBBitCount == b.dwRGBBitCount && a.dwRBitMask == b.dwRBitMask &&
-           a.dwGBitMask == b.dwGBitMask && a.dwBBitMask == b.dwBBitMask &&
-           a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
+           a.dwGBitMask == b.dwGBitMask && a.dwBBitMask == b.dwBBitMask && a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
 }
 
-DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& format, const DDSCAPS2& caps) {
+DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& format, const DDSCAPS2& caps)
+{
     int bpp = int((format.dwRGBBitCount + 7) / 8);
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || bpp <= 0 || bpp > 4) return nullptr;
     int pitch = (width * bpp + 7) & ~7;
@@ -54,11 +57,10 @@ DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& forma
     return s;
 }
 
-DdrawSurface* ddraw_FromInterface(IDirectDrawSurface7* surface) {
-    return static_cast<DdrawSurface*>(surface);
-}
+DdrawSurface* ddraw_FromInterface(IDirectDrawSurface7* surface) { return static_cast<DdrawSurface*>(surface); }
 
-DdrawSurface::~DdrawSurface() {
+DdrawSurface::~DdrawSurface()
+{
     if (IsPrimary()) ddraw_SurfaceDying(this);
     if (caps.dwCaps & DDSCAPS_TEXTURE) raster_ForgetTexture(pixels);
     for (int i = 1; i < chainCount; i++) {
@@ -73,7 +75,8 @@ DdrawSurface::~DdrawSurface() {
 
 void DdrawSurface::Touch() { stamp = ddraw_NextStamp(); }
 
-HRESULT DdrawSurface::QueryInterface(REFIID iid, void** out) {
+HRESULT DdrawSurface::QueryInterface(REFIID iid, void** out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     const bool dx7 = !(ddraw_GetProfile()->flags & ddp_DX6);
@@ -93,14 +96,16 @@ HRESULT DdrawSurface::QueryInterface(REFIID iid, void** out) {
 
 ULONG DdrawSurface::AddRef() { return refs.Add(); }
 
-ULONG DdrawSurface::Release() {
+ULONG DdrawSurface::Release()
+{
     ULONG n = refs.Drop();
     // A back buffer of a flip chain lives as long as its primary.
     if (n == 0 && !chainOwner) delete this;
     return n;
 }
 
-HRESULT DdrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
+HRESULT DdrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface)
+{
     if (!surface) return DDERR_INVALIDPARAMS;
     DdrawSurface* z = ddraw_FromInterface(surface);
     if (!(z->caps.dwCaps & DDSCAPS_ZBUFFER)) return DDERR_CANNOTATTACHSURFACE;
@@ -111,7 +116,8 @@ HRESULT DdrawSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::DeleteAttachedSurface(DWORD, IDirectDrawSurface7* surface) {
+HRESULT DdrawSurface::DeleteAttachedSurface(DWORD, IDirectDrawSurface7* surface)
+{
     DdrawSurface* z = ddraw_FromInterface(surface);
     if (!zbuffer || (z && z != zbuffer)) return DDERR_SURFACENOTATTACHED;
     zbuffer->Release();
@@ -119,7 +125,8 @@ HRESULT DdrawSurface::DeleteAttachedSurface(DWORD, IDirectDrawSurface7* surface)
     return DD_OK;
 }
 
-HRESULT DdrawSurface::GetAttachedSurface(DDSCAPS2* want, IDirectDrawSurface7** out) {
+HRESULT DdrawSurface::GetAttachedSurface(DDSCAPS2* want, IDirectDrawSurface7** out)
+{
     if (!want || !out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     DdrawSurface* found = nullptr;
@@ -133,8 +140,7 @@ HRESULT DdrawSurface::GetAttachedSurface(DDSCAPS2* want, IDirectDrawSurface7** o
                 found = owner->chain[(i + 1) % owner->chainCount];
                 break;
             }
-        if (found && (want->dwCaps & DDSCAPS_BACKBUFFER) && !(found->caps.dwCaps & DDSCAPS_BACKBUFFER))
-            found = nullptr;
+        if (found && (want->dwCaps & DDSCAPS_BACKBUFFER) && !(found->caps.dwCaps & DDSCAPS_BACKBUFFER)) found = nullptr;
     }
     if (!found) return DDERR_NOTFOUND;
     found->AddRef();
@@ -143,7 +149,8 @@ HRESULT DdrawSurface::GetAttachedSurface(DDSCAPS2* want, IDirectDrawSurface7** o
 }
 
 // Clips a rectangle to 0..w x 0..h; 0 when nothing is left.
-static int ClipRect(RECT* r, int w, int h) {
+static int ClipRect(RECT* r, int w, int h)
+{
     if (r->left < 0) r->left = 0;
     if (r->top < 0) r->top = 0;
     if (r->right > w) r->right = w;
@@ -151,17 +158,25 @@ static int ClipRect(RECT* r, int w, int h) {
     return r->left < r->right && r->top < r->bottom;
 }
 
-static void StorePixel(u8* p, int bpp, u32 v) {
+static void StorePixel(u8* p, int bpp, u32 v)
+{
     switch (bpp) {
     case 1: *p = u8(v); break;
-    case 2: { u16 x = u16(v); std::memcpy(p, &x, 2); } break;
-    case 3: p[0] = u8(v); p[1] = u8(v >> 8); p[2] = u8(v >> 16); break;
+    case 2: {
+        u16 x = u16(v);
+        std::memcpy(p, &x, 2);
+    } break;
+    case 3:
+        p[0] = u8(v);
+        p[1] = u8(v >> 8);
+        p[2] = u8(v >> 16);
+        break;
     default: std::memcpy(p, &v, 4); break;
     }
 }
 
-HRESULT DdrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags,
-                          DDBLTFX* fx) {
+HRESULT DdrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx)
+{
     if (locked) return DDERR_SURFACEBUSY;
     RECT d = destRect ? *destRect : RECT{ 0, 0, width, height };
     if (d.left >= d.right || d.top >= d.bottom) return DDERR_INVALIDRECT;
@@ -208,7 +223,8 @@ HRESULT DdrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sou
     return DD_OK;
 }
 
-HRESULT DdrawSurface::Flip(IDirectDrawSurface7*, DWORD) {
+HRESULT DdrawSurface::Flip(IDirectDrawSurface7*, DWORD)
+{
     if (!IsPrimary() || chainCount < 2) return DDERR_NOTFLIPPABLE;
     for (int i = 0; i < chainCount; i++)
         if (chain[i]->locked) return DDERR_SURFACEBUSY;
@@ -221,7 +237,8 @@ HRESULT DdrawSurface::Flip(IDirectDrawSurface7*, DWORD) {
     return DD_OK;
 }
 
-static void FillDesc(const DdrawSurface* s, DDSURFACEDESC2* desc) {
+static void FillDesc(const DdrawSurface* s, DDSURFACEDESC2* desc)
+{
     DWORD size = desc->dwSize;
     std::memset(desc, 0, sizeof(*desc));
     desc->dwSize = size;
@@ -238,7 +255,8 @@ static void FillDesc(const DdrawSurface* s, DDSURFACEDESC2* desc) {
     }
 }
 
-HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
+HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE)
+{
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
     if (locked) return DDERR_SURFACEBUSY;
     RECT r = rect ? *rect : RECT{ 0, 0, width, height };
@@ -252,7 +270,8 @@ HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE
     return DD_OK;
 }
 
-HRESULT DdrawSurface::Unlock(RECT*) {
+HRESULT DdrawSurface::Unlock(RECT*)
+{
     if (!locked) return DDERR_NOTLOCKED;
     locked = 0;
     if (!lockedReadOnly) {
@@ -263,13 +282,15 @@ HRESULT DdrawSurface::Unlock(RECT*) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+HRESULT DdrawSurface::GetSurfaceDesc(DDSURFACEDESC2* desc)
+{
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
     FillDesc(this, desc);
     return DD_OK;
 }
 
-static void ToFirstVersion(const DDSURFACEDESC2& d2, DDSURFACEDESC* d) {
+static void ToFirstVersion(const DDSURFACEDESC2& d2, DDSURFACEDESC* d)
+{
     DWORD size = d->dwSize;
     std::memset(d, 0, sizeof(*d));
     d->dwSize = size;
@@ -284,7 +305,8 @@ static void ToFirstVersion(const DDSURFACEDESC2& d2, DDSURFACEDESC* d) {
     d->ddsCaps.dwCaps = d2.ddsCaps.dwCaps;
 }
 
-HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) {
+HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event)
+{
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     DDSURFACEDESC2 d2{};
     d2.dwSize = sizeof(d2);
@@ -295,7 +317,8 @@ HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE 
 
 HRESULT DdrawSurface::Unlock(LPVOID) { return Unlock(static_cast<RECT*>(nullptr)); }
 
-HRESULT DdrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+HRESULT DdrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc)
+{
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     DDSURFACEDESC2 d2{};
     d2.dwSize = sizeof(d2);
@@ -304,13 +327,15 @@ HRESULT DdrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::GetPixelFormat(DDPIXELFORMAT* out) {
+HRESULT DdrawSurface::GetPixelFormat(DDPIXELFORMAT* out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = format;
     return DD_OK;
 }
 
-HRESULT DdrawSurface::SetClipper(IDirectDrawClipper* c) {
+HRESULT DdrawSurface::SetClipper(IDirectDrawClipper* c)
+{
     DdrawClipper* old = clipper;
     clipper = static_cast<DdrawClipper*>(c);
     if (clipper) clipper->AddRef();
@@ -318,7 +343,8 @@ HRESULT DdrawSurface::SetClipper(IDirectDrawClipper* c) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* k) {
+HRESULT DdrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* k)
+{
     if (!(flags & DDCKEY_SRCBLT)) return DDERR_UNSUPPORTED;
     hasKey = k != nullptr;
     if (k) key = *k;
@@ -326,14 +352,16 @@ HRESULT DdrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* k) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* k) {
+HRESULT DdrawSurface::GetColorKey(DWORD flags, DDCOLORKEY* k)
+{
     if (!k || !(flags & DDCKEY_SRCBLT)) return DDERR_INVALIDPARAMS;
     if (!hasKey) return HRESULT(0x88760190u);   // DDERR_COLORKEYNOTSET
     *k = key;
     return DD_OK;
 }
 
-HRESULT DdrawSurface::SetPalette(IDirectDrawPalette* p) {
+HRESULT DdrawSurface::SetPalette(IDirectDrawPalette* p)
+{
     if (p && !(format.dwFlags & DDPF_PALETTEINDEXED8)) return DDERR_NOTPALETTIZED;
     // Take the new reference first: setting the same palette again must not free it.
     DdrawPalette* old = palette;
@@ -345,7 +373,8 @@ HRESULT DdrawSurface::SetPalette(IDirectDrawPalette* p) {
     return DD_OK;
 }
 
-HRESULT DdrawSurface::GetPalette(IDirectDrawPalette** out) {
+HRESULT DdrawSurface::GetPalette(IDirectDrawPalette** out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = palette;
     if (!palette) return DDERR_NOPALETTEATTACHED;
@@ -358,7 +387,8 @@ HRESULT DdrawSurface::IsLost() { return DD_OK; }
 HRESULT DdrawSurface::Restore() { return DD_OK; }
 
 // ---- palettes ----
-HRESULT DdrawPalette::QueryInterface(REFIID iid, void** out) {
+HRESULT DdrawPalette::QueryInterface(REFIID iid, void** out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (iid != IID_IUnknown) return E_NOINTERFACE;
@@ -367,17 +397,20 @@ HRESULT DdrawPalette::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 ULONG DdrawPalette::AddRef() { return refs.Add(); }
-ULONG DdrawPalette::Release() {
+ULONG DdrawPalette::Release()
+{
     ULONG n = refs.Drop();
     if (n == 0) delete this;
     return n;
 }
-HRESULT DdrawPalette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* out) {
+HRESULT DdrawPalette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* out)
+{
     if (!out || base > 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
     std::memcpy(out, entries + base, count * sizeof(PALETTEENTRY));
     return DD_OK;
 }
-HRESULT DdrawPalette::SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* in) {
+HRESULT DdrawPalette::SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* in)
+{
     if (!in || base > 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
     std::memcpy(entries + base, in, count * sizeof(PALETTEENTRY));
     stamp = ddraw_NextStamp();
@@ -385,7 +418,8 @@ HRESULT DdrawPalette::SetEntries(DWORD, DWORD base, DWORD count, const PALETTEEN
 }
 
 // ---- clippers ----
-HRESULT DdrawClipper::QueryInterface(REFIID iid, void** out) {
+HRESULT DdrawClipper::QueryInterface(REFIID iid, void** out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     if (iid != IID_IUnknown) return E_NOINTERFACE;
@@ -394,16 +428,19 @@ HRESULT DdrawClipper::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 ULONG DdrawClipper::AddRef() { return refs.Add(); }
-ULONG DdrawClipper::Release() {
+ULONG DdrawClipper::Release()
+{
     ULONG n = refs.Drop();
     if (n == 0) delete this;
     return n;
 }
-HRESULT DdrawClipper::SetHWnd(DWORD, HWND w) {
+HRESULT DdrawClipper::SetHWnd(DWORD, HWND w)
+{
     window = w;
     return DD_OK;
 }
-HRESULT DdrawClipper::GetHWnd(HWND* out) {
+HRESULT DdrawClipper::GetHWnd(HWND* out)
+{
     if (!out) return DDERR_INVALIDPARAMS;
     *out = window;
     return DD_OK;

@@ -47,7 +47,8 @@ struct SdlForce {
     int effect;   // -1 until the first update
 };
 
-void* SdlForceOpen(SDL_Joystick* joystick) {
+void* SdlForceOpen(SDL_Joystick* joystick)
+{
     if (!SDL_WasInit(SDL_INIT_HAPTIC) && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return nullptr;
     if (SDL_JoystickIsHaptic(joystick) != SDL_TRUE) return nullptr;
     SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joystick);
@@ -60,7 +61,8 @@ void* SdlForceOpen(SDL_Joystick* joystick) {
     return force;
 }
 
-HRESULT SdlForceUpdate(void* handle, LONG dx, LONG dy, LONG magnitude, int start) {
+HRESULT SdlForceUpdate(void* handle, LONG dx, LONG dy, LONG magnitude, int start)
+{
     SdlForce* force = static_cast<SdlForce*>(handle);
     SDL_HapticEffect effect;
     std::memset(&effect, 0, sizeof effect);
@@ -81,23 +83,29 @@ HRESULT SdlForceUpdate(void* handle, LONG dx, LONG dy, LONG magnitude, int start
     return DI_OK;
 }
 
-void SdlForceStop(void* handle) {
+void SdlForceStop(void* handle)
+{
     SdlForce* force = static_cast<SdlForce*>(handle);
     if (force->effect >= 0) SDL_HapticStopEffect(force->haptic, force->effect);
 }
 
-void SdlForceClose(void* handle) {
+void SdlForceClose(void* handle)
+{
     SdlForce* force = static_cast<SdlForce*>(handle);
     SDL_HapticClose(force->haptic);
     delete force;
 }
 
 const DiForceOps kSdlForceOps = {
-    .open = SdlForceOpen, .update = SdlForceUpdate, .stop = SdlForceStop, .close = SdlForceClose,
+    .open = SdlForceOpen,
+    .update = SdlForceUpdate,
+    .stop = SdlForceStop,
+    .close = SdlForceClose,
 };
 const DiForceOps* gForceOps = &kSdlForceOps;
 
-GUID JoystickInstanceGuid(SDL_JoystickID id) {
+GUID JoystickInstanceGuid(SDL_JoystickID id)
+{
     GUID g = GUID_JoystickInstanceBase;
     DWORD v = DWORD(id);
     g.Data4[4] = BYTE(v >> 24);
@@ -108,23 +116,33 @@ GUID JoystickInstanceGuid(SDL_JoystickID id) {
 }
 
 // The SDL device index of a joystick instance GUID, or -1.
-int JoystickIndexOf(REFGUID guid) {
+int JoystickIndexOf(REFGUID guid)
+{
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; i++)
         if (JoystickInstanceGuid(SDL_JoystickGetDeviceInstanceID(i)) == guid) return i;
     return -1;
 }
 
-void Utf8ToWide(const char* text, WCHAR* out, int room) {
+void Utf8ToWide(const char* text, WCHAR* out, int room)
+{
     int n = 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
     while (*s && n < room - 1) {
         DWORD c = *s++;
         int more = 0;
-        if (c >= 0xF0) { c &= 0x07; more = 3; }
-        else if (c >= 0xE0) { c &= 0x0F; more = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; more = 1; }
-        else if (c >= 0x80) { c = '?'; }
+        if (c >= 0xF0) {
+            c &= 0x07;
+            more = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            more = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            more = 1;
+        } else if (c >= 0x80) {
+            c = '?';
+        }
         for (; more > 0 && (*s & 0xC0) == 0x80; more--) c = (c << 6) | (*s++ & 0x3F);
         if (more > 0) c = '?';
         if (c >= 0x10000) {
@@ -139,7 +157,8 @@ void Utf8ToWide(const char* text, WCHAR* out, int room) {
     out[n] = 0;
 }
 
-void FillJoystickInstance(int index, DIDEVICEINSTANCEW* info) {
+void FillJoystickInstance(int index, DIDEVICEINSTANCEW* info)
+{
     std::memset(info, 0, sizeof *info);
     info->dwSize = sizeof *info;
     info->guidInstance = JoystickInstanceGuid(SDL_JoystickGetDeviceInstanceID(index));
@@ -159,12 +178,20 @@ class Effect;
 class Device final : public ComObject<IDirectInputDevice7W> {
 public:
     Device(DeviceKind kind, SDL_Joystick* joystick, void* force)
-        : kind_(kind), joystick_(joystick), force_(force), ops_(gForceOps) {
-        for (int i = 0; i < JOY_AXES; i++) { rangeMin_[i] = 0; rangeMax_[i] = 65535; }
+        : kind_(kind), joystick_(joystick), force_(force), ops_(gForceOps)
+    {
+        for (int i = 0; i < JOY_AXES; i++) {
+            rangeMin_[i] = 0;
+            rangeMax_[i] = 65535;
+        }
         for (Device*& slot : gState.devices)
-            if (!slot) { slot = this; break; }
+            if (!slot) {
+                slot = this;
+                break;
+            }
     }
-    ~Device() override {
+    ~Device() override
+    {
         for (Device*& slot : gState.devices)
             if (slot == this) slot = nullptr;
         if (force_) ops_->close(force_);
@@ -172,11 +199,13 @@ public:
         delete[] events_;
     }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
         return Answer(iid, out, IID_IDirectInputDeviceW, IID_IDirectInputDevice2W, IID_IDirectInputDevice7W);
     }
 
-    HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
+    HRESULT GetCapabilities(LPDIDEVCAPS caps) override
+    {
         if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
         DWORD size = caps->dwSize;
         std::memset(caps, 0, sizeof *caps);
@@ -208,7 +237,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override {
+    HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override
+    {
         if (!header) return DIERR_INVALIDPARAM;
         if (&property == &DIPROP_BUFFERSIZE) {
             if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
@@ -231,7 +261,8 @@ public:
         return DIERR_UNSUPPORTED;
     }
 
-    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
+    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override
+    {
         if (!header) return DIERR_INVALIDPARAM;
         if (&property == &DIPROP_BUFFERSIZE) {
             if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
@@ -258,7 +289,10 @@ public:
             const DIPROPRANGE* range = reinterpret_cast<const DIPROPRANGE*>(header);
             if (range->lMin >= range->lMax || kind_ != kind_JOYSTICK) return DIERR_INVALIDPARAM;
             if (header->dwHow == DIPH_DEVICE) {
-                for (int i = 0; i < JOY_AXES; i++) { rangeMin_[i] = range->lMin; rangeMax_[i] = range->lMax; }
+                for (int i = 0; i < JOY_AXES; i++) {
+                    rangeMin_[i] = range->lMin;
+                    rangeMax_[i] = range->lMax;
+                }
                 return DI_OK;
             }
             int axis = AxisOf(header);
@@ -273,7 +307,8 @@ public:
         return DIERR_UNSUPPORTED;
     }
 
-    HRESULT Acquire() override {
+    HRESULT Acquire() override
+    {
         if (!format_) return DIERR_INVALIDPARAM;
         if (!Focused()) return DIERR_OTHERAPPHASPRIO;
         if (acquired_) return S_FALSE;
@@ -286,21 +321,21 @@ public:
         return DI_OK;
     }
 
-    HRESULT Unacquire() override {
+    HRESULT Unacquire() override
+    {
         if (!acquired_) return DI_NOEFFECT;
         acquired_ = false;
         return DI_OK;
     }
 
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override
+    {
         if (!data) return DIERR_INVALIDPARAM;
         if (!format_) return DIERR_NOTINITIALIZED;
         if (size != format_->dwDataSize) return DIERR_INVALIDPARAM;
         if (HRESULT hr = CheckAcquired(); hr != DI_OK) return hr;
         switch (kind_) {
-        case kind_KEYBOARD:
-            std::memcpy(data, gState.keys, 256);
-            break;
+        case kind_KEYBOARD: std::memcpy(data, gState.keys, 256); break;
         case kind_MOUSE: {
             DIMOUSESTATE2* state = static_cast<DIMOUSESTATE2*>(data);
             state->lX = relX_;
@@ -310,14 +345,13 @@ public:
             std::memcpy(state->rgbButtons, gState.mouseButtons, 8);
             break;
         }
-        case kind_JOYSTICK:
-            FillJoystickState(static_cast<DIJOYSTATE2*>(data));
-            break;
+        case kind_JOYSTICK: FillJoystickState(static_cast<DIJOYSTATE2*>(data)); break;
         }
         return DI_OK;
     }
 
-    HRESULT GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, LPDWORD count, DWORD flags) override {
+    HRESULT GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, LPDWORD count, DWORD flags) override
+    {
         if (!count || objectSize != sizeof(DIDEVICEOBJECTDATA)) return DIERR_INVALIDPARAM;
         if (!format_) return DIERR_NOTINITIALIZED;
         if (capacity_ == 0) return DIERR_NOTBUFFERED;
@@ -341,7 +375,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
+    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
+    {
         if (!format) return DIERR_INVALIDPARAM;
         if (acquired_) return DIERR_ACQUIRED;
         if (DWORD(kind_) != format->dwKind) return DIERR_INVALIDPARAM;
@@ -349,7 +384,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
+    {
         bool exclusive = flags & DISCL_EXCLUSIVE, shared = flags & DISCL_NONEXCLUSIVE;
         bool foreground = flags & DISCL_FOREGROUND, background = flags & DISCL_BACKGROUND;
         if (exclusive == shared || foreground == background) return DIERR_INVALIDPARAM;
@@ -360,7 +396,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW info, DWORD object, DWORD how) override {
+    HRESULT GetObjectInfo(LPDIDEVICEOBJECTINSTANCEW info, DWORD object, DWORD how) override
+    {
         if (!info || info->dwSize != sizeof(DIDEVICEOBJECTINSTANCEW)) return DIERR_INVALIDPARAM;
         if (how != DIPH_BYOFFSET) return DIERR_UNSUPPORTED;
         const char* name = nullptr;
@@ -369,8 +406,13 @@ public:
             name = di_GetKeyName(int(object));
         } else if (kind_ == kind_MOUSE) {
             static const char* const kMouse[] = { "X-axis", "Y-axis", "Wheel" };
-            if (object < DIMOFS_BUTTON0 && object % 4 == 0) { name = kMouse[object / 4]; type = GUID_XAxis; }
-            else if (object >= DIMOFS_BUTTON0 && object < DIMOFS_BUTTON0 + 8) { name = "Button"; type = GUID_Button; }
+            if (object < DIMOFS_BUTTON0 && object % 4 == 0) {
+                name = kMouse[object / 4];
+                type = GUID_XAxis;
+            } else if (object >= DIMOFS_BUTTON0 && object < DIMOFS_BUTTON0 + 8) {
+                name = "Button";
+                type = GUID_Button;
+            }
         } else if (object == DIJOFS_X || object == DIJOFS_Y) {
             name = object == DIJOFS_X ? "X Axis" : "Y Axis";
             type = object == DIJOFS_X ? GUID_XAxis : GUID_YAxis;
@@ -389,7 +431,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEW info) override {
+    HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEW info) override
+    {
         if (!info || info->dwSize != sizeof(DIDEVICEINSTANCEW)) return DIERR_INVALIDPARAM;
         if (kind_ == kind_JOYSTICK) {
             int index = -1;
@@ -409,7 +452,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT Poll() override {
+    HRESULT Poll() override
+    {
         if (HRESULT hr = CheckAcquired(); hr != DI_OK) return hr;
         if (kind_ != kind_JOYSTICK) return DI_NOEFFECT;
         SDL_JoystickUpdate();
@@ -419,12 +463,16 @@ public:
     HRESULT CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer) override;
 
     // Called from the hook for every key and mouse event.
-    void Record(DWORD offset, DWORD data, DWORD time) {
+    void Record(DWORD offset, DWORD data, DWORD time)
+    {
         if (!acquired_ || !Focused()) return;
         if (kind_ == kind_MOUSE) {
-            if (offset == DIMOFS_X) relX_ += LONG(data);
-            else if (offset == DIMOFS_Y) relY_ += LONG(data);
-            else if (offset == DIMOFS_Z) relZ_ += LONG(data);
+            if (offset == DIMOFS_X)
+                relX_ += LONG(data);
+            else if (offset == DIMOFS_Y)
+                relY_ += LONG(data);
+            else if (offset == DIMOFS_Z)
+                relZ_ += LONG(data);
         }
         if (!capacity_) return;
         if (count_ == capacity_) {
@@ -442,7 +490,8 @@ public:
 
 private:
     // A foreground device stops when its window loses the focus; the next read reports the loss.
-    HRESULT CheckAcquired() {
+    HRESULT CheckAcquired()
+    {
         if (acquired_ && !Focused()) {
             acquired_ = false;
             lost_ = true;
@@ -459,35 +508,39 @@ private:
         return DIERR_NOTACQUIRED;
     }
 
-    bool Focused() const {
+    bool Focused() const
+    {
         if (!(coop_ & DISCL_FOREGROUND)) return true;
         return w32_HasFocus(window_) != 0;
     }
 
-    int AxisOf(LPCDIPROPHEADER header) const {
+    int AxisOf(LPCDIPROPHEADER header) const
+    {
         if (kind_ != kind_JOYSTICK || header->dwHow != DIPH_BYOFFSET) return -1;
         DWORD ofs = header->dwObj;
         if (ofs % 4 != 0 || ofs / 4 >= DWORD(JOY_AXES)) return -1;
         return int(ofs / 4);
     }
 
-    LONG Scale(int axis, Sint16 raw) const {
+    LONG Scale(int axis, Sint16 raw) const
+    {
         LONG v = LONG(raw) + 32768;   // 0..65535
         return LONG(rangeMin_[axis] + LONGLONG(v) * (LONGLONG(rangeMax_[axis]) - rangeMin_[axis]) / 65535);
     }
 
-    void FillJoystickState(DIJOYSTATE2* state) const {
+    void FillJoystickState(DIJOYSTATE2* state) const
+    {
         std::memset(state, 0, sizeof *state);
-        LONG* axes[JOY_AXES] = { &state->lX, &state->lY, &state->lZ, &state->lRx, &state->lRy, &state->lRz,
-                                 &state->rglSlider[0], &state->rglSlider[1] };
+        LONG* axes[JOY_AXES] = { &state->lX,  &state->lY,  &state->lZ,           &state->lRx,
+                                 &state->lRy, &state->lRz, &state->rglSlider[0], &state->rglSlider[1] };
         int axisCount = SDL_JoystickNumAxes(joystick_);
         for (int i = 0; i < JOY_AXES; i++)
             *axes[i] = i < axisCount ? Scale(i, SDL_JoystickGetAxis(joystick_, i)) : Scale(i, 0);
         for (int i = 0; i < 4; i++) {
             state->rgdwPOV[i] = 0xFFFFFFFF;
             if (i >= SDL_JoystickNumHats(joystick_)) continue;
-            static const DWORD kHat[16] = { 0xFFFFFFFF, 0, 9000, 4500, 18000, 0xFFFFFFFF, 13500, 0xFFFFFFFF,
-                                            27000, 31500, 0xFFFFFFFF, 0xFFFFFFFF, 22500 };
+            static const DWORD kHat[16] = { 0xFFFFFFFF, 0,     9000,  4500,       18000,      0xFFFFFFFF, 13500,
+                                            0xFFFFFFFF, 27000, 31500, 0xFFFFFFFF, 0xFFFFFFFF, 22500 };
             state->rgdwPOV[i] = kHat[SDL_JoystickGetHat(joystick_, i) & 15];
         }
         int buttons = SDL_min(SDL_JoystickNumButtons(joystick_), 128);
@@ -515,14 +568,16 @@ private:
 class Effect final : public ComObject<IDirectInputEffect> {
 public:
     explicit Effect(Device* device) : device_(device) { device_->AddRef(); }
-    ~Effect() override {
+    ~Effect() override
+    {
         if (playing_) device_->ops()->stop(device_->force());
         device_->Release();
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectInputEffect); }
 
-    HRESULT SetParameters(LPCDIEFFECT effect, DWORD flags) override {
+    HRESULT SetParameters(LPCDIEFFECT effect, DWORD flags) override
+    {
         if (!effect || effect->dwSize != sizeof(DIEFFECT)) return DIERR_INVALIDPARAM;
         if (flags & DIEP_AXES) {
             if (effect->cAxes < 1 || effect->cAxes > 2 || !effect->rgdwAxes) return DIERR_INVALIDPARAM;
@@ -555,7 +610,8 @@ public:
         return ok;
     }
 
-    HRESULT GetParameters(LPDIEFFECT effect, DWORD flags) override {
+    HRESULT GetParameters(LPDIEFFECT effect, DWORD flags) override
+    {
         if (!effect || effect->dwSize != sizeof(DIEFFECT)) return DIERR_INVALIDPARAM;
         if (flags & DIEP_GAIN) effect->dwGain = gain_;
         if (flags & DIEP_DIRECTION) {
@@ -572,21 +628,24 @@ public:
         return DI_OK;
     }
 
-    HRESULT Start(DWORD, DWORD) override {
+    HRESULT Start(DWORD, DWORD) override
+    {
         if (!device_->acquired()) return DIERR_NOTEXCLUSIVEACQUIRED;
         HRESULT hr = Apply(true);
         if (SUCCEEDED(hr)) playing_ = true;
         return hr;
     }
 
-    HRESULT Stop() override {
+    HRESULT Stop() override
+    {
         if (!device_->acquired()) return DIERR_NOTEXCLUSIVEACQUIRED;
         if (playing_) device_->ops()->stop(device_->force());
         playing_ = false;
         return DI_OK;
     }
 
-    HRESULT Init(LPCDIEFFECT params) {
+    HRESULT Init(LPCDIEFFECT params)
+    {
         if (!params) return DI_OK;
         if (params->dwSize != sizeof(DIEFFECT)) return DIERR_INVALIDPARAM;
         // Creation only stores the parameters; nothing plays before Start or DIEP_START.
@@ -606,7 +665,8 @@ public:
     }
 
 private:
-    HRESULT Apply(bool start) {
+    HRESULT Apply(bool start)
+    {
         LONG magnitude = LONG(LONGLONG(magnitude_) * LONG(gain_) / LONG(DI_FFNOMINALMAX));
         return device_->ops()->update(device_->force(), dx_, dy_, magnitude, start ? 1 : 0);
     }
@@ -619,7 +679,8 @@ private:
     bool playing_ = false;
 };
 
-HRESULT Device::CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer) {
+HRESULT Device::CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer)
+{
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
     if (outer) return DIERR_NOAGGREGATION;
@@ -634,13 +695,15 @@ HRESULT Device::CreateEffect(REFGUID effectType, LPCDIEFFECT params, LPDIRECTINP
     return DI_OK;
 }
 
-void RecordAll(DeviceKind kind, DWORD offset, DWORD data, DWORD time) {
+void RecordAll(DeviceKind kind, DWORD offset, DWORD data, DWORD time)
+{
     for (Device* d : gState.devices)
         if (d && d->kind() == kind) d->Record(offset, data, time);
 }
 
 // SDL buttons 1 left, 2 middle, 3 right, 4 and 5 extra; DirectInput 0 left, 1 right, 2 middle.
-int MouseButtonOf(Uint8 sdlButton) {
+int MouseButtonOf(Uint8 sdlButton)
+{
     switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 0;
     case SDL_BUTTON_RIGHT: return 1;
@@ -651,7 +714,8 @@ int MouseButtonOf(Uint8 sdlButton) {
     }
 }
 
-void OnEvent(const SDL_Event* event) {
+void OnEvent(const SDL_Event* event)
+{
     switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -689,14 +753,14 @@ void OnEvent(const SDL_Event* event) {
             std::memset(gState.mouseButtons, 0, sizeof gState.mouseButtons);
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
 class DirectInput final : public ComObject<IDirectInputW> {
 public:
-    DirectInput() {
+    DirectInput()
+    {
         if (gState.objects++ == 0) {
             std::memset(gState.keys, 0, sizeof gState.keys);
             std::memset(gState.mouseButtons, 0, sizeof gState.mouseButtons);
@@ -707,21 +771,24 @@ public:
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         joystickReady_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     }
-    ~DirectInput() override {
+    ~DirectInput() override
+    {
         if (joystickReady_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         if (--gState.objects == 0) w32_RemoveEventHook(OnEvent);
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectInputW); }
 
-    HRESULT Initialize(HINSTANCE, DWORD version) override {
+    HRESULT Initialize(HINSTANCE, DWORD version) override
+    {
         if (version > DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
         if (version < 0x0300) return DIERR_BETADIRECTINPUTVERSION;
         initialised_ = true;
         return DI_OK;
     }
 
-    HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEW* out, LPUNKNOWN outer) override {
+    HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEW* out, LPUNKNOWN outer) override
+    {
         if (!out) return DIERR_INVALIDPARAM;
         *out = nullptr;
         if (outer) return DIERR_NOAGGREGATION;
@@ -742,7 +809,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKW callback, LPVOID context, DWORD flags) override {
+    HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKW callback, LPVOID context, DWORD flags) override
+    {
         if (!callback) return DIERR_INVALIDPARAM;
         if (!initialised_) return DIERR_NOTINITIALIZED;
         DWORD type = devType & 0xFF;
@@ -778,7 +846,8 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetDeviceStatus(REFGUID guid) override {
+    HRESULT GetDeviceStatus(REFGUID guid) override
+    {
         if (!initialised_) return DIERR_NOTINITIALIZED;
         if (guid == GUID_SysKeyboard || guid == GUID_SysMouse) return DI_OK;
         return joystickReady_ && JoystickIndexOf(guid) >= 0 ? DI_OK : DI_NOEFFECT;
@@ -792,7 +861,8 @@ private:
 class DirectInputA final : public ComObject<IDirectInputA> {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out); }
-    HRESULT Initialize(HINSTANCE, DWORD version) override {
+    HRESULT Initialize(HINSTANCE, DWORD version) override
+    {
         if (version > DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
         return version < 0x0300 ? DIERR_BETADIRECTINPUTVERSION : DI_OK;
     }
@@ -800,9 +870,10 @@ public:
 private:
 };
 
-}  // namespace
+}   // namespace
 
-HRESULT com_CreateDirectInput(REFIID iid, void** out) {
+HRESULT com_CreateDirectInput(REFIID iid, void** out)
+{
     if (!out) return E_POINTER;
     *out = nullptr;
     DirectInput* object = new DirectInput();
@@ -811,7 +882,8 @@ HRESULT com_CreateDirectInput(REFIID iid, void** out) {
     return hr;
 }
 
-HRESULT DirectInputCreateA(HINSTANCE instance, DWORD version, IDirectInputA** out, IUnknown* outer) {
+HRESULT DirectInputCreateA(HINSTANCE instance, DWORD version, IDirectInputA** out, IUnknown* outer)
+{
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
     if (outer) return DIERR_NOAGGREGATION;
@@ -825,6 +897,4 @@ HRESULT DirectInputCreateA(HINSTANCE instance, DWORD version, IDirectInputA** ou
     return DI_OK;
 }
 
-void di_SetForceOps(const DiForceOps* ops) {
-    gForceOps = ops ? ops : &kSdlForceOps;
-}
+void di_SetForceOps(const DiForceOps* ops) { gForceOps = ops ? ops : &kSdlForceOps; }

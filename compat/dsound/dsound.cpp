@@ -40,7 +40,8 @@ struct SoundState {
 };
 SoundState gSound;
 
-std::uint64_t NowMicroseconds() {
+std::uint64_t NowMicroseconds()
+{
     if (gSound.stepped) return gSound.steppedNow;
     return SDL_GetPerformanceCounter() * 1000000ull / SDL_GetPerformanceFrequency();
 }
@@ -51,7 +52,8 @@ void AdvanceAll();
 // once the table is full.
 bool HasFreeSlot();
 
-bool ValidFormat(LPCWAVEFORMATEX f) {
+bool ValidFormat(LPCWAVEFORMATEX f)
+{
     if (!f || f->wFormatTag != WAVE_FORMAT_PCM) return false;
     if (f->nChannels < 1 || f->nChannels > 2) return false;
     if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return false;
@@ -62,12 +64,17 @@ bool ValidFormat(LPCWAVEFORMATEX f) {
 class Buffer final : public ComObject<IDirectSoundBuffer> {
 public:
     Buffer(DWORD flags, SoundData* data, const WAVEFORMATEX& format)
-        : flags_(flags), data_(data), format_(format), frequency_(format.nSamplesPerSec) {
+        : flags_(flags), data_(data), format_(format), frequency_(format.nSamplesPerSec)
+    {
         if (data_) data_->refs++;
         for (Buffer*& slot : gSound.buffers)
-            if (!slot) { slot = this; break; }
+            if (!slot) {
+                slot = this;
+                break;
+            }
     }
-    ~Buffer() override {
+    ~Buffer() override
+    {
         for (Buffer*& slot : gSound.buffers)
             if (slot == this) slot = nullptr;
         CloseSource();
@@ -79,7 +86,8 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectSoundBuffer); }
 
-    HRESULT GetCaps(LPDSBCAPS caps) override {
+    HRESULT GetCaps(LPDSBCAPS caps) override
+    {
         if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
         caps->dwFlags = (flags_ & ~DSBCAPS_LOCDEFER) | DSBCAPS_LOCSOFTWARE;
         caps->dwBufferBytes = Size();
@@ -88,7 +96,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
+    HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override
+    {
         AdvanceAll();
         if (play) *play = position_;
         if (write) {
@@ -99,7 +108,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) override {
+    HRESULT GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written) override
+    {
         if (!format) {
             if (!written) return DSERR_INVALIDPARAM;
             *written = sizeof(WAVEFORMATEX);
@@ -111,28 +121,32 @@ public:
         return DS_OK;
     }
 
-    HRESULT GetVolume(LPLONG volume) override {
+    HRESULT GetVolume(LPLONG volume) override
+    {
         if (!volume) return DSERR_INVALIDPARAM;
         if (!(flags_ & DSBCAPS_CTRLVOLUME) && !Primary()) return DSERR_CONTROLUNAVAIL;
         *volume = volume_;
         return DS_OK;
     }
 
-    HRESULT GetPan(LPLONG pan) override {
+    HRESULT GetPan(LPLONG pan) override
+    {
         if (!pan) return DSERR_INVALIDPARAM;
         if (!(flags_ & DSBCAPS_CTRLPAN) && !Primary()) return DSERR_CONTROLUNAVAIL;
         *pan = pan_;
         return DS_OK;
     }
 
-    HRESULT GetFrequency(LPDWORD frequency) override {
+    HRESULT GetFrequency(LPDWORD frequency) override
+    {
         if (!frequency) return DSERR_INVALIDPARAM;
         if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
         *frequency = frequency_;
         return DS_OK;
     }
 
-    HRESULT GetStatus(LPDWORD status) override {
+    HRESULT GetStatus(LPDWORD status) override
+    {
         if (!status) return DSERR_INVALIDPARAM;
         AdvanceAll();
         *status = playing_ ? (DSBSTATUS_PLAYING | (looping_ ? DSBSTATUS_LOOPING : 0)) : 0;
@@ -140,7 +154,8 @@ public:
     }
 
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2, LPDWORD bytes2,
-                 DWORD flags) override {
+                 DWORD flags) override
+    {
         if (!part1 || !bytes1) return DSERR_INVALIDPARAM;
         if (Primary()) return DSERR_PRIOLEVELNEEDED;
         DWORD size = Size();
@@ -157,7 +172,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT Play(DWORD reserved, DWORD, DWORD flags) override {
+    HRESULT Play(DWORD reserved, DWORD, DWORD flags) override
+    {
         if (reserved != 0) return DSERR_INVALIDPARAM;
         if (Primary() && !(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
         AdvanceAll();
@@ -167,7 +183,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetCurrentPosition(DWORD position) override {
+    HRESULT SetCurrentPosition(DWORD position) override
+    {
         if (Primary()) return DSERR_INVALIDCALL;
         if (position >= Size()) return DSERR_INVALIDPARAM;
         AdvanceAll();
@@ -176,7 +193,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetFormat(LPCWAVEFORMATEX format) override {
+    HRESULT SetFormat(LPCWAVEFORMATEX format) override
+    {
         if (!Primary()) return DSERR_INVALIDCALL;
         if (!ValidFormat(format)) return DSERR_BADFORMAT;
         format_ = *format;
@@ -184,7 +202,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetVolume(LONG volume) override {
+    HRESULT SetVolume(LONG volume) override
+    {
         if (!(flags_ & DSBCAPS_CTRLVOLUME) && !Primary()) return DSERR_CONTROLUNAVAIL;
         if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
         volume_ = volume;
@@ -192,7 +211,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetPan(LONG pan) override {
+    HRESULT SetPan(LONG pan) override
+    {
         if (!(flags_ & DSBCAPS_CTRLPAN) && !Primary()) return DSERR_CONTROLUNAVAIL;
         if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
         pan_ = pan;
@@ -200,7 +220,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetFrequency(DWORD frequency) override {
+    HRESULT SetFrequency(DWORD frequency) override
+    {
         if (!(flags_ & DSBCAPS_CTRLFREQUENCY) || Primary()) return DSERR_CONTROLUNAVAIL;
         if (frequency == DSBFREQUENCY_ORIGINAL) frequency = format_.nSamplesPerSec;
         if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
@@ -210,14 +231,16 @@ public:
         return DS_OK;
     }
 
-    HRESULT Stop() override {
+    HRESULT Stop() override
+    {
         AdvanceAll();
         playing_ = false;
         if (source_) alSourceStop(source_);
         return DS_OK;
     }
 
-    HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override {
+    HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) override
+    {
         if (Primary() || !data_) return DSERR_INVALIDCALL;
         BYTE* base = data_->bytes;
         BYTE* p1 = static_cast<BYTE*>(part1);
@@ -228,7 +251,8 @@ public:
 
     HRESULT Restore() override { return DS_OK; }
 
-    Buffer* Duplicate() const {
+    Buffer* Duplicate() const
+    {
         Buffer* copy = new Buffer(flags_, data_, format_);
         copy->volume_ = volume_;
         copy->pan_ = pan_;
@@ -240,7 +264,8 @@ public:
     void DropSource() { CloseSource(); }
 
     // Moves the cursor over the time passed; a buffer played once stops at its end.
-    void Advance(std::uint64_t microseconds) {
+    void Advance(std::uint64_t microseconds)
+    {
         if (!playing_ || Primary() || !data_) return;
         DWORD size = Size();
         DWORD align = format_.nBlockAlign;
@@ -264,11 +289,15 @@ private:
     DWORD Size() const { return data_ ? data_->size : 0; }
 
     // Queues what the cursor passed over on the OpenAL source, when there is a device.
-    void Heard(DWORD from, DWORD bytes) {
+    void Heard(DWORD from, DWORD bytes)
+    {
         if (!gSound.context || bytes == 0) return;
         if (!source_) {
             alGenSources(1, &source_);
-            if (alGetError() != AL_NO_ERROR) { source_ = 0; return; }
+            if (alGetError() != AL_NO_ERROR) {
+                source_ = 0;
+                return;
+            }
             alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
             UpdateSourceGain();
         }
@@ -298,14 +327,16 @@ private:
         alGetError();
     }
 
-    void UpdateSourceGain() {
+    void UpdateSourceGain()
+    {
         if (!source_) return;
         alSourcef(source_, AL_GAIN, float(std::pow(10.0, volume_ / 2000.0)));
         float x = float(pan_) / 10000.0f;
         alSource3f(source_, AL_POSITION, x, 0.0f, -std::sqrt(1.0f - x * x));
     }
 
-    void CloseSource() {
+    void CloseSource()
+    {
         if (!source_) return;
         if (gSound.context) {
             alSourceStop(source_);
@@ -334,13 +365,15 @@ private:
     ALuint source_ = 0;
 };
 
-bool HasFreeSlot() {
+bool HasFreeSlot()
+{
     for (Buffer* b : gSound.buffers)
         if (!b) return true;
     return false;
 }
 
-void AdvanceAll() {
+void AdvanceAll()
+{
     std::uint64_t now = NowMicroseconds();
     if (!gSound.clockStarted) {
         gSound.clockStarted = 1;
@@ -353,7 +386,8 @@ void AdvanceAll() {
         if (b) b->Advance(elapsed);
 }
 
-void OpenDevice() {
+void OpenDevice()
+{
     if (gSound.deviceUsers++ > 0) return;
     gSound.device = alcOpenDevice(nullptr);
     if (!gSound.device) return;
@@ -366,7 +400,8 @@ void OpenDevice() {
     }
 }
 
-void CloseDevice() {
+void CloseDevice()
+{
     if (--gSound.deviceUsers > 0) return;
     for (Buffer* b : gSound.buffers)
         if (b) b->DropSource();
@@ -381,13 +416,15 @@ void CloseDevice() {
 
 class DirectSound final : public ComObject<IDirectSound> {
 public:
-    ~DirectSound() override {
+    ~DirectSound() override
+    {
         if (initialised_) CloseDevice();
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override { return Answer(iid, out, IID_IDirectSound); }
 
-    HRESULT Initialize(const GUID* device) override {
+    HRESULT Initialize(const GUID* device) override
+    {
         if (initialised_) return DSERR_ALREADYINITIALIZED;
         if (device && !(*device == GUID_NULL)) return DSERR_NODRIVER;
         initialised_ = true;
@@ -405,7 +442,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND window, DWORD level) override {
+    HRESULT SetCooperativeLevel(HWND window, DWORD level) override
+    {
         if (!initialised_) return DSERR_UNINITIALIZED;
         if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
         (void)window;
@@ -413,14 +451,16 @@ public:
         return DS_OK;
     }
 
-    HRESULT GetCaps(LPDSCAPS caps) override {
+    HRESULT GetCaps(LPDSCAPS caps) override
+    {
         if (!initialised_) return DSERR_UNINITIALIZED;
         if (!caps || caps->dwSize != sizeof(DSCAPS)) return DSERR_INVALIDPARAM;
         *caps = caps_;
         return DS_OK;
     }
 
-    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
+    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override
+    {
         if (!out) return DSERR_INVALIDPARAM;
         *out = nullptr;
         if (outer) return DSERR_NOAGGREGATION;
@@ -436,7 +476,8 @@ public:
         }
         if (!ValidFormat(desc->lpwfxFormat)) return DSERR_BADFORMAT;
         DWORD size = desc->dwBufferBytes;
-        if (size < DSBSIZE_MIN || size > DSBSIZE_MAX || size % desc->lpwfxFormat->nBlockAlign) return DSERR_INVALIDPARAM;
+        if (size < DSBSIZE_MIN || size > DSBSIZE_MAX || size % desc->lpwfxFormat->nBlockAlign)
+            return DSERR_INVALIDPARAM;
         BYTE* bytes = static_cast<BYTE*>(std::calloc(size, 1));
         if (!bytes) return DSERR_OUTOFMEMORY;
         // Silence: 8-bit samples are unsigned.
@@ -446,7 +487,8 @@ public:
         return DS_OK;
     }
 
-    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* out) override {
+    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* out) override
+    {
         if (!out) return DSERR_INVALIDPARAM;
         *out = nullptr;
         if (!initialised_) return DSERR_UNINITIALIZED;
@@ -463,9 +505,10 @@ private:
     DSCAPS caps_ = {};
 };
 
-}  // namespace
+}   // namespace
 
-HRESULT com_CreateDirectSound(REFIID iid, void** out) {
+HRESULT com_CreateDirectSound(REFIID iid, void** out)
+{
     if (!out) return E_POINTER;
     *out = nullptr;
     DirectSound* object = new DirectSound();
@@ -474,25 +517,26 @@ HRESULT com_CreateDirectSound(REFIID iid, void** out) {
     return hr;
 }
 
-void ds_UseSteppedClock(int stepped) {
+void ds_UseSteppedClock(int stepped)
+{
     AdvanceAll();
     gSound.stepped = stepped;
     gSound.steppedNow = 0;
     gSound.clockStarted = 0;
 }
 
-void ds_StepClock(DWORD microseconds) {
+void ds_StepClock(DWORD microseconds)
+{
     if (!gSound.stepped) return;
     AdvanceAll();
     gSound.steppedNow += microseconds;
     AdvanceAll();
 }
 
-void ds_SetCapsForTest(const DSCAPS* caps) {
+void ds_SetCapsForTest(const DSCAPS* caps)
+{
     gSound.testCapsSet = caps != nullptr;
     if (caps) gSound.testCaps = *caps;
 }
 
-int ds_HasOutputDevice() {
-    return gSound.context != nullptr;
-}
+int ds_HasOutputDevice() { return gSound.context != nullptr; }

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // QUILLHAVEN_FRAMES=N: the message pump quits by itself after N polls of an empty queue.
     const char* frames = std::getenv("QUILLHAVEN_FRAMES");
     if (frames && *frames) w32_SetEmptyPollLimit(std::atoi(frames));

@@ -17,7 +17,7 @@
 #endif
 #if RASTER_SSE2 && defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define RASTER_AVX2 1      // chosen at run time when the processor has it
+#define RASTER_AVX2 1   // chosen at run time when the processor has it
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -29,7 +29,7 @@ struct TexCopy {
     u32 stamp;
     int format, width, height, pitch;
     const u32* palette;
-    int keyed;          // keyed texels became transparent black
+    int keyed;   // keyed texels became transparent black
     u32 key;
     u32* data;
     u32 used;
@@ -47,18 +47,20 @@ static u32 readRaw(const RasterTexture* t, int x, int y)
 {
     const u8* row = (const u8*)t->texels + (ptrdiff_t)y * t->pitch;
     switch (t->format) {
-    case rtx_RGB565: case rtx_ARGB1555: case rtx_ARGB4444: {
+    case rtx_RGB565:
+    case rtx_ARGB1555:
+    case rtx_ARGB4444: {
         u16 v;
         std::memcpy(&v, row + x * 2, 2);
         return v;
     }
-    case rtx_ARGB8888: case rtx_XRGB8888: {
+    case rtx_ARGB8888:
+    case rtx_XRGB8888: {
         u32 v;
         std::memcpy(&v, row + x * 4, 4);
         return v;
     }
-    default:
-        return row[x];
+    default: return row[x];
     }
 }
 
@@ -68,17 +70,14 @@ static u32 rawToArgb(int format, u32 raw, const u32* palette)
     case rtx_RGB565:
         return 0xFF000000u | expand5(raw >> 11 & 31) << 16 | expand6(raw >> 5 & 63) << 8 | expand5(raw & 31);
     case rtx_ARGB1555:
-        return ((raw & 0x8000) ? 0xFF000000u : 0u) | expand5(raw >> 10 & 31) << 16 |
-               expand5(raw >> 5 & 31) << 8 | expand5(raw & 31);
+        return ((raw & 0x8000) ? 0xFF000000u : 0u) | expand5(raw >> 10 & 31) << 16 | expand5(raw >> 5 & 31) << 8 |
+               expand5(raw & 31);
     case rtx_ARGB4444:
         return (raw >> 12 & 15) * 17u << 24 | (raw >> 8 & 15) * 17u << 16 | (raw >> 4 & 15) * 17u << 8 |
                (raw & 15) * 17u;
-    case rtx_ARGB8888:
-        return raw;
-    case rtx_XRGB8888:
-        return raw | 0xFF000000u;
-    default:
-        return 0xFF000000u | (palette ? palette[raw & 255] : 0u);
+    case rtx_ARGB8888: return raw;
+    case rtx_XRGB8888: return raw | 0xFF000000u;
+    default: return 0xFF000000u | (palette ? palette[raw & 255] : 0u);
     }
 }
 
@@ -104,8 +103,8 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed)
         int i = (gLastCopy + k) % COPY_SLOTS;
         TexCopy* c = &gCopies[i];
         if (c->data && c->texels == t->texels && c->stamp == t->stamp && c->format == t->format &&
-            c->width == t->width && c->height == t->height && c->pitch == t->pitch &&
-            c->palette == t->palette && c->keyed == keyed && c->key == key) {
+            c->width == t->width && c->height == t->height && c->pitch == t->pitch && c->palette == t->palette &&
+            c->keyed == keyed && c->key == key) {
             c->used = gCopyClock;
             gLastCopy = i;
             return c;
@@ -113,7 +112,10 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed)
     }
     int victim = 0;
     for (int i = 0; i < COPY_SLOTS; i++) {
-        if (!gCopies[i].data) { victim = i; break; }
+        if (!gCopies[i].data) {
+            victim = i;
+            break;
+        }
         if (gCopies[i].used < gCopies[victim].used) victim = i;
     }
     TexCopy* c = &gCopies[victim];
@@ -172,22 +174,28 @@ struct Ctx {
     u8* depth;
     int depthPitch;
     int clipX0, clipY0, clipX1, clipY1;
-    const u32* tex;         // the copy's texels, stride texW + 1
+    const u32* tex;   // the copy's texels, stride texW + 1
     int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
-    int useTex;             // 0 none, 1 point, 2 bilinear
+    int useTex;   // 0 none, 1 point, 2 bilinear
     int colorOp, alphaOp, alphaTest, keyTest, dither;
     u32 alphaRef;
-    int blend;              // RasterBlend
-    int zm, zTest, zWrite;  // depth mode (see spanScalar) and its parts
-    u32 selRb[3], selAg[3]; // lanes taking the modulated, texture and diffuse values
-    SpanFn scalar;          // handles every state, with clamping
-    WalkFn walk;            // specialised rows, valid while a triangle's colours stay in range
-    int width;              // of the target
+    int blend;                // RasterBlend
+    int zm, zTest, zWrite;    // depth mode (see spanScalar) and its parts
+    u32 selRb[3], selAg[3];   // lanes taking the modulated, texture and diffuse values
+    SpanFn scalar;            // handles every state, with clamping
+    WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
+    int width;                // of the target
 };
 
 static inline void stepAttr(Attr& a, const Attr& d)
 {
-    a.r += d.r; a.g += d.g; a.b += d.b; a.a += d.a; a.u += d.u; a.v += d.v; a.z += d.z;
+    a.r += d.r;
+    a.g += d.g;
+    a.b += d.b;
+    a.a += d.a;
+    a.u += d.u;
+    a.v += d.v;
+    a.z += d.z;
 }
 
 static inline u32 clamp8(u32 v)
@@ -253,17 +261,26 @@ static inline u32 shade(const Ctx& c, const Attr& a, int* keep)
     u32 t = 0xFFFFFFFFu;
     if (TEX == 1) t = samplePoint(c, a.u, a.v);
     if (TEX == 2) t = sampleLinear(c, a.u, a.v);
-    if (TEX && c.keyTest && (t >> 24) < 128) { *keep = 0; return 0; }
+    if (TEX && c.keyTest && (t >> 24) < 128) {
+        *keep = 0;
+        return 0;
+    }
     u32 r, g, b, al;
     switch (c.colorOp) {
     case rop_MODULATE:
-        r = div255(channel(t, 16) * dr); g = div255(channel(t, 8) * dg); b = div255(channel(t, 0) * db);
+        r = div255(channel(t, 16) * dr);
+        g = div255(channel(t, 8) * dg);
+        b = div255(channel(t, 0) * db);
         break;
     case rop_TEXTURE:
-        r = channel(t, 16); g = channel(t, 8); b = channel(t, 0);
+        r = channel(t, 16);
+        g = channel(t, 8);
+        b = channel(t, 0);
         break;
     default:
-        r = dr; g = dg; b = db;
+        r = dr;
+        g = dg;
+        b = db;
         break;
     }
     switch (c.alphaOp) {
@@ -271,7 +288,10 @@ static inline u32 shade(const Ctx& c, const Attr& a, int* keep)
     case rop_TEXTURE: al = t >> 24; break;
     default: al = da; break;
     }
-    if (c.alphaTest && al < c.alphaRef) { *keep = 0; return 0; }
+    if (c.alphaTest && al < c.alphaRef) {
+        *keep = 0;
+        return 0;
+    }
     *keep = 1;
     return al << 24 | r << 16 | g << 8 | b;
 }
@@ -285,10 +305,14 @@ static inline u32 blendPixel(u32 s, u32 d)
     u32 sa = s >> 24;
     for (int sh = 0; sh < 32; sh += 8) {
         u32 sc = (s >> sh) & 255, dc = (d >> sh) & 255, o;
-        if (BLEND == rbl_SRCALPHA_INVSRCALPHA) o = div255(sc * sa + dc * (255 - sa));
-        else if (BLEND == rbl_ONE_ONE) o = sc + dc > 255 ? 255 : sc + dc;
-        else if (BLEND == rbl_ZERO_INVSRCCOLOR) o = div255(dc * (255 - sc));
-        else o = div255(dc * sc);
+        if (BLEND == rbl_SRCALPHA_INVSRCALPHA)
+            o = div255(sc * sa + dc * (255 - sa));
+        else if (BLEND == rbl_ONE_ONE)
+            o = sc + dc > 255 ? 255 : sc + dc;
+        else if (BLEND == rbl_ZERO_INVSRCCOLOR)
+            o = div255(dc * (255 - sc));
+        else
+            o = div255(dc * sc);
         out |= o << sh;
     }
     return out;
@@ -306,7 +330,9 @@ static inline u32 to565(u32 argb, int x, int y, int dither)
     u32 r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
     if (dither) {
         u32 d = kBayer[y & 3][x & 3];
-        r += d >> 1; g += d >> 2; b += d >> 1;
+        r += d >> 1;
+        g += d >> 2;
+        b += d >> 1;
         if (r > 255) r = 255;
         if (g > 255) g = 255;
         if (b > 255) b = 255;
@@ -346,9 +372,18 @@ static void spanScalar(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr 
     }
 }
 
-#define RASTER_FMT(T, B, Z) { spanScalar<T, B, Z, 0>, spanScalar<T, B, Z, 1> }
-#define RASTER_Z(T, B) { RASTER_FMT(T, B, 0), RASTER_FMT(T, B, 1), RASTER_FMT(T, B, 2), RASTER_FMT(T, B, 3) }
-#define RASTER_BLEND(T) { RASTER_Z(T, 0), RASTER_Z(T, 1), RASTER_Z(T, 2), RASTER_Z(T, 3), RASTER_Z(T, 4) }
+#define RASTER_FMT(T, B, Z)                                                                                            \
+    {                                                                                                                  \
+        spanScalar<T, B, Z, 0>, spanScalar<T, B, Z, 1>                                                                 \
+    }
+#define RASTER_Z(T, B)                                                                                                 \
+    {                                                                                                                  \
+        RASTER_FMT(T, B, 0), RASTER_FMT(T, B, 1), RASTER_FMT(T, B, 2), RASTER_FMT(T, B, 3)                             \
+    }
+#define RASTER_BLEND(T)                                                                                                \
+    {                                                                                                                  \
+        RASTER_Z(T, 0), RASTER_Z(T, 1), RASTER_Z(T, 2), RASTER_Z(T, 3), RASTER_Z(T, 4)                                 \
+    }
 
 static const SpanFn kScalarSpans[3][5][4][2] = { RASTER_BLEND(0), RASTER_BLEND(1), RASTER_BLEND(2) };
 
@@ -362,7 +397,10 @@ static const SpanFn kScalarSpans[3][5][4][2] = { RASTER_BLEND(0), RASTER_BLEND(1
 static inline i64 floorDiv(i64 n, i64 d, i64* rem)
 {
     i64 q = n / d, r = n % d;
-    if (r < 0) { q--; r += d; }
+    if (r < 0) {
+        q--;
+        r += d;
+    }
     *rem = r;
     return q;
 }
@@ -385,7 +423,10 @@ static inline void edgeStep(Edge* e)
 {
     e->q += e->qs;
     e->r += e->rs;
-    if (e->r >= e->den) { e->q++; e->r -= e->den; }
+    if (e->r >= e->den) {
+        e->q++;
+        e->r -= e->den;
+    }
 }
 
 // A set-up triangle: vertices in 28.4 sorted by y, rows yTop..yBot-1 (clipped), planes at x = 0.
@@ -401,8 +442,10 @@ static inline void walkRows(const Ctx& c, TriWalk& t, const typename K::Consts& 
     Edge longE, shortE;
     edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
     int lower = t.yTop >= t.yMid;
-    if (lower) edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
-    else edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+    if (lower)
+        edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+    else
+        edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
     Attr rb = t.rowBase;
     const Attr d = t.d, dy = t.dy;
     for (int y = t.yTop; y < t.yBot; y++) {
@@ -416,15 +459,23 @@ static inline void walkRows(const Ctx& c, TriWalk& t, const typename K::Consts& 
         if (xl < xr) {
             u32 xs = (u32)xl;
             Attr a;
-            a.r = rb.r + xs * d.r; a.g = rb.g + xs * d.g; a.b = rb.b + xs * d.b;
-            a.a = rb.a + xs * d.a; a.u = rb.u + xs * d.u; a.v = rb.v + xs * d.v;
+            a.r = rb.r + xs * d.r;
+            a.g = rb.g + xs * d.g;
+            a.b = rb.b + xs * d.b;
+            a.a = rb.a + xs * d.a;
+            a.u = rb.u + xs * d.u;
+            a.v = rb.v + xs * d.v;
             a.z = K::USES_Z ? rb.z + (i64)xl * d.z : 0;
             K::span(c, k, y, (int)xl, (int)xr, a);
         }
         edgeStep(&longE);
         edgeStep(&shortE);
-        rb.r += dy.r; rb.g += dy.g; rb.b += dy.b; rb.a += dy.a;
-        rb.u += dy.u; rb.v += dy.v;
+        rb.r += dy.r;
+        rb.g += dy.g;
+        rb.b += dy.b;
+        rb.a += dy.a;
+        rb.u += dy.u;
+        rb.v += dy.v;
         if (K::USES_Z) rb.z += dy.z;
     }
 }
@@ -454,10 +505,7 @@ static void walkScalar(const Ctx& c, TriWalk& t)
 
 #if RASTER_SSE2
 
-static inline __m128i ramp4(u32 d)
-{
-    return _mm_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d));
-}
+static inline __m128i ramp4(u32 d) { return _mm_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d)); }
 
 static inline __m128i div255x8(__m128i x)
 {
@@ -472,8 +520,8 @@ static inline __m128i lerpx8(__m128i a, __m128i b, __m128i ia, __m128i fb)
 // Four texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
 // alpha-green halves of 16-bit lanes.
 template <int TEX>
-[[gnu::always_inline]] static inline void fetchSse(const u32* tex, int stride, __m128i U, __m128i V, __m128i wMask, __m128i hMask,
-                            __m128i shift, __m128i& rbT, __m128i& agT)
+[[gnu::always_inline]] static inline void fetchSse(const u32* tex, int stride, __m128i U, __m128i V, __m128i wMask,
+                                                   __m128i hMask, __m128i shift, __m128i& rbT, __m128i& agT)
 {
     const __m128i lowMask = _mm_set1_epi32(0x00FF00FF);
     const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
@@ -526,11 +574,18 @@ struct SseK {
     };
     static void prepare(const Attr& d, Consts* k)
     {
-        k->rampR = ramp4(d.r); k->rampG = ramp4(d.g); k->rampB = ramp4(d.b); k->rampA = ramp4(d.a);
-        k->rampU = ramp4(d.u); k->rampV = ramp4(d.v);
-        k->R4 = _mm_set1_epi32((int)(4 * d.r)); k->G4 = _mm_set1_epi32((int)(4 * d.g));
-        k->B4 = _mm_set1_epi32((int)(4 * d.b)); k->A4 = _mm_set1_epi32((int)(4 * d.a));
-        k->U4 = _mm_set1_epi32((int)(4 * d.u)); k->V4 = _mm_set1_epi32((int)(4 * d.v));
+        k->rampR = ramp4(d.r);
+        k->rampG = ramp4(d.g);
+        k->rampB = ramp4(d.b);
+        k->rampA = ramp4(d.a);
+        k->rampU = ramp4(d.u);
+        k->rampV = ramp4(d.v);
+        k->R4 = _mm_set1_epi32((int)(4 * d.r));
+        k->G4 = _mm_set1_epi32((int)(4 * d.g));
+        k->B4 = _mm_set1_epi32((int)(4 * d.b));
+        k->A4 = _mm_set1_epi32((int)(4 * d.a));
+        k->U4 = _mm_set1_epi32((int)(4 * d.u));
+        k->V4 = _mm_set1_epi32((int)(4 * d.v));
     }
     static inline void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
     {
@@ -570,7 +625,8 @@ struct SseK {
             } else if (BLEND == rbl_ONE_ONE) {
                 o = _mm_adds_epu8(_mm_or_si128(rbS, _mm_slli_epi16(agS, 8)), dpx);
             } else {
-                __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                __m128i sa =
+                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
                 __m128i isa = _mm_sub_epi16(_mm_set1_epi16(255), sa);
                 __m128i rbD = _mm_and_si128(dpx, lowMask), agD = _mm_srli_epi16(dpx, 8);
                 __m128i rb = div255x8(_mm_add_epi16(_mm_mullo_epi16(rbS, sa), _mm_mullo_epi16(rbD, isa)));
@@ -588,8 +644,12 @@ struct SseK {
             }
             dst += 4;
             n -= 4;
-            R = _mm_add_epi32(R, k.R4); G = _mm_add_epi32(G, k.G4); B = _mm_add_epi32(B, k.B4);
-            A = _mm_add_epi32(A, k.A4); U = _mm_add_epi32(U, k.U4); V = _mm_add_epi32(V, k.V4);
+            R = _mm_add_epi32(R, k.R4);
+            G = _mm_add_epi32(G, k.G4);
+            B = _mm_add_epi32(B, k.B4);
+            A = _mm_add_epi32(A, k.A4);
+            U = _mm_add_epi32(U, k.U4);
+            V = _mm_add_epi32(V, k.V4);
         }
     }
 };
@@ -631,11 +691,19 @@ struct SseG {
     };
     static void prepare(const Attr& d, Consts* k)
     {
-        k->rampR = ramp4(d.r); k->rampG = ramp4(d.g); k->rampB = ramp4(d.b); k->rampA = ramp4(d.a);
-        k->rampU = ramp4(d.u); k->rampV = ramp4(d.v); k->rampZ = ramp4((u32)d.z);
-        k->R4 = _mm_set1_epi32((int)(4 * d.r)); k->G4 = _mm_set1_epi32((int)(4 * d.g));
-        k->B4 = _mm_set1_epi32((int)(4 * d.b)); k->A4 = _mm_set1_epi32((int)(4 * d.a));
-        k->U4 = _mm_set1_epi32((int)(4 * d.u)); k->V4 = _mm_set1_epi32((int)(4 * d.v));
+        k->rampR = ramp4(d.r);
+        k->rampG = ramp4(d.g);
+        k->rampB = ramp4(d.b);
+        k->rampA = ramp4(d.a);
+        k->rampU = ramp4(d.u);
+        k->rampV = ramp4(d.v);
+        k->rampZ = ramp4((u32)d.z);
+        k->R4 = _mm_set1_epi32((int)(4 * d.r));
+        k->G4 = _mm_set1_epi32((int)(4 * d.g));
+        k->B4 = _mm_set1_epi32((int)(4 * d.b));
+        k->A4 = _mm_set1_epi32((int)(4 * d.a));
+        k->U4 = _mm_set1_epi32((int)(4 * d.u));
+        k->V4 = _mm_set1_epi32((int)(4 * d.v));
         k->Z4 = _mm_set1_epi32((int)(4 * (u32)d.z));
     }
     static inline void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
@@ -737,9 +805,11 @@ struct SseG {
                 }
                 __m128i rb, ag;
                 if (blend == rbl_ONE_ZERO) {
-                    rb = rbS; ag = agS;
+                    rb = rbS;
+                    ag = agS;
                 } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
-                    __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                    __m128i sa =
+                        _mm_shufflehi_epi16(_mm_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
                     __m128i isa = _mm_sub_epi16(c255, sa);
                     rb = div255x8(_mm_add_epi16(_mm_mullo_epi16(rbS, sa), _mm_mullo_epi16(rbD, isa)));
                     ag = div255x8(_mm_add_epi16(_mm_mullo_epi16(agS, sa), _mm_mullo_epi16(agD, isa)));
@@ -766,24 +836,30 @@ struct SseG {
                         g = _mm_min_epi16(_mm_add_epi32(g, dither6), byteMask);
                         b = _mm_min_epi16(_mm_add_epi32(b, dither5), byteMask);
                     }
-                    __m128i o = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(r, 3), 11),
-                                                          _mm_slli_epi32(_mm_srli_epi32(g, 2), 5)),
-                                             _mm_srli_epi32(b, 3));
+                    __m128i o = _mm_or_si128(
+                        _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(r, 3), 11), _mm_slli_epi32(_mm_srli_epi32(g, 2), 5)),
+                        _mm_srli_epi32(b, 3));
                     o = blendv128(dpx, o, pass);
                     _mm_storel_epi64((__m128i*)px16, pack16(o));
                 }
                 if (HASZ && zWrite) _mm_storel_epi64((__m128i*)pz, pack16(blendv128(zb, zi, pass)));
             }
             if (!whole) {
-                if (FMT == rtg_XRGB8888) std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
-                else std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
+                if (FMT == rtg_XRGB8888)
+                    std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
+                else
+                    std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
                 if (HASZ) std::memcpy(zrow + x, tmpZ, (size_t)n * 2);
             }
             if (n <= 4) break;
             x += 4;
             n -= 4;
-            R = _mm_add_epi32(R, k.R4); G = _mm_add_epi32(G, k.G4); B = _mm_add_epi32(B, k.B4);
-            A = _mm_add_epi32(A, k.A4); U = _mm_add_epi32(U, k.U4); V = _mm_add_epi32(V, k.V4);
+            R = _mm_add_epi32(R, k.R4);
+            G = _mm_add_epi32(G, k.G4);
+            B = _mm_add_epi32(B, k.B4);
+            A = _mm_add_epi32(A, k.A4);
+            U = _mm_add_epi32(U, k.U4);
+            V = _mm_add_epi32(V, k.V4);
             if (HASZ) Z = _mm_add_epi32(Z, k.Z4);
         }
     }
@@ -811,7 +887,8 @@ static const WalkFn kSseGeneralWalks[3][2][2] = {
 
 RASTER_AVX __m256i ramp8(u32 d)
 {
-    return _mm256_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d), (int)(4 * d), (int)(5 * d), (int)(6 * d), (int)(7 * d));
+    return _mm256_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d), (int)(4 * d), (int)(5 * d), (int)(6 * d),
+                             (int)(7 * d));
 }
 
 RASTER_AVX __m256i div255x16(__m256i x)
@@ -827,8 +904,8 @@ RASTER_AVX __m256i lerpx16(__m256i a, __m256i b, __m256i ia, __m256i fb)
 // Eight texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
 // alpha-green halves of 16-bit lanes.
 template <int TEX>
-RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m256i wMask, __m256i hMask,
-                         __m128i shift, __m256i& rbT, __m256i& agT)
+RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m256i wMask, __m256i hMask, __m128i shift,
+                         __m256i& rbT, __m256i& agT)
 {
     const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
     const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
@@ -851,12 +928,14 @@ RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m25
         __m256i a1 = _mm256_setr_m128i(
             _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
             _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
-        __m256i b0 = _mm256_setr_m128i(
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)), _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)), _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
-        __m256i b1 = _mm256_setr_m128i(
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)), _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)), _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
+        __m256i b0 = _mm256_setr_m128i(_mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)),
+                                                          _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
+                                       _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)),
+                                                          _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
+        __m256i b1 = _mm256_setr_m128i(_mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)),
+                                                          _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
+                                       _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)),
+                                                          _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
         __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
         __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
         __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -886,11 +965,18 @@ struct AvxK {
     };
     RASTER_AVX void prepare(const Attr& d, Consts* k)
     {
-        k->rampR = ramp8(d.r); k->rampG = ramp8(d.g); k->rampB = ramp8(d.b); k->rampA = ramp8(d.a);
-        k->rampU = ramp8(d.u); k->rampV = ramp8(d.v);
-        k->R8 = _mm256_set1_epi32((int)(8 * d.r)); k->G8 = _mm256_set1_epi32((int)(8 * d.g));
-        k->B8 = _mm256_set1_epi32((int)(8 * d.b)); k->A8 = _mm256_set1_epi32((int)(8 * d.a));
-        k->U8 = _mm256_set1_epi32((int)(8 * d.u)); k->V8 = _mm256_set1_epi32((int)(8 * d.v));
+        k->rampR = ramp8(d.r);
+        k->rampG = ramp8(d.g);
+        k->rampB = ramp8(d.b);
+        k->rampA = ramp8(d.a);
+        k->rampU = ramp8(d.u);
+        k->rampV = ramp8(d.v);
+        k->R8 = _mm256_set1_epi32((int)(8 * d.r));
+        k->G8 = _mm256_set1_epi32((int)(8 * d.g));
+        k->B8 = _mm256_set1_epi32((int)(8 * d.b));
+        k->A8 = _mm256_set1_epi32((int)(8 * d.a));
+        k->U8 = _mm256_set1_epi32((int)(8 * d.u));
+        k->V8 = _mm256_set1_epi32((int)(8 * d.v));
     }
     RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
     {
@@ -923,28 +1009,37 @@ struct AvxK {
             const int whole = n >= 8 || dst + 8 <= rowEnd;
             __m256i keep = n >= 8 ? _mm256_set1_epi32(-1)
                                   : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            __m256i dpx = whole ? _mm256_loadu_si256((const __m256i*)dst) : _mm256_maskload_epi32((const int*)dst, keep);
+            __m256i dpx =
+                whole ? _mm256_loadu_si256((const __m256i*)dst) : _mm256_maskload_epi32((const int*)dst, keep);
             __m256i o;
             if (BLEND == rbl_ONE_ZERO) {
                 o = _mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8));
             } else if (BLEND == rbl_ONE_ONE) {
                 o = _mm256_adds_epu8(_mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8)), dpx);
             } else {
-                __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)),
+                                                    _MM_SHUFFLE(3, 3, 1, 1));
                 __m256i isa = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
                 __m256i rbD = _mm256_and_si256(dpx, lowMask), agD = _mm256_srli_epi16(dpx, 8);
                 __m256i rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
                 __m256i ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
                 o = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
             }
-            if (n >= 8) _mm256_storeu_si256((__m256i*)dst, o);
-            else if (whole) _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(dpx, o, keep));
-            else _mm256_maskstore_epi32((int*)dst, keep, o);
+            if (n >= 8)
+                _mm256_storeu_si256((__m256i*)dst, o);
+            else if (whole)
+                _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(dpx, o, keep));
+            else
+                _mm256_maskstore_epi32((int*)dst, keep, o);
             if (n <= 8) break;
             dst += 8;
             n -= 8;
-            R = _mm256_add_epi32(R, k.R8); G = _mm256_add_epi32(G, k.G8); B = _mm256_add_epi32(B, k.B8);
-            A = _mm256_add_epi32(A, k.A8); U = _mm256_add_epi32(U, k.U8); V = _mm256_add_epi32(V, k.V8);
+            R = _mm256_add_epi32(R, k.R8);
+            G = _mm256_add_epi32(G, k.G8);
+            B = _mm256_add_epi32(B, k.B8);
+            A = _mm256_add_epi32(A, k.A8);
+            U = _mm256_add_epi32(U, k.U8);
+            V = _mm256_add_epi32(V, k.V8);
         }
     }
 };
@@ -975,11 +1070,19 @@ struct AvxG {
     };
     RASTER_AVX void prepare(const Attr& d, Consts* k)
     {
-        k->rampR = ramp8(d.r); k->rampG = ramp8(d.g); k->rampB = ramp8(d.b); k->rampA = ramp8(d.a);
-        k->rampU = ramp8(d.u); k->rampV = ramp8(d.v); k->rampZ = ramp8((u32)d.z);
-        k->R8 = _mm256_set1_epi32((int)(8 * d.r)); k->G8 = _mm256_set1_epi32((int)(8 * d.g));
-        k->B8 = _mm256_set1_epi32((int)(8 * d.b)); k->A8 = _mm256_set1_epi32((int)(8 * d.a));
-        k->U8 = _mm256_set1_epi32((int)(8 * d.u)); k->V8 = _mm256_set1_epi32((int)(8 * d.v));
+        k->rampR = ramp8(d.r);
+        k->rampG = ramp8(d.g);
+        k->rampB = ramp8(d.b);
+        k->rampA = ramp8(d.a);
+        k->rampU = ramp8(d.u);
+        k->rampV = ramp8(d.v);
+        k->rampZ = ramp8((u32)d.z);
+        k->R8 = _mm256_set1_epi32((int)(8 * d.r));
+        k->G8 = _mm256_set1_epi32((int)(8 * d.g));
+        k->B8 = _mm256_set1_epi32((int)(8 * d.b));
+        k->A8 = _mm256_set1_epi32((int)(8 * d.a));
+        k->U8 = _mm256_set1_epi32((int)(8 * d.u));
+        k->V8 = _mm256_set1_epi32((int)(8 * d.v));
         k->Z8 = _mm256_set1_epi32((int)(8 * (u32)d.z));
     }
     RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
@@ -1012,8 +1115,8 @@ struct AvxG {
         if (FMT == rtg_RGB565 && c.dither) {
             const u8* b = kBayer[y & 3];
             int s = x0 & 3;
-            __m256i d = _mm256_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3],
-                                          b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3]);
+            __m256i d = _mm256_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3], b[s], b[(s + 1) & 3],
+                                          b[(s + 2) & 3], b[(s + 3) & 3]);
             dither5 = _mm256_srli_epi32(d, 1);
             dither6 = _mm256_srli_epi32(d, 2);
         }
@@ -1085,9 +1188,11 @@ struct AvxG {
                 // The blend pair is a run-time choice here: one branch per group of 8 pixels.
                 __m256i rb, ag;
                 if (blend == rbl_ONE_ZERO) {
-                    rb = rbS; ag = agS;
+                    rb = rbS;
+                    ag = agS;
                 } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
-                    __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+                    __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)),
+                                                        _MM_SHUFFLE(3, 3, 1, 1));
                     __m256i isa = _mm256_sub_epi16(c255, sa);
                     rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
                     ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
@@ -1127,15 +1232,21 @@ struct AvxG {
                 }
             }
             if (!whole) {
-                if (FMT == rtg_XRGB8888) std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
-                else std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
+                if (FMT == rtg_XRGB8888)
+                    std::memcpy((u32*)row + x, tmpPx, (size_t)n * 4);
+                else
+                    std::memcpy((u16*)row + x, tmpPx, (size_t)n * 2);
                 if (HASZ) std::memcpy(zrow + x, tmpZ, (size_t)n * 2);
             }
             if (n <= 8) break;
             x += 8;
             n -= 8;
-            R = _mm256_add_epi32(R, k.R8); G = _mm256_add_epi32(G, k.G8); B = _mm256_add_epi32(B, k.B8);
-            A = _mm256_add_epi32(A, k.A8); U = _mm256_add_epi32(U, k.U8); V = _mm256_add_epi32(V, k.V8);
+            R = _mm256_add_epi32(R, k.R8);
+            G = _mm256_add_epi32(G, k.G8);
+            B = _mm256_add_epi32(B, k.B8);
+            A = _mm256_add_epi32(A, k.A8);
+            U = _mm256_add_epi32(U, k.U8);
+            V = _mm256_add_epi32(V, k.V8);
             if (HASZ) Z = _mm256_add_epi32(Z, k.Z8);
         }
     }
@@ -1207,8 +1318,7 @@ static int log2i(int v)
 // 0 when nothing can be drawn.
 static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const RasterTexture* tex)
 {
-    if (!t || !s || !t->pixels || t->width <= 0 || t->height <= 0 || t->width > 65535 || t->height > 65535)
-        return 0;
+    if (!t || !s || !t->pixels || t->width <= 0 || t->height <= 0 || t->width > 65535 || t->height > 65535) return 0;
     if (t->format != rtg_RGB565 && t->format != rtg_XRGB8888) return 0;
     *c = Ctx{};
     if (gSimdLevel < 0) raster_SetSimdLevel(2);
@@ -1225,8 +1335,10 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 
     int zm = 0;
     if (s->zEnable && t->depth) {
-        if (s->zFunc == rzf_ALWAYS) zm = s->zWrite ? 3 : 0;
-        else zm = s->zWrite ? 2 : 1;
+        if (s->zFunc == rzf_ALWAYS)
+            zm = s->zWrite ? 3 : 0;
+        else
+            zm = s->zWrite ? 2 : 1;
     }
     c->zm = zm;
     c->zTest = zm == 1 || zm == 2;
@@ -1266,8 +1378,8 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 #if RASTER_SSE2
     if (gSimdLevel < 1) return 1;
     int modulateBoth = s->colorOp == rop_MODULATE && s->alphaOp == rop_MODULATE;
-    if (c->format == rtg_XRGB8888 && zm == 0 && !c->alphaTest && !c->keyTest && blend <= rbl_ONE_ONE &&
-        c->texPow2 && (c->useTex == 0 || modulateBoth)) {
+    if (c->format == rtg_XRGB8888 && zm == 0 && !c->alphaTest && !c->keyTest && blend <= rbl_ONE_ONE && c->texPow2 &&
+        (c->useTex == 0 || modulateBoth)) {
         c->walk = kSseWalks[c->useTex][blend];
 #if RASTER_AVX2
         if (gSimdLevel >= 2) c->walk = kAvxWalks[c->useTex][blend];
@@ -1378,9 +1490,15 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
         if (!snap(v[k]->x, &X[k]) || !snap(v[k]->y, &Y[k])) return;
     // Sort by y.
     auto swapv = [&](int i, int j) {
-        i32 t = X[i]; X[i] = X[j]; X[j] = t;
-        t = Y[i]; Y[i] = Y[j]; Y[j] = t;
-        const RasterVertex* p = v[i]; v[i] = v[j]; v[j] = p;
+        i32 t = X[i];
+        X[i] = X[j];
+        X[j] = t;
+        t = Y[i];
+        Y[i] = Y[j];
+        Y[j] = t;
+        const RasterVertex* p = v[i];
+        v[i] = v[j];
+        v[j] = p;
     };
     if (Y[1] < Y[0]) swapv(0, 1);
     if (Y[2] < Y[1]) swapv(1, 2);
@@ -1432,7 +1550,7 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
         int wildColour = wild;
         plane(a0.u, a1.u, a2.u, uBias, &d.u, &dy.u, &rowBase.u);
         plane(a0.v, a1.v, a2.v, uBias, &d.v, &dy.v, &rowBase.v);
-        wild = wildColour;      // texture coordinates wrap; only colours must stay in range
+        wild = wildColour;   // texture coordinates wrap; only colours must stay in range
     }
     {
         double e1 = a1.z - a0.z, e2 = a2.z - a0.z;
@@ -1444,9 +1562,11 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
     }
     // Colour steps of a few hundred per pixel come only from slivers; their rounding could leave
     // 0..255, so they take the clamping loop.
-    auto big = [](u32 s) { i32 v = (i32)s; return v > (1 << 24) || v < -(1 << 24); };
-    if (big(d.r) || big(d.g) || big(d.b) || big(d.a) || big(dy.r) || big(dy.g) || big(dy.b) || big(dy.a))
-        wild = 1;
+    auto big = [](u32 s) {
+        i32 v = (i32)s;
+        return v > (1 << 24) || v < -(1 << 24);
+    };
+    if (big(d.r) || big(d.g) || big(d.b) || big(d.a) || big(dy.r) || big(dy.g) || big(dy.b) || big(dy.a)) wild = 1;
     TriWalk t;
     t.rowBase = rowBase;
     t.d = d;
@@ -1474,9 +1594,12 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
 static Attr pointAttr(const VertexValues& p, double bias)
 {
     Attr a;
-    a.r = (u32)toFixed(p.r + 0.5); a.g = (u32)toFixed(p.g + 0.5); a.b = (u32)toFixed(p.b + 0.5);
+    a.r = (u32)toFixed(p.r + 0.5);
+    a.g = (u32)toFixed(p.g + 0.5);
+    a.b = (u32)toFixed(p.b + 0.5);
     a.a = (u32)toFixed(p.a + 0.5);
-    a.u = (u32)toFixed(p.u + bias); a.v = (u32)toFixed(p.v + bias);
+    a.u = (u32)toFixed(p.u + bias);
+    a.v = (u32)toFixed(p.v + bias);
     a.z = zFixed(p.z + 0.5, Z_BASE_LIMIT);
     return a;
 }
@@ -1531,12 +1654,18 @@ static void drawLine(const Ctx& c, const RasterVertex* pa, const RasterVertex* p
         if (t > 1) t = 1;
         int n = (int)std::ceil(na + dn * t - 0.5);
         VertexValues p;
-        p.r = va.r + (vb2.r - va.r) * t; p.g = va.g + (vb2.g - va.g) * t; p.b = va.b + (vb2.b - va.b) * t;
-        p.a = va.a + (vb2.a - va.a) * t; p.u = va.u + (vb2.u - va.u) * t; p.v = va.v + (vb2.v - va.v) * t;
+        p.r = va.r + (vb2.r - va.r) * t;
+        p.g = va.g + (vb2.g - va.g) * t;
+        p.b = va.b + (vb2.b - va.b) * t;
+        p.a = va.a + (vb2.a - va.a) * t;
+        p.u = va.u + (vb2.u - va.u) * t;
+        p.v = va.v + (vb2.v - va.v) * t;
         p.z = va.z + (vb2.z - va.z) * t;
         Attr a = pointAttr(p, bias);
-        if (xMajor) plot(c, m, n, a);
-        else plot(c, n, m, a);
+        if (xMajor)
+            plot(c, m, n, a);
+        else
+            plot(c, n, m, a);
         if (m == m1) break;
     }
 }
@@ -1557,8 +1686,8 @@ static void drawPoint(const Ctx& c, const RasterVertex* p)
 
 // ---------------------------------------------------------------------------------------------
 
-void raster_DrawTriangles(const RasterTarget* target, const RasterState* state,
-                          const RasterTexture* texture, const RasterVertex* v, int count)
+void raster_DrawTriangles(const RasterTarget* target, const RasterState* state, const RasterTexture* texture,
+                          const RasterVertex* v, int count)
 {
     Ctx c;
     if (!v || count < 3 || !makeCtx(&c, target, state, texture)) return;
@@ -1574,16 +1703,16 @@ void raster_DrawTriangles(const RasterTarget* target, const RasterState* state,
     }
 }
 
-void raster_DrawLines(const RasterTarget* target, const RasterState* state,
-                      const RasterTexture* texture, const RasterVertex* v, int count)
+void raster_DrawLines(const RasterTarget* target, const RasterState* state, const RasterTexture* texture,
+                      const RasterVertex* v, int count)
 {
     Ctx c;
     if (!v || count < 2 || !makeCtx(&c, target, state, texture)) return;
     for (int i = 0; i + 2 <= count; i += 2) drawLine(c, &v[i], &v[i + 1]);
 }
 
-void raster_DrawPoints(const RasterTarget* target, const RasterState* state,
-                       const RasterTexture* texture, const RasterVertex* v, int count)
+void raster_DrawPoints(const RasterTarget* target, const RasterState* state, const RasterTexture* texture,
+                       const RasterVertex* v, int count)
 {
     Ctx c;
     if (!v || count < 1 || !makeCtx(&c, target, state, texture)) return;

@@ -14,17 +14,17 @@ static const ComClass kComClasses[] = {
 
 static int sInitCount;
 
-HRESULT CoInitialize(LPVOID) {
-    return sInitCount++ == 0 ? S_OK : S_FALSE;
-}
+HRESULT CoInitialize(LPVOID) { return sInitCount++ == 0 ? S_OK : S_FALSE; }
 
-void CoUninitialize() {
+void CoUninitialize()
+{
     if (sInitCount > 0) sInitCount--;
 }
 
 int com_InitCount() { return sInitCount; }
 
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* out) {
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD, REFIID iid, LPVOID* out)
+{
     if (!out) return E_POINTER;
     *out = nullptr;
     if (sInitCount == 0) return CO_E_NOTINITIALIZED;

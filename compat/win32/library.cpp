@@ -11,9 +11,9 @@ struct LibEntry {
 };
 
 struct LibModule {
-    const char* name;            // matched without regard to case, with or without ".dll"
+    const char* name;   // matched without regard to case, with or without ".dll"
     const LibEntry* entries;
-    int missing;                 // test hook: LoadLibraryA fails
+    int missing;   // test hook: LoadLibraryA fails
 };
 
 static const LibEntry kDdrawEntries[] = {
@@ -33,7 +33,8 @@ static LibModule sModules[] = {
     { .name = "DINPUT", .entries = kDinputEntries, .missing = 0 },
 };
 
-static LibModule* FindModule(LPCSTR name) {
+static LibModule* FindModule(LPCSTR name)
+{
     if (!name) return nullptr;
     const char* base = name;
     for (const char* p = name; *p; p++)
@@ -45,7 +46,8 @@ static LibModule* FindModule(LPCSTR name) {
     return nullptr;
 }
 
-HMODULE LoadLibraryA(LPCSTR name) {
+HMODULE LoadLibraryA(LPCSTR name)
+{
     LibModule* m = FindModule(name);
     if (!m || m->missing) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -54,13 +56,15 @@ HMODULE LoadLibraryA(LPCSTR name) {
     return reinterpret_cast<HMODULE>(m);
 }
 
-static LibModule* ModuleOf(HMODULE module) {
+static LibModule* ModuleOf(HMODULE module)
+{
     for (LibModule& m : sModules)
         if (reinterpret_cast<HMODULE>(&m) == module) return &m;
     return nullptr;
 }
 
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
     LibModule* m = ModuleOf(module);
     if (!m || !name) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -72,17 +76,17 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     return nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module) {
-    return ModuleOf(module) ? TRUE : FALSE;
-}
+BOOL FreeLibrary(HMODULE module) { return ModuleOf(module) ? TRUE : FALSE; }
 
-HMODULE GetModuleHandleA(LPCSTR name) {
+HMODULE GetModuleHandleA(LPCSTR name)
+{
     static char sProgram;   // the program's own module handle
     if (!name) return reinterpret_cast<HMODULE>(&sProgram);
     return LoadLibraryA(name);
 }
 
-void w32_SetLibraryMissing(LPCSTR name, int missing) {
+void w32_SetLibraryMissing(LPCSTR name, int missing)
+{
     LibModule* m = FindModule(name);
     if (m) m->missing = missing;
 }

@@ -27,13 +27,15 @@ void SetLastError(DWORD error) { sLastError = error; }
 
 // ---- time ----
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
     if (!count) return FALSE;
     count->QuadPart = LONGLONG(SDL_GetPerformanceCounter());
     return TRUE;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
     if (!frequency) return FALSE;
     frequency->QuadPart = LONGLONG(SDL_GetPerformanceFrequency());
     return TRUE;
@@ -49,14 +51,15 @@ enum HandleKind { hk_FREE, hk_MUTEX, hk_SEMAPHORE };
 
 struct Handle {
     HandleKind kind;
-    int fd;            // mutex: the locked file
+    int fd;   // mutex: the locked file
     LONG count, maximum;
 };
 
 constexpr int MAX_HANDLES = 16;
 static Handle sHandles[MAX_HANDLES];
 
-static Handle* NewHandle(HandleKind kind) {
+static Handle* NewHandle(HandleKind kind)
+{
     for (Handle& h : sHandles)
         if (h.kind == hk_FREE) {
             h = Handle{ kind, -1, 0, 0 };
@@ -65,7 +68,8 @@ static Handle* NewHandle(HandleKind kind) {
     return nullptr;
 }
 
-static Handle* HandleOf(HANDLE handle, HandleKind kind) {
+static Handle* HandleOf(HANDLE handle, HandleKind kind)
+{
     for (Handle& h : sHandles)
         if (&h == handle && h.kind == kind) return &h;
     return nullptr;
@@ -73,7 +77,8 @@ static Handle* HandleOf(HANDLE handle, HandleKind kind) {
 
 // A named mutex is an exclusive lock on "<name>.lock" in the user folder; the lock ends with the
 // process. A second holder (another process, or a second handle here) sees ERROR_ALREADY_EXISTS.
-HANDLE CreateMutexA(void*, BOOL, LPCSTR name) {
+HANDLE CreateMutexA(void*, BOOL, LPCSTR name)
+{
     Handle* h = NewHandle(hk_MUTEX);
     if (!h) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -106,7 +111,8 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name) {
 
 BOOL ReleaseMutex(HANDLE mutex) { return HandleOf(mutex, hk_MUTEX) ? TRUE : FALSE; }
 
-HANDLE CreateSemaphoreA(void*, LONG initial, LONG maximum, LPCSTR) {
+HANDLE CreateSemaphoreA(void*, LONG initial, LONG maximum, LPCSTR)
+{
     if (maximum <= 0 || initial < 0 || initial > maximum) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -121,7 +127,8 @@ HANDLE CreateSemaphoreA(void*, LONG initial, LONG maximum, LPCSTR) {
     return h;
 }
 
-BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LPLONG previous) {
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LPLONG previous)
+{
     Handle* h = HandleOf(semaphore, hk_SEMAPHORE);
     if (!h || count <= 0 || h->count + count > h->maximum) return FALSE;
     if (previous) *previous = h->count;
@@ -130,7 +137,8 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LPLONG previous) {
 }
 
 // One thread: a semaphore nobody else can release is waited out for the time given.
-DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
+DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
+{
     if (Handle* h = HandleOf(handle, hk_SEMAPHORE)) {
         if (h->count > 0) {
             h->count--;
@@ -144,7 +152,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms) {
     return WAIT_FAILED;
 }
 
-BOOL CloseHandle(HANDLE handle) {
+BOOL CloseHandle(HANDLE handle)
+{
     for (Handle& h : sHandles)
         if (&h == handle && h.kind != hk_FREE) {
             if (h.fd >= 0) close(h.fd);
@@ -165,26 +174,28 @@ BOOL SetPriorityClass(HANDLE, DWORD) { return TRUE; }
 int GetThreadPriority(HANDLE) { return THREAD_PRIORITY_NORMAL; }
 BOOL SetThreadPriority(HANDLE, int) { return TRUE; }
 
-UINT SetErrorMode(UINT mode) {
+UINT SetErrorMode(UINT mode)
+{
     UINT previous = sErrorMode;
     sErrorMode = mode;
     return previous;
 }
 
 // Debugger output: only shown when QUILLHAVEN_DEBUG is set.
-void OutputDebugStringA(LPCSTR text) {
+void OutputDebugStringA(LPCSTR text)
+{
     const char* debug = std::getenv("QUILLHAVEN_DEBUG");
     if (text && debug && *debug && std::strcmp(debug, "0") != 0) std::fputs(text, stderr);
 }
 
-int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type)
+{
     int first = (type & 0xF) == MB_YESNO ? IDYES : IDOK;
     if (!w32_IsHeadless()) {
-        Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
-                     : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                     : SDL_MESSAGEBOX_INFORMATION;
-        if (SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "",
-                                     w32_GetSdlWindow(window)) == 0)
+        Uint32 flags = (type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                       : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                                         : SDL_MESSAGEBOX_INFORMATION;
+        if (SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", w32_GetSdlWindow(window)) == 0)
             return first;
     }
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -195,7 +206,8 @@ int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
 // A test may report another system (w32_SetVersionForTest).
 static DWORD sVersionPlatform = VER_PLATFORM_WIN32_NT, sVersionMajor = 5, sVersionMinor = 1;
 
-void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor) {
+void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor)
+{
     if (major == 0) {
         platformId = VER_PLATFORM_WIN32_NT;
         major = 5;
@@ -206,7 +218,8 @@ void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor) {
     sVersionMinor = minor;
 }
 
-BOOL GetVersionExA(OSVERSIONINFOA* info) {
+BOOL GetVersionExA(OSVERSIONINFOA* info)
+{
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -221,7 +234,8 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 
 // ---- drives ----
 
-static char DriveLetter(LPCSTR root) {
+static char DriveLetter(LPCSTR root)
+{
     if (!root || !root[0] || root[1] != ':') return 0;
     if (root[2] && root[2] != '\\' && root[2] != '/') return 0;
     if (root[2] && root[3]) return 0;
@@ -230,25 +244,29 @@ static char DriveLetter(LPCSTR root) {
     return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-DWORD GetLogicalDrives() {
+DWORD GetLogicalDrives()
+{
     DWORD drives = 1u << ('C' - 'A');
     if (cf_CdFolder()) drives |= 1u << (CF_CD_DRIVE - 'A');
     return drives;
 }
 
-UINT GetDriveTypeA(LPCSTR root) {
+UINT GetDriveTypeA(LPCSTR root)
+{
     char d = root ? DriveLetter(root) : 'C';
     if (d == 'C') return DRIVE_FIXED;
     if (d == CF_CD_DRIVE && cf_CdFolder()) return DRIVE_CDROM;
     return DRIVE_NO_ROOT_DIR;
 }
 
-static void CopyOut(LPSTR out, DWORD size, const char* text) {
+static void CopyOut(LPSTR out, DWORD size, const char* text)
+{
     if (out && size) std::snprintf(out, size, "%s", text);
 }
 
-BOOL GetVolumeInformationA(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD serial,
-                           LPDWORD maxComponent, LPDWORD fsFlags, LPSTR fsName, DWORD fsNameSize) {
+BOOL GetVolumeInformationA(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD serial, LPDWORD maxComponent,
+                           LPDWORD fsFlags, LPSTR fsName, DWORD fsNameSize)
+{
     char d = root ? DriveLetter(root) : 'C';
     const char* volume = nullptr;
     const char* fs = nullptr;
@@ -285,7 +303,8 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR label, DWORD labelSize, LPDWORD se
 static const char kGameKey[] = "Software\\Marrowgate\\Quillhaven";
 static int sGameKeyTag;
 
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
+{
     if (!result) return LONG(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     if (key != HKEY_LOCAL_MACHINE && key != HKEY_CURRENT_USER) return LONG(ERROR_FILE_NOT_FOUND);
@@ -294,11 +313,13 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
     return LONG(ERROR_SUCCESS);
 }
 
-LONG RegCloseKey(HKEY key) {
+LONG RegCloseKey(HKEY key)
+{
     return key == reinterpret_cast<HKEY>(&sGameKeyTag) ? LONG(ERROR_SUCCESS) : LONG(ERROR_INVALID_HANDLE);
 }
 
-static int ReadRegValue(const char* name, char* out, int outSize) {
+static int ReadRegValue(const char* name, char* out, int outSize)
+{
     if (strcasecmp(name, "Path") == 0) {
         const char* install = std::getenv("QUILLHAVEN_INSTALL");
         if (install && *install) {
@@ -324,7 +345,8 @@ static int ReadRegValue(const char* name, char* out, int outSize) {
     return found;
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size)
+{
     if (key != reinterpret_cast<HKEY>(&sGameKeyTag)) return LONG(ERROR_INVALID_HANDLE);
     char value[1024];
     if (!valueName || !ReadRegValue(valueName, value, sizeof value)) return LONG(ERROR_FILE_NOT_FOUND);
@@ -346,7 +368,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 
 // ---- shell: "open" of the game's program starts our quillhaven in the working folder ----
 
-static int FindGameProgram(char* out, size_t size) {
+static int FindGameProgram(char* out, size_t size)
+{
     std::snprintf(out, size, "./quillhaven");
     if (access(out, X_OK) == 0) return 1;
     char self[CF_PATH_MAX];
@@ -360,7 +383,8 @@ static int FindGameProgram(char* out, size_t size) {
     return access(out, X_OK) == 0;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR directory, int) {
+HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR directory, int)
+{
     auto fail = [](std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); };
     if (!file || (operation && strcasecmp(operation, "open") != 0)) return fail(ERROR_FILE_NOT_FOUND);
     const char* base = file;

@@ -26,7 +26,7 @@ struct WindowClass {
 
 struct HWND__ {
     int used;
-    int destroying;            // DestroyWindow has begun: DefWindowProcA ignores it
+    int destroying;   // DestroyWindow has begun: DefWindowProcA ignores it
     WindowClass* cls;
     WNDPROC proc;
     char title[256];
@@ -34,7 +34,7 @@ struct HWND__ {
     DWORD exStyle;
     int x, y, width, height;
     int visible;
-    int invalid;               // needs WM_PAINT
+    int invalid;                       // needs WM_PAINT
     int logicalWidth, logicalHeight;   // 0: mouse coordinates as they come
     SDL_Window* sdl;
 };
@@ -48,19 +48,21 @@ static HWND sActive, sFocus, sCapture;
 static int sAppActive;
 static int sCursorCount;
 static W32EventHook sEventHooks[MAX_EVENT_HOOKS];
-static int sVideoState;        // 0 not tried, 1 video runs, -1 events only
+static int sVideoState;   // 0 not tried, 1 video runs, -1 events only
 static int sEmptyPollLimit, sEmptyPolls;
-static int sQuitChar;          // typed into the focus window just before the headless quit
+static int sQuitChar;   // typed into the focus window just before the headless quit
 static char sWindowMessages[64][64];
 static int sWindowMessageCount;
 static u8 sKeyDown[256];
 
-static int EnvSet(const char* name) {
+static int EnvSet(const char* name)
+{
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-int w32_InitVideo() {
+int w32_InitVideo()
+{
     if (sVideoState == 0) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             sVideoState = 1;
@@ -72,27 +74,31 @@ int w32_InitVideo() {
     return sVideoState == 1;
 }
 
-int w32_IsHeadless() {
+int w32_IsHeadless()
+{
     if (EnvSet("QUILLHAVEN_HEADLESS")) return 1;
     if (!w32_InitVideo()) return 1;
     const char* driver = SDL_GetCurrentVideoDriver();
     return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
-static HWND Live(HWND window) {
+static HWND Live(HWND window)
+{
     for (HWND__& w : sWindows)
         if (&w == window && w.used) return window;
     return nullptr;
 }
 
-static WindowClass* FindClass(LPCSTR name) {
+static WindowClass* FindClass(LPCSTR name)
+{
     if (!name) return nullptr;
     for (WindowClass& c : sClasses)
         if (c.used && strcasecmp(c.name, name) == 0) return &c;
     return nullptr;
 }
 
-ATOM RegisterClassA(const WNDCLASSA* wc) {
+ATOM RegisterClassA(const WNDCLASSA* wc)
+{
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || std::strlen(wc->lpszClassName) >= 64) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -114,7 +120,8 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return 0;
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
+{
     WindowClass* c = FindClass(className);
     if (!c) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -129,7 +136,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
-static void Activate(HWND window) {
+static void Activate(HWND window)
+{
     sActive = window;
     sFocus = window;
     if (!sAppActive) {
@@ -140,7 +148,8 @@ static void Activate(HWND window) {
     if (Live(window)) SendMessageA(window, WM_SETFOCUS, 0, 0);
 }
 
-static void Deactivate() {
+static void Deactivate()
+{
     HWND window = sActive;
     sActive = nullptr;
     sFocus = nullptr;
@@ -152,8 +161,9 @@ static void Deactivate() {
     if (Live(window)) SendMessageA(window, WM_KILLFOCUS, 0, 0);
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, LPVOID)
+{
     WindowClass* c = FindClass(className);
     if (!c) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -161,7 +171,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     HWND w = nullptr;
     for (HWND__& slot : sWindows)
-        if (!slot.used) { w = &slot; break; }
+        if (!slot.used) {
+            w = &slot;
+            break;
+        }
     if (!w) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -200,13 +213,14 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return Live(w);
 }
 
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                   HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance,
-                           param);
+HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                   HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 
-BOOL DestroyWindow(HWND window) {
+BOOL DestroyWindow(HWND window)
+{
     HWND w = Live(window);
     if (!w || w->destroying) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -230,7 +244,8 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return Live(window) ? TRUE : FALSE; }
 
-HWND SetFocus(HWND window) {
+HWND SetFocus(HWND window)
+{
     HWND previous = sFocus;
     if (window && !Live(window)) return nullptr;
     if (window && !sActive) {
@@ -249,36 +264,46 @@ HWND GetFocus() { return sFocus; }
 HWND GetActiveWindow() { return sActive; }
 HWND GetForegroundWindow() { return sActive; }
 
-HWND SetActiveWindow(HWND window) {
+HWND SetActiveWindow(HWND window)
+{
     HWND previous = sActive;
     if (Live(window) && window != sActive) Activate(window);
     return previous;
 }
 
-BOOL SetForegroundWindow(HWND window) {
+BOOL SetForegroundWindow(HWND window)
+{
     if (!Live(window)) return FALSE;
     SetActiveWindow(window);
     if (window->sdl) SDL_RaiseWindow(window->sdl);
     return TRUE;
 }
 
-BOOL UpdateWindow(HWND window) {
+BOOL UpdateWindow(HWND window)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     if (w->invalid && w->visible) SendMessageA(w, WM_PAINT, 0, 0);
     return TRUE;
 }
 
-BOOL ShowWindow(HWND window, int command) {
+BOOL ShowWindow(HWND window, int command)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     int was = w->visible;
     int show = command != SW_HIDE;
     if (show != was) {
         w->visible = show;
-        if (show) w->style |= WS_VISIBLE; else w->style &= ~WS_VISIBLE;
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~WS_VISIBLE;
         if (w->sdl) {
-            if (show) SDL_ShowWindow(w->sdl); else SDL_HideWindow(w->sdl);
+            if (show)
+                SDL_ShowWindow(w->sdl);
+            else
+                SDL_HideWindow(w->sdl);
         }
         if (show) w->invalid = 1;
         SendMessageA(w, WM_SHOWWINDOW, WPARAM(show), 0);
@@ -286,7 +311,8 @@ BOOL ShowWindow(HWND window, int command) {
     return was ? TRUE : FALSE;
 }
 
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     if (!(flags & SWP_NOZORDER) && w->sdl) {
@@ -312,7 +338,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -320,14 +347,16 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 BOOL AdjustWindowRect(LPRECT rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
 
-BOOL GetClientRect(HWND window, LPRECT rect) {
+BOOL GetClientRect(HWND window, LPRECT rect)
+{
     HWND w = Live(window);
     if (!w || !rect) return FALSE;
     *rect = RECT{ 0, 0, w->width, w->height };
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND window, LPRECT rect) {
+BOOL GetWindowRect(HWND window, LPRECT rect)
+{
     HWND w = Live(window);
     if (!w || !rect) return FALSE;
     *rect = RECT{ w->x, w->y, w->x + w->width, w->y + w->height };
@@ -338,7 +367,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 BOOL ClientToScreen(HWND window, LPPOINT point) { return Live(window) && point ? TRUE : FALSE; }
 BOOL ScreenToClient(HWND window, LPPOINT point) { return Live(window) && point ? TRUE : FALSE; }
 
-BOOL SetWindowTextA(HWND window, LPCSTR text) {
+BOOL SetWindowTextA(HWND window, LPCSTR text)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     std::snprintf(w->title, sizeof w->title, "%s", text ? text : "");
@@ -346,21 +376,24 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     return TRUE;
 }
 
-int GetWindowTextA(HWND window, LPSTR text, int size) {
+int GetWindowTextA(HWND window, LPSTR text, int size)
+{
     HWND w = Live(window);
     if (!w || !text || size <= 0) return 0;
     std::snprintf(text, size_t(size), "%s", w->title);
     return int(std::strlen(text));
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+BOOL InvalidateRect(HWND window, const RECT*, BOOL)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     w->invalid = 1;
     return TRUE;
 }
 
-BOOL ValidateRect(HWND window, const RECT*) {
+BOOL ValidateRect(HWND window, const RECT*)
+{
     HWND w = Live(window);
     if (!w) return FALSE;
     w->invalid = 0;
@@ -368,7 +401,8 @@ BOOL ValidateRect(HWND window, const RECT*) {
 }
 
 // The device context of a window is the window itself (the set-up program's GDI draws into it).
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
     HWND w = Live(window);
     if (!w || !paint) return nullptr;
     *paint = PAINTSTRUCT{};
@@ -380,7 +414,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
 
-int GetSystemMetrics(int index) {
+int GetSystemMetrics(int index)
+{
     SDL_DisplayMode mode{};
     int have = w32_InitVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0;
     if (index == SM_CXSCREEN) return have ? mode.w : 1024;
@@ -388,7 +423,8 @@ int GetSystemMetrics(int index) {
     return 0;
 }
 
-LONG GetWindowLongA(HWND window, int index) {
+LONG GetWindowLongA(HWND window, int index)
+{
     HWND w = Live(window);
     if (!w) return 0;
     if (index == GWL_STYLE) return LONG(w->style);
@@ -396,19 +432,22 @@ LONG GetWindowLongA(HWND window, int index) {
     return 0;
 }
 
-int ShowCursor(BOOL show) {
+int ShowCursor(BOOL show)
+{
     sCursorCount += show ? 1 : -1;
     if (sVideoState == 1) SDL_ShowCursor(sCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return sCursorCount;
 }
 
 static HCURSOR sCursor;
-static HICON__* StockIcon(LPCSTR name) {
+static HICON__* StockIcon(LPCSTR name)
+{
     // A stock resource is a small number; its handle stands for itself.
     return reinterpret_cast<HICON__*>(const_cast<char*>(name));
 }
 
-HCURSOR SetCursor(HCURSOR cursor) {
+HCURSOR SetCursor(HCURSOR cursor)
+{
     HCURSOR previous = sCursor;
     sCursor = cursor;
     return previous;
@@ -417,13 +456,15 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return name ? StockIcon(name) : nullptr; }
 HICON LoadIconA(HINSTANCE, LPCSTR name) { return name ? StockIcon(name) : nullptr; }
 
-BOOL SetCursorPos(int x, int y) {
+BOOL SetCursorPos(int x, int y)
+{
     HWND w = Live(sActive);
     if (w && w->sdl) SDL_WarpMouseInWindow(w->sdl, x, y);
     return TRUE;
 }
 
-BOOL GetCursorPos(LPPOINT point) {
+BOOL GetCursorPos(LPPOINT point)
+{
     if (!point) return FALSE;
     int x = 0, y = 0;
     if (sVideoState == 1) SDL_GetMouseState(&x, &y);
@@ -431,14 +472,16 @@ BOOL GetCursorPos(LPPOINT point) {
     return TRUE;
 }
 
-HWND SetCapture(HWND window) {
+HWND SetCapture(HWND window)
+{
     HWND previous = sCapture;
     sCapture = Live(window);
     if (sVideoState == 1) SDL_CaptureMouse(sCapture ? SDL_TRUE : SDL_FALSE);
     return previous;
 }
 
-BOOL ReleaseCapture() {
+BOOL ReleaseCapture()
+{
     sCapture = nullptr;
     if (sVideoState == 1) SDL_CaptureMouse(SDL_FALSE);
     return TRUE;
@@ -448,7 +491,8 @@ HWND GetCapture() { return sCapture; }
 
 // ---- the queue ----
 
-UINT RegisterWindowMessageA(LPCSTR name) {
+UINT RegisterWindowMessageA(LPCSTR name)
+{
     if (!name || !*name || std::strlen(name) >= 64) return 0;
     for (int i = 0; i < sWindowMessageCount; i++)
         if (strcasecmp(sWindowMessages[i], name) == 0) return 0xC000 + UINT(i);
@@ -457,7 +501,8 @@ UINT RegisterWindowMessageA(LPCSTR name) {
     return 0xC000 + UINT(sWindowMessageCount++);
 }
 
-BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (window && !Live(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -468,16 +513,16 @@ BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode)
+{
     sQuitPosted = 1;
     sQuitCode = exitCode;
 }
 
-static int InRange(UINT msg, UINT lo, UINT hi) {
-    return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi);
-}
+static int InRange(UINT msg, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (msg >= lo && msg <= hi); }
 
-static int TakeMessage(LPMSG out, HWND window, UINT lo, UINT hi, UINT remove) {
+static int TakeMessage(LPMSG out, HWND window, UINT lo, UINT hi, UINT remove)
+{
     for (int i = 0; i < sQueueCount; i++) {
         MSG& m = sQueue[(sQueueHead + i) % QUEUE_SIZE];
         if (m.hwnd && !Live(m.hwnd)) continue;   // the window is gone; dropped below
@@ -494,7 +539,8 @@ static int TakeMessage(LPMSG out, HWND window, UINT lo, UINT hi, UINT remove) {
     return 0;
 }
 
-static void DropDeadMessages() {
+static void DropDeadMessages()
+{
     int kept = 0;
     for (int i = 0; i < sQueueCount; i++) {
         MSG& m = sQueue[(sQueueHead + i) % QUEUE_SIZE];
@@ -504,7 +550,8 @@ static void DropDeadMessages() {
     sQueueCount = kept;
 }
 
-BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove)
+{
     if (!msg) return FALSE;
     w32_PumpEvents();
     DropDeadMessages();
@@ -530,14 +577,15 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     return FALSE;
 }
 
-BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
-    while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
-        SDL_WaitEventTimeout(nullptr, 10);
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) SDL_WaitEventTimeout(nullptr, 10);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 // Enter, Backspace, Escape and Tab give their characters here; the rest comes from SDL text input.
-BOOL TranslateMessage(const MSG* msg) {
+BOOL TranslateMessage(const MSG* msg)
+{
     if (!msg || msg->message != WM_KEYDOWN) return FALSE;
     char c = 0;
     switch (msg->wParam) {
@@ -550,24 +598,25 @@ BOOL TranslateMessage(const MSG* msg) {
     return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(u8(c)), msg->lParam);
 }
 
-LRESULT DispatchMessageA(const MSG* msg) {
+LRESULT DispatchMessageA(const MSG* msg)
+{
     if (!msg || !Live(msg->hwnd)) return 0;
     return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     HWND w = Live(window);
     if (!w) return 0;
     return w->proc(w, msg, wParam, lParam);
 }
 
-LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     HWND w = Live(window);
     if (!w || w->destroying) return 0;
     switch (msg) {
-    case WM_CLOSE:
-        DestroyWindow(w);
-        return 0;
+    case WM_CLOSE: DestroyWindow(w); return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(w, WM_CLOSE, 0, 0);
         return 0;   // no system menu, screen saver or power-down of ours
@@ -577,15 +626,10 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP:
         if (wParam == VK_MENU || wParam == VK_F10) SendMessageA(w, WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
-    case WM_PAINT:
-        w->invalid = 0;
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_NCHITTEST:
-        return 1;   // the client area
-    default:
-        return 0;
+    case WM_PAINT: w->invalid = 0; return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST: return 1;   // the client area
+    default: return 0;
     }
 }
 
@@ -594,43 +638,50 @@ SHORT GetKeyState(int key) { return GetAsyncKeyState(key); }
 
 // ---- SDL events into messages ----
 
-HWND w32_GetMainWindow() {
+HWND w32_GetMainWindow()
+{
     if (Live(sActive)) return sActive;
     for (int i = MAX_WINDOWS - 1; i >= 0; i--)
         if (sWindows[i].used && !sWindows[i].destroying) return &sWindows[i];
     return nullptr;
 }
 
-SDL_Window* w32_GetSdlWindow(HWND window) {
+SDL_Window* w32_GetSdlWindow(HWND window)
+{
     HWND w = Live(window);
     return w ? w->sdl : nullptr;
 }
 
-void w32_SetLogicalSize(HWND window, int width, int height) {
+void w32_SetLogicalSize(HWND window, int width, int height)
+{
     HWND w = Live(window);
     if (!w) return;
     w->logicalWidth = width > 0 ? width : 0;
     w->logicalHeight = height > 0 ? height : 0;
 }
 
-int w32_HasFocus(HWND window) {
-    return window && Live(window) && window == sFocus && sAppActive;
-}
+int w32_HasFocus(HWND window) { return window && Live(window) && window == sFocus && sAppActive; }
 
-int w32_AddEventHook(W32EventHook hook) {
+int w32_AddEventHook(W32EventHook hook)
+{
     for (W32EventHook& h : sEventHooks)
         if (h == hook) return 1;
     for (W32EventHook& h : sEventHooks)
-        if (!h) { h = hook; return 1; }
+        if (!h) {
+            h = hook;
+            return 1;
+        }
     return 0;
 }
 
-void w32_RemoveEventHook(W32EventHook hook) {
+void w32_RemoveEventHook(W32EventHook hook)
+{
     for (W32EventHook& h : sEventHooks)
         if (h == hook) h = nullptr;
 }
 
-static HWND WindowOfEvent(Uint32 windowId) {
+static HWND WindowOfEvent(Uint32 windowId)
+{
     if (windowId)
         for (HWND__& w : sWindows)
             if (w.used && w.sdl && SDL_GetWindowID(w.sdl) == windowId) return &w;
@@ -644,48 +695,122 @@ struct KeyRow {
 
 // By key position; the scan code of lParam comes from the DirectInput code of the same key.
 static const KeyRow kKeys[] = {
-    { SDL_SCANCODE_ESCAPE, 0x1B }, { SDL_SCANCODE_1, '1' }, { SDL_SCANCODE_2, '2' },
-    { SDL_SCANCODE_3, '3' }, { SDL_SCANCODE_4, '4' }, { SDL_SCANCODE_5, '5' }, { SDL_SCANCODE_6, '6' },
-    { SDL_SCANCODE_7, '7' }, { SDL_SCANCODE_8, '8' }, { SDL_SCANCODE_9, '9' }, { SDL_SCANCODE_0, '0' },
-    { SDL_SCANCODE_MINUS, 0xBD }, { SDL_SCANCODE_EQUALS, 0xBB }, { SDL_SCANCODE_BACKSPACE, 0x08 },
-    { SDL_SCANCODE_TAB, 0x09 }, { SDL_SCANCODE_Q, 'Q' }, { SDL_SCANCODE_W, 'W' }, { SDL_SCANCODE_E, 'E' },
-    { SDL_SCANCODE_R, 'R' }, { SDL_SCANCODE_T, 'T' }, { SDL_SCANCODE_Y, 'Y' }, { SDL_SCANCODE_U, 'U' },
-    { SDL_SCANCODE_I, 'I' }, { SDL_SCANCODE_O, 'O' }, { SDL_SCANCODE_P, 'P' },
-    { SDL_SCANCODE_LEFTBRACKET, 0xDB }, { SDL_SCANCODE_RIGHTBRACKET, 0xDD }, { SDL_SCANCODE_RETURN, 0x0D },
-    { SDL_SCANCODE_LCTRL, 0x11 }, { SDL_SCANCODE_A, 'A' }, { SDL_SCANCODE_S, 'S' }, { SDL_SCANCODE_D, 'D' },
-    { SDL_SCANCODE_F, 'F' }, { SDL_SCANCODE_G, 'G' }, { SDL_SCANCODE_H, 'H' }, { SDL_SCANCODE_J, 'J' },
-    { SDL_SCANCODE_K, 'K' }, { SDL_SCANCODE_L, 'L' }, { SDL_SCANCODE_SEMICOLON, 0xBA },
-    { SDL_SCANCODE_APOSTROPHE, 0xDE }, { SDL_SCANCODE_GRAVE, 0xC0 }, { SDL_SCANCODE_LSHIFT, 0x10 },
-    { SDL_SCANCODE_BACKSLASH, 0xDC }, { SDL_SCANCODE_Z, 'Z' }, { SDL_SCANCODE_X, 'X' },
-    { SDL_SCANCODE_C, 'C' }, { SDL_SCANCODE_V, 'V' }, { SDL_SCANCODE_B, 'B' }, { SDL_SCANCODE_N, 'N' },
-    { SDL_SCANCODE_M, 'M' }, { SDL_SCANCODE_COMMA, 0xBC }, { SDL_SCANCODE_PERIOD, 0xBE },
-    { SDL_SCANCODE_SLASH, 0xBF }, { SDL_SCANCODE_RSHIFT, 0x10 }, { SDL_SCANCODE_KP_MULTIPLY, 0x6A },
-    { SDL_SCANCODE_LALT, 0x12 }, { SDL_SCANCODE_SPACE, 0x20 }, { SDL_SCANCODE_CAPSLOCK, 0x14 },
-    { SDL_SCANCODE_F1, 0x70 }, { SDL_SCANCODE_F2, 0x71 }, { SDL_SCANCODE_F3, 0x72 },
-    { SDL_SCANCODE_F4, 0x73 }, { SDL_SCANCODE_F5, 0x74 }, { SDL_SCANCODE_F6, 0x75 },
-    { SDL_SCANCODE_F7, 0x76 }, { SDL_SCANCODE_F8, 0x77 }, { SDL_SCANCODE_F9, 0x78 },
-    { SDL_SCANCODE_F10, 0x79 }, { SDL_SCANCODE_NUMLOCKCLEAR, 0x90 }, { SDL_SCANCODE_SCROLLLOCK, 0x91 },
-    { SDL_SCANCODE_KP_7, 0x67 }, { SDL_SCANCODE_KP_8, 0x68 }, { SDL_SCANCODE_KP_9, 0x69 },
-    { SDL_SCANCODE_KP_MINUS, 0x6D }, { SDL_SCANCODE_KP_4, 0x64 }, { SDL_SCANCODE_KP_5, 0x65 },
-    { SDL_SCANCODE_KP_6, 0x66 }, { SDL_SCANCODE_KP_PLUS, 0x6B }, { SDL_SCANCODE_KP_1, 0x61 },
-    { SDL_SCANCODE_KP_2, 0x62 }, { SDL_SCANCODE_KP_3, 0x63 }, { SDL_SCANCODE_KP_0, 0x60 },
-    { SDL_SCANCODE_KP_PERIOD, 0x6E }, { SDL_SCANCODE_NONUSBACKSLASH, 0xE2 }, { SDL_SCANCODE_F11, 0x7A },
-    { SDL_SCANCODE_F12, 0x7B }, { SDL_SCANCODE_KP_ENTER, 0x0D }, { SDL_SCANCODE_RCTRL, 0x11 },
-    { SDL_SCANCODE_KP_DIVIDE, 0x6F }, { SDL_SCANCODE_PRINTSCREEN, 0x2C }, { SDL_SCANCODE_RALT, 0x12 },
-    { SDL_SCANCODE_PAUSE, 0x13 }, { SDL_SCANCODE_HOME, 0x24 }, { SDL_SCANCODE_UP, 0x26 },
-    { SDL_SCANCODE_PAGEUP, 0x21 }, { SDL_SCANCODE_LEFT, 0x25 }, { SDL_SCANCODE_RIGHT, 0x27 },
-    { SDL_SCANCODE_END, 0x23 }, { SDL_SCANCODE_DOWN, 0x28 }, { SDL_SCANCODE_PAGEDOWN, 0x22 },
-    { SDL_SCANCODE_INSERT, 0x2D }, { SDL_SCANCODE_DELETE, 0x2E }, { SDL_SCANCODE_LGUI, 0x5B },
-    { SDL_SCANCODE_RGUI, 0x5C }, { SDL_SCANCODE_APPLICATION, 0x5D },
+    { SDL_SCANCODE_ESCAPE, 0x1B },
+    { SDL_SCANCODE_1, '1' },
+    { SDL_SCANCODE_2, '2' },
+    { SDL_SCANCODE_3, '3' },
+    { SDL_SCANCODE_4, '4' },
+    { SDL_SCANCODE_5, '5' },
+    { SDL_SCANCODE_6, '6' },
+    { SDL_SCANCODE_7, '7' },
+    { SDL_SCANCODE_8, '8' },
+    { SDL_SCANCODE_9, '9' },
+    { SDL_SCANCODE_0, '0' },
+    { SDL_SCANCODE_MINUS, 0xBD },
+    { SDL_SCANCODE_EQUALS, 0xBB },
+    { SDL_SCANCODE_BACKSPACE, 0x08 },
+    { SDL_SCANCODE_TAB, 0x09 },
+    { SDL_SCANCODE_Q, 'Q' },
+    { SDL_SCANCODE_W, 'W' },
+    { SDL_SCANCODE_E, 'E' },
+    { SDL_SCANCODE_R, 'R' },
+    { SDL_SCANCODE_T, 'T' },
+    { SDL_SCANCODE_Y, 'Y' },
+    { SDL_SCANCODE_U, 'U' },
+    { SDL_SCANCODE_I, 'I' },
+    { SDL_SCANCODE_O, 'O' },
+    { SDL_SCANCODE_P, 'P' },
+    { SDL_SCANCODE_LEFTBRACKET, 0xDB },
+    { SDL_SCANCODE_RIGHTBRACKET, 0xDD },
+    { SDL_SCANCODE_RETURN, 0x0D },
+    { SDL_SCANCODE_LCTRL, 0x11 },
+    { SDL_SCANCODE_A, 'A' },
+    { SDL_SCANCODE_S, 'S' },
+    { SDL_SCANCODE_D, 'D' },
+    { SDL_SCANCODE_F, 'F' },
+    { SDL_SCANCODE_G, 'G' },
+    { SDL_SCANCODE_H, 'H' },
+    { SDL_SCANCODE_J, 'J' },
+    { SDL_SCANCODE_K, 'K' },
+    { SDL_SCANCODE_L, 'L' },
+    { SDL_SCANCODE_SEMICOLON, 0xBA },
+    { SDL_SCANCODE_APOSTROPHE, 0xDE },
+    { SDL_SCANCODE_GRAVE, 0xC0 },
+    { SDL_SCANCODE_LSHIFT, 0x10 },
+    { SDL_SCANCODE_BACKSLASH, 0xDC },
+    { SDL_SCANCODE_Z, 'Z' },
+    { SDL_SCANCODE_X, 'X' },
+    { SDL_SCANCODE_C, 'C' },
+    { SDL_SCANCODE_V, 'V' },
+    { SDL_SCANCODE_B, 'B' },
+    { SDL_SCANCODE_N, 'N' },
+    { SDL_SCANCODE_M, 'M' },
+    { SDL_SCANCODE_COMMA, 0xBC },
+    { SDL_SCANCODE_PERIOD, 0xBE },
+    { SDL_SCANCODE_SLASH, 0xBF },
+    { SDL_SCANCODE_RSHIFT, 0x10 },
+    { SDL_SCANCODE_KP_MULTIPLY, 0x6A },
+    { SDL_SCANCODE_LALT, 0x12 },
+    { SDL_SCANCODE_SPACE, 0x20 },
+    { SDL_SCANCODE_CAPSLOCK, 0x14 },
+    { SDL_SCANCODE_F1, 0x70 },
+    { SDL_SCANCODE_F2, 0x71 },
+    { SDL_SCANCODE_F3, 0x72 },
+    { SDL_SCANCODE_F4, 0x73 },
+    { SDL_SCANCODE_F5, 0x74 },
+    { SDL_SCANCODE_F6, 0x75 },
+    { SDL_SCANCODE_F7, 0x76 },
+    { SDL_SCANCODE_F8, 0x77 },
+    { SDL_SCANCODE_F9, 0x78 },
+    { SDL_SCANCODE_F10, 0x79 },
+    { SDL_SCANCODE_NUMLOCKCLEAR, 0x90 },
+    { SDL_SCANCODE_SCROLLLOCK, 0x91 },
+    { SDL_SCANCODE_KP_7, 0x67 },
+    { SDL_SCANCODE_KP_8, 0x68 },
+    { SDL_SCANCODE_KP_9, 0x69 },
+    { SDL_SCANCODE_KP_MINUS, 0x6D },
+    { SDL_SCANCODE_KP_4, 0x64 },
+    { SDL_SCANCODE_KP_5, 0x65 },
+    { SDL_SCANCODE_KP_6, 0x66 },
+    { SDL_SCANCODE_KP_PLUS, 0x6B },
+    { SDL_SCANCODE_KP_1, 0x61 },
+    { SDL_SCANCODE_KP_2, 0x62 },
+    { SDL_SCANCODE_KP_3, 0x63 },
+    { SDL_SCANCODE_KP_0, 0x60 },
+    { SDL_SCANCODE_KP_PERIOD, 0x6E },
+    { SDL_SCANCODE_NONUSBACKSLASH, 0xE2 },
+    { SDL_SCANCODE_F11, 0x7A },
+    { SDL_SCANCODE_F12, 0x7B },
+    { SDL_SCANCODE_KP_ENTER, 0x0D },
+    { SDL_SCANCODE_RCTRL, 0x11 },
+    { SDL_SCANCODE_KP_DIVIDE, 0x6F },
+    { SDL_SCANCODE_PRINTSCREEN, 0x2C },
+    { SDL_SCANCODE_RALT, 0x12 },
+    { SDL_SCANCODE_PAUSE, 0x13 },
+    { SDL_SCANCODE_HOME, 0x24 },
+    { SDL_SCANCODE_UP, 0x26 },
+    { SDL_SCANCODE_PAGEUP, 0x21 },
+    { SDL_SCANCODE_LEFT, 0x25 },
+    { SDL_SCANCODE_RIGHT, 0x27 },
+    { SDL_SCANCODE_END, 0x23 },
+    { SDL_SCANCODE_DOWN, 0x28 },
+    { SDL_SCANCODE_PAGEDOWN, 0x22 },
+    { SDL_SCANCODE_INSERT, 0x2D },
+    { SDL_SCANCODE_DELETE, 0x2E },
+    { SDL_SCANCODE_LGUI, 0x5B },
+    { SDL_SCANCODE_RGUI, 0x5C },
+    { SDL_SCANCODE_APPLICATION, 0x5D },
 };
 
-static const KeyRow* FindKey(SDL_Scancode scancode) {
+static const KeyRow* FindKey(SDL_Scancode scancode)
+{
     for (const KeyRow& k : kKeys)
         if (k.scancode == scancode) return &k;
     return nullptr;
 }
 
-static void KeyMessage(HWND w, const SDL_KeyboardEvent& key) {
+static void KeyMessage(HWND w, const SDL_KeyboardEvent& key)
+{
     const KeyRow* k = FindKey(key.keysym.scancode);
     if (!k) return;
     int down = key.type == SDL_KEYDOWN;
@@ -706,7 +831,8 @@ static void KeyMessage(HWND w, const SDL_KeyboardEvent& key) {
 }
 
 // UTF-8 text into the characters of the window's code page (Latin-1 here); others are dropped.
-static void TextMessages(HWND w, const char* text) {
+static void TextMessages(HWND w, const char* text)
+{
     const u8* p = reinterpret_cast<const u8*>(text);
     while (*p) {
         u32 c = *p++;
@@ -719,7 +845,8 @@ static void TextMessages(HWND w, const char* text) {
     }
 }
 
-static void MousePoint(HWND w, int x, int y, int* outX, int* outY) {
+static void MousePoint(HWND w, int x, int y, int* outX, int* outY)
+{
     int winW = w->width, winH = w->height;
     if (w->sdl) SDL_GetWindowSize(w->sdl, &winW, &winH);
     if (w->logicalWidth > 0 && winW > 0) x = int(i64(x) * w->logicalWidth / winW);
@@ -728,7 +855,8 @@ static void MousePoint(HWND w, int x, int y, int* outX, int* outY) {
     *outY = y;
 }
 
-static WPARAM MouseKeys(Uint32 buttons) {
+static WPARAM MouseKeys(Uint32 buttons)
+{
     WPARAM keys = 0;
     if (buttons & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
     if (buttons & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
@@ -739,7 +867,8 @@ static WPARAM MouseKeys(Uint32 buttons) {
     return keys;
 }
 
-void w32_TranslateEvent(const SDL_Event* event) {
+void w32_TranslateEvent(const SDL_Event* event)
+{
     for (W32EventHook h : sEventHooks)
         if (h) h(event);
     HWND w = nullptr;
@@ -765,9 +894,18 @@ void w32_TranslateEvent(const SDL_Event* event) {
             UINT msg = 0;
             Uint32 mask = 0;
             switch (event->button.button) {
-            case SDL_BUTTON_LEFT: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; mask = SDL_BUTTON_LMASK; break;
-            case SDL_BUTTON_RIGHT: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; mask = SDL_BUTTON_RMASK; break;
-            case SDL_BUTTON_MIDDLE: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; mask = SDL_BUTTON_MMASK; break;
+            case SDL_BUTTON_LEFT:
+                msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                mask = SDL_BUTTON_LMASK;
+                break;
+            case SDL_BUTTON_RIGHT:
+                msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                mask = SDL_BUTTON_RMASK;
+                break;
+            case SDL_BUTTON_MIDDLE:
+                msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                mask = SDL_BUTTON_MMASK;
+                break;
             default: break;
             }
             if (!msg) break;
@@ -794,40 +932,35 @@ void w32_TranslateEvent(const SDL_Event* event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (sActive == w) Deactivate();
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            w->invalid = 1;
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_EXPOSED: w->invalid = 1; break;
+        case SDL_WINDOWEVENT_CLOSE: SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        default: break;
         }
         break;
     case SDL_QUIT:
         if ((w = w32_GetMainWindow())) SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void w32_PumpEvents() {
+void w32_PumpEvents()
+{
     if (!sVideoState) w32_InitVideo();
     SDL_Event event;
     while (SDL_PollEvent(&event)) w32_TranslateEvent(&event);
 }
 
-void w32_SetEmptyPollLimit(int polls) {
+void w32_SetEmptyPollLimit(int polls)
+{
     sEmptyPollLimit = polls;
     sEmptyPolls = 0;
 }
 
-void w32_SetQuitCharacter(int c) {
-    sQuitChar = c & 0xFF;
-}
+void w32_SetQuitCharacter(int c) { sQuitChar = c & 0xFF; }
 
-void w32_ResetForTest() {
+void w32_ResetForTest()
+{
     for (HWND__& w : sWindows)
         if (w.used) {
             if (w.sdl) SDL_DestroyWindow(w.sdl);

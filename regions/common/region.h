@@ -45,8 +45,7 @@ extern RegionHandlers gRegionHandlers[REGION_COUNT];
 // The current region's record, null while gRegionNumber lies outside 1..8.
 inline RegionHandlers* rgn_GetHandlers()
 {
-    if (gRegionNumber < 1 || gRegionNumber > REGION_COUNT)
-        return nullptr;
+    if (gRegionNumber < 1 || gRegionNumber > REGION_COUNT) return nullptr;
     return &gRegionHandlers[gRegionNumber - 1];
 }
 

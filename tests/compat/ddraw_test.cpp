@@ -14,7 +14,8 @@ struct Listed {
     std::string description;
 };
 
-BOOL Collect(GUID* guid, LPSTR description, LPSTR, LPVOID context, HMONITOR) {
+BOOL Collect(GUID* guid, LPSTR description, LPSTR, LPVOID context, HMONITOR)
+{
     static_cast<std::vector<Listed>*>(context)->push_back({ guid == nullptr, description });
     return TRUE;
 }
@@ -23,18 +24,21 @@ class DdrawTest : public ::testing::Test {
 protected:
     IDirectDraw7* dd = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ddraw_SetProfile(nullptr);
         void* out = nullptr;
         ASSERT_EQ(DirectDrawCreateEx(nullptr, &out, IID_IDirectDraw7, nullptr), DD_OK);
         dd = static_cast<IDirectDraw7*>(out);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (dd) dd->Release();
         ddraw_SetProfile(nullptr);
     }
 
-    IDirectDrawSurface7* Make(int w, int h, int bits, DWORD caps) {
+    IDirectDrawSurface7* Make(int w, int h, int bits, DWORD caps)
+    {
         EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
         DDSURFACEDESC2 sd{};
         sd.dwSize = sizeof(sd);
@@ -60,7 +64,8 @@ protected:
     }
 
     // A full-screen flip chain of one back buffer at 320 x 240 x 16.
-    IDirectDrawSurface7* FlipChain() {
+    IDirectDrawSurface7* FlipChain()
+    {
         HWND fake = reinterpret_cast<HWND>(std::uintptr_t(0x1234));
         EXPECT_EQ(dd->SetCooperativeLevel(fake, 0x813), DD_OK);
         EXPECT_EQ(dd->SetDisplayMode(320, 240, 16, 60, 0), DD_OK);
@@ -75,7 +80,8 @@ protected:
     }
 };
 
-u16 Pixel16(IDirectDrawSurface7* s, int x, int y) {
+u16 Pixel16(IDirectDrawSurface7* s, int x, int y)
+{
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     EXPECT_EQ(s->Lock(nullptr, &sd, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
@@ -85,7 +91,8 @@ u16 Pixel16(IDirectDrawSurface7* s, int x, int y) {
     return v;
 }
 
-void Fill16(IDirectDrawSurface7* s, int x, int y, u16 v) {
+void Fill16(IDirectDrawSurface7* s, int x, int y, u16 v)
+{
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     ASSERT_EQ(s->Lock(nullptr, &sd, DDLOCK_WAIT, nullptr), DD_OK);
@@ -93,7 +100,8 @@ void Fill16(IDirectDrawSurface7* s, int x, int y, u16 v) {
     s->Unlock(nullptr);
 }
 
-TEST(DdrawResults, CarryTheRealNumbers) {
+TEST(DdrawResults, CarryTheRealNumbers)
+{
     EXPECT_EQ(u32(DDERR_INVALIDMODE), 0x88760078u);
     EXPECT_EQ(u32(DDERR_INVALIDPIXELFORMAT), 0x88760091u);
     EXPECT_EQ(u32(DDERR_SURFACEBUSY), 0x887601AEu);
@@ -108,7 +116,8 @@ TEST(DdrawResults, CarryTheRealNumbers) {
     EXPECT_EQ(DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_FPUSETUP, 0x813u);
 }
 
-TEST(DdrawEnumerate, ListsThePrimaryDisplayWithANullGuidHeadless) {
+TEST(DdrawEnumerate, ListsThePrimaryDisplayWithANullGuidHeadless)
+{
     ddraw_SetProfile(nullptr);
     std::vector<Listed> listed;
     ASSERT_EQ(DirectDrawEnumerateExA(Collect, &listed, 7), DD_OK);
@@ -116,7 +125,8 @@ TEST(DdrawEnumerate, ListsThePrimaryDisplayWithANullGuidHeadless) {
     EXPECT_TRUE(listed[0].nullGuid);
 }
 
-TEST(DdrawEnumerate, AddOnDriversNeedTheSecondaryFlags) {
+TEST(DdrawEnumerate, AddOnDriversNeedTheSecondaryFlags)
+{
     DdrawProfile p = *ddraw_GetProfile();
     p.drivers = 3;
     ddraw_SetProfile(&p);
@@ -129,7 +139,8 @@ TEST(DdrawEnumerate, AddOnDriversNeedTheSecondaryFlags) {
     ddraw_SetProfile(nullptr);
 }
 
-TEST(DdrawCreate, RefusesAnUnknownDriverAndInterface) {
+TEST(DdrawCreate, RefusesAnUnknownDriverAndInterface)
+{
     GUID bogus = { 1, 2, 3, { 4, 5, 6, 7, 8, 9, 10, 11 } };
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(u32(DirectDrawCreateEx(&bogus, &out, IID_IDirectDraw7, nullptr)), 0x88760231u);
@@ -137,7 +148,8 @@ TEST(DdrawCreate, RefusesAnUnknownDriverAndInterface) {
     EXPECT_EQ(DirectDrawCreateEx(nullptr, &out, IID_IDirect3D7, nullptr), DDERR_INVALIDPARAMS);
 }
 
-TEST(DdrawCreate, CoCreatedObjectNeedsInitialize) {
+TEST(DdrawCreate, CoCreatedObjectNeedsInitialize)
+{
     void* out = nullptr;
     ASSERT_EQ(com_CreateDirectDraw(IID_IDirectDraw7, &out), S_OK);
     IDirectDraw7* dd = static_cast<IDirectDraw7*>(out);
@@ -147,8 +159,11 @@ TEST(DdrawCreate, CoCreatedObjectNeedsInitialize) {
     EXPECT_EQ(dd->Release(), 0u);
 }
 
-TEST_F(DdrawTest, ListsSixteenAndThirtyTwoBitModes) {
-    struct Found { int w, h, bits; };
+TEST_F(DdrawTest, ListsSixteenAndThirtyTwoBitModes)
+{
+    struct Found {
+        int w, h, bits;
+    };
     std::vector<Found> modes;
     dd->EnumDisplayModes(0, nullptr, &modes, [](DDSURFACEDESC2* m, LPVOID c) -> HRESULT {
         static_cast<std::vector<Found>*>(c)->push_back(
@@ -166,7 +181,8 @@ TEST_F(DdrawTest, ListsSixteenAndThirtyTwoBitModes) {
     EXPECT_FALSE(has(640, 480, 24));
 }
 
-TEST_F(DdrawTest, SetDisplayModeNeedsExclusiveLevelAndAListedMode) {
+TEST_F(DdrawTest, SetDisplayModeNeedsExclusiveLevelAndAListedMode)
+{
     HWND fake = reinterpret_cast<HWND>(std::uintptr_t(0x1234));
     ASSERT_EQ(dd->SetCooperativeLevel(fake, 0x1008), DD_OK);
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 60, 0), DDERR_NOEXCLUSIVEMODE);
@@ -177,7 +193,8 @@ TEST_F(DdrawTest, SetDisplayModeNeedsExclusiveLevelAndAListedMode) {
     EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
 }
 
-TEST_F(DdrawTest, ProfileCanRefuseSixtyHertz) {
+TEST_F(DdrawTest, ProfileCanRefuseSixtyHertz)
+{
     DdrawProfile p = *ddraw_GetProfile();
     p.flags = ddp_NO60HZ;
     ddraw_SetProfile(&p);
@@ -187,7 +204,8 @@ TEST_F(DdrawTest, ProfileCanRefuseSixtyHertz) {
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
 }
 
-TEST_F(DdrawTest, LockGivesPitchAndRefusesASecondLock) {
+TEST_F(DdrawTest, LockGivesPitchAndRefusesASecondLock)
+{
     IDirectDrawSurface7* s = Make(10, 3, 16, DDSCAPS_OFFSCREENPLAIN);
     ASSERT_NE(s, nullptr);
     DDSURFACEDESC2 sd{};
@@ -206,14 +224,18 @@ TEST_F(DdrawTest, LockGivesPitchAndRefusesASecondLock) {
     s->Release();
 }
 
-TEST_F(DdrawTest, BltCopiesAndStretchesIntoAClippedPrimary) {
+TEST_F(DdrawTest, BltCopiesAndStretchesIntoAClippedPrimary)
+{
     IDirectDrawSurface7* back = Make(2, 2, 32, DDSCAPS_OFFSCREENPLAIN);
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     ASSERT_EQ(back->Lock(nullptr, &sd, DDLOCK_WAIT, nullptr), DD_OK);
     u32* row0 = static_cast<u32*>(sd.lpSurface);
     u32* row1 = reinterpret_cast<u32*>(static_cast<u8*>(sd.lpSurface) + sd.lPitch);
-    row0[0] = 1; row0[1] = 2; row1[0] = 3; row1[1] = 4;
+    row0[0] = 1;
+    row0[1] = 2;
+    row1[0] = 3;
+    row1[1] = 4;
     back->Unlock(nullptr);
 
     DDSURFACEDESC2 pd{};
@@ -230,7 +252,9 @@ TEST_F(DdrawTest, BltCopiesAndStretchesIntoAClippedPrimary) {
     ASSERT_EQ(primary->Blt(&dest, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(ddraw_GetPresentCount(), presents + 1);
     ASSERT_EQ(primary->Lock(nullptr, &sd, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-    auto at = [&](int x, int y) { return static_cast<u32*>(static_cast<void*>(static_cast<u8*>(sd.lpSurface) + y * sd.lPitch))[x]; };
+    auto at = [&](int x, int y) {
+        return static_cast<u32*>(static_cast<void*>(static_cast<u8*>(sd.lpSurface) + y * sd.lPitch))[x];
+    };
     EXPECT_EQ(at(10, 20), 1u);
     EXPECT_EQ(at(11, 21), 1u);
     EXPECT_EQ(at(12, 20), 2u);
@@ -249,7 +273,8 @@ TEST_F(DdrawTest, BltCopiesAndStretchesIntoAClippedPrimary) {
     second->Release();
 }
 
-TEST_F(DdrawTest, FlipKeepsThePrimaryAndSwapsThePixels) {
+TEST_F(DdrawTest, FlipKeepsThePrimaryAndSwapsThePixels)
+{
     IDirectDrawSurface7* primary = FlipChain();
     ASSERT_NE(primary, nullptr);
     DDSCAPS2 want{};
@@ -269,7 +294,8 @@ TEST_F(DdrawTest, FlipKeepsThePrimaryAndSwapsThePixels) {
     primary->Release();   // the chain's back buffer goes with it
 }
 
-TEST_F(DdrawTest, FlipChainNeedsTheExclusiveLevel) {
+TEST_F(DdrawTest, FlipChainNeedsTheExclusiveLevel)
+{
     ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
@@ -280,7 +306,8 @@ TEST_F(DdrawTest, FlipChainNeedsTheExclusiveLevel) {
     EXPECT_EQ(dd->CreateSurface(&sd, &s, nullptr), DDERR_NOEXCLUSIVEMODE);
 }
 
-TEST_F(DdrawTest, UnlockOfThePrimaryPresents) {
+TEST_F(DdrawTest, UnlockOfThePrimaryPresents)
+{
     IDirectDrawSurface7* primary = FlipChain();
     int presents = ddraw_GetPresentCount();
     Fill16(primary, 0, 0, 0xFFFF);
@@ -299,7 +326,8 @@ TEST_F(DdrawTest, UnlockOfThePrimaryPresents) {
     primary->Release();
 }
 
-TEST_F(DdrawTest, ZBufferAttachesOnlyAtTheSameSize) {
+TEST_F(DdrawTest, ZBufferAttachesOnlyAtTheSameSize)
+{
     IDirectDrawSurface7* target = Make(8, 8, 16, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
     auto makeZ = [&](int w) {
         DDSURFACEDESC2 zd{};
@@ -328,7 +356,8 @@ TEST_F(DdrawTest, ZBufferAttachesOnlyAtTheSameSize) {
     target->Release();
 }
 
-TEST_F(DdrawTest, SettingTheSameClipperOrPaletteAgainKeepsIt) {
+TEST_F(DdrawTest, SettingTheSameClipperOrPaletteAgainKeepsIt)
+{
     IDirectDrawSurface7* s = Make(4, 4, 16, DDSCAPS_OFFSCREENPLAIN);
     ASSERT_NE(s, nullptr);
     IDirectDrawClipper* clipper = nullptr;
@@ -361,7 +390,8 @@ TEST_F(DdrawTest, SettingTheSameClipperOrPaletteAgainKeepsIt) {
     t->Release();
 }
 
-TEST_F(DdrawTest, GammaRampIsOurOutputTable) {
+TEST_F(DdrawTest, GammaRampIsOurOutputTable)
+{
     IDirectDrawSurface7* primary = FlipChain();
     void* g = nullptr;
     ASSERT_EQ(primary->QueryInterface(IID_IDirectDrawGammaControl, &g), S_OK);
@@ -377,7 +407,8 @@ TEST_F(DdrawTest, GammaRampIsOurOutputTable) {
     primary->Release();
 }
 
-TEST_F(DdrawTest, VerticalBlanksRunAtSixtyHertz) {
+TEST_F(DdrawTest, VerticalBlanksRunAtSixtyHertz)
+{
     int before = ddraw_GetVblankWaits();
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
@@ -397,7 +428,8 @@ protected:
     IDirectDrawSurface7* target = nullptr;
     IDirect3DDevice7* device = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         DdrawTest::SetUp();
         void* out = nullptr;
         ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, &out), S_OK);
@@ -405,7 +437,8 @@ protected:
         target = Make(8, 8, 16, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
         ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), D3D_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (device) device->Release();
         if (target) target->Release();
         if (d3d) d3d->Release();
@@ -413,12 +446,15 @@ protected:
     }
 };
 
-TEST_F(D3dTest, OneHardwareDeviceWithTheReportedCapabilities) {
+TEST_F(D3dTest, OneHardwareDeviceWithTheReportedCapabilities)
+{
     std::vector<D3DDEVICEDESC7> devices;
-    d3d->EnumDevices([](LPSTR, LPSTR, D3DDEVICEDESC7* d, LPVOID c) -> HRESULT {
-        static_cast<std::vector<D3DDEVICEDESC7>*>(c)->push_back(*d);
-        return D3DENUMRET_OK;
-    }, &devices);
+    d3d->EnumDevices(
+        [](LPSTR, LPSTR, D3DDEVICEDESC7* d, LPVOID c) -> HRESULT {
+            static_cast<std::vector<D3DDEVICEDESC7>*>(c)->push_back(*d);
+            return D3DENUMRET_OK;
+        },
+        &devices);
     ASSERT_EQ(devices.size(), 1u);
     const D3DDEVICEDESC7& d = devices[0];
     EXPECT_TRUE(d.dwDevCaps & D3DDEVCAPS_HWRASTERIZATION);
@@ -432,8 +468,11 @@ TEST_F(D3dTest, OneHardwareDeviceWithTheReportedCapabilities) {
     EXPECT_TRUE(d.deviceGUID == IID_IDirect3DHALDevice);
 }
 
-TEST_F(D3dTest, TextureFormatsInOfferOrder) {
-    struct Seen { DWORD bits, alpha, flags; };
+TEST_F(D3dTest, TextureFormatsInOfferOrder)
+{
+    struct Seen {
+        DWORD bits, alpha, flags;
+    };
     auto collect = [](DDPIXELFORMAT* f, LPVOID c) -> HRESULT {
         static_cast<std::vector<Seen>*>(c)->push_back({ f->dwRGBBitCount, f->dwRGBAlphaBitMask, f->dwFlags });
         return D3DENUMRET_OK;
@@ -454,7 +493,8 @@ TEST_F(D3dTest, TextureFormatsInOfferOrder) {
     EXPECT_TRUE(pal[0].flags & DDPF_PALETTEINDEXED8);
 }
 
-TEST_F(D3dTest, DrawingNeedsASceneAndOurVertexFormat) {
+TEST_F(D3dTest, DrawingNeedsASceneAndOurVertexFormat)
+{
     float v[7 * 3] = {};
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0x144, v, 3, 0), D3DERR_SCENE_NOT_IN_SCENE);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
@@ -465,7 +505,8 @@ TEST_F(D3dTest, DrawingNeedsASceneAndOurVertexFormat) {
     EXPECT_EQ(device->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
 }
 
-TEST_F(D3dTest, ClearFillsTheViewportInTheTargetFormat) {
+TEST_F(D3dTest, ClearFillsTheViewportInTheTargetFormat)
+{
     D3DVIEWPORT7 vp = { 2, 2, 4, 4, 0.0f, 1.0f };
     ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000, 1.0f, 0), D3D_OK);
@@ -477,13 +518,19 @@ TEST_F(D3dTest, ClearFillsTheViewportInTheTargetFormat) {
     EXPECT_EQ(device->SetViewport(&tooBig), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(D3dTest, StatesAreKeptAndCullingDefaultsToCounterClockwise) {
+TEST_F(D3dTest, StatesAreKeptAndCullingDefaultsToCounterClockwise)
+{
     DWORD v = 0;
     ASSERT_EQ(device->GetRenderState(D3DRENDERSTATE_CULLMODE, &v), D3D_OK);
     EXPECT_EQ(v, D3DCULL_CCW);
     // A counter-clockwise triangle (on the screen, y down) is culled until culling is off.
-    struct V { float x, y, z, rhw; u32 c; float u, t; };
-    V tri[3] = { { 0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0 }, { 0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0 },
+    struct V {
+        float x, y, z, rhw;
+        u32 c;
+        float u, t;
+    };
+    V tri[3] = { { 0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0 },
+                 { 0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0 },
                  { 8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0 } };
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -498,7 +545,8 @@ TEST_F(D3dTest, StatesAreKeptAndCullingDefaultsToCounterClockwise) {
     EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, 1), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(D3dTest, LoadCopiesATextureOfTheSameFormat) {
+TEST_F(D3dTest, LoadCopiesATextureOfTheSameFormat)
+{
     IDirectDrawSurface7* src = Make(4, 4, 16, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY);
     IDirectDrawSurface7* dst = Make(4, 4, 16, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD);
     IDirectDrawSurface7* other = Make(4, 4, 32, DDSCAPS_TEXTURE);
@@ -514,4 +562,4 @@ TEST_F(D3dTest, LoadCopiesATextureOfTheSameFormat) {
     other->Release();
 }
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,8 @@ namespace {
 
 LRESULT TestProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
-std::string Narrow(const WCHAR* s) {
+std::string Narrow(const WCHAR* s)
+{
     std::string out;
     for (; *s; s++) out += char(*s);
     return out;
@@ -28,7 +29,10 @@ Recorded gRecorded;
 int gFakeHandle;
 
 const DiForceOps kRecordingForce = {
-    .open = [](SDL_Joystick*) -> void* { gRecorded.opens++; return &gFakeHandle; },
+    .open = [](SDL_Joystick*) -> void* {
+        gRecorded.opens++;
+        return &gFakeHandle;
+    },
     .update = [](void*, LONG dx, LONG dy, LONG magnitude, int start) -> HRESULT {
         gRecorded.updates++;
         gRecorded.dx = dx;
@@ -43,7 +47,8 @@ const DiForceOps kRecordingForce = {
 
 class DirectInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         w32_InitVideo();
         CoInitialize(nullptr);
         WNDCLASSA wc = {};
@@ -60,7 +65,8 @@ protected:
         ASSERT_EQ(di_->Initialize(nullptr, 0x700), DI_OK);
         w32_PumpEvents();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (IUnknown* u : owned_) u->Release();
         if (di_) di_->Release();
         for (int index : virtuals_) SDL_JoystickDetachVirtual(index);
@@ -69,7 +75,8 @@ protected:
         CoUninitialize();
     }
 
-    IDirectInputDevice7W* Open(REFGUID guid, const DIDATAFORMAT* format, DWORD bufferSize) {
+    IDirectInputDevice7W* Open(REFGUID guid, const DIDATAFORMAT* format, DWORD bufferSize)
+    {
         IDirectInputDeviceW* device = nullptr;
         EXPECT_EQ(di_->CreateDevice(guid, &device, nullptr), DI_OK);
         if (!device) return nullptr;
@@ -88,10 +95,9 @@ protected:
         return device;
     }
 
-    void Push(SDL_Event e) {
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    void Key(SDL_Scancode sc, bool down, int repeat = 0) {
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    void Key(SDL_Scancode sc, bool down, int repeat = 0)
+    {
         SDL_Event e = {};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = windowId_;
@@ -100,14 +106,16 @@ protected:
         e.key.keysym.scancode = sc;
         Push(e);
     }
-    void Focus(bool gained) {
+    void Focus(bool gained)
+    {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = windowId_;
         e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         w32_TranslateEvent(&e);
     }
-    int AttachJoystick(const char* name, int axes, int buttons) {
+    int AttachJoystick(const char* name, int axes, int buttons)
+    {
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         SDL_VirtualJoystickDesc desc = {};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -134,34 +142,46 @@ struct ScanCase {
     int dik;
 };
 const ScanCase kScanCases[] = {
-    { SDL_SCANCODE_ESCAPE, 1 }, { SDL_SCANCODE_BACKSPACE, 14 }, { SDL_SCANCODE_TAB, 15 },
-    { SDL_SCANCODE_Q, 16 }, { SDL_SCANCODE_I, 23 }, { SDL_SCANCODE_RETURN, 28 }, { SDL_SCANCODE_LCTRL, 29 },
-    { SDL_SCANCODE_A, 30 }, { SDL_SCANCODE_S, 31 }, { SDL_SCANCODE_GRAVE, 41 }, { SDL_SCANCODE_LSHIFT, 42 },
-    { SDL_SCANCODE_Z, 44 }, { SDL_SCANCODE_X, 45 }, { SDL_SCANCODE_C, 46 }, { SDL_SCANCODE_V, 47 },
-    { SDL_SCANCODE_M, 50 }, { SDL_SCANCODE_RSHIFT, 54 }, { SDL_SCANCODE_KP_MULTIPLY, 55 },
-    { SDL_SCANCODE_LALT, 56 }, { SDL_SCANCODE_SPACE, 57 }, { SDL_SCANCODE_CAPSLOCK, 58 },
-    { SDL_SCANCODE_F1, 59 }, { SDL_SCANCODE_F10, 68 }, { SDL_SCANCODE_NUMLOCKCLEAR, 69 },
-    { SDL_SCANCODE_KP_7, 71 }, { SDL_SCANCODE_KP_8, 72 }, { SDL_SCANCODE_KP_9, 73 },
-    { SDL_SCANCODE_KP_MINUS, 74 }, { SDL_SCANCODE_KP_4, 75 }, { SDL_SCANCODE_KP_5, 76 },
-    { SDL_SCANCODE_KP_6, 77 }, { SDL_SCANCODE_KP_PLUS, 78 }, { SDL_SCANCODE_KP_1, 79 },
-    { SDL_SCANCODE_KP_2, 80 }, { SDL_SCANCODE_KP_3, 81 }, { SDL_SCANCODE_KP_0, 82 },
-    { SDL_SCANCODE_KP_PERIOD, 83 }, { SDL_SCANCODE_F11, 87 }, { SDL_SCANCODE_F12, 88 },
-    { SDL_SCANCODE_KP_ENTER, 156 }, { SDL_SCANCODE_RCTRL, 157 }, { SDL_SCANCODE_KP_DIVIDE, 181 },
-    { SDL_SCANCODE_RALT, 184 }, { SDL_SCANCODE_HOME, 199 }, { SDL_SCANCODE_UP, 200 },
-    { SDL_SCANCODE_PAGEUP, 201 }, { SDL_SCANCODE_LEFT, 203 }, { SDL_SCANCODE_RIGHT, 205 },
-    { SDL_SCANCODE_END, 207 }, { SDL_SCANCODE_DOWN, 208 }, { SDL_SCANCODE_PAGEDOWN, 209 },
-    { SDL_SCANCODE_INSERT, 210 }, { SDL_SCANCODE_DELETE, 211 }, { SDL_SCANCODE_LGUI, 219 },
-    { SDL_SCANCODE_RGUI, 220 }, { SDL_SCANCODE_APPLICATION, 221 },
+    { SDL_SCANCODE_ESCAPE, 1 },     { SDL_SCANCODE_BACKSPACE, 14 },
+    { SDL_SCANCODE_TAB, 15 },       { SDL_SCANCODE_Q, 16 },
+    { SDL_SCANCODE_I, 23 },         { SDL_SCANCODE_RETURN, 28 },
+    { SDL_SCANCODE_LCTRL, 29 },     { SDL_SCANCODE_A, 30 },
+    { SDL_SCANCODE_S, 31 },         { SDL_SCANCODE_GRAVE, 41 },
+    { SDL_SCANCODE_LSHIFT, 42 },    { SDL_SCANCODE_Z, 44 },
+    { SDL_SCANCODE_X, 45 },         { SDL_SCANCODE_C, 46 },
+    { SDL_SCANCODE_V, 47 },         { SDL_SCANCODE_M, 50 },
+    { SDL_SCANCODE_RSHIFT, 54 },    { SDL_SCANCODE_KP_MULTIPLY, 55 },
+    { SDL_SCANCODE_LALT, 56 },      { SDL_SCANCODE_SPACE, 57 },
+    { SDL_SCANCODE_CAPSLOCK, 58 },  { SDL_SCANCODE_F1, 59 },
+    { SDL_SCANCODE_F10, 68 },       { SDL_SCANCODE_NUMLOCKCLEAR, 69 },
+    { SDL_SCANCODE_KP_7, 71 },      { SDL_SCANCODE_KP_8, 72 },
+    { SDL_SCANCODE_KP_9, 73 },      { SDL_SCANCODE_KP_MINUS, 74 },
+    { SDL_SCANCODE_KP_4, 75 },      { SDL_SCANCODE_KP_5, 76 },
+    { SDL_SCANCODE_KP_6, 77 },      { SDL_SCANCODE_KP_PLUS, 78 },
+    { SDL_SCANCODE_KP_1, 79 },      { SDL_SCANCODE_KP_2, 80 },
+    { SDL_SCANCODE_KP_3, 81 },      { SDL_SCANCODE_KP_0, 82 },
+    { SDL_SCANCODE_KP_PERIOD, 83 }, { SDL_SCANCODE_F11, 87 },
+    { SDL_SCANCODE_F12, 88 },       { SDL_SCANCODE_KP_ENTER, 156 },
+    { SDL_SCANCODE_RCTRL, 157 },    { SDL_SCANCODE_KP_DIVIDE, 181 },
+    { SDL_SCANCODE_RALT, 184 },     { SDL_SCANCODE_HOME, 199 },
+    { SDL_SCANCODE_UP, 200 },       { SDL_SCANCODE_PAGEUP, 201 },
+    { SDL_SCANCODE_LEFT, 203 },     { SDL_SCANCODE_RIGHT, 205 },
+    { SDL_SCANCODE_END, 207 },      { SDL_SCANCODE_DOWN, 208 },
+    { SDL_SCANCODE_PAGEDOWN, 209 }, { SDL_SCANCODE_INSERT, 210 },
+    { SDL_SCANCODE_DELETE, 211 },   { SDL_SCANCODE_LGUI, 219 },
+    { SDL_SCANCODE_RGUI, 220 },     { SDL_SCANCODE_APPLICATION, 221 },
 };
 
-TEST(DirectInputKeys, ScancodesGiveTheRealKeyCodes) {
+TEST(DirectInputKeys, ScancodesGiveTheRealKeyCodes)
+{
     for (const ScanCase& c : kScanCases) {
         EXPECT_EQ(di_DikFromScancode(c.scancode), c.dik) << SDL_GetScancodeName(c.scancode);
         EXPECT_EQ(di_ScancodeFromDik(c.dik), c.scancode) << c.dik;
     }
 }
 
-TEST(DirectInputKeys, EveryMappedCodeHasANameAndMapsBack) {
+TEST(DirectInputKeys, EveryMappedCodeHasANameAndMapsBack)
+{
     for (int sc = 1; sc < SDL_NUM_SCANCODES; sc++) {
         int dik = di_DikFromScancode(sc);
         if (!dik) continue;
@@ -175,16 +195,18 @@ struct CharCase {
     UINT character;
 };
 const CharCase kCharCases[] = {
-    { 0x1E, 'A' }, { 0x02, '1' }, { 0x29, '`' }, { 0x0C, '-' }, { 0x37, '*' },
-    { 0x01, 0x1B }, { 0x1C, 0x0D }, { 0x39, ' ' }, { 0x47, 0 }, { 0xC8, 0 }, { 0xB5, 0 },
+    { 0x1E, 'A' },  { 0x02, '1' }, { 0x29, '`' }, { 0x0C, '-' }, { 0x37, '*' }, { 0x01, 0x1B },
+    { 0x1C, 0x0D }, { 0x39, ' ' }, { 0x47, 0 },   { 0xC8, 0 },   { 0xB5, 0 },
 };
 
-TEST(DirectInputKeys, ScanCodesGiveUsLayoutCharacters) {
+TEST(DirectInputKeys, ScanCodesGiveUsLayoutCharacters)
+{
     for (const CharCase& c : kCharCases)
         EXPECT_EQ(MapVirtualKeyA(MapVirtualKeyA(c.scan, MAPVK_VSC_TO_VK), MAPVK_VK_TO_CHAR), c.character) << c.scan;
 }
 
-TEST_F(DirectInputTest, BufferedKeyboardDeliversEventsInOrderAndReportsOverflow) {
+TEST_F(DirectInputTest, BufferedKeyboardDeliversEventsInOrderAndReportsOverflow)
+{
     IDirectInputDevice7W* kb = Open(GUID_SysKeyboard, &c_dfDIKeyboard, 32);
     Key(SDL_SCANCODE_Z, true);
     Key(SDL_SCANCODE_Z, true, 1);   // an auto-repeat is not an event
@@ -215,7 +237,8 @@ TEST_F(DirectInputTest, BufferedKeyboardDeliversEventsInOrderAndReportsOverflow)
     EXPECT_EQ(n, 0u);
 }
 
-TEST_F(DirectInputTest, KeyboardStateHasBitSevenForHeldKeys) {
+TEST_F(DirectInputTest, KeyboardStateHasBitSevenForHeldKeys)
+{
     IDirectInputDevice7W* kb = Open(GUID_SysKeyboard, &c_dfDIKeyboard, 0);
     Key(SDL_SCANCODE_LEFT, true);
     Key(SDL_SCANCODE_Q, true);
@@ -230,9 +253,13 @@ TEST_F(DirectInputTest, KeyboardStateHasBitSevenForHeldKeys) {
     EXPECT_EQ(kb->GetDeviceData(sizeof d, &d, &n, 0), DIERR_NOTBUFFERED);
 }
 
-TEST_F(DirectInputTest, KeyNamesComeFromObjectInfo) {
+TEST_F(DirectInputTest, KeyNamesComeFromObjectInfo)
+{
     IDirectInputDevice7W* kb = Open(GUID_SysKeyboard, &c_dfDIKeyboard, 0);
-    struct { DWORD code; const char* name; } cases[] = { { 0x01, "Esc" }, { 0x1E, "A" }, { 0xC8, "Up" }, { 0x9D, "Right Ctrl" } };
+    struct {
+        DWORD code;
+        const char* name;
+    } cases[] = { { 0x01, "Esc" }, { 0x1E, "A" }, { 0xC8, "Up" }, { 0x9D, "Right Ctrl" } };
     for (auto& c : cases) {
         DIDEVICEOBJECTINSTANCEW info = {};
         info.dwSize = sizeof info;
@@ -245,7 +272,8 @@ TEST_F(DirectInputTest, KeyNamesComeFromObjectInfo) {
     EXPECT_EQ(kb->GetObjectInfo(&info, 0x54, DIPH_BYOFFSET), DIERR_OBJECTNOTFOUND);
 }
 
-TEST_F(DirectInputTest, MouseStateAndBufferCarryButtonsMotionAndWheel) {
+TEST_F(DirectInputTest, MouseStateAndBufferCarryButtonsMotionAndWheel)
+{
     IDirectInputDevice7W* mouse = Open(GUID_SysMouse, &c_dfDIMouse2, 128);
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
@@ -285,7 +313,8 @@ TEST_F(DirectInputTest, MouseStateAndBufferCarryButtonsMotionAndWheel) {
     EXPECT_EQ(data[3].dwData, 0x80u);
 }
 
-TEST_F(DirectInputTest, FocusLossUnacquiresUntilTheFocusReturns) {
+TEST_F(DirectInputTest, FocusLossUnacquiresUntilTheFocusReturns)
+{
     IDirectInputDevice7W* kb = Open(GUID_SysKeyboard, &c_dfDIKeyboard, 32);
     Focus(false);
     BYTE state[256];
@@ -300,7 +329,8 @@ TEST_F(DirectInputTest, FocusLossUnacquiresUntilTheFocusReturns) {
     EXPECT_EQ(state[0x32], 0x80);
 }
 
-TEST_F(DirectInputTest, VirtualJoystickIsListedAndReadInRange) {
+TEST_F(DirectInputTest, VirtualJoystickIsListedAndReadInRange)
+{
     int index = AttachJoystick("Test Pad", 2, 8);
     ASSERT_GE(index, 0);
     std::vector<DIDEVICEINSTANCEW> listed;
@@ -338,13 +368,17 @@ TEST_F(DirectInputTest, VirtualJoystickIsListedAndReadInRange) {
     SDL_JoystickClose(sdl);
 }
 
-TEST_F(DirectInputTest, WithoutHapticsThereIsNoForceEffect) {
+TEST_F(DirectInputTest, WithoutHapticsThereIsNoForceEffect)
+{
     AttachJoystick("Plain Pad", 2, 4);
     std::vector<GUID> guids;
-    di_->EnumDevices(DIDEVTYPE_JOYSTICK, [](LPCDIDEVICEINSTANCEW info, LPVOID ctx) -> BOOL {
-        static_cast<std::vector<GUID>*>(ctx)->push_back(info->guidInstance);
-        return DIENUM_CONTINUE;
-    }, &guids, DIEDFL_ATTACHEDONLY);
+    di_->EnumDevices(
+        DIDEVTYPE_JOYSTICK,
+        [](LPCDIDEVICEINSTANCEW info, LPVOID ctx) -> BOOL {
+            static_cast<std::vector<GUID>*>(ctx)->push_back(info->guidInstance);
+            return DIENUM_CONTINUE;
+        },
+        &guids, DIEDFL_ATTACHEDONLY);
     ASSERT_EQ(guids.size(), 1u);
     IDirectInputDevice7W* joy = Open(guids[0], &c_dfDIJoystick2, 0);
     DIDEVCAPS caps = {};
@@ -356,15 +390,19 @@ TEST_F(DirectInputTest, WithoutHapticsThereIsNoForceEffect) {
     EXPECT_EQ(effect, nullptr);
 }
 
-TEST_F(DirectInputTest, ConstantForceSendsDirectionAndMagnitude) {
+TEST_F(DirectInputTest, ConstantForceSendsDirectionAndMagnitude)
+{
     gRecorded = {};
     di_SetForceOps(&kRecordingForce);
     AttachJoystick("Force Pad", 2, 4);
     std::vector<GUID> guids;
-    di_->EnumDevices(DIDEVTYPE_JOYSTICK, [](LPCDIDEVICEINSTANCEW info, LPVOID ctx) -> BOOL {
-        static_cast<std::vector<GUID>*>(ctx)->push_back(info->guidInstance);
-        return DIENUM_CONTINUE;
-    }, &guids, DIEDFL_ATTACHEDONLY);
+    di_->EnumDevices(
+        DIDEVTYPE_JOYSTICK,
+        [](LPCDIDEVICEINSTANCEW info, LPVOID ctx) -> BOOL {
+            static_cast<std::vector<GUID>*>(ctx)->push_back(info->guidInstance);
+            return DIENUM_CONTINUE;
+        },
+        &guids, DIEDFL_ATTACHEDONLY);
     ASSERT_EQ(guids.size(), 1u);
     IDirectInputDevice7W* joy = Open(guids[0], &c_dfDIJoystick2, 0);
     DIDEVCAPS caps = {};
@@ -401,10 +439,11 @@ TEST_F(DirectInputTest, ConstantForceSendsDirectionAndMagnitude) {
     fx->Release();
 }
 
-TEST_F(DirectInputTest, UnknownDevicesAndVersionsAreRefused) {
+TEST_F(DirectInputTest, UnknownDevicesAndVersionsAreRefused)
+{
     IDirectInputDeviceW* device = nullptr;
     EXPECT_EQ(di_->CreateDevice(GUID_Joystick, &device, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(di_->Initialize(nullptr, 0x800), DIERR_OLDDIRECTINPUTVERSION);
 }
 
-}  // namespace
+}   // namespace

@@ -11,7 +11,8 @@ namespace {
 
 class DirectSoundTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("ALSOFT_DRIVERS", "null", 0);   // before OpenAL's first call in this process
         CoInitialize(nullptr);
         ds_UseSteppedClock(1);
@@ -21,7 +22,8 @@ protected:
         ASSERT_EQ(ds_->Initialize(nullptr), DS_OK);
         ASSERT_EQ(ds_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (IDirectSoundBuffer* b : buffers_)
             if (b) b->Release();
         ds_->Release();
@@ -30,7 +32,8 @@ protected:
     }
 
     // 16-bit mono at 1000 Hz: 2 bytes per millisecond.
-    IDirectSoundBuffer* Make(DWORD bytes, DWORD flags) {
+    IDirectSoundBuffer* Make(DWORD bytes, DWORD flags)
+    {
         WAVEFORMATEX format = { WAVE_FORMAT_PCM, 1, 1000, 2000, 2, 16, 0 };
         DSBUFFERDESC desc = {};
         desc.dwSize = sizeof desc;
@@ -42,7 +45,8 @@ protected:
         buffers_[count_++] = b;
         return b;
     }
-    DWORD Position(IDirectSoundBuffer* b) {
+    DWORD Position(IDirectSoundBuffer* b)
+    {
         DWORD play = 0xDEAD;
         EXPECT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
         return play;
@@ -53,7 +57,8 @@ protected:
     int count_ = 0;
 };
 
-TEST_F(DirectSoundTest, LoopingCursorFollowsTheSteppedClockAndWraps) {
+TEST_F(DirectSoundTest, LoopingCursorFollowsTheSteppedClockAndWraps)
+{
     IDirectSoundBuffer* b = Make(1000, DSBCAPS_CTRLFREQUENCY);
     ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     ds_StepClock(250000);
@@ -68,7 +73,8 @@ TEST_F(DirectSoundTest, LoopingCursorFollowsTheSteppedClockAndWraps) {
     EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
-TEST_F(DirectSoundTest, OneShotStopsAtItsEnd) {
+TEST_F(DirectSoundTest, OneShotStopsAtItsEnd)
+{
     IDirectSoundBuffer* b = Make(400, 0);
     ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
     ds_StepClock(150000);
@@ -80,7 +86,8 @@ TEST_F(DirectSoundTest, OneShotStopsAtItsEnd) {
     EXPECT_EQ(Position(b), 0u);
 }
 
-TEST_F(DirectSoundTest, StoppedCursorStaysWhereItStopped) {
+TEST_F(DirectSoundTest, StoppedCursorStaysWhereItStopped)
+{
     IDirectSoundBuffer* b = Make(1000, 0);
     b->Play(0, 0, DSBPLAY_LOOPING);
     ds_StepClock(100000);
@@ -94,7 +101,8 @@ TEST_F(DirectSoundTest, StoppedCursorStaysWhereItStopped) {
     EXPECT_EQ(Position(b), 10u);
 }
 
-TEST_F(DirectSoundTest, LockAcrossTheEndGivesTwoPartsAndDuplicatesShareTheData) {
+TEST_F(DirectSoundTest, LockAcrossTheEndGivesTwoPartsAndDuplicatesShareTheData)
+{
     IDirectSoundBuffer* b = Make(1000, DSBCAPS_STATIC);
     void *p1, *p2;
     DWORD n1, n2;
@@ -119,7 +127,8 @@ TEST_F(DirectSoundTest, LockAcrossTheEndGivesTwoPartsAndDuplicatesShareTheData) 
 
 // Every buffer that exists moves with the clock: once there is no room to follow one more, none
 // is made (it would play for ever).
-TEST_F(DirectSoundTest, BuffersBeyondWhatTheClockFollowsAreRefused) {
+TEST_F(DirectSoundTest, BuffersBeyondWhatTheClockFollowsAreRefused)
+{
     IDirectSoundBuffer* b = Make(400, 0);
     std::vector<IDirectSoundBuffer*> copies;
     HRESULT hr = DS_OK;
@@ -142,7 +151,8 @@ TEST_F(DirectSoundTest, BuffersBeyondWhatTheClockFollowsAreRefused) {
     if (again) again->Release();
 }
 
-TEST_F(DirectSoundTest, ControlsNeedTheirCapsAndRanges) {
+TEST_F(DirectSoundTest, ControlsNeedTheirCapsAndRanges)
+{
     IDirectSoundBuffer* plain = Make(100, 0);
     EXPECT_EQ(plain->SetVolume(-100), DSERR_CONTROLUNAVAIL);
     EXPECT_EQ(plain->SetPan(0), DSERR_CONTROLUNAVAIL);
@@ -158,7 +168,8 @@ TEST_F(DirectSoundTest, ControlsNeedTheirCapsAndRanges) {
     EXPECT_EQ(hz, 1000u);
 }
 
-TEST_F(DirectSoundTest, PrimaryBufferTakesAFormatAndPlaysOnlyLooped) {
+TEST_F(DirectSoundTest, PrimaryBufferTakesAFormatAndPlaysOnlyLooped)
+{
     DSBUFFERDESC desc = {};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
@@ -176,7 +187,8 @@ TEST_F(DirectSoundTest, PrimaryBufferTakesAFormatAndPlaysOnlyLooped) {
     EXPECT_EQ(primary->Lock(0, 4, &p1, &n1, &p2, &n2, 0), DSERR_PRIOLEVELNEEDED);
 }
 
-TEST_F(DirectSoundTest, CapsAndTheOutputDevice) {
+TEST_F(DirectSoundTest, CapsAndTheOutputDevice)
+{
     DSCAPS caps = {};
     caps.dwSize = sizeof caps;
     ASSERT_EQ(ds_->GetCaps(&caps), DS_OK);
@@ -192,7 +204,8 @@ TEST_F(DirectSoundTest, CapsAndTheOutputDevice) {
     EXPECT_EQ(Position(b), 0u);
 }
 
-TEST(DirectSoundSetup, BuffersNeedTheCooperativeLevelAndAFormat) {
+TEST(DirectSoundSetup, BuffersNeedTheCooperativeLevelAndAFormat)
+{
     CoInitialize(nullptr);
     void* object = nullptr;
     ASSERT_EQ(com_CreateDirectSound(IID_IDirectSound, &object), S_OK);
@@ -212,4 +225,4 @@ TEST(DirectSoundSetup, BuffersNeedTheCooperativeLevelAndAFormat) {
     CoUninitialize();
 }
 
-}  // namespace
+}   // namespace

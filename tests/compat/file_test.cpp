@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kEnvNames[] = {"QUILLHAVEN_HOME", "QUILLHAVEN_DATA", "QUILLHAVEN_CD", "XDG_DATA_HOME", "HOME"};
+const char* const kEnvNames[] = { "QUILLHAVEN_HOME", "QUILLHAVEN_DATA", "QUILLHAVEN_CD", "XDG_DATA_HOME", "HOME" };
 
 class FileTest : public ::testing::Test {
 protected:
@@ -71,13 +71,11 @@ protected:
     static std::string Game(const char* name)
     {
         FILE* f = fopen(name, "rb");
-        if (!f)
-            return "<missing>";
+        if (!f) return "<missing>";
         std::string text;
         char buf[256];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         fclose(f);
         return text;
     }
@@ -85,8 +83,7 @@ protected:
     static int WriteGame(const char* name, const char* mode, const std::string& text)
     {
         FILE* f = fopen(name, mode);
-        if (!f)
-            return 0;
+        if (!f) return 0;
         size_t n = fwrite(text.data(), 1, text.size(), f);
         return fclose(f) == 0 && n == text.size();
     }
@@ -94,8 +91,7 @@ protected:
     static std::vector<std::string> Entries(const fs::path& folder)
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -120,25 +116,24 @@ TEST_F(FileTest, ReadsFindNamesThroughTheFoldersInOrder)
         const char* text;
     };
     const Case cases[] = {
-        {"LEV\\MAP\\TOWN.CMP", "data-town"},
-        {"lev/map/town.cmp", "data-town"},
-        {"Lev\\Map/Town.Cmp", "data-town"},
-        {"LEV\\\\MAP\\.\\TOWN.CMP", "data-town"},
-        {"LEV\\X\\..\\MAP\\TOWN.CMP", "data-town"},
-        {"SAVES\\QHN_01.QHS", "user-save"},
-        {"mov\\intro.bik", "cd-movie"},
-        {"BOTH.TXT", "user"},              // the user folder comes first
-        {"datacd.TXT", "data2"},           // then the data folder, then the CD
-        {"C:\\SAVES\\QHN_01.QHS", "user-save"},
-        {"c:saves\\qhn_01.qhs", "user-save"},
-        {"c:\\LEV\\MAP\\TOWN.CMP", "<missing>"},   // a drive letter means the user folder only
-        {"D:\\MOV\\INTRO.BIK", "cd-movie"},         // the CD drive means the CD folder only
-        {"d:\\both.txt", "cd"},
-        {"MISSING.TXT", "<missing>"},
-        {"LEV\\MAP\\TOWN.CMP\\X", "<missing>"},
+        { "LEV\\MAP\\TOWN.CMP", "data-town" },
+        { "lev/map/town.cmp", "data-town" },
+        { "Lev\\Map/Town.Cmp", "data-town" },
+        { "LEV\\\\MAP\\.\\TOWN.CMP", "data-town" },
+        { "LEV\\X\\..\\MAP\\TOWN.CMP", "data-town" },
+        { "SAVES\\QHN_01.QHS", "user-save" },
+        { "mov\\intro.bik", "cd-movie" },
+        { "BOTH.TXT", "user" },      // the user folder comes first
+        { "datacd.TXT", "data2" },   // then the data folder, then the CD
+        { "C:\\SAVES\\QHN_01.QHS", "user-save" },
+        { "c:saves\\qhn_01.qhs", "user-save" },
+        { "c:\\LEV\\MAP\\TOWN.CMP", "<missing>" },   // a drive letter means the user folder only
+        { "D:\\MOV\\INTRO.BIK", "cd-movie" },        // the CD drive means the CD folder only
+        { "d:\\both.txt", "cd" },
+        { "MISSING.TXT", "<missing>" },
+        { "LEV\\MAP\\TOWN.CMP\\X", "<missing>" },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Game(c.name), c.text) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Game(c.name), c.text) << c.name;
 }
 
 TEST_F(FileTest, AnExactSpellingWinsOverCaseBlindMatches)
@@ -167,14 +162,21 @@ TEST_F(FileTest, NamesThatLeaveTheFoldersAreRefused)
     Put(root_ / "secret.txt", "secret");
     Put(data_ / "LEV" / "x.txt", "x");
     const char* const names[] = {
-        "", "..\\secret.txt", "../secret.txt", "LEV\\..\\..\\secret.txt", "\\secret.txt", "/secret.txt",
-        "\\\\server\\share\\secret.txt", "C:\\..\\secret.txt", "d:..\\secret.txt",
+        "",
+        "..\\secret.txt",
+        "../secret.txt",
+        "LEV\\..\\..\\secret.txt",
+        "\\secret.txt",
+        "/secret.txt",
+        "\\\\server\\share\\secret.txt",
+        "C:\\..\\secret.txt",
+        "d:..\\secret.txt",
     };
     for (const char* name : names) {
         char path[CF_PATH_MAX];
         EXPECT_EQ(cf_ResolveRead(name, path, sizeof path), -1) << name;
         EXPECT_EQ(cf_ResolveWrite(name, path, sizeof path), -1) << name;
-        for (const char* mode : {"rb", "wb", "r+b", "a+"}) {
+        for (const char* mode : { "rb", "wb", "r+b", "a+" }) {
             errno = 0;
             EXPECT_EQ(fopen(name, mode), nullptr) << name << " " << mode;
             EXPECT_EQ(errno, EACCES) << name << " " << mode;
@@ -186,7 +188,7 @@ TEST_F(FileTest, NamesThatLeaveTheFoldersAreRefused)
         EXPECT_EQ(SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL), 0) << name;
     }
     EXPECT_EQ(Host(root_ / "secret.txt"), "secret");
-    EXPECT_EQ(Entries(root_), (std::vector<std::string>{"cd", "data", "secret.txt"}));
+    EXPECT_EQ(Entries(root_), (std::vector<std::string>{ "cd", "data", "secret.txt" }));
 }
 
 TEST_F(FileTest, WritesGoToTheUserFolderCreatingFolders)
@@ -194,7 +196,7 @@ TEST_F(FileTest, WritesGoToTheUserFolderCreatingFolders)
     Put(data_ / "Saves" / "keep.txt", "data");
     ASSERT_TRUE(WriteGame("Saves\\Slot\\QHN_02.QHS", "wb", "save"));
     EXPECT_EQ(Host(user_ / "Saves" / "Slot" / "QHN_02.QHS"), "save");
-    EXPECT_EQ(Entries(data_ / "Saves"), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(Entries(data_ / "Saves"), std::vector<std::string>{ "keep.txt" });
     EXPECT_EQ(Game("saves\\slot\\qhn_02.qhs"), "save");
 }
 
@@ -202,7 +204,7 @@ TEST_F(FileTest, ARewriteReplacesTheExistingSpelling)
 {
     Put(user_ / "Saves" / "Quillhaven.ini", "old");
     ASSERT_TRUE(WriteGame("SAVES\\QUILLHAVEN.INI", "wb", "new"));
-    EXPECT_EQ(Entries(user_ / "Saves"), std::vector<std::string>{"Quillhaven.ini"});
+    EXPECT_EQ(Entries(user_ / "Saves"), std::vector<std::string>{ "Quillhaven.ini" });
     EXPECT_EQ(Host(user_ / "Saves" / "Quillhaven.ini"), "new");
 }
 
@@ -217,7 +219,7 @@ TEST_F(FileTest, ARewriteAppearsOnlyWhenClosed)
     EXPECT_EQ(Entries(user_).size(), 2u);   // the file and its temporary twin
     EXPECT_EQ(fclose(f), 0);
     EXPECT_EQ(Host(user_ / "QUILLHAVEN.INI"), "new text");
-    EXPECT_EQ(Entries(user_), std::vector<std::string>{"QUILLHAVEN.INI"});
+    EXPECT_EQ(Entries(user_), std::vector<std::string>{ "QUILLHAVEN.INI" });
 }
 
 TEST_F(FileTest, AFailedRewriteReportsEofAndLeavesNoTemporary)
@@ -227,7 +229,7 @@ TEST_F(FileTest, AFailedRewriteReportsEofAndLeavesNoTemporary)
     fwrite("new", 1, 3, f);
     Put(user_ / "SLOT.QHS" / "blocker", "");   // the target became a folder: the rename fails
     EXPECT_EQ(fclose(f), EOF);
-    EXPECT_EQ(Entries(user_), std::vector<std::string>{"SLOT.QHS"});
+    EXPECT_EQ(Entries(user_), std::vector<std::string>{ "SLOT.QHS" });
     EXPECT_TRUE(fs::is_directory(user_ / "SLOT.QHS"));
 }
 
@@ -263,7 +265,7 @@ TEST_F(FileTest, TheCdIsNeverWritten)
     EXPECT_EQ(remove("D:\\X.TXT"), -1);
     EXPECT_EQ(_mkdir("D:\\NEW"), -1);
     EXPECT_EQ(Host(cd_ / "X.TXT"), "cd");
-    EXPECT_EQ(Entries(cd_), std::vector<std::string>{"X.TXT"});
+    EXPECT_EQ(Entries(cd_), std::vector<std::string>{ "X.TXT" });
 }
 
 TEST_F(FileTest, MkdirMakesFoldersInTheUserFolder)
@@ -285,7 +287,7 @@ TEST_F(FileTest, MkdirMakesFoldersInTheUserFolder)
 TEST_F(FileTest, StatGivesSizeTimeAndKind)
 {
     Put(data_ / "LEV" / "X.BIN", std::string(1234, 'x'));
-    timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+    timespec times[2] = { { 1000000000, 0 }, { 1234567890, 0 } };
     ASSERT_EQ(utimensat(AT_FDCWD, (data_ / "LEV" / "X.BIN").c_str(), times, 0), 0);
 
     struct _stat st;
@@ -341,8 +343,8 @@ TEST_F(FileTest, RenameStaysInTheUserFolder)
     EXPECT_EQ(Host(user_ / "Saves" / "C.TXT"), "a");
     EXPECT_EQ(rename("saves\\c.txt", "B.TXT"), -1);   // an existing target is refused
     EXPECT_EQ(Host(user_ / "b.txt"), "b");
-    EXPECT_EQ(rename("b.txt", "B.TXT"), 0);           // a change of case
-    EXPECT_EQ(Entries(user_), (std::vector<std::string>{"B.TXT", "Saves"}));
+    EXPECT_EQ(rename("b.txt", "B.TXT"), 0);   // a change of case
+    EXPECT_EQ(Entries(user_), (std::vector<std::string>{ "B.TXT", "Saves" }));
     Put(data_ / "d.txt", "d");
     EXPECT_EQ(rename("D.TXT", "E.TXT"), -1);
 }
@@ -377,11 +379,11 @@ TEST_F(FileTest, FoldersComeFromTheEnvironment)
         const char* wantCd;   // null: no CD
     };
     const Case cases[] = {
-        {"/q/home/", "/x", "/h", "/q/data/", "/q/cd/", "/q/home", "/q/data", "/q/cd"},
-        {nullptr, "/x", "/h", nullptr, nullptr, "/x/quillhaven", ".", nullptr},
-        {"", "/x/", "/h", "", "", "/x/quillhaven", ".", nullptr},
-        {nullptr, nullptr, "/h", nullptr, nullptr, "/h/.local/share/quillhaven", ".", nullptr},
-        {nullptr, "relative", "/h/", nullptr, nullptr, "/h/.local/share/quillhaven", ".", nullptr},
+        { "/q/home/", "/x", "/h", "/q/data/", "/q/cd/", "/q/home", "/q/data", "/q/cd" },
+        { nullptr, "/x", "/h", nullptr, nullptr, "/x/quillhaven", ".", nullptr },
+        { "", "/x/", "/h", "", "", "/x/quillhaven", ".", nullptr },
+        { nullptr, nullptr, "/h", nullptr, nullptr, "/h/.local/share/quillhaven", ".", nullptr },
+        { nullptr, "relative", "/h/", nullptr, nullptr, "/h/.local/share/quillhaven", ".", nullptr },
     };
     auto set = [](const char* name, const char* value) {
         if (value)
@@ -404,4 +406,4 @@ TEST_F(FileTest, FoldersComeFromTheEnvironment)
     }
 }
 
-}  // namespace
+}   // namespace

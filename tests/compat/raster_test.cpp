@@ -16,8 +16,7 @@ struct Surface {
     std::vector<u16> depth;
     RasterTarget target;
 
-    Surface(int w, int h, int fmt, int withDepth, u32 fill = 0)
-        : width(w), height(h), format(fmt)
+    Surface(int w, int h, int fmt, int withDepth, u32 fill = 0) : width(w), height(h), format(fmt)
     {
         target = RasterTarget{};
         if (fmt == rtg_XRGB8888) {
@@ -108,7 +107,7 @@ u32 div255(u32 x) { return (x * 2 + 255) / 510; }
 struct TargetCase {
     const char* name;
     int format;
-    int depth;      // with a Z-buffer and a passing test: the loops that test depth
+    int depth;   // with a Z-buffer and a passing test: the loops that test depth
 };
 
 const TargetCase kTargets[] = {
@@ -130,7 +129,8 @@ TEST(RasterTest, SpriteQuadMapsTexelsExactly)
             SCOPED_TRACE(filter == rfl_POINT ? "point" : "bilinear");
             Surface s(40, 40, tc.format, tc.depth, 0x123456);
             Texture t(8, 8, rtx_ARGB8888);
-            for (int i = 0; i < 64; i++) t.texels32[i] = 0xFF000000u | (u32)(i * 4) << 16 | (u32)(255 - i) << 8 | (u32)(i * 3);
+            for (int i = 0; i < 64; i++)
+                t.texels32[i] = 0xFF000000u | (u32)(i * 4) << 16 | (u32)(255 - i) << 8 | (u32)(i * 3);
             RasterState st;
             raster_DefaultState(&st, &s.target);
             st.colorOp = rop_TEXTURE;
@@ -188,8 +188,8 @@ const BlendCase kBlends[] = {
     { "ONE/ZERO", rbl_ONE_ZERO, 0xFF4020 },
     { "SRCALPHA/INVSRCALPHA", rbl_SRCALPHA_INVSRCALPHA, 0x904050 },   // (255*128+32*127)/255 = 143.9
     { "ONE/ONE", rbl_ONE_ONE, 0xFF80A0 },
-    { "ZERO/INVSRCCOLOR", rbl_ZERO_INVSRCCOLOR, 0x003070 },           // 64*191/255 = 47.9, 128*223/255
-    { "ZERO/SRCCOLOR", rbl_ZERO_SRCCOLOR, 0x201010 },                 // 64*64/255 = 16.06
+    { "ZERO/INVSRCCOLOR", rbl_ZERO_INVSRCCOLOR, 0x003070 },   // 64*191/255 = 47.9, 128*223/255
+    { "ZERO/SRCCOLOR", rbl_ZERO_SRCCOLOR, 0x201010 },         // 64*64/255 = 16.06
 };
 
 TEST(RasterTest, EachBlendPairMixesAsItsFormula)
@@ -357,10 +357,8 @@ TEST(RasterTest, TextureFormatsExpandToEightBits)
         u32 argb;
     };
     const FormatCase cases[] = {
-        { rtx_RGB565, 0xF800, 0xFFFF0000 },
-        { rtx_RGB565, 0x0410, 0xFF008284 },
-        { rtx_ARGB1555, 0x7C00, 0x00FF0000 },
-        { rtx_ARGB1555, 0x801F, 0xFF0000FF },
+        { rtx_RGB565, 0xF800, 0xFFFF0000 },   { rtx_RGB565, 0x0410, 0xFF008284 },
+        { rtx_ARGB1555, 0x7C00, 0x00FF0000 }, { rtx_ARGB1555, 0x801F, 0xFF0000FF },
         { rtx_ARGB4444, 0x8F31, 0x88FF3311 },
     };
     for (const FormatCase& fc : cases) {
@@ -457,8 +455,10 @@ TEST(RasterTest, SharedEdgesAreFilledOnce)
     for (int j = 0; j < n; j++) {
         for (int i = 0; i < n; i++) {
             const RasterVertex &a = grid[j][i], &b = grid[j][i + 1], &c = grid[j + 1][i + 1], &d = grid[j + 1][i];
-            if ((i + j) & 1) v.insert(v.end(), { a, b, c, a, c, d });
-            else v.insert(v.end(), { b, c, d, b, d, a });
+            if ((i + j) & 1)
+                v.insert(v.end(), { a, b, c, a, c, d });
+            else
+                v.insert(v.end(), { b, c, d, b, d, a });
         }
     }
     for (const TargetCase& tc : kTargets) {
@@ -505,7 +505,8 @@ TEST(RasterTest, ViewportClipsTriangles)
         st.clipY = 6;
         st.clipW = 10;
         st.clipH = 8;
-        std::vector<RasterVertex> v = { vtx(-100, -100, 0xFFFFFFFF), vtx(300, -50, 0xFFFFFFFF), vtx(-20, 400, 0xFFFFFFFF) };
+        std::vector<RasterVertex> v = { vtx(-100, -100, 0xFFFFFFFF), vtx(300, -50, 0xFFFFFFFF),
+                                        vtx(-20, 400, 0xFFFFFFFF) };
         draw(s, st, nullptr, v);
         for (int y = 0; y < 32; y++) {
             for (int x = 0; x < 32; x++) {
@@ -519,7 +520,7 @@ TEST(RasterTest, ViewportClipsTriangles)
 struct LineCase {
     const char* name;
     float ax, ay, bx, by;
-    int clipped;    // viewport x 1..9
+    int clipped;   // viewport x 1..9
     std::vector<std::pair<int, int>> pixels;
 };
 
@@ -530,8 +531,20 @@ const LineCase kLines[] = {
     { "diagonal", 0, 0, 3, 3, 0, { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } } },
     { "shallow rounds halves up the screen", 0, 0, 4, 2, 0, { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 1 }, { 4, 2 } } },
     { "zero length is one pixel", 7, 7, 7, 7, 0, { { 7, 7 } } },
-    { "far outside the viewport", -100000, 3, 100000, 3, 1, { { 1, 3 }, { 2, 3 }, { 3, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 7, 3 }, { 8, 3 }, { 9, 3 } } },
-    { "clipped by the viewport", -5, 9, 30, 9, 1, { { 1, 9 }, { 2, 9 }, { 3, 9 }, { 4, 9 }, { 5, 9 }, { 6, 9 }, { 7, 9 }, { 8, 9 }, { 9, 9 } } },
+    { "far outside the viewport",
+      -100000,
+      3,
+      100000,
+      3,
+      1,
+      { { 1, 3 }, { 2, 3 }, { 3, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 7, 3 }, { 8, 3 }, { 9, 3 } } },
+    { "clipped by the viewport",
+      -5,
+      9,
+      30,
+      9,
+      1,
+      { { 1, 9 }, { 2, 9 }, { 3, 9 }, { 4, 9 }, { 5, 9 }, { 6, 9 }, { 7, 9 }, { 8, 9 }, { 9, 9 } } },
 };
 
 TEST(RasterTest, LinesDrawOnePixelPerMajorStep)
@@ -558,7 +571,10 @@ TEST(RasterTest, PointsCoverThePixelUnderThem)
     Surface s(8, 8, rtg_XRGB8888, 1);
     RasterState st = untextured(s);
     std::vector<RasterVertex> v = {
-        vtx(3, 4, 0xFFFF0000, 0, 0, 0.5f), vtx(5.5f, 1.49f, 0xFF00FF00), vtx(-1, 2, 0xFF0000FF), vtx(6.6f, 6.4f, 0xFF0000FF),
+        vtx(3, 4, 0xFFFF0000, 0, 0, 0.5f),
+        vtx(5.5f, 1.49f, 0xFF00FF00),
+        vtx(-1, 2, 0xFF0000FF),
+        vtx(6.6f, 6.4f, 0xFF0000FF),
     };
     raster_DrawPoints(&s.target, &st, nullptr, v.data(), (int)v.size());
     EXPECT_EQ(s.at(3, 4), 0xFF0000u);
@@ -603,17 +619,27 @@ TEST(RasterTest, DegenerateAndHugeTrianglesAreSafe)
     Surface s(16, 16, rtg_XRGB8888, 1);
     RasterState st = untextured(s);
     std::vector<RasterVertex> v = {
-        vtx(1, 1, 0xFFFFFFFF), vtx(1, 1, 0xFFFFFFFF), vtx(1, 1, 0xFFFFFFFF),             // a point
-        vtx(0, 0, 0xFFFFFFFF), vtx(8, 8, 0xFFFFFFFF), vtx(16, 16, 0xFFFFFFFF),           // a line
-        vtx(1e30f, 0, 0xFF000000), vtx(0, -1e30f, 0xFFFFFFFF), vtx(0, 5, 0xFF00FF00, 0, 0, 1e30f),
-        vtx(0.0f / 0.0f, 0, 0), vtx(4, 4, 0), vtx(8, 0, 0),
-        vtx(3, 3, 0xFF000000), vtx(3.01f, 3, 0xFFFFFFFF), vtx(3, 13, 0xFF000000),        // a sliver
+        vtx(1, 1, 0xFFFFFFFF),
+        vtx(1, 1, 0xFFFFFFFF),
+        vtx(1, 1, 0xFFFFFFFF),   // a point
+        vtx(0, 0, 0xFFFFFFFF),
+        vtx(8, 8, 0xFFFFFFFF),
+        vtx(16, 16, 0xFFFFFFFF),   // a line
+        vtx(1e30f, 0, 0xFF000000),
+        vtx(0, -1e30f, 0xFFFFFFFF),
+        vtx(0, 5, 0xFF00FF00, 0, 0, 1e30f),
+        vtx(0.0f / 0.0f, 0, 0),
+        vtx(4, 4, 0),
+        vtx(8, 0, 0),
+        vtx(3, 3, 0xFF000000),
+        vtx(3.01f, 3, 0xFFFFFFFF),
+        vtx(3, 13, 0xFF000000),   // a sliver
     };
     draw(s, st, nullptr, v);
     SUCCEED();
 }
 
-}  // namespace
+}   // namespace
 
 // The SIMD loops must give exactly the scalar loops' pixels.
 struct AgreeCase {
@@ -623,21 +649,33 @@ struct AgreeCase {
 };
 
 const AgreeCase kAgree[] = {
-    { "bilinear modulate, alpha blend", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
-    { "bilinear modulate, opaque", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ONE_ZERO, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
+    { "bilinear modulate, alpha blend", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888,
+      0, 0, 0, 0, 0, 0 },
+    { "bilinear modulate, opaque", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ONE_ZERO, rtg_XRGB8888, 0, 0, 0, 0, 0,
+      0 },
     { "point modulate, additive", rop_MODULATE, rop_MODULATE, rfl_POINT, rbl_ONE_ONE, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
-    { "point modulate, alpha blend", rop_MODULATE, rop_MODULATE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
-    { "gouraud, alpha blend", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
+    { "point modulate, alpha blend", rop_MODULATE, rop_MODULATE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 0,
+      0, 0, 0, 0, 0 },
+    { "gouraud, alpha blend", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 0, 0, 0, 0,
+      0, 0 },
     { "gouraud, opaque", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_XRGB8888, 0, 0, 0, 0, 0, 0 },
-    { "opaque alpha texture with Z", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_XRGB8888, 1, rzf_LESSEQUAL, 1, 1, 0, 0 },
-    { "opaque keyed texture with Z, 16-bit", rop_MODULATE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 1, 0 },
-    { "keyed bilinear, dithered 16-bit", rop_MODULATE, rop_DIFFUSE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 1, 1 },
-    { "semi alpha texture, Z without write", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 1, rzf_LESSEQUAL, 0, 1, 0, 0 },
-    { "semi additive, 16-bit with Z", rop_MODULATE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ONE, rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 0, 1 },
-    { "subtractive", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ZERO_INVSRCCOLOR, rtg_XRGB8888, 1, rzf_LESSEQUAL, 0, 0, 0, 0 },
+    { "opaque alpha texture with Z", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_XRGB8888, 1,
+      rzf_LESSEQUAL, 1, 1, 0, 0 },
+    { "opaque keyed texture with Z, 16-bit", rop_MODULATE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 0, 1, 0 },
+    { "keyed bilinear, dithered 16-bit", rop_MODULATE, rop_DIFFUSE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 0, 1, 1 },
+    { "semi alpha texture, Z without write", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_SRCALPHA_INVSRCALPHA,
+      rtg_XRGB8888, 1, rzf_LESSEQUAL, 0, 1, 0, 0 },
+    { "semi additive, 16-bit with Z", rop_MODULATE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ONE, rtg_RGB565, 1, rzf_LESSEQUAL,
+      0, 0, 0, 1 },
+    { "subtractive", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ZERO_INVSRCCOLOR, rtg_XRGB8888, 1, rzf_LESSEQUAL, 0, 0,
+      0, 0 },
     { "multiplicative, 16-bit", rop_TEXTURE, rop_TEXTURE, rfl_POINT, rbl_ZERO_SRCCOLOR, rtg_RGB565, 0, 0, 0, 0, 0, 0 },
-    { "untextured with Z always", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0, 0, 0 },
-    { "untextured semi, 16-bit with Z", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 0, 1 },
+    { "untextured with Z always", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0,
+      0, 0 },
+    { "untextured semi, 16-bit with Z", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 0, 0, 0, 1 },
 };
 
 TEST(RasterTest, SimdLoopsMatchScalarLoops)
@@ -649,7 +687,10 @@ TEST(RasterTest, SimdLoopsMatchScalarLoops)
     for (int i = 0; i < 32 * 16; i += 3) t.texels32[(size_t)i] = t.tex.colorKey;
     std::vector<RasterVertex> v;
     u32 seed = 12345;
-    auto rnd = [&seed]() { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFF; };
+    auto rnd = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
     for (int i = 0; i < 300; i++) {
         float cx = (float)(rnd() % 120) - 10, cy = (float)(rnd() % 90) - 10, r = (float)(rnd() % 40) + 0.3f;
         for (int k = 0; k < 3; k++) {

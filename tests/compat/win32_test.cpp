@@ -24,7 +24,8 @@ std::vector<Seen> gSeen;
 int gQuitCode = -1;
 HWND gNested;
 
-LRESULT RecordingProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordingProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     gSeen.push_back({ msg, wParam, lParam });
     if (msg == WM_USER + 1) return LRESULT(wParam * 2);
     if (msg == WM_DESTROY && gQuitCode >= 0) PostQuitMessage(gQuitCode);
@@ -32,7 +33,8 @@ LRESULT RecordingProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // Sends a message to itself while it is being created.
-LRESULT ReentrantProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ReentrantProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     gSeen.push_back({ msg, wParam, lParam });
     if (msg == WM_CREATE) {
         gNested = w;
@@ -43,7 +45,8 @@ LRESULT ReentrantProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(w, msg, wParam, lParam);
 }
 
-int Index(UINT msg) {
+int Index(UINT msg)
+{
     for (size_t i = 0; i < gSeen.size(); i++)
         if (gSeen[i].msg == msg) return int(i);
     return -1;
@@ -53,7 +56,8 @@ class Win32Test : public ::testing::Test {
 protected:
     std::filesystem::path home;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qh_win32_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         home = pattern;
@@ -67,25 +71,28 @@ protected:
         gNested = nullptr;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         w32_ResetForTest();
         w32_SetEmptyPollLimit(0);
         std::filesystem::remove_all(home);
     }
 
-    HWND MakeWindow(WNDPROC proc = RecordingProc, int width = 640, int height = 480) {
+    HWND MakeWindow(WNDPROC proc = RecordingProc, int width = 640, int height = 480)
+    {
         WNDCLASSA wc{};
         wc.lpfnWndProc = proc;
         wc.lpszClassName = "Test Window";
         EXPECT_NE(RegisterClassA(&wc), 0);
-        HWND w = CreateWindowExA(0, "Test Window", "test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                                 nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExA(0, "Test Window", "test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                                 nullptr, nullptr);
         UpdateWindow(w);   // painted: no WM_PAINT waits in the queue
         return w;
     }
 };
 
-TEST_F(Win32Test, NewWindowIsCreatedActivatedAndFocused) {
+TEST_F(Win32Test, NewWindowIsCreatedActivatedAndFocused)
+{
     HWND w = MakeWindow();
     ASSERT_NE(w, nullptr);
     int create = Index(WM_CREATE);
@@ -97,7 +104,8 @@ TEST_F(Win32Test, NewWindowIsCreatedActivatedAndFocused) {
     EXPECT_EQ(GetActiveWindow(), w);
 }
 
-TEST_F(Win32Test, SendMessageDuringCreationIsDeliveredAtOnce) {
+TEST_F(Win32Test, SendMessageDuringCreationIsDeliveredAtOnce)
+{
     HWND w = MakeWindow(ReentrantProc);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(gNested, w);
@@ -109,7 +117,8 @@ TEST_F(Win32Test, SendMessageDuringCreationIsDeliveredAtOnce) {
     EXPECT_EQ(SendMessageA(w, WM_USER + 1, 5, 0), 10);
 }
 
-TEST_F(Win32Test, SetWindowPosSendsTheNewSizeAtOnce) {
+TEST_F(Win32Test, SetWindowPosSendsTheNewSizeAtOnce)
+{
     HWND w = MakeWindow();
     gSeen.clear();
     ASSERT_TRUE(SetWindowPos(w, HWND_TOPMOST, 10, 20, 320, 240, SWP_SHOWWINDOW));
@@ -123,7 +132,8 @@ TEST_F(Win32Test, SetWindowPosSendsTheNewSizeAtOnce) {
     EXPECT_EQ(r.bottom, 240);
 }
 
-TEST_F(Win32Test, CloseDestroysTheWindowAndQuitCarriesItsCode) {
+TEST_F(Win32Test, CloseDestroysTheWindowAndQuitCarriesItsCode)
+{
     HWND w = MakeWindow();
     gQuitCode = 3;
     gSeen.clear();
@@ -132,7 +142,10 @@ TEST_F(Win32Test, CloseDestroysTheWindowAndQuitCarriesItsCode) {
     int quit = 0;
     for (int i = 0; i < 10 && !quit; i++)
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) { quit = 1; break; }
+            if (msg.message == WM_QUIT) {
+                quit = 1;
+                break;
+            }
             DispatchMessageA(&msg);
         }
     ASSERT_TRUE(quit);
@@ -144,7 +157,8 @@ TEST_F(Win32Test, CloseDestroysTheWindowAndQuitCarriesItsCode) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));   // the quit is taken once
 }
 
-TEST_F(Win32Test, QuitComesAfterThePostedMessages) {
+TEST_F(Win32Test, QuitComesAfterThePostedMessages)
+{
     HWND w = MakeWindow();
     PostQuitMessage(0);
     PostMessageA(w, WM_USER, 1, 0);
@@ -155,7 +169,8 @@ TEST_F(Win32Test, QuitComesAfterThePostedMessages) {
     EXPECT_EQ(msg.message, WM_QUIT);
 }
 
-TEST_F(Win32Test, EmptyPollLimitPostsQuit) {
+TEST_F(Win32Test, EmptyPollLimitPostsQuit)
+{
     w32_SetEmptyPollLimit(3);
     MSG msg{};
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
@@ -166,7 +181,8 @@ TEST_F(Win32Test, EmptyPollLimitPostsQuit) {
     EXPECT_EQ(msg.wParam, WPARAM(0));
 }
 
-TEST_F(Win32Test, QuitCharacterReachesTheFocusWindowBeforeTheQuit) {
+TEST_F(Win32Test, QuitCharacterReachesTheFocusWindowBeforeTheQuit)
+{
     HWND w = MakeWindow();
     MSG msg{};
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}   // what creation left queued
@@ -184,7 +200,8 @@ TEST_F(Win32Test, QuitCharacterReachesTheFocusWindowBeforeTheQuit) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));   // typed once
 }
 
-TEST_F(Win32Test, QuitCharacterWithoutAWindowOnlyQuits) {
+TEST_F(Win32Test, QuitCharacterWithoutAWindowOnlyQuits)
+{
     w32_SetEmptyPollLimit(1);
     w32_SetQuitCharacter('a');
     MSG msg{};
@@ -214,12 +231,14 @@ const KeyCase kKeyCases[] = {
     { "Alt", SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT, 0, WM_SYSKEYDOWN, 0x12, 0x20380001 },
     { "Alt+F4", SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT, 0, WM_SYSKEYDOWN, 0x73, 0x203E0001 },
     { "Alt+F4 up", SDL_KEYUP, SDL_SCANCODE_F4, KMOD_LALT, 0, WM_SYSKEYUP, 0x73, LPARAM(0xE03E0001u) },
-    { "Ctrl+Alt is not a system key", SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LALT | KMOD_LCTRL, 0, WM_KEYDOWN, 'A', 0x201E0001 },
+    { "Ctrl+Alt is not a system key", SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_LALT | KMOD_LCTRL, 0, WM_KEYDOWN, 'A',
+      0x201E0001 },
     { "arrow is extended", SDL_KEYDOWN, SDL_SCANCODE_LEFT, KMOD_NONE, 0, WM_KEYDOWN, 0x25, 0x014B0001 },
     { "Escape", SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE, 0, WM_KEYDOWN, 0x1B, 0x00010001 },
 };
 
-TEST_F(Win32Test, KeyEventsBecomeKeyMessages) {
+TEST_F(Win32Test, KeyEventsBecomeKeyMessages)
+{
     HWND w = MakeWindow();
     for (const KeyCase& c : kKeyCases) {
         SDL_Event e{};
@@ -240,7 +259,8 @@ TEST_F(Win32Test, KeyEventsBecomeKeyMessages) {
     }
 }
 
-TEST_F(Win32Test, TextInputBecomesCharacters) {
+TEST_F(Win32Test, TextInputBecomesCharacters)
+{
     MakeWindow();
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -255,7 +275,8 @@ TEST_F(Win32Test, TextInputBecomesCharacters) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(Win32Test, EnterGivesItsCharacterThroughTranslateMessage) {
+TEST_F(Win32Test, EnterGivesItsCharacterThroughTranslateMessage)
+{
     HWND w = MakeWindow();
     MSG key{ w, WM_KEYDOWN, VK_RETURN, 0x001C0001, 0, { 0, 0 } };
     EXPECT_TRUE(TranslateMessage(&key));
@@ -265,7 +286,8 @@ TEST_F(Win32Test, EnterGivesItsCharacterThroughTranslateMessage) {
     EXPECT_EQ(msg.wParam, WPARAM('\r'));
 }
 
-TEST_F(Win32Test, MouseMessagesUseTheLogicalResolution) {
+TEST_F(Win32Test, MouseMessagesUseTheLogicalResolution)
+{
     HWND w = MakeWindow(RecordingProc, 1280, 960);
     w32_SetLogicalSize(w, 640, 480);
     SDL_Event e{};
@@ -294,7 +316,8 @@ TEST_F(Win32Test, MouseMessagesUseTheLogicalResolution) {
 int gHookCalls;
 void CountingHook(const SDL_Event*) { gHookCalls++; }
 
-TEST_F(Win32Test, QueuedSdlEventsReachHooksAndMessages) {
+TEST_F(Win32Test, QueuedSdlEventsReachHooksAndMessages)
+{
     HWND w = MakeWindow();
     gHookCalls = 0;
     ASSERT_EQ(w32_AddEventHook(CountingHook), 1);
@@ -313,14 +336,16 @@ TEST_F(Win32Test, QueuedSdlEventsReachHooksAndMessages) {
     EXPECT_GE(gHookCalls, 1);
 }
 
-TEST_F(Win32Test, VideoDriverOpensWindows) {
+TEST_F(Win32Test, VideoDriverOpensWindows)
+{
     HWND w = MakeWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w32_InitVideo(), 1) << SDL_GetError();
     EXPECT_NE(w32_GetSdlWindow(w), nullptr) << SDL_GetError();
 }
 
-TEST_F(Win32Test, MutexRefusesASecondInstance) {
+TEST_F(Win32Test, MutexRefusesASecondInstance)
+{
     HANDLE mine = CreateMutexA(nullptr, TRUE, "Quillhaven (Game)");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -339,7 +364,8 @@ TEST_F(Win32Test, MutexRefusesASecondInstance) {
     EXPECT_EQ(otherSeesIt(), 0);
 }
 
-TEST_F(Win32Test, LibrariesResolveOurEntryPointsAndCanBeMissing) {
+TEST_F(Win32Test, LibrariesResolveOurEntryPointsAndCanBeMissing)
+{
     for (const char* name : { "ddraw.dll", "DDRAW.DLL", "DINPUT.DLL" }) EXPECT_NE(LoadLibraryA(name), nullptr) << name;
     HMODULE ddraw = LoadLibraryA("ddraw.dll");
     EXPECT_NE(GetProcAddress(ddraw, "DirectDrawEnumerateExA"), nullptr);
@@ -352,7 +378,8 @@ TEST_F(Win32Test, LibrariesResolveOurEntryPointsAndCanBeMissing) {
     EXPECT_NE(LoadLibraryA("dinput.dll"), nullptr);
 }
 
-TEST_F(Win32Test, CoCreateInstanceFollowsComRules) {
+TEST_F(Win32Test, CoCreateInstanceFollowsComRules)
+{
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(CLSID_DirectDraw, nullptr, 7, IID_IUnknown, &out), CO_E_NOTINITIALIZED);
     EXPECT_EQ(out, nullptr);
@@ -366,7 +393,8 @@ TEST_F(Win32Test, CoCreateInstanceFollowsComRules) {
     CoUninitialize();
 }
 
-TEST_F(Win32Test, HeadlessMessageBoxWritesToStandardErrorAndAnswersItsFirstButton) {
+TEST_F(Win32Test, HeadlessMessageBoxWritesToStandardErrorAndAnswersItsFirstButton)
+{
     ASSERT_TRUE(w32_IsHeadless());
     struct Case {
         UINT type;
@@ -380,7 +408,8 @@ TEST_F(Win32Test, HeadlessMessageBoxWritesToStandardErrorAndAnswersItsFirstButto
     }
 }
 
-TEST_F(Win32Test, TheCdFolderIsTheOneCdDrive) {
+TEST_F(Win32Test, TheCdFolderIsTheOneCdDrive)
+{
     char label[64] = "x";
     EXPECT_EQ(GetLogicalDrives() & (1u << 3), 0u);
     EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_NO_ROOT_DIR);
@@ -396,7 +425,8 @@ TEST_F(Win32Test, TheCdFolderIsTheOneCdDrive) {
     unsetenv("QUILLHAVEN_CD");
 }
 
-TEST_F(Win32Test, RegistryPathComesFromTheRegFile) {
+TEST_F(Win32Test, RegistryPathComesFromTheRegFile)
+{
     FILE* f = std::fopen((home / "quillhaven.reg").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("Version=1.0\nPath=/opt/quillhaven\n", f);
@@ -417,9 +447,10 @@ TEST_F(Win32Test, RegistryPathComesFromTheRegFile) {
               LONG(ERROR_FILE_NOT_FOUND));
     setenv("QUILLHAVEN_INSTALL", "/srv/qh", 1);
     size = sizeof big;
-    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size), LONG(ERROR_SUCCESS));
+    ASSERT_EQ(RegQueryValueExA(key, "Path", nullptr, nullptr, reinterpret_cast<BYTE*>(big), &size),
+              LONG(ERROR_SUCCESS));
     EXPECT_STREQ(big, "/srv/qh");
     RegCloseKey(key);
 }
 
-}  // namespace
+}   // namespace

@@ -51,8 +51,7 @@ u32 Crc32(const u8* p, size_t n)
     u32 crc = 0xFFFFFFFF;
     for (size_t i = 0; i < n; i++) {
         crc ^= p[i];
-        for (int b = 0; b < 8; b++)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        for (int b = 0; b < 8; b++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
 }
@@ -69,8 +68,7 @@ fs::path FindInsensitive(const fs::path& folder, const std::string& name)
 {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0)
-            return e.path();
+        if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path();
     }
     return {};
 }
@@ -110,11 +108,9 @@ protected:
         pid_t pid;
         int rc = posix_spawn(&pid, mkdata.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            return -1;
+        if (rc != 0) return -1;
         int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
 
@@ -125,9 +121,14 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 {
     ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
     ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
-        { "LEVEL", "1" }, { "STAGE", "1" }, { "SOUND", "0" }, { "MOVIES", "0" },
-        { "LO-RES", "1" }, { "RECORD-PATH", "C:\\REPLAY\\QH" },
-    })), 1);
+                                                    { "LEVEL", "1" },
+                                                    { "STAGE", "1" },
+                                                    { "SOUND", "0" },
+                                                    { "MOVIES", "0" },
+                                                    { "LO-RES", "1" },
+                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
+                                                })),
+              1);
     ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(kRecording)), 1);
 
     // What the program's entry does, with the recorder's control interface in between.
@@ -167,7 +168,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 
     std::vector<u8> tga = ReadHost(file);
     ASSERT_EQ(tga.size(), 18u + 320 * 240 * 3 + 26);   // header, 24-bit pixels, TGA 2.0 footer
-    EXPECT_EQ(tga[2], 2);                               // uncompressed true colour
+    EXPECT_EQ(tga[2], 2);                              // uncompressed true colour
     EXPECT_EQ(tga[12] | tga[13] << 8, 320);
     EXPECT_EQ(tga[14] | tga[15] << 8, 240);
     EXPECT_EQ(tga[16], 24);
@@ -176,7 +177,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 
     // Not a blank screen: the sky is one colour per row and changes from top to bottom; the
     // textured terrain gives many colours along the bottom row's right half.
-    ASSERT_NE(tga[17] & 0x20, 0);                       // rows from the top
+    ASSERT_NE(tga[17] & 0x20, 0);   // rows from the top
     auto pixel = [&](int x, int y) {
         const u8* q = pixels + (y * 320 + x) * 3;
         return u32(q[0] | q[1] << 8 | q[2] << 16);
@@ -184,8 +185,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
     auto distinct = [&](int x0, int x1, int y) {
         std::vector<u32> seen;
         for (int x = x0; x < x1; x++)
-            if (std::find(seen.begin(), seen.end(), pixel(x, y)) == seen.end())
-                seen.push_back(pixel(x, y));
+            if (std::find(seen.begin(), seen.end(), pixel(x, y)) == seen.end()) seen.push_back(pixel(x, y));
         return seen.size();
     };
     EXPECT_EQ(distinct(0, 320, 0), 1u);
@@ -204,4 +204,4 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
     }
 }
 
-} // namespace
+}   // namespace

@@ -18,16 +18,10 @@ namespace {
 constexpr u32 kPoolSize = 65536;
 
 // Bytes a request takes from its block: the size and the guard, rounded up to 16.
-constexpr u32 Need(u32 size)
-{
-    return (size + 4111) & ~15u;
-}
+constexpr u32 Need(u32 size) { return (size + 4111) & ~15u; }
 
 // What a request consumes from the pool when it splits a block.
-constexpr u32 Consumed(u32 size)
-{
-    return Need(size) + LMEM_HEADER;
-}
+constexpr u32 Consumed(u32 size) { return Need(size) + LMEM_HEADER; }
 
 alignas(16) u8 gMemory[kPoolSize];
 MemoryPool gPool;
@@ -53,8 +47,7 @@ protected:
     static std::vector<const MemBlock*> FreeList()
     {
         std::vector<const MemBlock*> list;
-        for (const MemBlock* b = gPool.free; b; b = b->next)
-            list.push_back(b);
+        for (const MemBlock* b = gPool.free; b; b = b->next) list.push_back(b);
         return list;
     }
 
@@ -67,8 +60,7 @@ protected:
     void LogToTemp()
     {
         const char* home = std::getenv("QUILLHAVEN_HOME");
-        if (home)
-            savedHome_ = home;
+        if (home) savedHome_ = home;
         char pattern[] = "/tmp/qh_memory_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -80,8 +72,7 @@ protected:
     {
         std::ifstream in(root_ / "error.log");
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
 
@@ -127,8 +118,7 @@ TEST_F(MemoryTest, OneByteConsumesTheGuardRoundingAndHeader)
     EXPECT_EQ(Header(p)->size, Consumed(1));
     EXPECT_EQ(gPool.used, Header(p));
     // The whole payload area, guard included, carries one fill byte; the next block the next.
-    for (u32 i = 0; i < Need(1); i++)
-        ASSERT_EQ(p[i], p[0]) << i;
+    for (u32 i = 0; i < Need(1); i++) ASSERT_EQ(p[i], p[0]) << i;
     u8* q = static_cast<u8*>(lmem_Alloc(&gPool, 100, "tag"));
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q[0], static_cast<u8>(p[0] + 1));
@@ -145,11 +135,11 @@ TEST_F(MemoryTest, SplitsOnlyWhenAUsableFreeBlockRemains)
         u32 leftFree;    // size of the free block left in front, 0: none
     };
     const Case cases[] = {
-        {n + LMEM_HEADER - 16, false, 0, n + LMEM_HEADER - 16},        // too small
-        {n + LMEM_HEADER, true, n + LMEM_HEADER, 0},                    // exactly: taken whole
-        {n + 2 * LMEM_HEADER, true, n + 2 * LMEM_HEADER, 0},            // below the split size
-        {n + 2 * LMEM_HEADER + 16, true, n + LMEM_HEADER, LMEM_HEADER + 16},   // split
-        {n + 4 * LMEM_HEADER, true, n + LMEM_HEADER, 3 * LMEM_HEADER},
+        { n + LMEM_HEADER - 16, false, 0, n + LMEM_HEADER - 16 },                // too small
+        { n + LMEM_HEADER, true, n + LMEM_HEADER, 0 },                           // exactly: taken whole
+        { n + 2 * LMEM_HEADER, true, n + 2 * LMEM_HEADER, 0 },                   // below the split size
+        { n + 2 * LMEM_HEADER + 16, true, n + LMEM_HEADER, LMEM_HEADER + 16 },   // split
+        { n + 4 * LMEM_HEADER, true, n + LMEM_HEADER, 3 * LMEM_HEADER },
     };
     for (const Case& c : cases) {
         Init(c.poolSize);
@@ -176,7 +166,7 @@ TEST_F(MemoryTest, SplitsOnlyWhenAUsableFreeBlockRemains)
 TEST_F(MemoryTest, FreeingBothHalvesInEitherOrderRestoresTheBlock)
 {
     const u32 size = 2 * Consumed(1);
-    for (bool frontFirst : {false, true}) {
+    for (bool frontFirst : { false, true }) {
         Init(size);
         void* back = lmem_Alloc(&gPool, 1, "back");     // split from the end
         void* front = lmem_Alloc(&gPool, 1, "front");   // the rest, taken whole
@@ -223,15 +213,13 @@ TEST_F(MemoryTest, AFreedBlockIsFoundFirst)
 TEST_F(MemoryTest, ExhaustionReturnsNullAndChangesNothing)
 {
     std::vector<void*> blocks;
-    while (void* p = lmem_Alloc(&gPool, 10000, "fill"))
-        blocks.push_back(p);
+    while (void* p = lmem_Alloc(&gPool, 10000, "fill")) blocks.push_back(p);
     EXPECT_EQ(blocks.size(), kPoolSize / Consumed(10000));
     const u32 before = gPool.freeBytes;
     EXPECT_EQ(lmem_Alloc(&gPool, 10000, "more"), nullptr);
     EXPECT_EQ(lmem_Alloc(&gPool, 0xFFFFFFFFu, "huge"), nullptr);
     EXPECT_EQ(gPool.freeBytes, before);
-    for (void* p : blocks)
-        EXPECT_EQ(lmem_Free(p, "fill"), 0);
+    for (void* p : blocks) EXPECT_EQ(lmem_Free(p, "fill"), 0);
     ASSERT_EQ(FreeList().size(), 1u);
     EXPECT_EQ(gPool.free->size, kPoolSize);
 }
@@ -278,8 +266,8 @@ TEST_F(MemoryTest, LogsFailuresWithTheirTags)
     LogToTemp();
     EXPECT_EQ(lmem_Alloc(&gPool, 0, "textRAM"), nullptr);
     EXPECT_EQ(lmem_Alloc(&gPool, kPoolSize, "levelMem"), nullptr);
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"WARNING: lmem_Alloc(); call with ZERO size! (textRAM)",
-                                                   "ERROR: lmem_Alloc(); no memory! (levelMem)"}));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{ "WARNING: lmem_Alloc(); call with ZERO size! (textRAM)",
+                                                     "ERROR: lmem_Alloc(); no memory! (levelMem)" }));
 }
 
 TEST_F(MemoryTest, LogsAllocationsAndTheDump)
@@ -308,7 +296,8 @@ TEST_F(MemoryTest, LogsAllocationsAndTheDump)
         " DUMP MemoryPool " + Hex(&gPool),
         " Mem : " + Hex(gMemory) + " - " + Hex(gMemory + kPoolSize),
         " Spce: 65536 (64k)",
-        " Free: " + std::to_string(kPoolSize - Consumed(16)) + " (" + std::to_string((kPoolSize - Consumed(16)) >> 10) + "k)",
+        " Free: " + std::to_string(kPoolSize - Consumed(16)) + " (" + std::to_string((kPoolSize - Consumed(16)) >> 10) +
+            "k)",
         "FREE---",
         BlockLine(gPool.free),
         "-------",
@@ -323,8 +312,7 @@ TEST_F(MemoryTest, LogsAllocationsAndTheDump)
     // A write past the requested size shows in the guard bytes of the next dump: they start
     // 4084 bytes before the block's end.
     u8* guard = reinterpret_cast<u8*>(const_cast<MemBlock*>(Header(split))) + Header(split)->size - 4084;
-    for (int i = 0; i < 16; i++)
-        guard[i] = static_cast<u8>('A' + i);
+    for (int i = 0; i < 16; i++) guard[i] = static_cast<u8>('A' + i);
     fs::remove(root_ / "error.log");
     lmem_DumpPool(&gPool);
     const std::vector<std::string> again = LogLines();
@@ -380,4 +368,4 @@ TEST_F(MemoryTest, LogsAFreeAroundTwoDumps)
     EXPECT_EQ(lines[33], sep);
 }
 
-}  // namespace
+}   // namespace

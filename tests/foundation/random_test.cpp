@@ -19,11 +19,9 @@ TEST(RandomTest, ReseedingRestartsTheSequence)
 {
     mth_SeedRand();
     i32 first[16];
-    for (i32& v : first)
-        v = mth_Rand();
+    for (i32& v : first) v = mth_Rand();
     mth_SeedRand();
-    for (i32 v : first)
-        EXPECT_EQ(mth_Rand(), v);
+    for (i32 v : first) EXPECT_EQ(mth_Rand(), v);
 }
 
 TEST(RandomTest, ValuesStayIn15Bits)
@@ -43,17 +41,16 @@ TEST(RandomTest, FromValueLeavesTheStateAlone)
         i32 result;
     };
     const Case cases[] = {
-        {0, 13349},
-        {0x48730000u, 37},   // the true sum 0x100000945 carries: s = 0x946
-        {0x48720000u, 31781},   // 0xFFFF0945: no carry
+        { 0, 13349 },
+        { 0x48730000u, 37 },      // the true sum 0x100000945 carries: s = 0x946
+        { 0x48720000u, 31781 },   // 0xFFFF0945: no carry
     };
     mth_SeedRand();
     mth_Rand();
     const RandState before = gRandState;
-    for (const Case& c : cases)
-        EXPECT_EQ(mth_RandFromValue(c.v), c.result) << c.v;
+    for (const Case& c : cases) EXPECT_EQ(mth_RandFromValue(c.v), c.result) << c.v;
     EXPECT_EQ(gRandState.a, before.a);
     EXPECT_EQ(gRandState.b, before.b);
 }
 
-}  // namespace
+}   // namespace

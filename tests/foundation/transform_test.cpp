@@ -17,7 +17,7 @@ void SetUp640x480(const Matrix& r)
     gTransformUnit.R = r;
 }
 
-const Matrix kIdentity = {{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, {0, 0, 0}};
+const Matrix kIdentity = { { 4096, 0, 0, 0, 4096, 0, 0, 0, 4096 }, { 0, 0, 0 } };
 
 TEST(TransformTest, InitClearsTheRegistersAndAimsThePointers)
 {
@@ -53,15 +53,15 @@ TEST(TransformTest, ProjectsPointsAtKnownDepths)
         i32 macZ;
     };
     const Case cases[] = {
-        {{100, 50, 880, 0}, 0, 420, 290, 220, 880},
-        {{-100, -50, 880, 0}, 0, 220, 190, 220, 880},
-        {{100, 50, 1760, 0}, 0, 370, 265, 440, 1760},
-        {{0, 0, -5, 0}, 0, 320, 240, 0, -5},        // behind the camera: depth 1
-        {{10, 0, 0, 0}, 0, 9120, 240, 0, 0},        // z = 0: depth 1, far off screen
-        {{0, 0, 0, 0}, 100000, 320, 240, 16384, 100000},
-        {{1000, -1000, 0, 0}, 100000, 333, 227, 16384, 100000},   // divisions truncate towards zero
-        {{0, 0, 0, 0}, 65537, 320, 240, 16384, 65537},
-        {{0, 0, 3, 0}, 0, 320, 240, 0, 3},
+        { { 100, 50, 880, 0 }, 0, 420, 290, 220, 880 },
+        { { -100, -50, 880, 0 }, 0, 220, 190, 220, 880 },
+        { { 100, 50, 1760, 0 }, 0, 370, 265, 440, 1760 },
+        { { 0, 0, -5, 0 }, 0, 320, 240, 0, -5 },   // behind the camera: depth 1
+        { { 10, 0, 0, 0 }, 0, 9120, 240, 0, 0 },   // z = 0: depth 1, far off screen
+        { { 0, 0, 0, 0 }, 100000, 320, 240, 16384, 100000 },
+        { { 1000, -1000, 0, 0 }, 100000, 333, 227, 16384, 100000 },   // divisions truncate towards zero
+        { { 0, 0, 0, 0 }, 65537, 320, 240, 16384, 65537 },
+        { { 0, 0, 3, 0 }, 0, 320, 240, 0, 3 },
     };
     for (const Case& c : cases) {
         Matrix r = kIdentity;
@@ -80,9 +80,9 @@ TEST(TransformTest, ProjectsPointsAtKnownDepths)
 TEST(TransformTest, AppliesTheMatrixRowByRowWithTranslation)
 {
     // A quarter turn about z; the unit uses the rows, mth_ApplyMatrix the columns.
-    Matrix r = {{0, -4095, 0, 4095, 0, 0, 0, 0, 4096}, {10, 20, 30}};
+    Matrix r = { { 0, -4095, 0, 4095, 0, 0, 0, 0, 4096 }, { 10, 20, 30 } };
     SetUp640x480(r);
-    gTransformUnit.V0 = {4096, 0, 850, 0};
+    gTransformUnit.V0 = { 4096, 0, 850, 0 };
     mth_ProjectVertex();
     EXPECT_EQ(gTransformUnit.MAC1, 10);
     EXPECT_EQ(gTransformUnit.MAC2, 4095 + 20);
@@ -97,9 +97,9 @@ TEST(TransformTest, AppliesTheMatrixRowByRowWithTranslation)
 TEST(TransformTest, ProjectsATriangleIntoThreeSlots)
 {
     SetUp640x480(kIdentity);
-    gTransformUnit.V0 = {100, 50, 880, 0};
-    gTransformUnit.V1 = {0, 0, 440, 0};
-    gTransformUnit.V2 = {-100, 0, 1760, 0};
+    gTransformUnit.V0 = { 100, 50, 880, 0 };
+    gTransformUnit.V1 = { 0, 0, 440, 0 };
+    gTransformUnit.V2 = { -100, 0, 1760, 0 };
     mth_ProjectTriangle();
     TransformUnit& tu = gTransformUnit;
     EXPECT_EQ(tu.SXY0.sx, 420);
@@ -117,4 +117,4 @@ TEST(TransformTest, ProjectsATriangleIntoThreeSlots)
     EXPECT_EQ((tu.SZ1 + tu.SZ2 + tu.SZ3) * tu.ZSF3 >> 12, 128);
 }
 
-}  // namespace
+}   // namespace

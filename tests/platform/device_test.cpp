@@ -17,11 +17,13 @@ constexpr DeviceCaps kFullCaps = dxc_COLORKEY | dxc_FILTER | dxc_BLEND_ADD | dxc
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { ddraw_SetProfile(nullptr); }
-    void TearDown() override {
+    void TearDown() override
+    {
         dx_CleanUp();
         ddraw_SetProfile(nullptr);
     }
-    void Profile(u32 flags, int drivers = 1) {
+    void Profile(u32 flags, int drivers = 1)
+    {
         DdrawProfile p = *ddraw_GetProfile();
         p.flags = flags;
         p.drivers = drivers;
@@ -29,7 +31,8 @@ protected:
     }
 };
 
-TEST_F(DeviceTest, OurDeviceIsListedAndIsTheDefault) {
+TEST_F(DeviceTest, OurDeviceIsListedAndIsTheDefault)
+{
     DisplayDevice* t = dx_EnumDevices(dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     ASSERT_EQ(t, gDisplayDevices);
     EXPECT_EQ(t[0].valid, 1u);
@@ -44,7 +47,8 @@ TEST_F(DeviceTest, OurDeviceIsListedAndIsTheDefault) {
     EXPECT_EQ(t[1].valid, 0u);
 }
 
-TEST_F(DeviceTest, DefaultSelectionAcceptsOurDevice) {
+TEST_F(DeviceTest, DefaultSelectionAcceptsOurDevice)
+{
     EXPECT_EQ(dx_SelectDevice(nullptr), 0);
     EXPECT_EQ(dx_GetSelectedDevice(), &gDisplayDevices[0]);
     EXPECT_EQ(dx_GetDeviceCaps(), kFullCaps);
@@ -62,7 +66,7 @@ struct ProfileCase {
     int blendAllowed;
     u32 subSrc, subDest;
     int filtering;
-    DeviceCaps absent;      // bits the record must not have
+    DeviceCaps absent;   // bits the record must not have
 };
 
 const ProfileCase kProfiles[] = {
@@ -77,7 +81,8 @@ const ProfileCase kProfiles[] = {
     { "no gamma", ddp_NOGAMMA, 0, 1, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 1, dxc_GAMMA },
 };
 
-TEST_F(DeviceTest, ReducedProfilesReachTheOtherBranches) {
+TEST_F(DeviceTest, ReducedProfilesReachTheOtherBranches)
+{
     for (const ProfileCase& c : kProfiles) {
         SCOPED_TRACE(c.name);
         Profile(c.flags);
@@ -91,14 +96,16 @@ TEST_F(DeviceTest, ReducedProfilesReachTheOtherBranches) {
     }
 }
 
-TEST_F(DeviceTest, WithoutAdditiveBlendingTheCopyLosesSubtractAndMultiply) {
+TEST_F(DeviceTest, WithoutAdditiveBlendingTheCopyLosesSubtractAndMultiply)
+{
     Profile(ddp_NOADDBLEND);
     dx_SelectDevice(nullptr);
     EXPECT_NE(gDisplayDevices[0].caps & dxc_BLEND_SUB, 0u);
     EXPECT_EQ(gDxDevice.caps & (dxc_BLEND_SUB | dxc_BLEND_MUL), 0u);
 }
 
-TEST_F(DeviceTest, AMissingRequiredBitGivesNoMatch) {
+TEST_F(DeviceTest, AMissingRequiredBitGivesNoMatch)
+{
     // dxc_MIPMAP is never offered.
     dx_EnumDevices(dxc_MIPMAP, DX_DEVICE_COUNT_MASK);
     EXPECT_EQ(gDisplayDevices[0].valid, 1u);
@@ -106,21 +113,24 @@ TEST_F(DeviceTest, AMissingRequiredBitGivesNoMatch) {
     EXPECT_EQ(dx_SelectDevice(&gDisplayDevices[0]), dxe_NOMATCH);
 }
 
-TEST_F(DeviceTest, WindowedRequirementNeverCountsAsMet) {
+TEST_F(DeviceTest, WindowedRequirementNeverCountsAsMet)
+{
     dx_EnumDevices(0x80000004, DX_DEVICE_COUNT_MASK);
     EXPECT_EQ(gDisplayDevices[0].valid, 1u);
     EXPECT_EQ(gDisplayDevices[0].capsBitCount, 0u);
     EXPECT_EQ(dx_SelectDevice(&gDisplayDevices[0]), dxe_NOMATCH);
 }
 
-TEST_F(DeviceTest, WindowedRequirementSkipsDriversThatCannotRenderWindowed) {
+TEST_F(DeviceTest, WindowedRequirementSkipsDriversThatCannotRenderWindowed)
+{
     Profile(ddp_NOWINDOWED);
     dx_EnumDevices(0x80000004, DX_DEVICE_COUNT_MASK);
     EXPECT_EQ(gDisplayDevices[0].valid, 0u);
     EXPECT_EQ(dx_SelectDevice(&gDisplayDevices[0]), dxe_NO3D);
 }
 
-TEST_F(DeviceTest, SoftwareOnlyDriverGetsNoRecord) {
+TEST_F(DeviceTest, SoftwareOnlyDriverGetsNoRecord)
+{
     Profile(ddp_SOFTWARE);
     dx_EnumDevices(dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     EXPECT_EQ(gDisplayDevices[0].valid, 0u);
@@ -128,13 +138,15 @@ TEST_F(DeviceTest, SoftwareOnlyDriverGetsNoRecord) {
     EXPECT_EQ(dx_GetSelectedDevice(), &gDisplayDevices[0]);
 }
 
-TEST_F(DeviceTest, DriverWithout3DIsSkipped) {
+TEST_F(DeviceTest, DriverWithout3DIsSkipped)
+{
     Profile(ddp_NO3D, 2);
     dx_EnumDevices(dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     EXPECT_EQ(gDisplayDevices[0].valid, 0u);
 }
 
-TEST_F(DeviceTest, LaterDriverWinsATie) {
+TEST_F(DeviceTest, LaterDriverWinsATie)
+{
     Profile(0, 2);
     dx_EnumDevices(dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     ASSERT_EQ(gDisplayDevices[1].valid, 1u);
@@ -145,7 +157,8 @@ TEST_F(DeviceTest, LaterDriverWinsATie) {
     EXPECT_EQ(dx_GetSelectedDevice(), &gDisplayDevices[1]);
 }
 
-TEST_F(DeviceTest, OnlySixteenOfSeventeenDriversAreListed) {
+TEST_F(DeviceTest, OnlySixteenOfSeventeenDriversAreListed)
+{
     Profile(0, 17);
     dx_EnumDevices(dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     for (int i = 0; i < 16; i++) EXPECT_EQ(gDisplayDevices[i].valid, 1u) << i;
@@ -154,9 +167,10 @@ TEST_F(DeviceTest, OnlySixteenOfSeventeenDriversAreListed) {
     EXPECT_STREQ(gDisplayDevices[15].description, "Quillhaven software display 16");
 }
 
-TEST_F(DeviceTest, TextureMemoryNeedsDirectDraw) {
+TEST_F(DeviceTest, TextureMemoryNeedsDirectDraw)
+{
     EXPECT_EQ(dx_GetTextureMemory(), dxe_NODDRAW);
     EXPECT_EQ(gDxDevice.textureMemory, dxe_NODDRAW);
 }
 
-}  // namespace
+}   // namespace

@@ -21,7 +21,8 @@ constexpr DxInitFlags kGameFlags = dxf_DDRAW | dxf_D3D;
 
 class DisplayTest : public PlatformFixture {
 protected:
-    void Start(DxInitFlags flags, u32 profileFlags = 0, int desktopBits = 32) {
+    void Start(DxInitFlags flags, u32 profileFlags = 0, int desktopBits = 32)
+    {
         DdrawProfile p = *ddraw_GetProfile();
         p.flags = profileFlags;
         p.desktopBits = desktopBits;
@@ -46,7 +47,8 @@ const WindowCase kWindows[] = {
     { "only below 640 x 400", 0, 320, 400, 320, 400, 0 },
 };
 
-TEST_F(DisplayTest, WindowedModeSizesAndCentresTheWindow) {
+TEST_F(DisplayTest, WindowedModeSizesAndCentresTheWindow)
+{
     for (const WindowCase& c : kWindows) {
         SCOPED_TRACE(c.name);
         Start(kGameFlags | dxf_WINDOWED | c.extra);
@@ -57,7 +59,8 @@ TEST_F(DisplayTest, WindowedModeSizesAndCentresTheWindow) {
         EXPECT_EQ(client.bottom, c.clientH);
         RECT window{};
         GetWindowRect(dx_GetWindow(), &window);
-        RECT expect = { (GetSystemMetrics(SM_CXSCREEN) - c.clientW) / 2, (GetSystemMetrics(SM_CYSCREEN) - c.clientH) / 2, 0, 0 };
+        RECT expect = { (GetSystemMetrics(SM_CXSCREEN) - c.clientW) / 2,
+                        (GetSystemMetrics(SM_CYSCREEN) - c.clientH) / 2, 0, 0 };
         expect.right = expect.left + c.clientW;
         expect.bottom = expect.top + c.clientH;
         AdjustWindowRect(&expect, WS_POPUP | WS_VISIBLE | WS_CAPTION, FALSE);
@@ -80,7 +83,8 @@ TEST_F(DisplayTest, WindowedModeSizesAndCentresTheWindow) {
     }
 }
 
-TEST_F(DisplayTest, FullScreenMakesAFlipChainZBufferAndDevice) {
+TEST_F(DisplayTest, FullScreenMakesAFlipChainZBufferAndDevice)
+{
     Start(kGameFlags);
     ASSERT_EQ(dx_CheckDisplayMode(640, 480, 16), 0);
     ASSERT_EQ(dx_SetDisplayMode(&env, 640, 480, 16, 2), 0);
@@ -108,24 +112,34 @@ TEST_F(DisplayTest, FullScreenMakesAFlipChainZBufferAndDevice) {
     EXPECT_EQ(dx_GetPrimarySurface(), nullptr);
 }
 
-TEST_F(DisplayTest, DefaultStatesAreApplied) {
+TEST_F(DisplayTest, DefaultStatesAreApplied)
+{
     Start(kGameFlags);
     ASSERT_EQ(dx_SetDisplayMode(&env, 320, 240, 16, 2), 0);
     IDirect3DDevice7* d = gDxDisplay.device;
     DWORD v;
-    d->GetRenderState(D3DRENDERSTATE_ZENABLE, &v); EXPECT_EQ(v, 1u);
-    d->GetRenderState(D3DRENDERSTATE_ZFUNC, &v); EXPECT_EQ(v, D3DCMP_LESSEQUAL);
-    d->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &v); EXPECT_EQ(v, 0u);
-    d->GetRenderState(D3DRENDERSTATE_LIGHTING, &v); EXPECT_EQ(v, 0u);
-    d->GetRenderState(D3DRENDERSTATE_ALPHAFUNC, &v); EXPECT_EQ(v, D3DCMP_GREATEREQUAL);
+    d->GetRenderState(D3DRENDERSTATE_ZENABLE, &v);
+    EXPECT_EQ(v, 1u);
+    d->GetRenderState(D3DRENDERSTATE_ZFUNC, &v);
+    EXPECT_EQ(v, D3DCMP_LESSEQUAL);
+    d->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &v);
+    EXPECT_EQ(v, 0u);
+    d->GetRenderState(D3DRENDERSTATE_LIGHTING, &v);
+    EXPECT_EQ(v, 0u);
+    d->GetRenderState(D3DRENDERSTATE_ALPHAFUNC, &v);
+    EXPECT_EQ(v, D3DCMP_GREATEREQUAL);
     for (DWORD s = 0; s < 8; s++) {
-        d->GetTextureStageState(s, D3DTSS_COLOROP, &v); EXPECT_EQ(v, D3DTOP_DISABLE);
-        d->GetTextureStageState(s, D3DTSS_ALPHAARG2, &v); EXPECT_EQ(v, D3DTA_DIFFUSE);
-        d->GetTextureStageState(s, D3DTSS_MAGFILTER, &v); EXPECT_EQ(v, D3DTFG_POINT);
+        d->GetTextureStageState(s, D3DTSS_COLOROP, &v);
+        EXPECT_EQ(v, D3DTOP_DISABLE);
+        d->GetTextureStageState(s, D3DTSS_ALPHAARG2, &v);
+        EXPECT_EQ(v, D3DTA_DIFFUSE);
+        d->GetTextureStageState(s, D3DTSS_MAGFILTER, &v);
+        EXPECT_EQ(v, D3DTFG_POINT);
     }
 }
 
-TEST_F(DisplayTest, NoZBufferWishMeansNoZBuffer) {
+TEST_F(DisplayTest, NoZBufferWishMeansNoZBuffer)
+{
     Start(kGameFlags | dxf_NOZBUFFER);
     ASSERT_EQ(dx_SetDisplayMode(&env, 320, 240, 16, 2), 0);
     EXPECT_EQ(gDxDisplay.zDepth, 0);
@@ -137,7 +151,7 @@ TEST_F(DisplayTest, NoZBufferWishMeansNoZBuffer) {
 struct SlotCase {
     const char* name;
     u32 profile;
-    DWORD alpha16, alpha32;     // alpha masks of the 16- and 32-bit slots
+    DWORD alpha16, alpha32;   // alpha masks of the 16- and 32-bit slots
 };
 
 const SlotCase kSlots[] = {
@@ -145,7 +159,8 @@ const SlotCase kSlots[] = {
     { "without alpha test the opaque ones", ddp_NOALPHATEST, 0, 0 },
 };
 
-TEST_F(DisplayTest, TextureSlotsFollowTheAlphaTest) {
+TEST_F(DisplayTest, TextureSlotsFollowTheAlphaTest)
+{
     for (const SlotCase& c : kSlots) {
         SCOPED_TRACE(c.name);
         Start(kGameFlags, c.profile);
@@ -159,11 +174,19 @@ TEST_F(DisplayTest, TextureSlotsFollowTheAlphaTest) {
     }
 }
 
-TEST_F(DisplayTest, SixteenBitSlotTakesTheMostColourBitsOfThePreferredKind) {
-    struct Offer { DWORD r, g, b, a; };
-    const Offer offers[] = { { 0x7C00, 0x03E0, 0x001F, 0 }, { 0xF800, 0x07E0, 0x001F, 0 },
-                             { 0x7C00, 0x03E0, 0x001F, 0x8000 }, { 0x0F00, 0x00F0, 0x000F, 0xF000 } };
-    struct Want { DeviceCaps caps; DWORD red, alpha; };
+TEST_F(DisplayTest, SixteenBitSlotTakesTheMostColourBitsOfThePreferredKind)
+{
+    struct Offer {
+        DWORD r, g, b, a;
+    };
+    const Offer offers[] = { { 0x7C00, 0x03E0, 0x001F, 0 },
+                             { 0xF800, 0x07E0, 0x001F, 0 },
+                             { 0x7C00, 0x03E0, 0x001F, 0x8000 },
+                             { 0x0F00, 0x00F0, 0x000F, 0xF000 } };
+    struct Want {
+        DeviceCaps caps;
+        DWORD red, alpha;
+    };
     const Want wants[] = { { dxc_ALPHATEST, 0x7C00, 0x8000 }, { 0, 0xF800, 0 } };
     DisplayDevice* held = gDxStartup.device;
     for (const Want& w : wants) {
@@ -190,14 +213,16 @@ TEST_F(DisplayTest, SixteenBitSlotTakesTheMostColourBitsOfThePreferredKind) {
     gDxStartup.device = held;
 }
 
-TEST_F(DisplayTest, PalettisedFormatFillsSlotZero) {
+TEST_F(DisplayTest, PalettisedFormatFillsSlotZero)
+{
     Start(kGameFlags, ddp_TEX8);
     ASSERT_EQ(dx_SetDisplayMode(&env, 320, 240, 16, 2), 0);
     EXPECT_NE(gDxDisplay.texFormats[TEXSLOT_PAL8].dwFlags & DDPF_PALETTEINDEXED8, 0u);
     EXPECT_NE(dx_GetDeviceCaps() & dxc_TEX8, 0u);
 }
 
-TEST_F(DisplayTest, ZFormatChoiceKeepsTheWantedDepth) {
+TEST_F(DisplayTest, ZFormatChoiceKeepsTheWantedDepth)
+{
     auto offer = [](int wanted, std::initializer_list<std::pair<int, int>> formats) {
         DxZChoice probe{};
         probe.wanted = wanted;
@@ -215,26 +240,30 @@ TEST_F(DisplayTest, ZFormatChoiceKeepsTheWantedDepth) {
     EXPECT_EQ(offer(32, { { 16, 0 }, { 32, 0 }, { 32, 8 } }), std::make_pair(32, 8));
 }
 
-TEST_F(DisplayTest, MissingFullScreenModeIsNoMode) {
+TEST_F(DisplayTest, MissingFullScreenModeIsNoMode)
+{
     Start(kGameFlags);
     EXPECT_EQ(dx_CheckDisplayMode(700, 500, 16), dxe_NOMODE);
     EXPECT_EQ(dx_CheckDisplayMode(640, 480, 24), dxe_NOMODE);
     EXPECT_EQ(dx_CheckDisplayMode(320, 240, 32), 0);
 }
 
-TEST_F(DisplayTest, WindowedCheckAcceptsAnything) {
+TEST_F(DisplayTest, WindowedCheckAcceptsAnything)
+{
     Start(kGameFlags | dxf_WINDOWED);
     EXPECT_EQ(dx_CheckDisplayMode(700, 500, 16), 0);
     EXPECT_EQ(gDxStartup.windowed, 1);
 }
 
-TEST_F(DisplayTest, DeviceThatCannotRenderWindowedSwitchesToFullScreen) {
+TEST_F(DisplayTest, DeviceThatCannotRenderWindowedSwitchesToFullScreen)
+{
     Start(kGameFlags | dxf_WINDOWED, ddp_NOWINDOWED);
     EXPECT_EQ(dx_CheckDisplayMode(700, 500, 16), dxe_NOMODE);
     EXPECT_EQ(gDxStartup.windowed, 0);
 }
 
-TEST_F(DisplayTest, WithoutDirectDrawTheModeCallsSayNoDirectDraw) {
+TEST_F(DisplayTest, WithoutDirectDrawTheModeCallsSayNoDirectDraw)
+{
     Start(dxf_KEYBOARD);
     EXPECT_EQ(dx_SetDisplayMode(&env, 640, 480, 16, 2), dxe_NODDRAW);
     // A full-screen check without a listed 3-D device used to reach a missing DirectDraw object.
@@ -243,7 +272,8 @@ TEST_F(DisplayTest, WithoutDirectDrawTheModeCallsSayNoDirectDraw) {
     EXPECT_EQ(dx_GetRefreshRate(), 0);
 }
 
-TEST_F(DisplayTest, DesktopBelowSixteenBitsIsDepthLow) {
+TEST_F(DisplayTest, DesktopBelowSixteenBitsIsDepthLow)
+{
     Start(kGameFlags | dxf_WINDOWED, 0, 8);
     EXPECT_EQ(dx_SetDisplayMode(&env, 640, 480, 16, 2), dxe_DEPTHLOW);
     // The surfaces made so far stay until the caller frees them.
@@ -252,13 +282,15 @@ TEST_F(DisplayTest, DesktopBelowSixteenBitsIsDepthLow) {
     EXPECT_EQ(gDxDisplay.primary, nullptr);
 }
 
-TEST_F(DisplayTest, SixtyHertzRefusedFallsBackToTheDefaultRate) {
+TEST_F(DisplayTest, SixtyHertzRefusedFallsBackToTheDefaultRate)
+{
     Start(kGameFlags, ddp_NO60HZ);
     EXPECT_EQ(dx_SetDisplayMode(&env, 640, 480, 32, 2), 0);
     EXPECT_EQ(dx_GetDisplayDepth(), 32);
 }
 
-TEST_F(DisplayTest, FailedModeSetRecordsTheErrorAndCleansUp) {
+TEST_F(DisplayTest, FailedModeSetRecordsTheErrorAndCleansUp)
+{
     Start(kGameFlags);
     EXPECT_EQ(dx_SetDisplayMode(&env, 700, 500, 16, 2), DDERR_INVALIDMODE);
     EXPECT_EQ(gDxLastError, DDERR_INVALIDMODE);
@@ -266,7 +298,8 @@ TEST_F(DisplayTest, FailedModeSetRecordsTheErrorAndCleansUp) {
     EXPECT_EQ(gDxDisplay.primary, nullptr);
 }
 
-TEST_F(DisplayTest, GammaRampFollowsTheSetting) {
+TEST_F(DisplayTest, GammaRampFollowsTheSetting)
+{
     Start(kGameFlags | dxf_WINDOWED);
     WORD before = ddraw_GetOutputGamma()->green[128];
     ASSERT_EQ(dx_SetDisplayMode(&env, 640, 480, 32, 2), 0);
@@ -287,7 +320,8 @@ TEST_F(DisplayTest, GammaRampFollowsTheSetting) {
     EXPECT_EQ(ddraw_GetOutputGamma()->green[128], before);
 }
 
-TEST_F(DisplayTest, RefreshRateIsMeasuredOnTheVirtualClock) {
+TEST_F(DisplayTest, RefreshRateIsMeasuredOnTheVirtualClock)
+{
     Start(kGameFlags);
     // A busy machine can stall the measurement either way (a late start reads high, a late wake-up
     // low): one of a few measurements must land near 60.
@@ -300,7 +334,8 @@ TEST_F(DisplayTest, RefreshRateIsMeasuredOnTheVirtualClock) {
     EXPECT_LE(hz, 61);
 }
 
-TEST_F(DisplayTest, SwitchesAreKept) {
+TEST_F(DisplayTest, SwitchesAreKept)
+{
     Start(kGameFlags);
     ASSERT_EQ(dx_SetDisplayMode(&env, 320, 240, 16, 2), 0);
     dx_SetWireframe(1);
@@ -317,4 +352,4 @@ TEST_F(DisplayTest, SwitchesAreKept) {
     dx_SetDither(1);
 }
 
-}  // namespace
+}   // namespace

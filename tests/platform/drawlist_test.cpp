@@ -23,12 +23,13 @@ u8 sPages[2][65536];
 u32 sPalette[256];
 TextureEntry sTable[3];
 
-void MakeTable() {
+void MakeTable()
+{
     std::memset(sPalette, 0, sizeof sPalette);
-    sPalette[1] = 0x0000FF;         // bytes R, G, B, grey
+    sPalette[1] = 0x0000FF;   // bytes R, G, B, grey
     sPalette[2] = 0x00FF00;
     sPalette[3] = 0xFF0000;
-    sPalette[4] = 0xFF00FF;         // magenta: the colour key
+    sPalette[4] = 0xFF00FF;   // magenta: the colour key
     for (int i = 0; i < 65536; i++) {
         sPages[0][i] = (i & 1) ? 2 : 1;
         sPages[1][i] = 3;
@@ -42,7 +43,8 @@ void MakeTable() {
     }
 }
 
-int Near(u32 a, u32 b) {
+int Near(u32 a, u32 b)
+{
     const int tolerance = 2;
     for (int s = 0; s < 24; s += 8) {
         int d = int((a >> s) & 255) - int((b >> s) & 255);
@@ -54,7 +56,8 @@ int Near(u32 a, u32 b) {
 #define EXPECT_PIXEL(x, y, rgb) EXPECT_PRED2(Near, rdv_Pixel(x, y), u32(rgb)) << "pixel " << (x) << "," << (y)
 
 template <typename T>
-T* NewPacket(u8 code, int bucket) {
+T* NewPacket(u8 code, int bucket)
+{
     Prim* p = ren_PrimAt(gPrimWrite, sizeof(T));
     EXPECT_NE(p, nullptr);
     T* t = reinterpret_cast<T*>(p);
@@ -65,7 +68,8 @@ T* NewPacket(u8 code, int bucket) {
     return t;
 }
 
-void TexQuad(u8 code, int bucket, i16 x, i16 y, u8 colour, int page, int blend = 0) {
+void TexQuad(u8 code, int bucket, i16 x, i16 y, u8 colour, int page, int blend = 0)
+{
     auto* q = NewPacket<PrimFlatTexQuad>(code, bucket);
     q->p.r = q->p.g = q->p.b = colour;
     q->xy0 = { x, y };
@@ -79,7 +83,8 @@ void TexQuad(u8 code, int bucket, i16 x, i16 y, u8 colour, int page, int blend =
     q->page = ren_PageWord(page, blend);
 }
 
-void Rect(u8 code, int bucket, i16 x, i16 y, i16 w, i16 h, u32 rgb, u8 alpha = 0) {
+void Rect(u8 code, int bucket, i16 x, i16 y, i16 w, i16 h, u32 rgb, u8 alpha = 0)
+{
     auto* r = NewPacket<PrimRect>(code, bucket);
     r->p.r = u8(rgb >> 16), r->p.g = u8(rgb >> 8), r->p.b = u8(rgb);
     r->p.alpha = alpha;
@@ -88,7 +93,8 @@ void Rect(u8 code, int bucket, i16 x, i16 y, i16 w, i16 h, u32 rgb, u8 alpha = 0
     r->height = h;
 }
 
-void DrawMode(int bucket, int page, int blend) {
+void DrawMode(int bucket, int page, int blend)
+{
     auto* m = NewPacket<PrimDrawMode>(prm_DRAWMODE, bucket);
     m->page = ren_PageWord(page, blend);
 }
@@ -97,7 +103,8 @@ void Draw() { dx_DrawList(&gDepthBuckets[DEPTH_BUCKET_COUNT - 1]); }
 
 class DrawListTest : public ::testing::Test {
 protected:
-    void Start(RenderDeviceOptions o = {}) {
+    void Start(RenderDeviceOptions o = {})
+    {
         ASSERT_EQ(rdv_Start(o), 1);
         MakeTable();
         dx_SetTextures(sTable, 256, 256, 16);
@@ -105,13 +112,15 @@ protected:
         ren_Init();
         rdv_Clear(0x000000);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dx_FreeTextures(sTable);
         dx_SetWireframe(0);
         rdv_Stop();
     }
     // The x of the first vertex of every DrawPrimitive call.
-    static std::vector<int> DrawnX() {
+    static std::vector<int> DrawnX()
+    {
         std::vector<int> xs;
         for (const std::string& c : rdv_Calls()) {
             unsigned type, n;
@@ -122,7 +131,8 @@ protected:
     }
 };
 
-TEST_F(DrawListTest, TexelCentresColourDoublingAndRaw) {
+TEST_F(DrawListTest, TexelCentresColourDoublingAndRaw)
+{
     Start();
     TexQuad(prm_FLAT_TEX_QUAD, 100, 0, 0, 128, 0);
     TexQuad(prm_FLAT_TEX_QUAD, 101, 0, 20, 64, 0);
@@ -143,10 +153,10 @@ TEST_F(DrawListTest, TexelCentresColourDoublingAndRaw) {
     EXPECT_PIXEL(1, 0, 0x00FF00);
     EXPECT_PIXEL(14, 15, 0xFF0000);
     EXPECT_PIXEL(15, 15, 0x00FF00);
-    EXPECT_PIXEL(16, 0, 0x000000);      // the right edge is not filled
-    EXPECT_PIXEL(0, 20, 0x800000);      // colour 64 halves the texel
-    EXPECT_PIXEL(21, 3, 0x00FF00);      // raw: the colour is ignored
-    EXPECT_PIXEL(40, 5, 0x800000);      // gouraud textured: raw has no effect
+    EXPECT_PIXEL(16, 0, 0x000000);   // the right edge is not filled
+    EXPECT_PIXEL(0, 20, 0x800000);   // colour 64 halves the texel
+    EXPECT_PIXEL(21, 3, 0x00FF00);   // raw: the colour is ignored
+    EXPECT_PIXEL(40, 5, 0x800000);   // gouraud textured: raw has no effect
 }
 
 struct BlendCase {
@@ -164,12 +174,14 @@ const BlendCase kBlends[] = {
     { "additive", 0, blend_ADD, 0x32463C, 0, 0x96AAA0 },
     { "subtractive", 0, blend_SUB, 0x323C46, 0, 0x504D48 },
     { "alpha takes the packet alpha", 0, blend_ALPHA, 0xFFFFFF, 64, 0x8B8B8B },
-    { "subtract without subtract or multiply is opaque", ddp_NOSUBBLEND | ddp_NOMULBLEND, blend_SUB, 0x323C46, 0, 0x323C46 },
+    { "subtract without subtract or multiply is opaque", ddp_NOSUBBLEND | ddp_NOMULBLEND, blend_SUB, 0x323C46, 0,
+      0x323C46 },
     { "multiplicative stands in for subtract", ddp_NOSUBBLEND, blend_SUB, 0x808080, 0, 0x323232 },
     { "no additive blending draws opaque", ddp_NOADDBLEND, blend_ADD, 0x32463C, 0, 0x32463C },
 };
 
-TEST_F(DrawListTest, SemiTransparentRectanglesMixByTheirBlendMode) {
+TEST_F(DrawListTest, SemiTransparentRectanglesMixByTheirBlendMode)
+{
     for (const BlendCase& c : kBlends) {
         SCOPED_TRACE(c.name);
         RenderDeviceOptions o;
@@ -186,7 +198,8 @@ TEST_F(DrawListTest, SemiTransparentRectanglesMixByTheirBlendMode) {
     }
 }
 
-TEST_F(DrawListTest, DrawModePushedAfterASpriteSelectsItsPage) {
+TEST_F(DrawListTest, DrawModePushedAfterASpriteSelectsItsPage)
+{
     Start();
     auto* s = NewPacket<PrimSprite>(prm_SPRITE, 50);
     s->p.r = s->p.g = s->p.b = 128;
@@ -200,17 +213,18 @@ TEST_F(DrawListTest, DrawModePushedAfterASpriteSelectsItsPage) {
     e->xy = { 30, 10 };
     DrawMode(40, 0, 0);
     Draw();
-    EXPECT_PIXEL(9, 12, 0x000000);      // the sprite spans x 9.5 .. 17.5
+    EXPECT_PIXEL(9, 12, 0x000000);   // the sprite spans x 9.5 .. 17.5
     EXPECT_PIXEL(10, 12, 0x0000FF);
     EXPECT_PIXEL(17, 17, 0x0000FF);
     EXPECT_PIXEL(18, 12, 0x000000);
-    EXPECT_PIXEL(30, 10, 0xFF0000);     // the 8 x 8 sprite spans x 30 .. 38 on page 0
+    EXPECT_PIXEL(30, 10, 0xFF0000);   // the 8 x 8 sprite spans x 30 .. 38 on page 0
     EXPECT_PIXEL(31, 10, 0x00FF00);
     EXPECT_PIXEL(37, 17, 0x00FF00);
     EXPECT_PIXEL(38, 12, 0x000000);
 }
 
-TEST_F(DrawListTest, DrawAreaClipsWhatIsDrawnAfterIt) {
+TEST_F(DrawListTest, DrawAreaClipsWhatIsDrawnAfterIt)
+{
     Start();
     auto* a = NewPacket<PrimDrawArea>(prm_DRAWAREA, 100);
     const u32 area[6] = { 32, 32, 32, 32, 32, 32 };
@@ -225,7 +239,8 @@ TEST_F(DrawListTest, DrawAreaClipsWhatIsDrawnAfterIt) {
     EXPECT_EQ(gRdvScreen.drawArea[5], 32);
 }
 
-TEST_F(DrawListTest, WhileRegroupingTheDrawAreaChangesNothing) {
+TEST_F(DrawListTest, WhileRegroupingTheDrawAreaChangesNothing)
+{
     RenderDeviceOptions o;
     o.zbuffer = 1;
     Start(o);
@@ -240,7 +255,8 @@ TEST_F(DrawListTest, WhileRegroupingTheDrawAreaChangesNothing) {
     EXPECT_EQ(gRdvScreen.drawArea[0], 0);
 }
 
-TEST_F(DrawListTest, WhileRegroupingARectangleWithOwnDepthTakesTheDepthBeforeIt) {
+TEST_F(DrawListTest, WhileRegroupingARectangleWithOwnDepthTakesTheDepthBeforeIt)
+{
     RenderDeviceOptions o;
     o.zbuffer = 1;
     Start(o);
@@ -261,13 +277,14 @@ TEST_F(DrawListTest, WhileRegroupingARectangleWithOwnDepthTakesTheDepthBeforeIt)
     EXPECT_PIXEL(10, 10, 0x00FF00);
 }
 
-TEST_F(DrawListTest, EmptyFrameSetsTheFrameStatesOnly) {
+TEST_F(DrawListTest, EmptyFrameSetsTheFrameStatesOnly)
+{
     Start();
-    gDxDraw.colourKeySeen = -1;     // as after start-up
+    gDxDraw.colourKeySeen = -1;   // as after start-up
     rdv_Record(1);
     Draw();
     std::vector<std::string> first = rdv_Calls();
-    EXPECT_NE(std::find(first.begin(), first.end(), "SetRenderState 7 0"), first.end());    // defaults applied
+    EXPECT_NE(std::find(first.begin(), first.end(), "SetRenderState 7 0"), first.end());   // defaults applied
     rdv_Calls().clear();
     Draw();
     const std::vector<std::string> expect = { "BeginScene", "SetRenderState 2 0", "SetRenderState 8 3",
@@ -280,7 +297,8 @@ TEST_F(DrawListTest, EmptyFrameSetsTheFrameStatesOnly) {
     dx_SetColorKey(1);
 }
 
-void OrderFrame() {
+void OrderFrame()
+{
     auto quad = [](u8 code, int bucket, i16 x, u8 flags, int page) {
         auto* q = NewPacket<PrimFlatTexQuad>(code, bucket);
         q->p.flags = flags;
@@ -306,7 +324,8 @@ void OrderFrame() {
     quad(prm_FLAT_TEX_QUAD | prm_SEMI, 700, 50, 0, 0);
 }
 
-TEST_F(DrawListTest, ZBufferRegroupsByStateAndPage) {
+TEST_F(DrawListTest, ZBufferRegroupsByStateAndPage)
+{
     RenderDeviceOptions o;
     o.zbuffer = 1;
     Start(o);
@@ -317,10 +336,11 @@ TEST_F(DrawListTest, ZBufferRegroupsByStateAndPage) {
     EXPECT_EQ(DrawnX(), (std::vector<int>{ 10, 40, 30, 20, 50 }));
 }
 
-TEST_F(DrawListTest, WithoutZBufferPacketsAreDrawnInBucketOrder) {
+TEST_F(DrawListTest, WithoutZBufferPacketsAreDrawnInBucketOrder)
+{
     Start();
     ASSERT_EQ(gTextureBuckets, nullptr);
-    Draw();     // takes up a pending change of the colour-key switch
+    Draw();   // takes up a pending change of the colour-key switch
     OrderFrame();
     rdv_Record(1);
     Draw();
@@ -328,7 +348,8 @@ TEST_F(DrawListTest, WithoutZBufferPacketsAreDrawnInBucketOrder) {
     for (const std::string& c : rdv_Calls()) EXPECT_EQ(c.rfind("SetRenderState 14 ", 0), std::string::npos) << c;
 }
 
-TEST_F(DrawListTest, LargeFrameIsDrawnInSeveralBatches) {
+TEST_F(DrawListTest, LargeFrameIsDrawnInSeveralBatches)
+{
     Start();
     for (int i = 0; i < 2000; i++) {
         auto* q = NewPacket<PrimFlatQuad>(prm_FLAT_QUAD, 100);
@@ -353,7 +374,8 @@ TEST_F(DrawListTest, LargeFrameIsDrawnInSeveralBatches) {
     EXPECT_EQ(vertices, 12000);
 }
 
-TEST_F(DrawListTest, WireframeOutlinesQuadsWithoutTextures) {
+TEST_F(DrawListTest, WireframeOutlinesQuadsWithoutTextures)
+{
     Start();
     dx_SetWireframe(1);
     TexQuad(prm_FLAT_TEX_QUAD, 100, 0, 0, 128, 0);
@@ -365,7 +387,7 @@ TEST_F(DrawListTest, WireframeOutlinesQuadsWithoutTextures) {
         EXPECT_NE(c, "SetTexture 0 texture");
         if (c.rfind("DrawPrimitive 2 8 ", 0) == 0) lines++;
     }
-    EXPECT_EQ(lines, 2);        // four lines each
+    EXPECT_EQ(lines, 2);   // four lines each
     EXPECT_NE(std::find(rdv_Calls().begin(), rdv_Calls().end(), "SetRenderState 8 2"), rdv_Calls().end());
 }
 
@@ -374,16 +396,20 @@ struct KeyCase {
     const char* name;
     u32 profile;
     u8 code;
-    std::vector<std::string> calls;     // state changes the packet must bring
+    std::vector<std::string> calls;   // state changes the packet must bring
 };
 
 const KeyCase kKeys[] = {
     { "alpha textures, opaque", 0, prm_FLAT_TEX_QUAD, { "SetRenderState 15 1", "SetRenderState 24 64" } },
-    { "alpha textures, semi-transparent", 0, prm_FLAT_TEX_QUAD | prm_SEMI, { "SetRenderState 15 1", "SetRenderState 24 1" } },
+    { "alpha textures, semi-transparent",
+      0,
+      prm_FLAT_TEX_QUAD | prm_SEMI,
+      { "SetRenderState 15 1", "SetRenderState 24 1" } },
     { "no alpha test: colour key", ddp_NOALPHATEST, prm_FLAT_TEX_QUAD, { "SetRenderState 41 1" } },
 };
 
-TEST_F(DrawListTest, TransparencyUsesTheAlphaTestOrTheColourKey) {
+TEST_F(DrawListTest, TransparencyUsesTheAlphaTestOrTheColourKey)
+{
     for (const KeyCase& c : kKeys) {
         SCOPED_TRACE(c.name);
         RenderDeviceOptions o;
@@ -398,4 +424,4 @@ TEST_F(DrawListTest, TransparencyUsesTheAlphaTestOrTheColourKey) {
     }
 }
 
-}  // namespace
+}   // namespace

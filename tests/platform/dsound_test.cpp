@@ -22,12 +22,14 @@ public:
     HRESULT QueryInterface(REFIID iid, void** out) override { return real_->QueryInterface(iid, out); }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
+    HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override
+    {
         sizes.push_back(desc->dwBufferBytes);
         return real_->CreateSoundBuffer(desc, out, outer);
     }
     HRESULT GetCaps(LPDSCAPS caps) override { return real_->GetCaps(caps); }
-    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER b, LPDIRECTSOUNDBUFFER* out) override {
+    HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER b, LPDIRECTSOUNDBUFFER* out) override
+    {
         return real_->DuplicateSoundBuffer(b, out);
     }
     HRESULT SetCooperativeLevel(HWND w, DWORD level) override { return real_->SetCooperativeLevel(w, level); }
@@ -38,7 +40,8 @@ private:
     IDirectSound* real_;
 };
 
-int OpenFileCount() {
+int OpenFileCount()
+{
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
         while (readdir(d)) n++;
@@ -49,7 +52,8 @@ int OpenFileCount() {
 
 class SoundTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("ALSOFT_DRIVERS", "null", 0);
         char pattern[] = "/tmp/qh_dsound_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -61,7 +65,8 @@ protected:
         ASSERT_EQ(dx_InitSound(dxf_SOUND, nullptr, nullptr), 0);
         ASSERT_NE(dx_GetDirectSound(), nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (StreamRecord* s : streams_) dx_CloseStream(s);
         if (recording_) gDxSound.directSound = real_;
         delete recording_;
@@ -73,28 +78,30 @@ protected:
         (void)std::system(cmd.c_str());
     }
 
-    RecordingSound* Record() {
+    RecordingSound* Record()
+    {
         real_ = gDxSound.directSound;
         recording_ = new RecordingSound(real_);
         gDxSound.directSound = recording_;
         return recording_;
     }
-    void Write(const char* name, const Bytes& bytes) {
-        ASSERT_TRUE(bw_WriteHostFile(folder_ + "/" + name, bytes));
-    }
-    StreamRecord* Open(const char* name, u32 flags, int volume = 127) {
+    void Write(const char* name, const Bytes& bytes) { ASSERT_TRUE(bw_WriteHostFile(folder_ + "/" + name, bytes)); }
+    StreamRecord* Open(const char* name, u32 flags, int volume = 127)
+    {
         StreamRecord* s = nullptr;
         dx_OpenStream(name, flags, &s, volume);
         if (s) streams_.push_back(s);
         return s;
     }
-    void Close(StreamRecord* s) {
+    void Close(StreamRecord* s)
+    {
         dx_CloseStream(s);
         for (StreamRecord*& p : streams_)
             if (p == s) p = nullptr;
     }
     // The bytes of one half of a stream's buffer.
-    Bytes Half(StreamRecord* s, int half) {
+    Bytes Half(StreamRecord* s, int half)
+    {
         void *p1, *p2;
         DWORD n1, n2;
         Bytes out;
@@ -110,7 +117,8 @@ protected:
     IDirectSound* real_ = nullptr;
 };
 
-TEST(SoundStart, TheGamesFlagsLeaveTheSoundPartOff) {
+TEST(SoundStart, TheGamesFlagsLeaveTheSoundPartOff)
+{
     EXPECT_EQ(dx_InitSound(0x400006A3, nullptr, nullptr), 0);
     EXPECT_EQ(dx_GetDirectSound(), nullptr);
     StreamRecord* s = reinterpret_cast<StreamRecord*>(1);
@@ -119,13 +127,18 @@ TEST(SoundStart, TheGamesFlagsLeaveTheSoundPartOff) {
     EXPECT_EQ(dx_PlaySample(0, -1, -1, -1), 0xFFFF0000u);
 }
 
-TEST_F(SoundTest, VolumeTableIsLogarithmicInHundredthsOfADecibel) {
-    struct { int i; i32 v; } cases[] = { { 0, -10000 }, { 1, -2103 }, { 32, -598 }, { 64, -297 }, { 126, -3 }, { 127, 0 } };
+TEST_F(SoundTest, VolumeTableIsLogarithmicInHundredthsOfADecibel)
+{
+    struct {
+        int i;
+        i32 v;
+    } cases[] = { { 0, -10000 }, { 1, -2103 }, { 32, -598 }, { 64, -297 }, { 126, -3 }, { 127, 0 } };
     for (auto& c : cases) EXPECT_EQ(gVolumeTable[c.i], c.v) << c.i;
 }
 
 SampleRecord Rec(const std::vector<i16>& data, u16 rate, u8 priority, u8 voices, u8 looping = 0, u8 volume = 0,
-                 u8 pan = 0) {
+                 u8 pan = 0)
+{
     SampleRecord r;
     std::memset(&r, 0, sizeof r);
     r.data = data.data();
@@ -139,13 +152,15 @@ SampleRecord Rec(const std::vector<i16>& data, u16 rate, u8 priority, u8 voices,
     return r;
 }
 
-std::vector<i16> Tone(int n) {
+std::vector<i16> Tone(int n)
+{
     std::vector<i16> s(n);
     for (int i = 0; i < n; i++) s[i] = i16((i * 997) % 2000 - 1000);
     return s;
 }
 
-TEST_F(SoundTest, BankLoadsByPriorityLaterFirstOnTies) {
+TEST_F(SoundTest, BankLoadsByPriorityLaterFirstOnTies)
+{
     RecordingSound* rec = Record();
     std::vector<i16> a = Tone(10), b = Tone(20), c = Tone(30);
     SampleRecord bank[4];
@@ -163,7 +178,8 @@ TEST_F(SoundTest, BankLoadsByPriorityLaterFirstOnTies) {
     }
 }
 
-TEST_F(SoundTest, VoicesAreClampedAndAFifthPlayFindsNone) {
+TEST_F(SoundTest, VoicesAreClampedAndAFifthPlayFindsNone)
+{
     std::vector<i16> data = Tone(100);
     SampleRecord bank[3];
     std::memset(bank, 0, sizeof bank);
@@ -188,14 +204,21 @@ TEST_F(SoundTest, VoicesAreClampedAndAFifthPlayFindsNone) {
     dx_FreeSampleBank();   // the records are this test's memory
 }
 
-TEST_F(SoundTest, PlaySampleTakesDefaultsAndMapsVolumeAndPan) {
+TEST_F(SoundTest, PlaySampleTakesDefaultsAndMapsVolumeAndPan)
+{
     std::vector<i16> data = Tone(100);
     SampleRecord bank[2];
     std::memset(bank, 0, sizeof bank);
     bank[0] = Rec(data, 11025, 0, 4, 1, 64, 127);
     dx_LoadSampleBank(bank);
-    struct { int f, v, p; DWORD hz; LONG vol, pan; } cases[] = {
-        { -1, -1, -1, 11025, -297, 1000 }, { 22050, 0, 0, 22050, -10000, -1000 }, { 8000, 127, 64, 8000, 0, 7 },
+    struct {
+        int f, v, p;
+        DWORD hz;
+        LONG vol, pan;
+    } cases[] = {
+        { -1, -1, -1, 11025, -297, 1000 },
+        { 22050, 0, 0, 22050, -10000, -1000 },
+        { 8000, 127, 64, 8000, 0, 7 },
     };
     for (auto& c : cases) {
         SampleHandle h = dx_PlaySample(0, c.f, c.v, c.p);
@@ -224,13 +247,15 @@ TEST_F(SoundTest, PlaySampleTakesDefaultsAndMapsVolumeAndPan) {
 }
 
 // 150 bytes of 16-bit mono PCM at 100 Hz: a half is 100 bytes, so the data ends inside one.
-Bytes PcmBytes() {
+Bytes PcmBytes()
+{
     Bytes b(150);
     for (int i = 0; i < 150; i++) b[i] = u8(i + 1);
     return b;
 }
 
-Bytes Expected(const Bytes& data, size_t from, size_t n) {
+Bytes Expected(const Bytes& data, size_t from, size_t n)
+{
     Bytes out;
     for (size_t i = 0; i < n; i++) out.push_back(data[(from + i) % data.size()]);
     return out;
@@ -242,7 +267,8 @@ struct KindCase {
 };
 const KindCase kPcmKinds[] = { { "file", dss_CLOSEFILE }, { "memory", dss_MEMORY } };
 
-TEST_F(SoundTest, PcmStreamsWrapInsideAHalfWithoutAGap) {
+TEST_F(SoundTest, PcmStreamsWrapInsideAHalfWithoutAGap)
+{
     Bytes data = PcmBytes();
     Write("pcm.wav", wavw_BuildPcm(1, 100, 16, data));
     for (const KindCase& k : kPcmKinds) {
@@ -273,7 +299,8 @@ TEST_F(SoundTest, PcmStreamsWrapInsideAHalfWithoutAGap) {
 }
 
 // The decoded output of a stream that loops over its ADPCM bytes.
-Bytes DecodeLooped(const Bytes& adpcm, int channels, size_t sourceBytes) {
+Bytes DecodeLooped(const Bytes& adpcm, int channels, size_t sourceBytes)
+{
     WavAdpcmChannel st[2] = { { 0, 0 }, { 0, 0 } };
     Bytes out;
     for (size_t i = 0; i < sourceBytes; i++) {
@@ -294,10 +321,14 @@ struct AdpcmCase {
     u32 halfSize;
 };
 const AdpcmCase kAdpcmCases[] = {
-    { 1, dss_CLOSEFILE, 100 }, { 1, dss_MEMORY, 100 }, { 2, dss_CLOSEFILE, 200 }, { 2, dss_MEMORY, 200 },
+    { 1, dss_CLOSEFILE, 100 },
+    { 1, dss_MEMORY, 100 },
+    { 2, dss_CLOSEFILE, 200 },
+    { 2, dss_MEMORY, 200 },
 };
 
-TEST_F(SoundTest, AdpcmStreamsDecodeByTheirChannelCountAcrossTheWrap) {
+TEST_F(SoundTest, AdpcmStreamsDecodeByTheirChannelCountAcrossTheWrap)
+{
     for (const AdpcmCase& c : kAdpcmCases) {
         // 40 source bytes per channel pair: the data ends inside a half for both layouts.
         std::vector<i16> samples = Tone(80);
@@ -318,7 +349,8 @@ TEST_F(SoundTest, AdpcmStreamsDecodeByTheirChannelCountAcrossTheWrap) {
     }
 }
 
-TEST_F(SoundTest, MonoAdpcmFollowsTheTone) {
+TEST_F(SoundTest, MonoAdpcmFollowsTheTone)
+{
     std::vector<i16> samples(400);
     for (int i = 0; i < 400; i++) samples[i] = i16(3000 * std::sin(i * 6.2831853 / 40));
     Write("tone.wav", wavw_BuildAdpcm(1, 400, samples));
@@ -333,7 +365,8 @@ TEST_F(SoundTest, MonoAdpcmFollowsTheTone) {
     EXPECT_LT(worst, 300);   // one predictor for both nibbles keeps the shape
 }
 
-TEST_F(SoundTest, SilentClassVolumePausesAndResumesWhereItStopped) {
+TEST_F(SoundTest, SilentClassVolumePausesAndResumesWhereItStopped)
+{
     Write("pcm.wav", wavw_BuildPcm(1, 100, 16, PcmBytes()));
     StreamRecord* s = Open("pcm.wav", dss_CLOSEFILE);
     ASSERT_NE(s, nullptr);
@@ -358,7 +391,8 @@ TEST_F(SoundTest, SilentClassVolumePausesAndResumesWhereItStopped) {
     EXPECT_EQ(vol, ((100 * 10000) >> 8) - 4960);
 }
 
-TEST_F(SoundTest, StreamOpenedAtClassVolumeZeroIsNotRefilled) {
+TEST_F(SoundTest, StreamOpenedAtClassVolumeZeroIsNotRefilled)
+{
     dx_SetSoundVolumes(127, 0, 127);
     Write("pcm.wav", wavw_BuildPcm(1, 100, 16, PcmBytes()));
     StreamRecord* s = Open("pcm.wav", dss_MEMORY);
@@ -376,7 +410,8 @@ TEST_F(SoundTest, StreamOpenedAtClassVolumeZeroIsNotRefilled) {
     EXPECT_EQ(vol, 0);
 }
 
-TEST_F(SoundTest, FactChunkMeansAdpcmWhateverTheFormatTag) {
+TEST_F(SoundTest, FactChunkMeansAdpcmWhateverTheFormatTag)
+{
     Bytes fact;
     bw_U32(fact, 10);
     Bytes data(40, 0x77);
@@ -391,7 +426,8 @@ struct BadFile {
     Bytes image;
 };
 
-TEST_F(SoundTest, BadFilesFailToOpenAndLeaveNothingOpen) {
+TEST_F(SoundTest, BadFilesFailToOpenAndLeaveNothingOpen)
+{
     Bytes pcm = PcmBytes();
     Bytes shortFmt = { 1, 0, 1, 0, 100, 0, 0, 0 };
     std::vector<BadFile> files = {
@@ -415,7 +451,8 @@ TEST_F(SoundTest, BadFilesFailToOpenAndLeaveNothingOpen) {
     EXPECT_EQ(OpenFileCount(), before);
 }
 
-TEST_F(SoundTest, DataSizeBeyondTheFileIsCutToTheFile) {
+TEST_F(SoundTest, DataSizeBeyondTheFileIsCutToTheFile)
+{
     Bytes image = wavw_BuildPcm(1, 100, 16, PcmBytes());
     bw_PutU32(image, 40, 100000);   // the data chunk claims far more than the file holds
     Write("lying.wav", image);
@@ -424,7 +461,8 @@ TEST_F(SoundTest, DataSizeBeyondTheFileIsCutToTheFile) {
     EXPECT_EQ(s->dataSize, 150u);
 }
 
-TEST_F(SoundTest, SetStreamPositionRefillsFromTheOffset) {
+TEST_F(SoundTest, SetStreamPositionRefillsFromTheOffset)
+{
     Bytes data = PcmBytes();
     Write("pcm.wav", wavw_BuildPcm(1, 100, 16, data));
     StreamRecord* s = Open("pcm.wav", dss_MEMORY);
@@ -437,4 +475,4 @@ TEST_F(SoundTest, SetStreamPositionRefillsFromTheOffset) {
     EXPECT_EQ(dx_GetStreamPosition(s), 70);
 }
 
-}  // namespace
+}   // namespace

@@ -23,18 +23,21 @@ constexpr DxInitFlags kGameFlags = dxf_DDRAW | dxf_D3D;
 
 class FrameTest : public PlatformFixture {
 protected:
-    void Mode(DxInitFlags flags, int w, int h, int bits) {
+    void Mode(DxInitFlags flags, int w, int h, int bits)
+    {
         dx_SelectDevice(nullptr);
         ASSERT_EQ(dx_Init(flags, "Quillhaven (Release)", nullptr, nullptr), 0);
         ASSERT_EQ(dx_SetDisplayMode(&env, w, h, bits, 2), 0);
     }
-    std::vector<u8> File(const char* name) {
+    std::vector<u8> File(const char* name)
+    {
         std::ifstream f(dir / name, std::ios::binary);
         return std::vector<u8>(std::istreambuf_iterator<char>(f), {});
     }
 };
 
-void Put(IDirectDrawSurface7* s, int x, int y, u32 v) {
+void Put(IDirectDrawSurface7* s, int x, int y, u32 v)
+{
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     ASSERT_EQ(s->Lock(nullptr, &sd, DDLOCK_WAIT, nullptr), DD_OK);
@@ -43,7 +46,8 @@ void Put(IDirectDrawSurface7* s, int x, int y, u32 v) {
     s->Unlock(nullptr);
 }
 
-u32 Get(IDirectDrawSurface7* s, int x, int y) {
+u32 Get(IDirectDrawSurface7* s, int x, int y)
+{
     DDSURFACEDESC2 sd{};
     sd.dwSize = sizeof(sd);
     EXPECT_EQ(s->Lock(nullptr, &sd, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
@@ -54,27 +58,29 @@ u32 Get(IDirectDrawSurface7* s, int x, int y) {
     return v;
 }
 
-const u8 kFooter[26] = { 0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N', '-',
-                         'X', 'F', 'I', 'L', 'E', '.', 0 };
+const u8 kFooter[26] = { 0,   0,   0,   0,   0,   0,   0,   0,   'T', 'R', 'U', 'E', 'V',
+                         'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0 };
 
-TEST_F(FrameTest, ScreenshotIsA24BitTgaWithTheFooter) {
+TEST_F(FrameTest, ScreenshotIsA24BitTgaWithTheFooter)
+{
     Mode(kGameFlags, 320, 240, 16);
     Put(gDxDisplay.primary, 0, 0, 0xFFFF);
     Put(gDxDisplay.primary, 1, 0, 0xF800);
     ASSERT_EQ(dx_SaveScreenRect("SHOT.TGA", 0, 0, 2, 1), 0);
-    std::vector<u8> expect = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20,
-                               255, 255, 255, 0, 0, 255 };
+    std::vector<u8> expect = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20, 255, 255, 255, 0, 0, 255 };
     expect.insert(expect.end(), kFooter, kFooter + 26);
     EXPECT_EQ(File("SHOT.TGA"), expect);
 }
 
-TEST_F(FrameTest, WholeScreenshotHasTheScreenSize) {
+TEST_F(FrameTest, WholeScreenshotHasTheScreenSize)
+{
     Mode(kGameFlags, 320, 240, 32);
     ASSERT_EQ(dx_SaveScreenshot("FULL.TGA"), 0);
     EXPECT_EQ(File("FULL.TGA").size(), size_t(18 + 320 * 240 * 3 + 26));
 }
 
-TEST_F(FrameTest, WidthZeroRunsToTheRightEdge) {
+TEST_F(FrameTest, WidthZeroRunsToTheRightEdge)
+{
     Mode(kGameFlags, 320, 240, 16);
     ASSERT_EQ(dx_SaveScreenRect("EDGE.TGA", 300, 0, 0, 2), 0);
     std::vector<u8> f = File("EDGE.TGA");
@@ -83,7 +89,8 @@ TEST_F(FrameTest, WidthZeroRunsToTheRightEdge) {
     EXPECT_EQ(f[14] | f[15] << 8, 2);
 }
 
-TEST_F(FrameTest, ReadsAreClippedToTheSurface) {
+TEST_F(FrameTest, ReadsAreClippedToTheSurface)
+{
     Mode(kGameFlags, 320, 240, 16);
     ASSERT_EQ(dx_SaveScreenRect("CLIP.TGA", 300, 230, 100, 100), 0);
     std::vector<u8> f = File("CLIP.TGA");
@@ -94,14 +101,16 @@ TEST_F(FrameTest, ReadsAreClippedToTheSurface) {
     EXPECT_FALSE(std::filesystem::exists(dir / "NONE.TGA"));
 }
 
-TEST_F(FrameTest, ReadWithoutAPrimaryFails) {
+TEST_F(FrameTest, ReadWithoutAPrimaryFails)
+{
     EXPECT_EQ(dx_SaveScreenshot("NOPE.TGA"), dxe_NODDRAW);
     EXPECT_FALSE(std::filesystem::exists(dir / "NOPE.TGA"));
     u8 buffer[16];
     EXPECT_EQ(dx_GrabScreen(buffer, 4, 4), dxe_NODDRAW);
 }
 
-TEST_F(FrameTest, ThumbnailSamplesAreThreeThreeTwo) {
+TEST_F(FrameTest, ThumbnailSamplesAreThreeThreeTwo)
+{
     Mode(kGameFlags, 320, 240, 16);
     Put(gDxDisplay.primary, 0, 0, 0xFFFF);
     Put(gDxDisplay.primary, 4, 0, 0xF800);
@@ -116,9 +125,12 @@ TEST_F(FrameTest, ThumbnailSamplesAreThreeThreeTwo) {
     EXPECT_EQ(buffer[80 * 60 - 1], 0x00);
 }
 
-TEST_F(FrameTest, VerticalBlankWaitsCount) {
+TEST_F(FrameTest, VerticalBlankWaitsCount)
+{
     Mode(kGameFlags, 320, 240, 16);
-    struct Case { int n, waits; };
+    struct Case {
+        int n, waits;
+    };
     for (Case c : { Case{ 0, 1 }, Case{ 1, 0 }, Case{ 3, 3 } }) {
         int before = ddraw_GetVblankWaits();
         dx_WaitVerticalBlank(c.n);
@@ -126,13 +138,15 @@ TEST_F(FrameTest, VerticalBlankWaitsCount) {
     }
 }
 
-TEST_F(FrameTest, ClearScreenWithoutDeviceDoesNothing) {
+TEST_F(FrameTest, ClearScreenWithoutDeviceDoesNothing)
+{
     int before = ddraw_GetPresentCount();
     dx_ClearScreen();
     EXPECT_EQ(ddraw_GetPresentCount(), before);
 }
 
-TEST_F(FrameTest, ClearScreenBlanksBothBuffers) {
+TEST_F(FrameTest, ClearScreenBlanksBothBuffers)
+{
     Mode(kGameFlags, 320, 240, 16);
     Put(gDxDisplay.primary, 3, 3, 0xFFFF);
     Put(gDxDisplay.back[0], 5, 5, 0xFFFF);
@@ -143,7 +157,8 @@ TEST_F(FrameTest, ClearScreenBlanksBothBuffers) {
     EXPECT_EQ(Get(gDxDisplay.back[0], 5, 5), 0u);
 }
 
-TEST_F(FrameTest, FullScreenFlipShowsTheBackBufferAndClearsTheNext) {
+TEST_F(FrameTest, FullScreenFlipShowsTheBackBufferAndClearsTheNext)
+{
     Mode(kGameFlags, 320, 240, 16);
     env.clearAfterPresent = 1;
     Put(gDxDisplay.back[0], 7, 8, 0x1234);
@@ -155,7 +170,8 @@ TEST_F(FrameTest, FullScreenFlipShowsTheBackBufferAndClearsTheNext) {
     EXPECT_EQ(Get(gDxDisplay.back[0], 9, 9), 0u);
 }
 
-TEST_F(FrameTest, WindowedPresentIsDoubledForASmallWindow) {
+TEST_F(FrameTest, WindowedPresentIsDoubledForASmallWindow)
+{
     Mode(kGameFlags | dxf_WINDOWED, 320, 200, 16);
     ASSERT_EQ(gDxDisplay.doubled, 1);
     Put(gDxDisplay.back[0], 1, 1, 0xFFFFFF);
@@ -166,7 +182,8 @@ TEST_F(FrameTest, WindowedPresentIsDoubledForASmallWindow) {
     EXPECT_EQ(Get(gDxDisplay.primary, 1, 1), 0u);
 }
 
-TEST_F(FrameTest, WindowedPresentAt640IsNotDoubled) {
+TEST_F(FrameTest, WindowedPresentAt640IsNotDoubled)
+{
     Mode(kGameFlags | dxf_WINDOWED, 640, 480, 16);
     Put(gDxDisplay.back[0], 1, 1, 0xFFFFFF);
     dx_FlipScreen();
@@ -174,7 +191,8 @@ TEST_F(FrameTest, WindowedPresentAt640IsNotDoubled) {
     EXPECT_EQ(Get(gDxDisplay.primary, 2, 2), 0u);
 }
 
-TEST_F(FrameTest, WithoutDeviceTheBackBufferIsFilled) {
+TEST_F(FrameTest, WithoutDeviceTheBackBufferIsFilled)
+{
     env.fillByte = 0x5A;
     Mode(dxf_DDRAW, 320, 240, 16);
     ASSERT_EQ(gDxDisplay.device, nullptr);
@@ -183,7 +201,8 @@ TEST_F(FrameTest, WithoutDeviceTheBackBufferIsFilled) {
     EXPECT_EQ(Get(gDxDisplay.back[0], 319, 239), 0x5A5Au);
 }
 
-TEST_F(FrameTest, LockBackBufferHandsOutItsPixels) {
+TEST_F(FrameTest, LockBackBufferHandsOutItsPixels)
+{
     Mode(kGameFlags, 320, 240, 16);
     dx_LockBackBuffer(&env);
     ASSERT_NE(env.lockedBits, nullptr);
@@ -194,7 +213,8 @@ TEST_F(FrameTest, LockBackBufferHandsOutItsPixels) {
     EXPECT_EQ(Get(gDxDisplay.target, 0, 0), 0x1234u);
 }
 
-TEST_F(FrameTest, RestoreAndErrorText) {
+TEST_F(FrameTest, RestoreAndErrorText)
+{
     EXPECT_EQ(dx_RestoreSurfaces(), dxe_NODDRAW);
     Mode(kGameFlags, 320, 240, 16);
     EXPECT_EQ(dx_RestoreSurfaces(), 0);
@@ -203,4 +223,4 @@ TEST_F(FrameTest, RestoreAndErrorText) {
     EXPECT_STREQ(dx_GetErrorText(), dx_GetResultText(DDERR_INVALIDMODE));
 }
 
-}  // namespace
+}   // namespace

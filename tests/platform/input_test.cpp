@@ -36,7 +36,8 @@ constexpr DxInitFlags kGameFlags = dxf_KEYBOARD | dxf_MOUSE | dxf_JOYSTICK | dxf
 
 class InputTest : public ::testing::Test {
 protected:
-    void Start(DxInitFlags flags, bool joystick = false, bool force = false) {
+    void Start(DxInitFlags flags, bool joystick = false, bool force = false)
+    {
         w32_InitVideo();
         CoInitialize(nullptr);
         if (force) di_SetForceOps(&kRecordingForce);
@@ -64,7 +65,8 @@ protected:
         ASSERT_EQ(dx_InitInput(flags, nullptr, window_), 0);
         started_ = true;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (started_) dx_CleanUpInput();
         dx_SetKeyMap(nullptr);
         dx_SetJoystickMap(nullptr);
@@ -82,7 +84,8 @@ protected:
         CoUninitialize();
     }
 
-    void Key(SDL_Scancode sc, bool down) {
+    void Key(SDL_Scancode sc, bool down)
+    {
         SDL_Event e = {};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = windowId_;
@@ -90,7 +93,8 @@ protected:
         e.key.keysym.scancode = sc;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    void Mouse(Uint32 type, int button, int wheel) {
+    void Mouse(Uint32 type, int button, int wheel)
+    {
         SDL_Event e = {};
         e.type = type;
         if (type == SDL_MOUSEWHEEL) {
@@ -102,7 +106,8 @@ protected:
         }
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    void Motion(int dx, int dy) {
+    void Motion(int dx, int dy)
+    {
         SDL_Event e = {};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = windowId_;
@@ -110,14 +115,16 @@ protected:
         e.motion.yrel = dy;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    void Focus(bool gained) {
+    void Focus(bool gained)
+    {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = windowId_;
         e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    u32 Read(u16 edgeMask) {
+    u32 Read(u16 edgeMask)
+    {
         w32_PumpEvents();
         return dx_ReadInput(edgeMask);
     }
@@ -135,15 +142,16 @@ struct MapCase {
     u16 bits;
 };
 const MapCase kDefaultMap[] = {
-    { SDL_SCANCODE_Z, 0x0001 }, { SDL_SCANCODE_X, 0x0002 }, { SDL_SCANCODE_Q, 0x0004 },
-    { SDL_SCANCODE_M, 0x0008 }, { SDL_SCANCODE_C, 0x0010 }, { SDL_SCANCODE_V, 0x0020 },
-    { SDL_SCANCODE_LALT, 0x0040 }, { SDL_SCANCODE_LCTRL, 0x0080 }, { SDL_SCANCODE_I, 0x0100 },
-    { SDL_SCANCODE_GRAVE, 0x0200 }, { SDL_SCANCODE_A, 0x0400 }, { SDL_SCANCODE_ESCAPE, 0x0800 },
-    { SDL_SCANCODE_UP, 0x1000 }, { SDL_SCANCODE_RIGHT, 0x2000 }, { SDL_SCANCODE_DOWN, 0x4000 },
+    { SDL_SCANCODE_Z, 0x0001 },     { SDL_SCANCODE_X, 0x0002 },     { SDL_SCANCODE_Q, 0x0004 },
+    { SDL_SCANCODE_M, 0x0008 },     { SDL_SCANCODE_C, 0x0010 },     { SDL_SCANCODE_V, 0x0020 },
+    { SDL_SCANCODE_LALT, 0x0040 },  { SDL_SCANCODE_LCTRL, 0x0080 }, { SDL_SCANCODE_I, 0x0100 },
+    { SDL_SCANCODE_GRAVE, 0x0200 }, { SDL_SCANCODE_A, 0x0400 },     { SDL_SCANCODE_ESCAPE, 0x0800 },
+    { SDL_SCANCODE_UP, 0x1000 },    { SDL_SCANCODE_RIGHT, 0x2000 }, { SDL_SCANCODE_DOWN, 0x4000 },
     { SDL_SCANCODE_LEFT, 0x8000 },
 };
 
-TEST_F(InputTest, DefaultKeyMapGivesEachKeyItsBit) {
+TEST_F(InputTest, DefaultKeyMapGivesEachKeyItsBit)
+{
     Start(kGameFlags);
     for (const MapCase& c : kDefaultMap) {
         Key(c.key, true);
@@ -153,7 +161,8 @@ TEST_F(InputTest, DefaultKeyMapGivesEachKeyItsBit) {
     }
 }
 
-TEST_F(InputTest, TapBetweenReadsIsSeenForExactlyOneRead) {
+TEST_F(InputTest, TapBetweenReadsIsSeenForExactlyOneRead)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_Z, true);
     Key(SDL_SCANCODE_Z, false);
@@ -161,7 +170,8 @@ TEST_F(InputTest, TapBetweenReadsIsSeenForExactlyOneRead) {
     EXPECT_EQ(Read(0) & 0xFFFF, 0u);
 }
 
-TEST_F(InputTest, ReleasedAndPressedAgainWhileDownStaysDown) {
+TEST_F(InputTest, ReleasedAndPressedAgainWhileDownStaysDown)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_X, true);
     EXPECT_EQ(Read(0) & 0xFFFF, 0x0002u);
@@ -171,7 +181,8 @@ TEST_F(InputTest, ReleasedAndPressedAgainWhileDownStaysDown) {
     EXPECT_EQ(Read(0), 0x0002u);
 }
 
-TEST_F(InputTest, UpAndDownTogetherGiveNeither) {
+TEST_F(InputTest, UpAndDownTogetherGiveNeither)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_UP, true);
     Key(SDL_SCANCODE_DOWN, true);
@@ -179,7 +190,8 @@ TEST_F(InputTest, UpAndDownTogetherGiveNeither) {
     EXPECT_EQ(Read(0) & 0xFFFF, 0x0001u);
 }
 
-TEST_F(InputTest, WalkBindingIsReportedEveryReadWhileHeld) {
+TEST_F(InputTest, WalkBindingIsReportedEveryReadWhileHeld)
+{
     Start(kGameFlags);
     InputMapEntry map[] = { { DIK_LSHIFT, 0, 0x5000 }, { DIK_Z, 0, 0x0001 }, { INPUT_MAP_END, 0, 0 } };
     dx_SetKeyMap(map);
@@ -193,7 +205,8 @@ TEST_F(InputTest, WalkBindingIsReportedEveryReadWhileHeld) {
 // The edge masks of the game's modes: masked bits only on the press, the others every read.
 const u16 kModeMasks[] = { 0xFFFF, 0x0FFF, 0xFFFC, 0x0FFC, 0 };
 
-TEST_F(InputTest, ModeMasksReportMaskedBitsOnlyOnThePress) {
+TEST_F(InputTest, ModeMasksReportMaskedBitsOnlyOnThePress)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_LEFT, true);
     Key(SDL_SCANCODE_ESCAPE, true);
@@ -205,7 +218,8 @@ TEST_F(InputTest, ModeMasksReportMaskedBitsOnlyOnThePress) {
     }
 }
 
-TEST_F(InputTest, MaskedEscapeOnFirstReadAndZeroRepeatEntryEveryRead) {
+TEST_F(InputTest, MaskedEscapeOnFirstReadAndZeroRepeatEntryEveryRead)
+{
     Start(kGameFlags);
     KeyRepeatTable zeros = {};
     dx_SetKeyRepeat(&zeros);
@@ -215,7 +229,8 @@ TEST_F(InputTest, MaskedEscapeOnFirstReadAndZeroRepeatEntryEveryRead) {
     for (int i = 0; i < 4; i++) EXPECT_EQ(Read(0x0800) & 0xFFFF, 0x0001u);
 }
 
-TEST_F(InputTest, RepeatWaitsFirstDelayThenRepeatDelay) {
+TEST_F(InputTest, RepeatWaitsFirstDelayThenRepeatDelay)
+{
     Start(kGameFlags);
     KeyRepeatTable table = {};
     table.bits[0] = { 8, 2, 0, 0 };
@@ -227,7 +242,8 @@ TEST_F(InputTest, RepeatWaitsFirstDelayThenRepeatDelay) {
     EXPECT_EQ(seen, "x........x..x..x.");
 }
 
-TEST_F(InputTest, RepeatGroupsPauseAfterTheirCount) {
+TEST_F(InputTest, RepeatGroupsPauseAfterTheirCount)
+{
     Start(kGameFlags);
     KeyRepeatTable table = {};
     table.bits[0] = { 0, 1, 2, 3 };
@@ -238,7 +254,8 @@ TEST_F(InputTest, RepeatGroupsPauseAfterTheirCount) {
     EXPECT_EQ(seen, "x.x...x.x...");
 }
 
-TEST_F(InputTest, OverflowResynchronisesSoNoKeyStaysStuck) {
+TEST_F(InputTest, OverflowResynchronisesSoNoKeyStaysStuck)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_X, true);
     EXPECT_EQ(Read(0) & 0xFFFF, 0x0002u);
@@ -252,7 +269,8 @@ TEST_F(InputTest, OverflowResynchronisesSoNoKeyStaysStuck) {
     EXPECT_EQ(gDxInput.keyState[DIK_X], 0);
 }
 
-TEST_F(InputTest, LastKeyIsTheLowestCodeWithItsText) {
+TEST_F(InputTest, LastKeyIsTheLowestCodeWithItsText)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_A, true);
     Key(SDL_SCANCODE_ESCAPE, true);
@@ -282,7 +300,8 @@ const NameCase kNames[] = {
     { 30, "A", 0 }, { 41, "`", 0 }, { 1, "Esc", 0 }, { 200, "Up", 0 }, { 57, "Space", 0 }, { 82, "Num 0", 0 },
 };
 
-TEST_F(InputTest, KeyNamesAreTheCharacterOrTheDirectInputName) {
+TEST_F(InputTest, KeyNamesAreTheCharacterOrTheDirectInputName)
+{
     Start(kGameFlags);
     for (const NameCase& c : kNames) {
         u16 name[32];
@@ -298,7 +317,8 @@ TEST_F(InputTest, KeyNamesAreTheCharacterOrTheDirectInputName) {
     EXPECT_LT(dx_GetKeyName(0x54, name), 0);
 }
 
-TEST_F(InputTest, BufferedMouseReportsOnlyTheWheel) {
+TEST_F(InputTest, BufferedMouseReportsOnlyTheWheel)
+{
     Start(kGameFlags);
     Mouse(SDL_MOUSEWHEEL, 0, 2);
     Mouse(SDL_MOUSEWHEEL, 0, -1);
@@ -311,7 +331,8 @@ TEST_F(InputTest, BufferedMouseReportsOnlyTheWheel) {
     EXPECT_EQ(wheel, 0);
 }
 
-TEST_F(InputTest, ImmediateMouseGivesButtonsAndAClampedPosition) {
+TEST_F(InputTest, ImmediateMouseGivesButtonsAndAClampedPosition)
+{
     Start(dxf_KEYBOARD | dxf_MOUSE);
     dx_SetMouseRect(0, 0, 640, 480);
     Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0);
@@ -329,7 +350,8 @@ TEST_F(InputTest, ImmediateMouseGivesButtonsAndAClampedPosition) {
     EXPECT_EQ(y, 0);
 }
 
-TEST_F(InputTest, FocusLossGivesNoInputUntilTheDevicesAreBack) {
+TEST_F(InputTest, FocusLossGivesNoInputUntilTheDevicesAreBack)
+{
     Start(kGameFlags);
     Key(SDL_SCANCODE_Z, true);
     EXPECT_EQ(Read(0) & 0xFFFF, 0x0001u);
@@ -346,7 +368,8 @@ TEST_F(InputTest, FocusLossGivesNoInputUntilTheDevicesAreBack) {
     EXPECT_EQ(Read(0) & 0xFFFF, 0x0010u);
 }
 
-TEST_F(InputTest, JoystickStickThirdsAndDefaultButtons) {
+TEST_F(InputTest, JoystickStickThirdsAndDefaultButtons)
+{
     Start(kGameFlags, true);
     int count = 0;
     DIDEVICEINSTANCEW* list = dx_GetJoysticks(&count);
@@ -354,7 +377,10 @@ TEST_F(InputTest, JoystickStickThirdsAndDefaultButtons) {
     EXPECT_EQ(list[0].tszProductName[0], u'V');
     ASSERT_EQ(dx_OpenJoystick(0), 0);
     EXPECT_EQ(gDxInput.xHalf, 32767);
-    struct { int x; u16 bits; } cases[] = {
+    struct {
+        int x;
+        u16 bits;
+    } cases[] = {
         { 21844, 0x8000 }, { 21845, 0 }, { 43689, 0 }, { 43690, 0x2000 }, { 0, 0x8000 }, { 65535, 0x2000 },
     };
     for (auto& c : cases) {
@@ -373,7 +399,8 @@ TEST_F(InputTest, JoystickStickThirdsAndDefaultButtons) {
     EXPECT_EQ(dx_GetLastButton(), 0);
 }
 
-TEST_F(InputTest, JoystickThatStopsAnsweringDoesNotSilenceTheKeyboard) {
+TEST_F(InputTest, JoystickThatStopsAnsweringDoesNotSilenceTheKeyboard)
+{
     Start(kGameFlags, true);
     ASSERT_EQ(dx_OpenJoystick(0), 0);
     SDL_JoystickClose(sdlJoystick_);
@@ -385,13 +412,20 @@ TEST_F(InputTest, JoystickThatStopsAnsweringDoesNotSilenceTheKeyboard) {
     EXPECT_EQ(Read(0), 0x0001u);
 }
 
-TEST_F(InputTest, ForceGoesOutScaledAndWithItsMagnitude) {
+TEST_F(InputTest, ForceGoesOutScaledAndWithItsMagnitude)
+{
     Start(kGameFlags, true, true);
     ASSERT_EQ(dx_OpenJoystick(0), 0);
     // The diagonal goes past the nominal 10000 and the device reports the clipping.
-    struct { int x, y; LONG dx, dy, magnitude; DxResult result; } cases[] = {
-        { -127, 0, -10000, 0, 10000, DI_OK }, { 127, 127, 10000, 10000, 14142, DI_TRUNCATED },
-        { 0, 64, 0, 5039, 5039, DI_OK }, { 0, 0, 0, 0, 0, DI_OK },
+    struct {
+        int x, y;
+        LONG dx, dy, magnitude;
+        DxResult result;
+    } cases[] = {
+        { -127, 0, -10000, 0, 10000, DI_OK },
+        { 127, 127, 10000, 10000, 14142, DI_TRUNCATED },
+        { 0, 64, 0, 5039, 5039, DI_OK },
+        { 0, 0, 0, 0, 0, DI_OK },
         { 300, -1000, 10000, -10000, 14142, DI_TRUNCATED },   // outside -127..127: held at the ends
     };
     for (auto& c : cases) {
@@ -402,20 +436,23 @@ TEST_F(InputTest, ForceGoesOutScaledAndWithItsMagnitude) {
     }
 }
 
-TEST_F(InputTest, WithoutForceFeedbackSetForceFails) {
+TEST_F(InputTest, WithoutForceFeedbackSetForceFails)
+{
     Start(kGameFlags, true);
     EXPECT_EQ(dx_SetForce(10, 10), dxe_NOMATCH);   // no joystick open
     ASSERT_EQ(dx_OpenJoystick(0), 0);
     EXPECT_EQ(dx_SetForce(10, 10), dxe_NOMATCH);   // no haptics behind it
 }
 
-TEST_F(InputTest, OpeningAMissingJoystickFails) {
+TEST_F(InputTest, OpeningAMissingJoystickFails)
+{
     Start(kGameFlags);
     EXPECT_LT(dx_OpenJoystick(0), 0);
     EXPECT_EQ(dx_SetForce(1, 1), dxe_NOMATCH);
 }
 
-TEST_F(InputTest, ImmediateKeyboardReadsTheHeldKeys) {
+TEST_F(InputTest, ImmediateKeyboardReadsTheHeldKeys)
+{
     Start(dxf_KEYBOARD);
     Key(SDL_SCANCODE_C, true);
     Key(SDL_SCANCODE_V, true);
@@ -425,7 +462,8 @@ TEST_F(InputTest, ImmediateKeyboardReadsTheHeldKeys) {
     EXPECT_EQ(Read(0), 0x0010u << 16);
 }
 
-TEST_F(InputTest, FailedStartRecordsTheErrorAndReleasesEverything) {
+TEST_F(InputTest, FailedStartRecordsTheErrorAndReleasesEverything)
+{
     Start(0);
     // A foreground keyboard needs a window.
     EXPECT_EQ(dx_InitInput(dxf_KEYBOARD | dxf_MOUSE, nullptr, nullptr), DIERR_INVALIDPARAM);
@@ -434,10 +472,11 @@ TEST_F(InputTest, FailedStartRecordsTheErrorAndReleasesEverything) {
     EXPECT_EQ(gDxInput.keyboard, nullptr);
 }
 
-TEST_F(InputTest, NoDeviceFlagsStartNothing) {
+TEST_F(InputTest, NoDeviceFlagsStartNothing)
+{
     Start(0);
     EXPECT_EQ(gDxInput.directInput, nullptr);
     EXPECT_EQ(dx_ReadMouse(0, nullptr, nullptr, nullptr), 0xFFFF);
 }
 
-}  // namespace
+}   // namespace

@@ -13,7 +13,8 @@ namespace {
 
 class PrimBuildTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(dx_CreateVertexBuffer(64), 0);
         dx_SetDepthRange(1024);
         for (int i = 0; i < 256; i++) gColourDouble[i] = u8(i * 2 < 255 ? i * 2 : 255);
@@ -27,7 +28,8 @@ protected:
     static TlVertex* V() { return gDxBatch.buffer; }
 };
 
-TEST_F(PrimBuildTest, GouraudTexturedQuadIsTwoTrianglesWithVertexAlpha) {
+TEST_F(PrimBuildTest, GouraudTexturedQuadIsTwoTrianglesWithVertexAlpha)
+{
     PrimGouraudTexQuad q{};
     q.p.code = prm_GOURAUD_TEX_QUAD | prm_SEMI | prm_RAW;
     q.p.flags = prf_VERTEXALPHA | prf_OWNDEPTH;
@@ -42,13 +44,13 @@ TEST_F(PrimBuildTest, GouraudTexturedQuadIsTwoTrianglesWithVertexAlpha) {
         q.alpha[k] = u16(10 * (k + 1));
         q.depth[k] = u16(100 * k);
     }
-    gDxDraw.vertexAlpha = 0;        // blend_ALPHA: the packet's own alphas
+    gDxDraw.vertexAlpha = 0;   // blend_ALPHA: the packet's own alphas
     dx_DrawPolyGT4(&q.p);
     EXPECT_EQ(gDxBatch.triangles, 2);
     EXPECT_EQ(gDxBatch.freeCount, 64 - DX_BATCH_RESERVE - 6);
     const float xs[6] = { 1, 3, 5, 7, 3, 5 };
     for (int k = 0; k < 6; k++) EXPECT_EQ(V()[k].x, xs[k]) << k;
-    EXPECT_EQ(V()[0].colour, 0x0A80FFFFu);      // doubled, raw ignored, alpha word 10
+    EXPECT_EQ(V()[0].colour, 0x0A80FFFFu);   // doubled, raw ignored, alpha word 10
     EXPECT_EQ(V()[1].colour, 0x14140000u);
     EXPECT_EQ(V()[3].colour >> 24, 40u);
     EXPECT_FLOAT_EQ(V()[3].u, 255.1f / 256.0f);
@@ -56,7 +58,8 @@ TEST_F(PrimBuildTest, GouraudTexturedQuadIsTwoTrianglesWithVertexAlpha) {
     EXPECT_FLOAT_EQ(V()[2].z, 200.0f / 2088.96f + gDxDepthRange.ownBias);
 }
 
-TEST_F(PrimBuildTest, WireQuadOutlinesZeroOneThreeTwo) {
+TEST_F(PrimBuildTest, WireQuadOutlinesZeroOneThreeTwo)
+{
     PrimFlatQuad q{};
     q.p.code = prm_FLAT_QUAD;
     q.xy0 = { 0, 0 };
@@ -69,11 +72,12 @@ TEST_F(PrimBuildTest, WireQuadOutlinesZeroOneThreeTwo) {
     for (int k = 0; k < 8; k++) EXPECT_EQ(V()[k].x, xs[k]) << k;
 }
 
-TEST_F(PrimBuildTest, SpritesCoverTheirTexelsWithTheHalfPixelShift) {
+TEST_F(PrimBuildTest, SpritesCoverTheirTexelsWithTheHalfPixelShift)
+{
     PrimSprite s{};
     s.p.code = prm_SPRITE | prm_RAW;
     s.p.r = 10;
-    s.p.flags = prf_OWNDEPTH;       // has no own depths: the current depth stays
+    s.p.flags = prf_OWNDEPTH;   // has no own depths: the current depth stays
     s.xy = { 10, 20 };
     s.width = 16;
     s.height = 16;
@@ -96,7 +100,8 @@ TEST_F(PrimBuildTest, SpritesCoverTheirTexelsWithTheHalfPixelShift) {
     EXPECT_EQ(V()[0].colour, 0xFF800000u);
 }
 
-TEST_F(PrimBuildTest, SoftDotAddsThreeDimmerPointsWithoutEdgeAntiAlias) {
+TEST_F(PrimBuildTest, SoftDotAddsThreeDimmerPointsWithoutEdgeAntiAlias)
+{
     PrimDot d{};
     d.p.code = prm_DOT;
     d.p.flags = prf_SOFTDOT;
@@ -115,7 +120,8 @@ TEST_F(PrimBuildTest, SoftDotAddsThreeDimmerPointsWithoutEdgeAntiAlias) {
     EXPECT_EQ(gDxBatch.points, 1);
 }
 
-TEST_F(PrimBuildTest, ABuilderOfAnotherTypeDrawsThePendingBatchFirst) {
+TEST_F(PrimBuildTest, ABuilderOfAnotherTypeDrawsThePendingBatchFirst)
+{
     PrimLine l{};
     l.p.code = prm_LINE;
     dx_DrawLineF(&l.p);
@@ -135,55 +141,67 @@ void Xy(PrimXY& p, int k) { p = { i16(10 + k), i16(20 + k) }; }
 void Rgb(PrimRGB& c, int k) { c = { u8(30 + k), u8(40 + k), u8(50 + k), 0 }; }
 void Uv(PrimUV& t, int k) { t = { u8(60 + k), u8(70 + k) }; }
 template <typename T>
-void Depths(T& t, int n) {
+void Depths(T& t, int n)
+{
     for (int k = 0; k < n; k++) t.depth[k] = u16(100 * (k + 1));
 }
 template <typename T>
-void Alphas(T& t, int n) {
+void Alphas(T& t, int n)
+{
     for (int k = 0; k < n; k++) t.alpha[k] = u16(5 + k);
 }
 
-void FillF3(u8* b) {
+void FillF3(u8* b)
+{
     auto& t = *reinterpret_cast<PrimFlatTri*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Depths(t, 3);
 }
-void FillFT3(u8* b) {
+void FillFT3(u8* b)
+{
     auto& t = *reinterpret_cast<PrimFlatTexTri*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Depths(t, 3);
 }
-void FillG3(u8* b) {
+void FillG3(u8* b)
+{
     auto& t = *reinterpret_cast<PrimGouraudTri*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Depths(t, 3);
 }
-void FillGT3(u8* b) {
+void FillGT3(u8* b)
+{
     auto& t = *reinterpret_cast<PrimGouraudTexTri*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2);
     Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Depths(t, 3), Alphas(t, 3);
 }
-void FillF4(u8* b) {
+void FillF4(u8* b)
+{
     auto& t = *reinterpret_cast<PrimFlatQuad*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Depths(t, 4);
 }
-void FillFT4(u8* b) {
+void FillFT4(u8* b)
+{
     auto& t = *reinterpret_cast<PrimFlatTexQuad*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3);
     Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Uv(t.uv3, 3), Depths(t, 4);
 }
-void FillG4(u8* b) {
+void FillG4(u8* b)
+{
     auto& t = *reinterpret_cast<PrimGouraudQuad*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Rgb(t.rgb3, 3);
     Depths(t, 4);
 }
-void FillGT4(u8* b) {
+void FillGT4(u8* b)
+{
     auto& t = *reinterpret_cast<PrimGouraudTexQuad*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Xy(t.xy2, 2), Xy(t.xy3, 3), Rgb(t.rgb1, 1), Rgb(t.rgb2, 2), Rgb(t.rgb3, 3);
     Uv(t.uv0, 0), Uv(t.uv1, 1), Uv(t.uv2, 2), Uv(t.uv3, 3), Depths(t, 4), Alphas(t, 4);
 }
-void FillLineF(u8* b) {
+void FillLineF(u8* b)
+{
     auto& t = *reinterpret_cast<PrimLine*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Depths(t, 2);
 }
-void FillLineG(u8* b) {
+void FillLineG(u8* b)
+{
     auto& t = *reinterpret_cast<PrimGouraudLine*>(b);
     Xy(t.xy0, 0), Xy(t.xy1, 1), Rgb(t.rgb1, 1), Depths(t, 2);
 }
@@ -193,7 +211,7 @@ struct LayoutCase {
     void (*build)(Prim*);
     void (*fill)(u8*);
     u8 code;
-    int vertices;       // packet vertices
+    int vertices;   // packet vertices
     int gouraud, textured, ownAlpha;
 };
 
@@ -210,7 +228,8 @@ const LayoutCase kLayouts[] = {
     { "gouraud line", dx_DrawLineG, FillLineG, prm_GOURAUD_LINE, 2, 1, 0, 0 },
 };
 
-TEST_F(PrimBuildTest, EveryBuilderReadsItsFieldsAtTheirOffsets) {
+TEST_F(PrimBuildTest, EveryBuilderReadsItsFieldsAtTheirOffsets)
+{
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
         for (u32 vertexAlpha : { 0u, 0x80000000u }) {
@@ -247,4 +266,4 @@ TEST_F(PrimBuildTest, EveryBuilderReadsItsFieldsAtTheirOffsets) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -12,7 +12,8 @@ namespace {
 
 // The chain from a head, as (code, index) pairs: heads give their index, packets their first
 // colour byte as a label.
-std::vector<std::pair<int, int>> Walk(const DepthBucket* head) {
+std::vector<std::pair<int, int>> Walk(const DepthBucket* head)
+{
     std::vector<std::pair<int, int>> out;
     const u8* e = reinterpret_cast<const u8*>(head);
     while (e && out.size() < 5000) {
@@ -32,7 +33,8 @@ std::vector<std::pair<int, int>> Walk(const DepthBucket* head) {
 }
 
 // A dot packet in the primitive space, labelled by its red byte, pushed on bucket i.
-PrimDot* Push(int at, int bucket, u8 label) {
+PrimDot* Push(int at, int bucket, u8 label)
+{
     PrimDot* p = reinterpret_cast<PrimDot*>(gRenderArena.primSpace + at);
     *p = PrimDot{};
     p->p.code = prm_DOT;
@@ -42,7 +44,8 @@ PrimDot* Push(int at, int bucket, u8 label) {
     return p;
 }
 
-TEST(RenderStateTest, ClearingOneBucketWritesOnlyHeadZero) {
+TEST(RenderStateTest, ClearingOneBucketWritesOnlyHeadZero)
+{
     gDepthBuckets[1].index = 77;
     gDepthBuckets[0].code = 9;
     dx_ClearDepthBuckets(gDepthBuckets, 1);
@@ -51,7 +54,8 @@ TEST(RenderStateTest, ClearingOneBucketWritesOnlyHeadZero) {
     EXPECT_EQ(gDepthBuckets[1].index, 77);
 }
 
-TEST(RenderStateTest, ClearedChainRunsFromTheFarthestHeadToTheNearest) {
+TEST(RenderStateTest, ClearedChainRunsFromTheFarthestHeadToTheNearest)
+{
     dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
     auto chain = Walk(&gDepthBuckets[1023]);
     ASSERT_EQ(chain.size(), 1024u);
@@ -61,7 +65,8 @@ TEST(RenderStateTest, ClearedChainRunsFromTheFarthestHeadToTheNearest) {
     }
 }
 
-TEST(RenderStateTest, LastPushedOnABucketComesFirst) {
+TEST(RenderStateTest, LastPushedOnABucketComesFirst)
+{
     dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
     Push(0, 4, 40);
     Push(20, 5, 51);
@@ -80,7 +85,8 @@ TEST(RenderStateTest, LastPushedOnABucketComesFirst) {
     }
 }
 
-TEST(RenderStateTest, ForwardLinkingEndsAtTheLastHead) {
+TEST(RenderStateTest, ForwardLinkingEndsAtTheLastHead)
+{
     dx_LinkDepthBuckets(gDepthBuckets, 4);
     auto chain = Walk(&gDepthBuckets[0]);
     ASSERT_EQ(chain.size(), 4u);
@@ -88,7 +94,8 @@ TEST(RenderStateTest, ForwardLinkingEndsAtTheLastHead) {
     EXPECT_EQ(gDepthBuckets[3].link, 0u);
 }
 
-TEST(RenderStateTest, LinksAreOffsetsIntoOneArena) {
+TEST(RenderStateTest, LinksAreOffsetsIntoOneArena)
+{
     EXPECT_EQ(dx_ArenaLink(nullptr), 0u);
     EXPECT_EQ(dx_ArenaAt(0), nullptr);
     u8* last = gRenderArena.primSpace + PRIM_SPACE_SIZE - 1;
@@ -100,7 +107,8 @@ TEST(RenderStateTest, LinksAreOffsetsIntoOneArena) {
     EXPECT_EQ(sizeof(gDepthBuckets) / sizeof(DepthBucket), 2048u);
 }
 
-TEST(RenderStateTest, DepthRangeMapsBucketsIntoZeroToOne) {
+TEST(RenderStateTest, DepthRangeMapsBucketsIntoZeroToOne)
+{
     dx_SetDepthRange(1024);
     EXPECT_EQ(gDxDepthRange.far, 1044.48f);
     EXPECT_FLOAT_EQ(gDxDepthRange.offset, 0.0098039124f);
@@ -117,7 +125,8 @@ TEST(RenderStateTest, DepthRangeMapsBucketsIntoZeroToOne) {
     dx_SetDepthRange(1024);
 }
 
-TEST(RenderStateTest, VertexBufferIsRemadeWithRhwOne) {
+TEST(RenderStateTest, VertexBufferIsRemadeWithRhwOne)
+{
     ASSERT_EQ(dx_CreateVertexBuffer(5000), 0);
     EXPECT_EQ(gDxBatch.freeCount, 5000 - DX_BATCH_RESERVE);
     ASSERT_EQ(dx_CreateVertexBuffer(100), 0);
@@ -131,9 +140,10 @@ TEST(RenderStateTest, VertexBufferIsRemadeWithRhwOne) {
     EXPECT_EQ(gDxBatch.buffer, nullptr);
 }
 
-TEST(RenderStateTest, RenderStateNeedsTheDevice) {
+TEST(RenderStateTest, RenderStateNeedsTheDevice)
+{
     ASSERT_EQ(gDxDisplay.device, nullptr);
     EXPECT_EQ(dx_SetRenderState(22, 1), dxe_NODDRAW);
 }
 
-}  // namespace
+}   // namespace

@@ -20,12 +20,14 @@ namespace {
 
 std::vector<UINT> gHooked;
 
-LRESULT RecordingHook(HWND, UINT msg, WPARAM, LPARAM) {
+LRESULT RecordingHook(HWND, UINT msg, WPARAM, LPARAM)
+{
     gHooked.push_back(msg);
     return 0;
 }
 
-bool Hooked(UINT msg) {
+bool Hooked(UINT msg)
+{
     for (UINT m : gHooked)
         if (m == msg) return true;
     return false;
@@ -35,7 +37,8 @@ class VelumTest : public ::testing::Test {
 protected:
     std::filesystem::path dir;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qh_velum_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -50,7 +53,8 @@ protected:
         dx_SetMessageHook(RecordingHook);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         dx_CleanUp();
         dx_SetMessageHook(nullptr);
         w32_ResetForTest();
@@ -58,7 +62,8 @@ protected:
     }
 };
 
-TEST_F(VelumTest, NoFlagsCreateNothingAndSucceed) {
+TEST_F(VelumTest, NoFlagsCreateNothingAndSucceed)
+{
     EXPECT_EQ(dx_Init(0, "Quillhaven (Release)", nullptr, nullptr), 0);
     EXPECT_EQ(dx_GetWindow(), nullptr);
     EXPECT_EQ(w32_GetMainWindow(), nullptr);
@@ -66,7 +71,8 @@ TEST_F(VelumTest, NoFlagsCreateNothingAndSucceed) {
     EXPECT_EQ(gDxStartup.device, &gDisplayDevices[0]);
 }
 
-TEST_F(VelumTest, OwnWindowSeesCreationMessagesThroughTheHook) {
+TEST_F(VelumTest, OwnWindowSeesCreationMessagesThroughTheHook)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED | dxf_NODOUBLE, "Quillhaven (Release)", nullptr, nullptr), 0);
     HWND w = dx_GetWindow();
     ASSERT_NE(w, nullptr);
@@ -78,7 +84,8 @@ TEST_F(VelumTest, OwnWindowSeesCreationMessagesThroughTheHook) {
     EXPECT_STREQ(title, "Quillhaven (Release)");
 }
 
-TEST_F(VelumTest, TitleIsCutTo255Characters) {
+TEST_F(VelumTest, TitleIsCutTo255Characters)
+{
     std::string longTitle(300, 'q');
     ASSERT_EQ(dx_Init(dxf_WINDOWED, longTitle.c_str(), nullptr, nullptr), 0);
     char title[400];
@@ -86,7 +93,8 @@ TEST_F(VelumTest, TitleIsCutTo255Characters) {
     EXPECT_EQ(std::strlen(gDxStartup.title), 255u);
 }
 
-TEST_F(VelumTest, CleanUpDestroysItsOwnWindowAndIsHarmlessTwice) {
+TEST_F(VelumTest, CleanUpDestroysItsOwnWindowAndIsHarmlessTwice)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     HWND w = dx_GetWindow();
     gHooked.clear();
@@ -101,7 +109,8 @@ TEST_F(VelumTest, CleanUpDestroysItsOwnWindowAndIsHarmlessTwice) {
     EXPECT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
 }
 
-TEST_F(VelumTest, GivenWindowIsAdoptedAndNeverDestroyed) {
+TEST_F(VelumTest, GivenWindowIsAdoptedAndNeverDestroyed)
+{
     WNDCLASSA wc{};
     wc.lpfnWndProc = dx_WindowProc;
     wc.lpszClassName = "Caller's Window";
@@ -115,7 +124,8 @@ TEST_F(VelumTest, GivenWindowIsAdoptedAndNeverDestroyed) {
     EXPECT_TRUE(UnregisterClassA("Caller's Window", nullptr) == FALSE);   // still has its window
 }
 
-TEST_F(VelumTest, FullScreenStartHidesTheCursorAndWindowedKeepsIt) {
+TEST_F(VelumTest, FullScreenStartHidesTheCursorAndWindowedKeepsIt)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     EXPECT_EQ(ShowCursor(TRUE), 1);   // it was shown (0)
     ShowCursor(FALSE);
@@ -124,7 +134,8 @@ TEST_F(VelumTest, FullScreenStartHidesTheCursorAndWindowedKeepsIt) {
     EXPECT_EQ(ShowCursor(TRUE), 0);   // it was hidden (-1)
 }
 
-TEST_F(VelumTest, WindowedDirectDrawStartBindsAClipperAndStaysBelowOthers) {
+TEST_F(VelumTest, WindowedDirectDrawStartBindsAClipperAndStaysBelowOthers)
+{
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     ASSERT_EQ(dx_Init(dxf_DDRAW | dxf_D3D | dxf_WINDOWED, "t", nullptr, nullptr), 0) << gDxLastErrorText;
     HWND w = dx_GetWindow();
@@ -143,7 +154,8 @@ TEST_F(VelumTest, WindowedDirectDrawStartBindsAClipperAndStaysBelowOthers) {
     CoUninitialize();
 }
 
-TEST_F(VelumTest, FullScreenDirectDrawStartIsTopmostWithoutClipper) {
+TEST_F(VelumTest, FullScreenDirectDrawStartIsTopmostWithoutClipper)
+{
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     ASSERT_EQ(dx_Init(dxf_DDRAW, "t", nullptr, nullptr), 0) << gDxLastErrorText;
     EXPECT_NE(GetWindowLongA(dx_GetWindow(), GWL_EXSTYLE) & LONG(WS_EX_TOPMOST), 0);
@@ -173,7 +185,8 @@ const FilterCase kFilterCases[] = {
     { "key goes on", WM_KEYDOWN, VK_F1, 0, true },
 };
 
-TEST_F(VelumTest, WindowProcFiltersSystemMessagesBeforeTheHook) {
+TEST_F(VelumTest, WindowProcFiltersSystemMessagesBeforeTheHook)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     HWND w = dx_GetWindow();
     for (const FilterCase& c : kFilterCases) {
@@ -188,7 +201,8 @@ TEST_F(VelumTest, WindowProcFiltersSystemMessagesBeforeTheHook) {
     EXPECT_TRUE(gHooked.empty());
 }
 
-TEST_F(VelumTest, AltAndF10NeverOpenASystemMenu) {
+TEST_F(VelumTest, AltAndF10NeverOpenASystemMenu)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     HWND w = dx_GetWindow();
     const WPARAM keys[] = { VK_MENU, VK_F10 };
@@ -201,7 +215,8 @@ TEST_F(VelumTest, AltAndF10NeverOpenASystemMenu) {
     EXPECT_TRUE(IsWindow(w));
 }
 
-TEST_F(VelumTest, WindowProcWithoutHookStillClosesTheWindow) {
+TEST_F(VelumTest, WindowProcWithoutHookStillClosesTheWindow)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     dx_SetMessageHook(nullptr);
     HWND w = dx_GetWindow();
@@ -211,7 +226,7 @@ TEST_F(VelumTest, WindowProcWithoutHookStillClosesTheWindow) {
 
 struct PumpCase {
     const char* name;
-    int exitCode;     // -1: no quit posted
+    int exitCode;   // -1: no quit posted
     int expected;
 };
 
@@ -221,7 +236,8 @@ const PumpCase kPumpCases[] = {
     { "the game's own quit", 0, 0 },
 };
 
-TEST_F(VelumTest, ProcessMessagesDispatchesUntilEmptyOrQuit) {
+TEST_F(VelumTest, ProcessMessagesDispatchesUntilEmptyOrQuit)
+{
     ASSERT_EQ(dx_Init(dxf_WINDOWED, "t", nullptr, nullptr), 0);
     for (const PumpCase& c : kPumpCases) {
         gHooked.clear();
@@ -232,7 +248,8 @@ TEST_F(VelumTest, ProcessMessagesDispatchesUntilEmptyOrQuit) {
     }
 }
 
-TEST_F(VelumTest, FailingStepRecordsItsErrorAndCleansUp) {
+TEST_F(VelumTest, FailingStepRecordsItsErrorAndCleansUp)
+{
     // CoInitialize was not called: CoCreateInstance of DirectDraw fails with its COM result.
     DxResult r = dx_Init(dxf_DDRAW | dxf_WINDOWED, "t", nullptr, nullptr);
     EXPECT_EQ(r, CO_E_NOTINITIALIZED);
@@ -245,7 +262,8 @@ TEST_F(VelumTest, FailingStepRecordsItsErrorAndCleansUp) {
 
 LRESULT QuietProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcA(w, msg, wParam, lParam); }
 
-TEST_F(VelumTest, ClassAndWindowFailuresGiveTheirOwnCodes) {
+TEST_F(VelumTest, ClassAndWindowFailuresGiveTheirOwnCodes)
+{
     WNDCLASSA wc{};
     wc.lpfnWndProc = QuietProc;
     wc.lpszClassName = "VELUM 2.0 Window";   // taken already: registering it again fails
@@ -268,7 +286,8 @@ TEST_F(VelumTest, ClassAndWindowFailuresGiveTheirOwnCodes) {
     EXPECT_NE(RegisterClassA(&wc), 0);
 }
 
-TEST_F(VelumTest, FallbackTextureIsReadAndForgottenAtCleanUp) {
+TEST_F(VelumTest, FallbackTextureIsReadAndForgottenAtCleanUp)
+{
     u8 map[768] = {};
     map[3 * 7 + 0] = 30;   // entry 7: blue 30, green 20, red 10
     map[3 * 7 + 1] = 20;
@@ -303,10 +322,11 @@ TEST_F(VelumTest, FallbackTextureIsReadAndForgottenAtCleanUp) {
     EXPECT_EQ(gDxStartup.fallback.pixels8, nullptr);
 }
 
-TEST_F(VelumTest, MissingFallbackTextureIsNoError) {
+TEST_F(VelumTest, MissingFallbackTextureIsNoError)
+{
     EXPECT_EQ(dx_Init(0, "t", nullptr, nullptr), 0);
     EXPECT_EQ(gDxStartup.fallbackLoaded, 0);
     EXPECT_EQ(gDxStartup.fallback.pixels8, nullptr);
 }
 
-}  // namespace
+}   // namespace

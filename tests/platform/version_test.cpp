@@ -32,9 +32,9 @@ const TextCase kTextCases[] = {
     { 0x88760231 + 0x100, "DX: Unrecognized error value." },
 };
 
-TEST(VersionTest, ResultTextsAreTheTableRows) {
-    for (const TextCase& c : kTextCases)
-        EXPECT_STREQ(dx_GetResultText(i32(c.code)), c.text) << std::hex << c.code;
+TEST(VersionTest, ResultTextsAreTheTableRows)
+{
+    for (const TextCase& c : kTextCases) EXPECT_STREQ(dx_GetResultText(i32(c.code)), c.text) << std::hex << c.code;
 }
 
 struct PrefixRange {
@@ -44,17 +44,13 @@ struct PrefixRange {
 
 // Shared COM results carry the text of one component each.
 const PrefixRange kPrefixRanges[] = {
-    { 0x88760230, 0x88760250, "DD: " },
-    { 0x887602D0, 0x887602EB, "D3D: " },
-    { 0x88760302, 0x88760307, "D3D: " },
-    { 0x80004002, 0x80004002, "DS: " },
-    { 0x80040110, 0x80040110, "DS: " },
-    { 0x80070005, 0x80070005, "DI: " },
-    { 0x800401F0, 0x800401F0, "DD: " },
-    { 0x80070057, 0x80070057, "DD: " },
+    { 0x88760230, 0x88760250, "DD: " }, { 0x887602D0, 0x887602EB, "D3D: " }, { 0x88760302, 0x88760307, "D3D: " },
+    { 0x80004002, 0x80004002, "DS: " }, { 0x80040110, 0x80040110, "DS: " },  { 0x80070005, 0x80070005, "DI: " },
+    { 0x800401F0, 0x800401F0, "DD: " }, { 0x80070057, 0x80070057, "DD: " },
 };
 
-TEST(VersionTest, EveryCodeOfARangeHasItsComponentsText) {
+TEST(VersionTest, EveryCodeOfARangeHasItsComponentsText)
+{
     for (const PrefixRange& r : kPrefixRanges)
         for (u32 code = r.first; code <= r.last; code++)
             EXPECT_EQ(std::strncmp(dx_GetResultText(i32(code)), r.prefix, std::strlen(r.prefix)), 0)
@@ -62,14 +58,16 @@ TEST(VersionTest, EveryCodeOfARangeHasItsComponentsText) {
 }
 
 // Whether the DirectDraw stand-in can make an object at all (before it exists, nothing can).
-bool DirectDrawWorks() {
+bool DirectDrawWorks()
+{
     IDirectDraw* dd = nullptr;
     if (FAILED(DirectDrawCreate(nullptr, &dd, nullptr)) || !dd) return false;
     reinterpret_cast<IUnknown*>(dd)->Release();
     return true;
 }
 
-TEST(VersionTest, ProbeWithoutDDrawFindsNothing) {
+TEST(VersionTest, ProbeWithoutDDrawFindsNothing)
+{
     w32_SetLibraryMissing("DDRAW.DLL", 1);
     u32 version = 99, platform = 99;
     dx_ProbeDirectX(&version, &platform);
@@ -78,7 +76,8 @@ TEST(VersionTest, ProbeWithoutDDrawFindsNothing) {
     EXPECT_EQ(platform, 0u);
 }
 
-TEST(VersionTest, ProbeWithoutDInputStopsAtVersion2) {
+TEST(VersionTest, ProbeWithoutDInputStopsAtVersion2)
+{
     w32_SetLibraryMissing("DINPUT.DLL", 1);
     u32 version = 99, platform = 99;
     dx_ProbeDirectX(&version, &platform);
@@ -91,7 +90,8 @@ TEST(VersionTest, ProbeWithoutDInputStopsAtVersion2) {
     }
 }
 
-TEST(VersionTest, FullStandInReportsDirectX7) {
+TEST(VersionTest, FullStandInReportsDirectX7)
+{
     u32 version = 0, platform = 0;
     dx_ProbeDirectX(&version, &platform);
     EXPECT_EQ(dx_GetDirectXVersion(), version);
@@ -118,7 +118,8 @@ const SystemCase kSystemCases[] = {
     { "Windows 98 without DirectDraw", VER_PLATFORM_WIN32_WINDOWS, 4, "DDRAW.DLL", 0, 0 },
 };
 
-TEST(VersionTest, ProbeFollowsTheWindowsFamily) {
+TEST(VersionTest, ProbeFollowsTheWindowsFamily)
+{
     if (!DirectDrawWorks()) GTEST_SKIP() << "no DirectDraw stand-in";
     for (const SystemCase& c : kSystemCases) {
         w32_SetVersionForTest(c.platformId, c.major, 0);
@@ -132,7 +133,8 @@ TEST(VersionTest, ProbeFollowsTheWindowsFamily) {
     }
 }
 
-TEST(VersionTest, RuntimeWithoutTheSeventhSurfaceIsDirectX6) {
+TEST(VersionTest, RuntimeWithoutTheSeventhSurfaceIsDirectX6)
+{
     if (!DirectDrawWorks()) GTEST_SKIP() << "no DirectDraw stand-in";
     DdrawProfile older = *ddraw_GetProfile();
     older.flags |= ddp_DX6;
@@ -144,10 +146,11 @@ TEST(VersionTest, RuntimeWithoutTheSeventhSurfaceIsDirectX6) {
     EXPECT_EQ(platform, 2u);
 }
 
-TEST(VersionTest, CpuClockIsAMultipleOfTen) {
+TEST(VersionTest, CpuClockIsAMultipleOfTen)
+{
     u32 mhz = dx_GetCpuClock();
     EXPECT_EQ(mhz % 10, 0u);
     EXPECT_GT(mhz, 0u);
 }
 
-}  // namespace
+}   // namespace

@@ -234,4 +234,4 @@ TEST_F(LightTest, RangesThatWouldDivideByZeroAreRefused)
     EXPECT_EQ(wide->cache, nullptr);
 }
 
-}  // namespace
+}   // namespace

@@ -32,8 +32,8 @@ MeshFaceDesc Face(int n, u16 texture, u8 code = 0x34, u8 blend = 0)
     f.texture = texture;
     f.code = code;
     f.faceFlags = blend;
-    const i16 corners[4][3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}, {100, 0, 100}};
-    const u8 uvs[4][2] = {{0, 0}, {255, 255}, {0, 255}, {255, 0}};
+    const i16 corners[4][3] = { { 0, 0, 0 }, { 100, 0, 0 }, { 0, 0, 100 }, { 100, 0, 100 } };
+    const u8 uvs[4][2] = { { 0, 0 }, { 255, 255 }, { 0, 255 }, { 255, 0 } };
     memcpy(f.v, corners, sizeof f.v);
     memcpy(f.uv, uvs, sizeof f.uv);
     return f;
@@ -48,8 +48,8 @@ AnimFaceDesc AnimFace(u16 texture, u16 a = 0, u16 b = 1, u16 c = 2)
     return f;
 }
 
-const i16 kCorner1[3] = {-5, 0, -7};
-const i16 kCorner2[3] = {3, 10, 6};
+const i16 kCorner1[3] = { -5, 0, -7 };
+const i16 kCorner2[3] = { 3, 10, 6 };
 
 class ModelTest : public testing::Test {
 protected:
@@ -61,12 +61,12 @@ protected:
         gPauseWord = 0;
         gFrameStep = 4096;
         // Mesh textures: TEX_A on texture 9 at u 100 (64 wide), TEX_B at u 200 (100 wide), an animated one.
-        std::vector<SpriteDesc> mesh = {{"TEX_A", spw_Sprite(9, 100, 10, 64, 128, 2)},
-                                        {"TEX_B", spw_Sprite(0, 200, 0, 100, 16)},
-                                        {"TEX_ANIM", spw_Sprite(0, 0, 0, 32, 32, 0, 0)}};
+        std::vector<SpriteDesc> mesh = { { "TEX_A", spw_Sprite(9, 100, 10, 64, 128, 2) },
+                                         { "TEX_B", spw_Sprite(0, 200, 0, 100, 16) },
+                                         { "TEX_ANIM", spw_Sprite(0, 0, 0, 32, 32, 0, 0) } };
         AnimTexture t = {};
         t.frameCount = 1;
-        Bytes tail = spw_LevelTail({{"CHECKBOARD", spw_Sprite(0, 0, 0, 16, 16)}}, mesh, {t}, {}, {});
+        Bytes tail = spw_LevelTail({ { "CHECKBOARD", spw_Sprite(0, 0, 0, 16, 16) } }, mesh, { t }, {}, {});
         FILE* f = TempFile(tail);
         u8* p = anm_LoadTplRam(f);
         fclose(f);
@@ -82,7 +82,7 @@ protected:
     static LevelDesc Level()
     {
         LevelDesc level;
-        level.textureNames = {"TEX_A", "TEX_B", "TEX_ANIM", "UNKNOWN"};
+        level.textureNames = { "TEX_A", "TEX_B", "TEX_ANIM", "UNKNOWN" };
         return level;
     }
 
@@ -108,12 +108,12 @@ protected:
 TEST_F(ModelTest, FacesGetPageCoordinatesPageAndClut)
 {
     LevelDesc level = Level();
-    level.cellMeshes = {mdw_CellMesh(-128, {Face(4, 0, 0x34, 1)}), mdw_CellMesh(-128, {Face(4, 1)}),
-                        mdw_CellMesh(-128, {Face(3, 2), Face(3, 3)})};
-    level.rigidModels = {mdw_RigidModel(kCorner1, kCorner2, 0, 0, {Face(3, 1)})};
-    level.modelNames = {"BOX"};
-    level.animModels = {mdw_AnimModel(3, kCorner1, kCorner2, {AnimFace(1)}, {})};
-    level.animSets = {{"SET", {}}};
+    level.cellMeshes = { mdw_CellMesh(-128, { Face(4, 0, 0x34, 1) }), mdw_CellMesh(-128, { Face(4, 1) }),
+                         mdw_CellMesh(-128, { Face(3, 2), Face(3, 3) }) };
+    level.rigidModels = { mdw_RigidModel(kCorner1, kCorner2, 0, 0, { Face(3, 1) }) };
+    level.modelNames = { "BOX" };
+    level.animModels = { mdw_AnimModel(3, kCorner1, kCorner2, { AnimFace(1) }, {}) };
+    level.animSets = { { "SET", {} } };
     Read(level);
 
     MeshQuad* q = CellQuads(0);
@@ -134,7 +134,7 @@ TEST_F(ModelTest, FacesGetPageCoordinatesPageAndClut)
     EXPECT_EQ(gRigidModels[0]->radius2, 7);
     ASSERT_NE(gAnimModels[0], nullptr);
     AnimTri* t = reinterpret_cast<AnimTri*>(reinterpret_cast<u8*>(gAnimModels[0]) + gAnimModels[0]->tris);
-    EXPECT_EQ(t->uv1[0], u8(300));          // animated models keep the low byte
+    EXPECT_EQ(t->uv1[0], u8(300));   // animated models keep the low byte
     EXPECT_EQ(t->clut, 0);
     EXPECT_EQ(gAnimModels[0]->radius, 7);
     // The names stay in place; the side table holds the rectangles.
@@ -145,18 +145,18 @@ TEST_F(ModelTest, FacesGetPageCoordinatesPageAndClut)
 
 TEST_F(ModelTest, OpaqueCellFacesWidenAboutTheirCentre)
 {
-    MeshVertex v[3] = {{0, 0, 0, 0, 0}, {100, 0, 0, 0, 0}, {0, 0, 100, 0, 0}};
+    MeshVertex v[3] = { { 0, 0, 0, 0, 0 }, { 100, 0, 0, 0, 0 }, { 0, 0, 100, 0, 0 } };
     ren_WidenFace(v, 3);
     EXPECT_EQ(v[1].x, 101);
     EXPECT_EQ(v[1].z, 0);
-    EXPECT_EQ(v[0].x, 0);    // 25 + (-25 x 2088 / 2048) = 25 - 25
-    EXPECT_EQ(v[2].z, 100);  // 50 + 50 x 2088 / 2048, the product divided toward zero
+    EXPECT_EQ(v[0].x, 0);     // 25 + (-25 x 2088 / 2048) = 25 - 25
+    EXPECT_EQ(v[2].z, 100);   // 50 + 50 x 2088 / 2048, the product divided toward zero
     EXPECT_EQ(v[2].x, 0);
 
     LevelDesc level = Level();
-    level.cellMeshes = {mdw_CellMesh(-128, {Face(3, 0), Face(3, 0, 0x36)})};
-    level.rigidModels = {mdw_RigidModel(kCorner1, kCorner2, 0, 0, {Face(3, 0)})};
-    level.modelNames = {"BOX"};
+    level.cellMeshes = { mdw_CellMesh(-128, { Face(3, 0), Face(3, 0, 0x36) }) };
+    level.rigidModels = { mdw_RigidModel(kCorner1, kCorner2, 0, 0, { Face(3, 0) }) };
+    level.modelNames = { "BOX" };
     Read(level);
     EXPECT_EQ(CellTris(0)[0].verts[1].x, 101);
     EXPECT_EQ(CellTris(0)[1].verts[1].x, 100);   // semi-transparent: unchanged
@@ -167,8 +167,8 @@ TEST_F(ModelTest, OpaqueCellFacesWidenAboutTheirCentre)
 TEST_F(ModelTest, TableBehindTheLastCellMeshPointsAtIt)
 {
     LevelDesc level = Level();
-    level.cellMeshes = {mdw_CellMesh(-128, {Face(3, 0)}), mdw_CellMesh(-128, {Face(3, 0)}),
-                        mdw_CellMesh(2, {Face(4, 0)})};
+    level.cellMeshes = { mdw_CellMesh(-128, { Face(3, 0) }), mdw_CellMesh(-128, { Face(3, 0) }),
+                         mdw_CellMesh(2, { Face(4, 0) }) };
     Read(level);
     EXPECT_EQ(gCellMeshes[2]->waterLevel, 2);
     EXPECT_EQ(gCellMeshes[2]->tris, 12u);
@@ -180,8 +180,8 @@ TEST_F(ModelTest, TableBehindTheLastCellMeshPointsAtIt)
 TEST_F(ModelTest, FindModelMatchesSixteenCharacters)
 {
     LevelDesc level = Level();
-    level.rigidModels = {mdw_RigidModel(kCorner1, kCorner2, 0, 0, {}), mdw_RigidModel(kCorner1, kCorner2, 0, 0, {})};
-    level.modelNames = {"WINDROSE", "RADAR_RING_OUTER"};
+    level.rigidModels = { mdw_RigidModel(kCorner1, kCorner2, 0, 0, {}), mdw_RigidModel(kCorner1, kCorner2, 0, 0, {}) };
+    level.modelNames = { "WINDROSE", "RADAR_RING_OUTER" };
     Read(level);
     EXPECT_EQ(ren_FindModel("RADAR_RING_OUTER"), 1);
     EXPECT_EQ(ren_FindModel("RADAR_RING_OUTER_LONGER"), 1);
@@ -195,10 +195,10 @@ protected:
     {
         ModelTest::SetUp();
         LevelDesc level = Level();
-        level.animModels = {mdw_AnimModel(3, kCorner1, kCorner2, {AnimFace(0)}, {0, 0x200, 0})};
-        level.animSets = {{"ODRICKCAPE", {{"CAPE", 0, 4, 0}, {"DROP", 0, 4, 65535}, {"ONCE", 0, 1, 0}}}};
+        level.animModels = { mdw_AnimModel(3, kCorner1, kCorner2, { AnimFace(0) }, { 0, 0x200, 0 }) };
+        level.animSets = { { "ODRICKCAPE", { { "CAPE", 0, 4, 0 }, { "DROP", 0, 4, 65535 }, { "ONCE", 0, 1, 0 } } } };
         for (int i = 0; i < 4; i++)
-            level.keyFrames.push_back({u32(3 * i), 4096});   // one key frame per update at speed 16
+            level.keyFrames.push_back({ u32(3 * i), 4096 });   // one key frame per update at speed 16
         level.keyFrameVertices.assign(4 * 3 * 3, 0);
         Read(level);
         memset(&object_, 0, sizeof object_);
@@ -229,7 +229,7 @@ TEST_F(KeyFrameTest, LookupsFindSetsAndAnimations)
 
 TEST_F(KeyFrameTest, LoopingAnimationBlendsFromItsLastKeyFrameBackToTheFirst)
 {
-    const int expected[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 1}, {1, 2}};
+    const int expected[][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 0, 1 }, { 1, 2 } };
     for (const auto& e : expected) {
         ren_UpdateModel(&object_);
         EXPECT_EQ(object_.visual.animated.prevKeyframe, e[0]);
@@ -297,8 +297,7 @@ TEST_F(ModelTest, SampleTownCarriesTheHudModelsAndTheCape)
     EXPECT_EQ(ren_FindAnim(cape, "CAPE"), 0);
     ASSERT_NE(gAnimModels[cape], nullptr);
     EXPECT_EQ(gAnimModels[cape]->vertexCount, 6);
-    for (int i = 0; i < 4; i++)
-        ASSERT_NE(gRigidModels[i], nullptr) << i;
+    for (int i = 0; i < 4; i++) ASSERT_NE(gRigidModels[i], nullptr) << i;
 }
 
 TEST_F(ModelTest, ModelListTakesSixtyFourVisibleObjects)
@@ -311,8 +310,7 @@ TEST_F(ModelTest, ModelListTakesSixtyFourVisibleObjects)
         o.flagsB = ofb_INVIEW;
     }
     objects[0].flagsA = ofa_NODRAW;
-    for (GameObject& o : objects)
-        ren_UpdateModel(&o);
+    for (GameObject& o : objects) ren_UpdateModel(&o);
     EXPECT_EQ(gModelListCount, MODEL_LIST_SIZE);
     EXPECT_EQ(objects[0].flagsB & ofb_VISIBLE, 0u);
     EXPECT_EQ(objects[64].flagsB & ofb_VISIBLE, ofb_VISIBLE);
@@ -335,9 +333,8 @@ struct ManualLevel {
     }
     void Install()
     {
-        bw_U8(names, 7), names.insert(names.end(), {'T', 'E', 'X', '_', 'A', 0});
-        while (names.size() % 4)
-            names.push_back(0);
+        bw_U8(names, 7), names.insert(names.end(), { 'T', 'E', 'X', '_', 'A', 0 });
+        while (names.size() % 4) names.push_back(0);
         header.textureNameCount = 1;
         header.textureNameSectionSize = u32(names.size());
         header.animVertexPoolSize = 16;
@@ -369,21 +366,34 @@ TEST_F(ModelTest, DamagedMeshesAreSkippedWithOneLine)
         const char* line;
         int firstCellLoaded, firstRigidLoaded;
     } cases[] = {
-        {"face texture outside the list", {mdw_CellMesh(0, {Face(3, 1)}), mdw_CellMesh(0, {Face(3, 0)})}, {}, 0,
-         "cell mesh 0 names an unknown texture", 0, -1},
-        {"cell mesh cut short", {mdw_CellMesh(0, {Face(4, 0)})}, {}, 8, "cell mesh 0 runs past", 0, -1},
-        {"rigid texture outside the list", {}, {mdw_RigidModel(kCorner1, kCorner2, 0, 0, {Face(4, 7)})}, 0,
-         "rigid model 0 names an unknown texture", -1, 0},
-        {"rigid model cut short", {}, {mdw_RigidModel(kCorner1, kCorner2, 0, 0, {Face(4, 0)})}, 4,
-         "rigid model 0 runs past", -1, 0},
+        { "face texture outside the list",
+          { mdw_CellMesh(0, { Face(3, 1) }), mdw_CellMesh(0, { Face(3, 0) }) },
+          {},
+          0,
+          "cell mesh 0 names an unknown texture",
+          0,
+          -1 },
+        { "cell mesh cut short", { mdw_CellMesh(0, { Face(4, 0) }) }, {}, 8, "cell mesh 0 runs past", 0, -1 },
+        { "rigid texture outside the list",
+          {},
+          { mdw_RigidModel(kCorner1, kCorner2, 0, 0, { Face(4, 7) }) },
+          0,
+          "rigid model 0 names an unknown texture",
+          -1,
+          0 },
+        { "rigid model cut short",
+          {},
+          { mdw_RigidModel(kCorner1, kCorner2, 0, 0, { Face(4, 0) }) },
+          4,
+          "rigid model 0 runs past",
+          -1,
+          0 },
     };
     for (const Case& c : cases) {
         ManualLevel level;
         Bytes mesh;
-        for (const Bytes& b : c.cells)
-            bw_Append(mesh, b);
-        for (const Bytes& b : c.rigid)
-            bw_Append(mesh, b);
+        for (const Bytes& b : c.cells) bw_Append(mesh, b);
+        for (const Bytes& b : c.rigid) bw_Append(mesh, b);
         mesh.resize(mesh.size() - c.cutBytes);
         level.mesh = ManualLevel::Words(mesh);
         level.Install();
@@ -401,7 +411,7 @@ TEST_F(ModelTest, DamagedMeshesAreSkippedWithOneLine)
         }
     }
     ManualLevel level;
-    level.mesh = ManualLevel::Words(mdw_CellMesh(0, {Face(3, 0)}));
+    level.mesh = ManualLevel::Words(mdw_CellMesh(0, { Face(3, 0) }));
     level.Install();
     testing::internal::CaptureStdout();
     ren_LoadMeshes(gMeshBlocks + 2, 1, 0);   // not a block start of the section
@@ -420,16 +430,16 @@ TEST_F(ModelTest, DamagedAnimatedModelsAreSkippedWithOneLine)
         u16 keyFrameVertices;
         const char* line;
     } cases[] = {
-        {"vertex index past the vertices", AnimFace(0, 0, 1, 3), 3, 0, 1, 8, "vertex that is not there"},
-        {"unknown texture", AnimFace(2), 3, 0, 1, 8, "unknown texture"},
-        {"key frame past the vertices", AnimFace(0), 3, 6, 1, 8, "key-frame vertices"},
-        {"animation past the key frames", AnimFace(0), 3, 0, 2, 8, "key-frame table"},
-        {"animation without key frames", AnimFace(0), 3, 0, 0, 8, "without key frames"},
-        {"more vertices than the pool", AnimFace(0), 17, 0, 1, 40, "animated-vertex pool"},
+        { "vertex index past the vertices", AnimFace(0, 0, 1, 3), 3, 0, 1, 8, "vertex that is not there" },
+        { "unknown texture", AnimFace(2), 3, 0, 1, 8, "unknown texture" },
+        { "key frame past the vertices", AnimFace(0), 3, 6, 1, 8, "key-frame vertices" },
+        { "animation past the key frames", AnimFace(0), 3, 0, 2, 8, "key-frame table" },
+        { "animation without key frames", AnimFace(0), 3, 0, 0, 8, "without key frames" },
+        { "more vertices than the pool", AnimFace(0), 17, 0, 1, 40, "animated-vertex pool" },
     };
     for (const Case& c : cases) {
         ManualLevel level;
-        level.anim = ManualLevel::Words(mdw_AnimModel(c.vertexCount, kCorner1, kCorner2, {c.face}, {}));
+        level.anim = ManualLevel::Words(mdw_AnimModel(c.vertexCount, kCorner1, kCorner2, { c.face }, {}));
         Bytes sets, anims, frames;
         bw_Name(sets, "SET", 16), bw_U16(sets, 0), bw_U16(sets, 1);
         bw_Name(anims, "A", 18), bw_U16(anims, 0), bw_U8(anims, c.frameCount), bw_U8(anims, 0), bw_U16(anims, 0);
@@ -458,4 +468,4 @@ TEST_F(ModelTest, DamagedAnimatedModelsAreSkippedWithOneLine)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -120,8 +120,9 @@ TEST_F(ModelDrawTest, ObjectColourLightsEveryVertexAlike)
     std::vector<std::string> lines = pkd_DecodeBuckets();
     ASSERT_EQ(lines.size(), 1u);
     // (4080, 2048, 0) x s >> 12: s 4096 -> 127,64,0; 7936 -> 7905 capped -> 127, 3968 -> 124; 2048 -> 63,32,0.
-    EXPECT_EQ(lines[0], "439 GOURAUD_TEX_TRI code=0x34 flags=0x06 alpha=0 rgb=127,64,0 xy=(320,240) uv=(7,0) clut=128 "
-                        "rgb1=127,124,0 xy=(419,240) uv=(0,0) page=2/0 rgb2=63,32,0 xy=(320,339) uv=(0,0) z=880 z=880 z=880");
+    EXPECT_EQ(lines[0],
+              "439 GOURAUD_TEX_TRI code=0x34 flags=0x06 alpha=0 rgb=127,64,0 xy=(320,240) uv=(7,0) clut=128 "
+              "rgb1=127,124,0 xy=(419,240) uv=(0,0) page=2/0 rgb2=63,32,0 xy=(320,339) uv=(0,0) z=880 z=880 z=880");
     EXPECT_EQ(gModelListCount, 0);
     EXPECT_EQ(gUniformLight[0], 4080);
 }
@@ -176,8 +177,8 @@ TEST_F(ModelDrawTest, BucketWindow)
 
 struct ShadowCase {
     const char* name;
-    i32 depth;      // the view's depth offset; the shadow lies 409 further
-    i32 height;     // above the ground
+    i32 depth;            // the view's depth offset; the shadow lies 409 further
+    i32 height;           // above the ground
     const char* expect;   // the shadow line, or null
 };
 
@@ -548,4 +549,4 @@ TEST_F(AnimatedDrawTest, AnimationOutOfRangeHoldsTheOnePlaying)
     EXPECT_TRUE(pkd_DecodeBuckets().empty());
 }
 
-}  // namespace
+}   // namespace

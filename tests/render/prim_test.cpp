@@ -16,13 +16,15 @@ namespace {
 
 class PrimTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         gTransformUnit.ZSF3 = 682;
         gTransformUnit.ZSF4 = 512;
         ren_Init();
     }
     // A flat triangle with its first x as a tag, written and pushed as a drawer does.
-    void PushTri(int bucket, i16 tag) {
+    void PushTri(int bucket, i16 tag)
+    {
         Prim* p = ren_PrimAt(gPrimWrite, sizeof(PrimFlatTri));
         ASSERT_NE(p, nullptr);
         auto* t = reinterpret_cast<PrimFlatTri*>(p);
@@ -34,7 +36,8 @@ protected:
     }
 };
 
-TEST_F(PrimTest, BucketsAreDrawnFarFirstAndLastPushedFirst) {
+TEST_F(PrimTest, BucketsAreDrawnFarFirstAndLastPushedFirst)
+{
     PushTri(500, 1);
     PushTri(0, 2);
     PushTri(500, 3);
@@ -49,7 +52,8 @@ TEST_F(PrimTest, BucketsAreDrawnFarFirstAndLastPushedFirst) {
     EXPECT_EQ(lines[3].substr(0, 11), "0 FLAT_TRI ");
 }
 
-TEST_F(PrimTest, StartFrameWritesTheNextPacketAtTheStartOfTheSpace) {
+TEST_F(PrimTest, StartFrameWritesTheNextPacketAtTheStartOfTheSpace)
+{
     PushTri(10, 1);
     PushTri(10, 2);
     EXPECT_EQ(gPrimWrite, gPrimSpace + 2 * sizeof(PrimFlatTri));
@@ -58,7 +62,8 @@ TEST_F(PrimTest, StartFrameWritesTheNextPacketAtTheStartOfTheSpace) {
     EXPECT_EQ(ren_PrimAt(gPrimWrite, 36), reinterpret_cast<Prim*>(gPrimSpace));
 }
 
-TEST_F(PrimTest, PacketsPastTheEndOfTheSpaceAreDroppedAndCounted) {
+TEST_F(PrimTest, PacketsPastTheEndOfTheSpaceAreDroppedAndCounted)
+{
     u8* end = gPrimSpace + PRIM_SPACE_SIZE;
     EXPECT_NE(ren_PrimAt(end - 76, 76), nullptr);
     EXPECT_EQ(gPrimDropped, 0u);
@@ -88,7 +93,8 @@ const BucketCase kBuckets[] = {
     { "quad averages four", { 2000, 2000, 2000, 2000 }, 1, 1000 },
 };
 
-TEST_F(PrimTest, DepthsGiveTheBucketNumber) {
+TEST_F(PrimTest, DepthsGiveTheBucketNumber)
+{
     for (const BucketCase& c : kBuckets) {
         SCOPED_TRACE(c.name);
         i32 b = c.quad ? ren_QuadBucket(c.sz[0], c.sz[1], c.sz[2], c.sz[3]) : ren_TriBucket(c.sz[0], c.sz[1], c.sz[2]);
@@ -113,12 +119,15 @@ struct FadeCase {
 const FadeCase kFades[] = {
     { "opaque becomes alpha", prm_FLAT_TEX_QUAD, 0, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 128, 200 },
     { "additive darkens", prm_FLAT_TEX_QUAD | prm_SEMI, 1, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 1, 0, 100 },
-    { "half becomes alpha at half weight", prm_FLAT_TEX_QUAD | prm_SEMI, 0, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 64, 200 },
+    { "half becomes alpha at half weight", prm_FLAT_TEX_QUAD | prm_SEMI, 0, 2048, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 64,
+      200 },
     { "unfaded stays at full weight", prm_FLAT_TEX_QUAD, 0, 4096, prm_FLAT_TEX_QUAD | prm_SEMI, 3, 255, 200 },
-    { "beyond unfaded leaves the colours", prm_FLAT_TEX_QUAD | prm_SEMI, 1, 5000, prm_FLAT_TEX_QUAD | prm_SEMI, 1, 0, 200 },
+    { "beyond unfaded leaves the colours", prm_FLAT_TEX_QUAD | prm_SEMI, 1, 5000, prm_FLAT_TEX_QUAD | prm_SEMI, 1, 0,
+      200 },
 };
 
-TEST_F(PrimTest, FadeFollowsTheBlendMode) {
+TEST_F(PrimTest, FadeFollowsTheBlendMode)
+{
     for (const FadeCase& c : kFades) {
         SCOPED_TRACE(c.name);
         PrimFlatTexQuad q{};
@@ -134,7 +143,8 @@ TEST_F(PrimTest, FadeFollowsTheBlendMode) {
     }
 }
 
-TEST_F(PrimTest, GouraudFadesScaleEveryVertexColour) {
+TEST_F(PrimTest, GouraudFadesScaleEveryVertexColour)
+{
     PrimGouraudTexQuad q{};
     q.p.code = prm_GOURAUD_TEX_QUAD | prm_SEMI;
     q.page = ren_PageWord(2, 1);
@@ -162,7 +172,8 @@ struct DistanceCase {
     i32 fade;
 };
 
-TEST_F(PrimTest, DistanceFadeFallsOverTwoCellsBeyondTheViewRange) {
+TEST_F(PrimTest, DistanceFadeFallsOverTwoCellsBeyondTheViewRange)
+{
     gViewRange = 5 * 2048;
     gCameraFocus[0] = 1000;
     gCameraFocus[1] = 0;
@@ -181,7 +192,8 @@ TEST_F(PrimTest, DistanceFadeFallsOverTwoCellsBeyondTheViewRange) {
     }
 }
 
-TEST_F(PrimTest, PacketFieldsLieAtTheirOffsets) {
+TEST_F(PrimTest, PacketFieldsLieAtTheirOffsets)
+{
     auto* q = reinterpret_cast<PrimGouraudTexQuad*>(gPrimWrite);
     *q = PrimGouraudTexQuad{};
     q->p.code = prm_GOURAUD_TEX_QUAD | prm_SEMI;
@@ -236,4 +248,4 @@ TEST_F(PrimTest, PacketFieldsLieAtTheirOffsets) {
     EXPECT_EQ(lines[2], "20 SPRITE code=0x65 flags=0x00 alpha=0 rgb=0,0,0 xy=(5,6) uv=(7,8) clut=128 wh=16x24");
 }
 
-}  // namespace
+}   // namespace

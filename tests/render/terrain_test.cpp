@@ -129,8 +129,9 @@ TEST_F(TerrainTest, OneCellAtTheFocusCorner)
     // Vertex 2: 1024 x 7936 >> 12 = 1984 -> 62, 4096 x 7936 >> 12 capped at 4095 -> 127.
     std::vector<std::string> lines = TerrainLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "439 GOURAUD_TEX_TRI code=0x34 flags=0x06 alpha=0 rgb=127,64,32 xy=(320,240) uv=(1,2) clut=64 "
-                        "rgb1=127,64,32 xy=(419,240) uv=(3,4) page=3/0 rgb2=62,0,127 xy=(320,339) uv=(5,6) z=880 z=880 z=880");
+    EXPECT_EQ(lines[0],
+              "439 GOURAUD_TEX_TRI code=0x34 flags=0x06 alpha=0 rgb=127,64,32 xy=(320,240) uv=(1,2) clut=64 "
+              "rgb1=127,64,32 xy=(419,240) uv=(3,4) page=3/0 rgb2=62,0,127 xy=(320,339) uv=(5,6) z=880 z=880 z=880");
     EXPECT_EQ(gPrimWrite, gPrimSpace + 60 + 2 * 52);   // the face and the sky
     EXPECT_EQ(gTransformUnit.R.t[2], gDepthOffset);
     EXPECT_EQ(gViewMatrix.t[1], 0);
@@ -318,12 +319,14 @@ TEST_F(TerrainTest, SkySplitsAtTheHeadingsEighth)
     // Pushed left upper, left lower, right upper, right lower; drawn in the reverse order.
     EXPECT_EQ(lines[3], "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=150,0,0 xy=(0,0) rgb1=100,0,0 xy=(320,0) "
                         "rgb2=0,127,0 xy=(0,240) rgb3=0,255,0 xy=(320,240)");
-    EXPECT_EQ(lines[2], "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=0,127,0 xy=(0,240) rgb1=0,255,0 xy=(320,240) "
-                        "rgb2=0,0,127 xy=(0,480) rgb3=0,0,255 xy=(320,480)");
+    EXPECT_EQ(lines[2],
+              "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=0,127,0 xy=(0,240) rgb1=0,255,0 xy=(320,240) "
+              "rgb2=0,0,127 xy=(0,480) rgb3=0,0,255 xy=(320,480)");
     EXPECT_EQ(lines[1], "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=100,0,0 xy=(320,0) rgb1=50,0,0 xy=(640,0) "
                         "rgb2=0,255,0 xy=(320,240) rgb3=0,127,0 xy=(640,240)");
-    EXPECT_EQ(lines[0], "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=0,255,0 xy=(320,240) rgb1=0,127,0 xy=(640,240) "
-                        "rgb2=0,0,255 xy=(320,480) rgb3=0,0,127 xy=(640,480)");
+    EXPECT_EQ(lines[0],
+              "1023 GOURAUD_QUAD code=0x38 flags=0x08 alpha=0 rgb=0,255,0 xy=(320,240) rgb1=0,127,0 xy=(640,240) "
+              "rgb2=0,0,255 xy=(320,480) rgb3=0,0,127 xy=(640,480)");
 
     // A multiple of 512: one column from octant A (weight 4095) to octant B.
     NextFrame();
@@ -534,8 +537,10 @@ TEST_F(TerrainTest, FirstFrameImage)
     Matrix view = { { 256, 0, 0, 0, -181, 181, 0, -181, -181 }, { 0, 0, 3523 } };
     for (Matrix& m : gViewRotMatrices) m = view;
     gViewMatrix = view;
-    for (int k = 0; k < 8; k++) gSkyColours[k][0] = 0x603010, gSkyColours[k][1] = 0xC08040, gSkyColours[k][2] = 0x000000;
-    for (int k = 0; k < 256; k++) gCellLightTables[0][k][0] = gCellLightTables[0][k][1] = gCellLightTables[0][k][2] = 4096;
+    for (int k = 0; k < 8; k++)
+        gSkyColours[k][0] = 0x603010, gSkyColours[k][1] = 0xC08040, gSkyColours[k][2] = 0x000000;
+    for (int k = 0; k < 256; k++)
+        gCellLightTables[0][k][0] = gCellLightTables[0][k][1] = gCellLightTables[0][k][2] = 4096;
 
     ImageMesh flat = {};
     flat.header.quadCount = 1;
@@ -545,7 +550,8 @@ TEST_F(TerrainTest, FirstFrameImage)
     q.verts[1] = V(1024, 0, -1024, 0);
     q.verts[2] = V(-1024, 0, 1024, 0);
     q.verts[3] = V(1024, 0, 1024, 0);
-    q.uv0[0] = 0, q.uv0[1] = 0, q.uv1[0] = 255, q.uv1[1] = 0, q.uv2[0] = 0, q.uv2[1] = 255, q.uv3[0] = 255, q.uv3[1] = 255;
+    q.uv0[0] = 0, q.uv0[1] = 0, q.uv1[0] = 255, q.uv1[1] = 0, q.uv2[0] = 0, q.uv2[1] = 255, q.uv3[0] = 255,
+    q.uv3[1] = 255;
     q.page = ren_PageWord(0, 0);
     q.shades = 0x8888;
     gCellMeshes[0] = &flat.header;
@@ -568,4 +574,4 @@ TEST_F(TerrainTest, FirstFrameImage)
     rdv_Stop();
 }
 
-}  // namespace
+}   // namespace

@@ -19,7 +19,8 @@ protected:
     std::filesystem::path dir;
     FILE* file = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qh_texture_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -27,20 +28,23 @@ protected:
         gTextureMemory = 2097152;
         gDeviceCaps = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (file) std::fclose(file);
-        hwr_LoadTextures(nullptr);      // leaves an empty level set for the next test
+        hwr_LoadTextures(nullptr);   // leaves an empty level set for the next test
         std::filesystem::remove_all(dir);
     }
     // Writes the bytes and opens them for reading.
-    FILE* Open(const Bytes& bytes) {
+    FILE* Open(const Bytes& bytes)
+    {
         std::string path = (dir / "SET.TPL").string();
         EXPECT_TRUE(bw_WriteHostFile(path, bytes));
         if (file) std::fclose(file);
         file = (std::fopen)(path.c_str(), "rb");
         return file;
     }
-    static Bytes Set(int pages, bool high, const char* tail = "TAIL") {
+    static Bytes Set(int pages, bool high, const char* tail = "TAIL")
+    {
         TplDesc d = tplw_Sample(pages, high);
         for (const char* c = tail; *c; c++) d.tail.push_back(u8(*c));
         return tplw_Build(d);
@@ -53,8 +57,8 @@ struct DepthCase {
     u32 loRes;
     u32 budget;
     u32 caps;
-    bool high;          // the file holds the 16-bit pages too
-    bool eightBit;      // the pages that are read
+    bool high;       // the file holds the 16-bit pages too
+    bool eightBit;   // the pages that are read
 };
 
 const DepthCase kDepths[] = {
@@ -64,7 +68,8 @@ const DepthCase kDepths[] = {
     { "large budget reads 16 bits despite TEX8", 0, 8u << 20, dxc_TEX8, true, false },
 };
 
-TEST_F(TextureTest, LevelSetReadsTheChosenDepthAndStopsAtTheTail) {
+TEST_F(TextureTest, LevelSetReadsTheChosenDepthAndStopsAtTheTail)
+{
     for (const DepthCase& c : kDepths) {
         SCOPED_TRACE(c.name);
         gLoRes = c.loRes;
@@ -89,7 +94,8 @@ TEST_F(TextureTest, LevelSetReadsTheChosenDepthAndStopsAtTheTail) {
                 EXPECT_EQ(gLevelPages8[i], nullptr);
                 EXPECT_EQ(gLevelPages16[i][300], d.pages16[size_t(i)][300]);
                 if (i > 0) {
-                    EXPECT_EQ(reinterpret_cast<u8*>(gLevelPages16[i]) - reinterpret_cast<u8*>(gLevelPages16[i - 1]), 131072);
+                    EXPECT_EQ(reinterpret_cast<u8*>(gLevelPages16[i]) - reinterpret_cast<u8*>(gLevelPages16[i - 1]),
+                              131072);
                 }
             }
         }
@@ -99,7 +105,8 @@ TEST_F(TextureTest, LevelSetReadsTheChosenDepthAndStopsAtTheTail) {
     }
 }
 
-TEST_F(TextureTest, TableHoldsTheFixedRowsBehindTheLevelPages) {
+TEST_F(TextureTest, TableHoldsTheFixedRowsBehindTheLevelPages)
+{
     for (int pages : { 0, 2 }) {
         SCOPED_TRACE(pages);
         hwr_LoadTextures(Open(Set(pages, false)));
@@ -127,14 +134,15 @@ TEST_F(TextureTest, TableHoldsTheFixedRowsBehindTheLevelPages) {
     }
 }
 
-TEST_F(TextureTest, SixteenBitSetPutsEveryRowInPixels16) {
+TEST_F(TextureTest, SixteenBitSetPutsEveryRowInPixels16)
+{
     gLoRes = 0;
     gTextureMemory = 16u << 20;
     hwr_LoadTextures(Open(Set(1, true)));
     hwr_SetTextures();
     EXPECT_NE(gTextureTable[0].pixels16, nullptr);
     EXPECT_EQ(gTextureTable[0].colourKey, 0x80000u);
-    EXPECT_NE(gTextureTable[1].pixels16, nullptr);      // first map-screen slot
+    EXPECT_NE(gTextureTable[1].pixels16, nullptr);   // first map-screen slot
     EXPECT_EQ(gTextureTable[1].pixels8, nullptr);
     EXPECT_NE(gTextureTable[gThumbnailPageBase].pixels8, nullptr);
     EXPECT_EQ(gTextureTable[gThumbnailPageBase].colourKey, 0xFF00FFu);
@@ -145,7 +153,8 @@ struct BadCase {
     Bytes bytes;
 };
 
-TEST_F(TextureTest, ShortOrOversizedSetIsAFailedLoadWithAnEmptySet) {
+TEST_F(TextureTest, ShortOrOversizedSetIsAFailedLoadWithAnEmptySet)
+{
     Bytes shortFile = Set(2, false);
     shortFile.resize(2048 + 65536 + 100);
     Bytes tooMany = Set(0, false);
@@ -165,11 +174,12 @@ TEST_F(TextureTest, ShortOrOversizedSetIsAFailedLoadWithAnEmptySet) {
         EXPECT_EQ(gLevelPageCount, 0u);
         EXPECT_EQ(gLevelPages8[0], nullptr);
         EXPECT_EQ(gLevelPages8[1], nullptr);
-        EXPECT_EQ(std::ftell(f), long(c.bytes.size()));      // the tail is empty
+        EXPECT_EQ(std::ftell(f), long(c.bytes.size()));   // the tail is empty
     }
 }
 
-TEST_F(TextureTest, MenuSetKeepsItsStoreWhenTheFileIsBad) {
+TEST_F(TextureTest, MenuSetKeepsItsStoreWhenTheFileIsBad)
+{
     TplDesc d = tplw_Sample(1, false);
     hwr_LoadQuestTextures(Open(tplw_Build(d)));
     hwr_LoadTextures(Open(Set(0, false)));
@@ -178,12 +188,13 @@ TEST_F(TextureTest, MenuSetKeepsItsStoreWhenTheFileIsBad) {
     ASSERT_NE(quest.pixels8, nullptr);
     EXPECT_EQ(quest.pixels8[5000], d.pages8[0][5000]);
     Bytes bad = tplw_Build(tplw_Sample(0, false));
-    bad[0] = 5;      // a quest set holds at most 4 pages
+    bad[0] = 5;   // a quest set holds at most 4 pages
     hwr_LoadQuestTextures(Open(bad));
     EXPECT_EQ(quest.pixels8[5000], d.pages8[0][5000]);
 }
 
-TEST_F(TextureTest, ReadTextureRectCopiesIndicesOrMarksOpaqueTexels) {
+TEST_F(TextureTest, ReadTextureRectCopiesIndicesOrMarksOpaqueTexels)
+{
     TplDesc d = tplw_Sample(2, true);
     hwr_LoadTextures(Open(tplw_Build(d)));
     // Page 1, halfword column 10 (texel 20), row 30, 3 x 2 halfwords.
@@ -196,7 +207,7 @@ TEST_F(TextureTest, ReadTextureRectCopiesIndicesOrMarksOpaqueTexels) {
     gLoRes = 0;
     gTextureMemory = 16u << 20;
     hwr_LoadTextures(Open(tplw_Build(d)));
-    const i32 corner[4] = { 0, 14, 10, 4 };      // crosses the transparent 16 x 16 corner of page 0
+    const i32 corner[4] = { 0, 14, 10, 4 };   // crosses the transparent 16 x 16 corner of page 0
     u8 marks[80];
     hwr_ReadTextureRect(corner, marks);
     int zeros = 0, marked = 0;
@@ -204,11 +215,12 @@ TEST_F(TextureTest, ReadTextureRectCopiesIndicesOrMarksOpaqueTexels) {
         EXPECT_TRUE(m == 0 || m == 254);
         (m == 0 ? zeros : marked)++;
     }
-    EXPECT_EQ(marked, 2 * 16);      // rows 14 and 15, texels 0..15
+    EXPECT_EQ(marked, 2 * 16);   // rows 14 and 15, texels 0..15
     EXPECT_EQ(zeros, 80 - 32);
 }
 
-TEST_F(TextureTest, OddThumbnailSlotLandsInTheLowerHalf) {
+TEST_F(TextureTest, OddThumbnailSlotLandsInTheLowerHalf)
+{
     hwr_LoadLsmTextures(Open(Set(0, false)));
     hwr_LoadTextures(Open(Set(3, false)));
     hwr_SetTextures();
@@ -231,7 +243,8 @@ TEST_F(TextureTest, OddThumbnailSlotLandsInTheLowerHalf) {
     EXPECT_EQ(pal[0x01] & 0xFFFFFF, 85u << 16);
 }
 
-TEST_F(TextureTest, SampleLevelSetLoadsAndLeavesItsTail) {
+TEST_F(TextureTest, SampleLevelSetLoadsAndLeavesItsTail)
+{
     for (bool high : { false, true }) {
         SCOPED_TRACE(high);
         gLoRes = high ? 0 : 1;
@@ -247,4 +260,4 @@ TEST_F(TextureTest, SampleLevelSetLoadsAndLeavesItsTail) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -1149,7 +1149,7 @@ static_assert(sizeof(SpriteAnimState) == 8);
 static_assert(sizeof(GameState) == 30232);
 static_assert(sizeof(KeyConfig) == 58);
 
-}  // namespace
+}   // namespace
 
 TEST(SeamsTest, EveryDeclaredServiceResolves)
 {

@@ -47,15 +47,13 @@ int sDriveCount;
 const FakeDrive* FindDrive(LPCSTR root)
 {
     for (int i = 0; i < sDriveCount; i++)
-        if (sDrives[i].letter == root[0])
-            return &sDrives[i];
+        if (sDrives[i].letter == root[0]) return &sDrives[i];
     return nullptr;
 }
 DWORD FakeLogicalDrives()
 {
     DWORD bits = 0;
-    for (int i = 0; i < sDriveCount; i++)
-        bits |= 1u << (sDrives[i].letter - 'A');
+    for (int i = 0; i < sDriveCount; i++) bits |= 1u << (sDrives[i].letter - 'A');
     return bits;
 }
 UINT FakeDriveType(LPCSTR root)
@@ -66,8 +64,7 @@ UINT FakeDriveType(LPCSTR root)
 BOOL FakeVolumeLabel(LPCSTR root, LPSTR label, DWORD size)
 {
     const FakeDrive* d = FindDrive(root);
-    if (!d || !d->label)
-        return FALSE;
+    if (!d || !d->label) return FALSE;
     std::snprintf(label, size, "%s", d->label);
     return TRUE;
 }
@@ -81,7 +78,9 @@ struct CdCase {
 TEST(AppCdSearchTest, OnlyTheCdRomLabelledQuillhavenIsTaken)
 {
     const CdCase cases[] = {
-        { "second of two CD drives", { { 'C', DRIVE_FIXED, "SYSTEM" }, { 'D', DRIVE_CDROM, "MUSIC" }, { 'E', DRIVE_CDROM, "quillhaven" } }, "E:\\" },
+        { "second of two CD drives",
+          { { 'C', DRIVE_FIXED, "SYSTEM" }, { 'D', DRIVE_CDROM, "MUSIC" }, { 'E', DRIVE_CDROM, "quillhaven" } },
+          "E:\\" },
         { "first of two labelled", { { 'D', DRIVE_CDROM, "QuillHaven" }, { 'F', DRIVE_CDROM, "QUILLHAVEN" } }, "D:\\" },
         { "other label only", { { 'D', DRIVE_CDROM, "QUILLHAVEN2" } }, "" },
         { "label on a fixed drive", { { 'C', DRIVE_FIXED, "QUILLHAVEN" } }, "" },
@@ -121,7 +120,10 @@ TEST(AppDeviceTest, TheSettingsGuidsChooseTheDeviceElseTheDefaultElseTheFirst)
     table[1] = MakeDevice(2, 3, 1);
     table[2] = MakeDevice(2, 4, 0);
     u8 driver[16], device[16];
-    const struct { u8 driver, device; int chosen; } cases[] = {
+    const struct {
+        u8 driver, device;
+        int chosen;
+    } cases[] = {
         { 2, 4, 2 },   // both GUIDs match
         { 0, 1, 0 },
         { 2, 9, 1 },   // the driver alone is not enough: the default record
@@ -140,16 +142,14 @@ TEST(AppDeviceTest, TheSettingsGuidsChooseTheDeviceElseTheDefaultElseTheFirst)
 TEST(AppDeviceTest, ColourDepthFallsBackToWhatTheDeviceShows)
 {
     const u32 r16 = dxc_RENDER16, r24 = dxc_RENDER24, r32 = dxc_RENDER32;
-    const struct { int depth; u32 caps; int result; } cases[] = {
-        { 16, r16 | r32, 16 },
-        { 16, r24 | r32, 24 },
-        { 16, r32, 32 },          // 16, then 24, then 32
-        { 24, r16 | r32, 32 },
-        { 24, r24, 24 },
-        { 32, r16 | r24, 24 },
-        { 32, r16, 16 },
-        { 32, r32, 32 },
-        { 16, 0, 16 },            // nothing at all: once round to 16
+    const struct {
+        int depth;
+        u32 caps;
+        int result;
+    } cases[] = {
+        { 16, r16 | r32, 16 }, { 16, r24 | r32, 24 }, { 16, r32, 32 },   // 16, then 24, then 32
+        { 24, r16 | r32, 32 }, { 24, r24, 24 },       { 32, r16 | r24, 24 },
+        { 32, r16, 16 },       { 32, r32, 32 },       { 16, 0, 16 },   // nothing at all: once round to 16
     };
     for (const auto& c : cases)
         EXPECT_EQ(app_ChooseColourDepth(c.depth, c.caps), c.result) << c.depth << " caps " << std::hex << c.caps;
@@ -188,17 +188,14 @@ protected:
             b.push_back((u8)(0x20 + i));
             b.push_back(0x88);
         }
-        for (int i = 0; i < glyphs * ASIAN_GLYPH_BYTES; i++)
-            b.push_back((u8)i);
-        if (widths)
-            b.insert(b.end(), ASIAN_WIDTHS, 12);
+        for (int i = 0; i < glyphs * ASIAN_GLYPH_BYTES; i++) b.push_back((u8)i);
+        if (widths) b.insert(b.end(), ASIAN_WIDTHS, 12);
         return b;
     }
     static LRESULT Send(UINT msg, WPARAM w, LPARAM l = 0) { return app_WindowProc(nullptr, msg, w, l); }
     static void Type(const char* text)
     {
-        for (const char* c = text; *c; c++)
-            Send(WM_CHAR, (u8)*c);
+        for (const char* c = text; *c; c++) Send(WM_CHAR, (u8)*c);
     }
     GameObject hero_;
 };
@@ -249,9 +246,14 @@ TEST(AppErrorBoxTest, ShowsTheVersionTextOrTheCodeInHex)
 
 TEST_F(AppFolderTest, QuickKeysActOnlyInPlainPlayWithAHero)
 {
-    const struct { u32 mode; bool hero; LPARAM lParam; bool acts; } cases[] = {
+    const struct {
+        u32 mode;
+        bool hero;
+        LPARAM lParam;
+        bool acts;
+    } cases[] = {
         { mode_PLAY, true, 0, true },
-        { mode_PLAY, true, 1 << 30, false },                 // a held key does not repeat
+        { mode_PLAY, true, 1 << 30, false },   // a held key does not repeat
         { mode_PLAY, false, 0, false },
         { mode_PLAY | mode_MENU, true, 0, false },
         { mode_CONVERSATION, true, 0, false },
@@ -271,8 +273,14 @@ TEST_F(AppFolderTest, QuickKeysActOnlyInPlainPlayWithAHero)
 
 TEST_F(AppFolderTest, QuickSaveKeyNeedsSavePossibleAndAHeroAtRest)
 {
-    const struct { u32 possible; u8 state; u32 countdown; } cases[] = {
-        { 1, 0, 3 }, { 0, 0, 0 }, { 1, 4, 0 },
+    const struct {
+        u32 possible;
+        u8 state;
+        u32 countdown;
+    } cases[] = {
+        { 1, 0, 3 },
+        { 0, 0, 0 },
+        { 1, 4, 0 },
     };
     for (const auto& c : cases) {
         gSavePossible = c.possible;
@@ -296,7 +304,7 @@ TEST_F(AppFolderTest, QuickLoadKeyReloadsTheWholeSavedMapAtOnce)
     gMapNumber = 1;
     app_RequestMapChange(1, 1, 0, 0);
 
-    gPauseWord = 1;   // the pause list open over plain play
+    gPauseWord = 1;             // the pause list open over plain play
     Send(WM_KEYDOWN, VK_F12);   // no quick save yet: nothing happens
     EXPECT_EQ(gPauseWord, 1u);
     EXPECT_EQ(gGameMode, mode_PLAY);
@@ -331,7 +339,10 @@ TEST_F(AppFolderTest, QuickLoadKeyReloadsTheWholeSavedMapAtOnce)
 
 TEST(AppPauseCodeTest, AMatcherFiresOncePerCompleteEntryAndNeverRetries)
 {
-    const struct { const char* typed; u32 fires[PAUSE_CODES]; } cases[] = {
+    const struct {
+        const char* typed;
+        u32 fires[PAUSE_CODES];
+    } cases[] = {
         { "plumwitch", { 1, 0, 0, 0, 0, 0 } },
         { "brindlemoths", { 0, 1, 0, 0, 0, 0 } },
         { "yarnyarn", { 0, 0, 0, 2, 0, 0 } },
@@ -345,11 +356,9 @@ TEST(AppPauseCodeTest, AMatcherFiresOncePerCompleteEntryAndNeverRetries)
         u32 fires[PAUSE_CODES] = {};
         for (const char* p = c.typed; *p; p++) {
             u32 fired = app_AdvancePauseCodes(*p);
-            for (int i = 0; i < PAUSE_CODES; i++)
-                fires[i] += (fired >> i) & 1;
+            for (int i = 0; i < PAUSE_CODES; i++) fires[i] += (fired >> i) & 1;
         }
-        for (int i = 0; i < PAUSE_CODES; i++)
-            EXPECT_EQ(fires[i], c.fires[i]) << c.typed << " code " << i;
+        for (int i = 0; i < PAUSE_CODES; i++) EXPECT_EQ(fires[i], c.fires[i]) << c.typed << " code " << i;
     }
 }
 
@@ -409,8 +418,7 @@ TEST_F(AppFolderTest, MouseButtonsHoldTheirMappedBits)
     EXPECT_EQ(gSettingsWord & 0xC, 0xCu);
     Send(WM_LBUTTONUP, 0);
     EXPECT_EQ(gMouseButtons, 0x5000);
-    for (int i = 0; i < 5; i++)
-        Send(WM_MOUSEMOVE, 0, (LPARAM)((2000 << 16) | 7));
+    for (int i = 0; i < 5; i++) Send(WM_MOUSEMOVE, 0, (LPARAM)((2000 << 16) | 7));
     EXPECT_EQ(gMousePos[0], 7);
     EXPECT_EQ(gMousePos[1], gScreenHeight - 1);
     EXPECT_TRUE(gSettingsWord & MOUSE_STEERING);
@@ -428,8 +436,7 @@ TEST_F(AppFolderTest, DestroyRaisesTheQuitFlag)
     EXPECT_EQ(gAppActive, 0u);
     gQuitRequested = 0;
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 TEST_F(AppFolderTest, StartUpFallsBackToADepthTheDeviceShowsAndClosingShutsDownOnce)
@@ -463,9 +470,8 @@ TEST_F(AppFolderTest, StartUpFallsBackToADepthTheDeviceShowsAndClosingShutsDownO
     gQuitRequested = 0;
     gSettings.colourDepth = 16;
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     CoUninitialize();
 }
 
-} // namespace
+}   // namespace

@@ -24,7 +24,7 @@ namespace {
 
 class DataFileTest : public ::testing::Test {
 protected:
-    static constexpr const char* kVars[3] = {"QUILLHAVEN_HOME", "QUILLHAVEN_DATA", "QUILLHAVEN_CD"};
+    static constexpr const char* kVars[3] = { "QUILLHAVEN_HOME", "QUILLHAVEN_DATA", "QUILLHAVEN_CD" };
     std::string root, home, data, cd;
     std::string saved[3];
     bool hadVar[3] = {};
@@ -35,8 +35,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         home = root + "/home", data = root + "/data", cd = root + "/cd";
-        for (const std::string& d : {home, data, cd})
-            ASSERT_TRUE(bw_MakeHostFolders(d));
+        for (const std::string& d : { home, data, cd }) ASSERT_TRUE(bw_MakeHostFolders(d));
         for (int i = 0; i < 3; i++) {
             const char* old = getenv(kVars[i]);
             saved[i] = old ? old : "";
@@ -86,8 +85,7 @@ protected:
         std::string s;
         char buf[256];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
         fclose(f);
         return s;
     }
@@ -98,7 +96,7 @@ protected:
     }
     static void SetTime(const std::string& path, time_t t)
     {
-        struct utimbuf times = {t, t};
+        struct utimbuf times = { t, t };
         ASSERT_EQ(utime(path.c_str(), &times), 0);
     }
 };
@@ -179,7 +177,8 @@ Bytes Member(const std::string& text) { return Bytes(text.begin(), text.end()); 
 
 TEST_F(DataFileTest, ArchiveMembersAreFoundByExactName)
 {
-    Write(data, "LEV/TEST.CMP", arcw_Build({{"A.LEV", Member("first")}, {"DREAMER.LEV", Member("second member")}}));
+    Write(data, "LEV/TEST.CMP",
+          arcw_Build({ { "A.LEV", Member("first") }, { "DREAMER.LEV", Member("second member") } }));
     u32 size = 99;
     FILE* f = dat_OpenCmpMember("LEV\\TEST.CMP", "DREAMER.LEV", &size);
     ASSERT_NE(f, nullptr);
@@ -188,7 +187,7 @@ TEST_F(DataFileTest, ArchiveMembersAreFoundByExactName)
     EXPECT_EQ(fread(buf, 1, 13, f), 13u);
     EXPECT_STREQ(buf, "second member");
     fclose(f);
-    const char* missing[] = {"dreamer.lev", "DREAMER", "DREAMER.LEV ", "B.LEV", ""};
+    const char* missing[] = { "dreamer.lev", "DREAMER", "DREAMER.LEV ", "B.LEV", "" };
     for (const char* name : missing) {
         size = 99;
         EXPECT_EQ(dat_OpenCmpMember("LEV\\TEST.CMP", name, &size), nullptr) << name;
@@ -200,8 +199,7 @@ TEST_F(DataFileTest, ArchiveMembersAreFoundByExactName)
 TEST_F(DataFileTest, FullDirectoryIsSearchedToItsEndAndNoFurther)
 {
     std::vector<ArchiveMember> members;
-    for (int i = 0; i < 64; i++)
-        members.push_back({"M" + std::to_string(i), Member("#" + std::to_string(i))});
+    for (int i = 0; i < 64; i++) members.push_back({ "M" + std::to_string(i), Member("#" + std::to_string(i)) });
     // The first member's data looks like a directory entry right after the directory.
     Bytes ghost;
     bw_Name(ghost, "GHOST", 24);
@@ -232,20 +230,16 @@ struct BadArchive {
 TEST_F(DataFileTest, BadArchivesFailCleanly)
 {
     const BadArchive cases[] = {
-        {"truncated directory", 5, 0, 1000},
-        {"empty file", 5, 0, 1},
-        {"member past the end", 6, 0, 0},
-        {"offset past the end", 5, 1, 0},
-        {"huge offset", 5, 0xFFFFFFF0, 0},
-        {"offset and size wrap", 0x20, 0xFFFFFFF0, 0},
-        {"huge size", 0xFFFFFFFF, 0, 0},
+        { "truncated directory", 5, 0, 1000 }, { "empty file", 5, 0, 1 },
+        { "member past the end", 6, 0, 0 },    { "offset past the end", 5, 1, 0 },
+        { "huge offset", 5, 0xFFFFFFF0, 0 },   { "offset and size wrap", 0x20, 0xFFFFFFF0, 0 },
+        { "huge size", 0xFFFFFFFF, 0, 0 },
     };
     for (const BadArchive& c : cases) {
-        Bytes file = arcw_Build({{"X.LEV", Member("hello")}});
+        Bytes file = arcw_Build({ { "X.LEV", Member("hello") } });
         bw_PutU32(file, 24, c.size);
         bw_PutU32(file, 28, c.offset);
-        if (c.keep)
-            file.resize(c.keep - 1);
+        if (c.keep) file.resize(c.keep - 1);
         Write(data, "LEV/BAD.CMP", file);
         u32 size = 99;
         testing::internal::CaptureStdout();
@@ -258,7 +252,7 @@ TEST_F(DataFileTest, BadArchivesFailCleanly)
 
 TEST_F(DataFileTest, MapTablesHoldTheRowsOfEveryRegion)
 {
-    const int counts[] = {0, 13, 23, 10, 29, 20, 20, 8, 11};
+    const int counts[] = { 0, 13, 23, 10, 29, 20, 20, 8, 11 };
     int total = 0;
     for (int r = 1; r <= REGION_COUNT; r++) {
         EXPECT_EQ(gMapCounts[r], counts[r]);
@@ -284,8 +278,7 @@ TEST_F(DataFileTest, MapTablesHoldTheRowsOfEveryRegion)
     EXPECT_EQ(storm.keptSlot, 11);
     EXPECT_STREQ(storm.weather, "RAINSTORM");
     EXPECT_STREQ(gMapTables[3][2].mapScreenKey, "HIVE_3");
-    for (int m = 12; m <= 15; m++)
-        EXPECT_EQ(gMapTables[2][m - 1].keptSlot, gMapTables[2][m - 5].keptSlot);
+    for (int m = 12; m <= 15; m++) EXPECT_EQ(gMapTables[2][m - 1].keptSlot, gMapTables[2][m - 5].keptSlot);
     EXPECT_EQ(gMapTables[4][28].keptSlot, 21);
     EXPECT_EQ(gMapTables[7][6].keptSlot, MAP_NO_KEPT_STATE);
 }
@@ -295,10 +288,11 @@ protected:
     void SetUp() override
     {
         DataFileTest::SetUp();
-        Write(data, "LEV/DREAMER.CMP", arcw_Build({{"DREAMER.LEV", levw_Build(levw_SampleTown(16, 16))},
-                                                   {"DREAMER_HAUS1.LEV", levw_Build(levw_SampleTown(8, 8))}}));
+        Write(data, "LEV/DREAMER.CMP",
+              arcw_Build({ { "DREAMER.LEV", levw_Build(levw_SampleTown(16, 16)) },
+                           { "DREAMER_HAUS1.LEV", levw_Build(levw_SampleTown(8, 8)) } }));
         Write(data, "RUL/DREAMER.RUL", rulw_SampleTown());
-        Write(data, "RUL/STEAMER.RUL", rulw_Build({}, {rulw_Attack("W_STEAM", 1, 1, 0)}));
+        Write(data, "RUL/STEAMER.RUL", rulw_Build({}, { rulw_Attack("W_STEAM", 1, 1, 0) }));
     }
     void Load(int region, int map)
     {
@@ -341,8 +335,8 @@ TEST_F(MapLoadTest, RegionChangeAndLostEntryReloadRules)
     EXPECT_NE(rul_FindAttack("W_STEAM"), nullptr);
     EXPECT_EQ(gLevelBlob, nullptr);   // no CRYPT archive
     Load(1, 1);
-    Write(data, "RUL/DREAMER.RUL", rulw_Build({}, {rulw_Attack("W_NEW", 1, 1, 0)}));
-    gCurrentMapEntry = nullptr;        // as after a quick load
+    Write(data, "RUL/DREAMER.RUL", rulw_Build({}, { rulw_Attack("W_NEW", 1, 1, 0) }));
+    gCurrentMapEntry = nullptr;   // as after a quick load
     Load(1, 1);
     EXPECT_NE(rul_FindAttack("W_NEW"), nullptr);
 }
@@ -357,14 +351,14 @@ TEST_F(MapLoadTest, DefaultsAreFilledInTheRow)
 
 TEST_F(MapLoadTest, MapScreenIsLoadedWhenItsKeyChanges)
 {
-    Write(data, "LEV/MAP_HI/DREAMER.CMP", arcw_Build({{"DREAMER.TPL", Member("map textures")}}));
+    Write(data, "LEV/MAP_HI/DREAMER.CMP", arcw_Build({ { "DREAMER.TPL", Member("map textures") } }));
     Load(1, 1);
     ASSERT_NE(gMapScreen, nullptr);
     EXPECT_STREQ(gMapScreen->key, "DREAMER");
     Load(1, 12);   // the same key: kept
     ASSERT_NE(gMapScreen, nullptr);
     EXPECT_STREQ(gMapScreen->key, "DREAMER");
-    Load(1, 2);    // a row whose member is not in the archive
+    Load(1, 2);   // a row whose member is not in the archive
     EXPECT_EQ(gMapScreen, nullptr);
     Load(1, 1);
     ASSERT_NE(gMapScreen, nullptr);
@@ -398,4 +392,4 @@ TEST_F(MapLoadTest, MapOutsideTheTablesLoadsNothing)
     EXPECT_EQ(gLevelBlob, nullptr);
 }
 
-}  // namespace
+}   // namespace

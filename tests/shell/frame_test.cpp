@@ -33,8 +33,7 @@ protected:
     }
     static void Frames(int count, i64 ms)
     {
-        for (int i = 0; i < count; i++)
-            app_StepFrameTimer(ms);
+        for (int i = 0; i < count; i++) app_StepFrameTimer(ms);
     }
 };
 
@@ -47,12 +46,9 @@ struct StepCase {
 TEST_F(FrameTimingTest, SixteenEqualFramesGiveTheirStepScaledAndClamped)
 {
     const StepCase cases[] = {
-        { 33, 1.0f, 4055 },
-        { 34, 1.0f, 4178 },
-        { 34, 2.0f, 8192 },   // 8356 clamped
-        { 34, 0.1f, 512 },    // 417 clamped
-        { 50, 1.0f, 6144 },
-        { 100, 1.0f, 8192 },  // each raw step clamped before the average
+        { 33, 1.0f, 4055 }, { 34, 1.0f, 4178 },  { 34, 2.0f, 8192 },   // 8356 clamped
+        { 34, 0.1f, 512 },                                             // 417 clamped
+        { 50, 1.0f, 6144 }, { 100, 1.0f, 8192 },                       // each raw step clamped before the average
         { 0, 1.0f, 512 },
     };
     for (const StepCase& c : cases) {
@@ -65,8 +61,12 @@ TEST_F(FrameTimingTest, SixteenEqualFramesGiveTheirStepScaledAndClamped)
 
 TEST_F(FrameTimingTest, OnlyFramesFasterThan120HzSleep)
 {
-    const struct { i64 ms; i32 raw; int sleep; } cases[] = {
-        { 0, 0, 0 }, { 1, 122, 8 }, { 2, 245, 4 }, { 3, 368, 2 }, { 4, 491, 2 },
+    const struct {
+        i64 ms;
+        i32 raw;
+        int sleep;
+    } cases[] = {
+        { 0, 0, 0 },   { 1, 122, 8 }, { 2, 245, 4 },  { 3, 368, 2 },   { 4, 491, 2 },
         { 5, 614, 1 }, { 8, 983, 1 }, { 9, 1106, 0 }, { 10, 1228, 0 }, { 33, 4055, 0 },
     };
     for (const auto& c : cases) {
@@ -113,8 +113,7 @@ TEST_F(FrameTimingTest, ResetFillsTheHistoryWithTheCurrentStep)
     app_InitFrameTimer();
     app_ResetFrameTimer();
     EXPECT_EQ(gFrameTimer.writeIndex, 0);
-    for (i32 h : gFrameTimer.history)
-        EXPECT_EQ(h, gFrameTimer.history[0]);
+    for (i32 h : gFrameTimer.history) EXPECT_EQ(h, gFrameTimer.history[0]);
     EXPECT_LT(gFrameTimer.history[0], 8192);
 }
 
@@ -196,4 +195,4 @@ TEST_F(FramePresentTest, AnInactiveWindowOnlyMeasures)
     EXPECT_EQ(Present(in_ACTION), in_ACTION);
 }
 
-} // namespace
+}   // namespace

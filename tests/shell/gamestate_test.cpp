@@ -17,16 +17,13 @@ u32 ReadU32(const std::vector<u8>& b, int at)
     return (u32)b[at] | (u32)b[at + 1] << 8 | (u32)b[at + 2] << 16 | (u32)b[at + 3] << 24;
 }
 
-u32 ReadU16(const std::vector<u8>& b, int at)
-{
-    return (u32)b[at] | (u32)b[at + 1] << 8;
-}
+u32 ReadU16(const std::vector<u8>& b, int at) { return (u32)b[at] | (u32)b[at + 1] << 8; }
 
 struct FieldCase {
     const char* name;
     void (*set)(GameState* s);
     int offset;
-    int width;          // 1, 2 or 4 bytes, little-endian
+    int width;   // 1, 2 or 4 bytes, little-endian
     u32 expected;
 };
 
@@ -49,7 +46,8 @@ const FieldCase kFields[] = {
     { "shield", [](GameState* s) { s->shield = 5; }, 20332, 4, 5 },
     { "kept mask", [](GameState* s) { s->keptMask = 0x200001; }, 20336, 4, 0x200001 },
     { "kept 0 map marks", [](GameState* s) { s->kept[0].mapMarks[1] = 0xCAFE; }, 20340 + 132, 4, 0xCAFE },
-    { "kept 21 respawn", [](GameState* s) { s->kept[21].respawn = 0x11223344; }, 20340 + 21 * 396 + 312, 4, 0x11223344 },
+    { "kept 21 respawn", [](GameState* s) { s->kept[21].respawn = 0x11223344; }, 20340 + 21 * 396 + 312, 4,
+      0x11223344 },
     { "kept 21 last chalk byte", [](GameState* s) { s->kept[21].chalk[79] = 0x42; }, 29051, 1, 0x42 },
     { "wounded 15 id", [](GameState* s) { s->wounded[15].id = 0xFFFE; }, 29052 + 15 * 8 + 6, 2, 0xFFFE },
     { "npc 39 last byte", [](GameState* s) { s->npcStates[39][9] = 0x5A; }, 29579, 1, 0x5A },
@@ -57,7 +55,11 @@ const FieldCase kFields[] = {
     { "hero hit points", [](GameState* s) { s->heroStats.hitPoints = 77; }, 29594, 2, 77 },
     { "hero level", [](GameState* s) { s->heroStats.level = 12; }, 29612, 1, 12 },
     { "hero mystic", [](GameState* s) { s->heroStats.mystic = 28; }, 29616, 1, 28 },
-    { "gear word", [](GameState* s) { s->heroGear = HeroGear{ 1, 2, 3, 0x84 }; }, 29620, 4, 0x84030201 },
+    { "gear word",
+      [](GameState* s) {
+          s->heroGear = HeroGear{ 1, 2, 3, 0x84 };
+      },
+      29620, 4, 0x84030201 },
     { "menu cursor 1", [](GameState* s) { s->menuCursor[1] = 8; }, 29625, 1, 8 },
     { "region", [](GameState* s) { s->region = 4; }, 29626, 1, 4 },
     { "map", [](GameState* s) { s->map = 10; }, 29627, 1, 10 },
@@ -83,11 +85,9 @@ TEST(GameStateTest, EveryFieldIsWrittenAtItsFileOffset)
         u32 value = c.width == 1 ? bytes[c.offset] : c.width == 2 ? ReadU16(bytes, c.offset) : ReadU32(bytes, c.offset);
         EXPECT_EQ(value, c.expected);
         int nonZero = 0;
-        for (u8 b : bytes)
-            nonZero += b != 0;
+        for (u8 b : bytes) nonZero += b != 0;
         int expectedNonZero = 0;
-        for (int i = 0; i < c.width; i++)
-            expectedNonZero += ((c.expected >> (8 * i)) & 0xFF) != 0;
+        for (int i = 0; i < c.width; i++) expectedNonZero += ((c.expected >> (8 * i)) & 0xFF) != 0;
         EXPECT_EQ(nonZero, expectedNonZero);   // nothing else was touched
     }
 }
@@ -96,8 +96,7 @@ TEST(GameStateTest, DecodeThenEncodeKeepsEveryByte)
 {
     std::mt19937 random(7);
     std::vector<u8> bytes(GAME_STATE_SIZE);
-    for (u8& b : bytes)
-        b = (u8)random();
+    for (u8& b : bytes) b = (u8)random();
     static GameState s;
     gst_Decode(bytes.data(), &s);
     std::vector<u8> again(GAME_STATE_SIZE);
@@ -137,13 +136,10 @@ TEST_F(GameStateFillTest, FillTakesRegionMapAndNoRespawnPoint)
     EXPECT_EQ(app_FillGameState(), 1);
     EXPECT_EQ(gGameState->region, 3);
     EXPECT_EQ(gGameState->map, 12);
-    for (int i = 0; i < 3; i++)
-        EXPECT_EQ(gGameState->respawnPos[i], -1);   // no active respawn point
+    for (int i = 0; i < 3; i++) EXPECT_EQ(gGameState->respawnPos[i], -1);   // no active respawn point
     // Without a region state block the area is all zero, and so are the rows past the table's end.
-    for (int i = 0; i < REGION_STATE_SIZE; i++)
-        ASSERT_EQ(gGameState->regionState.bytes[i], 0) << i;
-    for (int i = 0; i < ITEM_SAVE_ROWS; i++)
-        ASSERT_EQ(gGameState->itemCounts[i], 0) << i;
+    for (int i = 0; i < REGION_STATE_SIZE; i++) ASSERT_EQ(gGameState->regionState.bytes[i], 0) << i;
+    for (int i = 0; i < ITEM_SAVE_ROWS; i++) ASSERT_EQ(gGameState->itemCounts[i], 0) << i;
 }
 
 TEST_F(GameStateFillTest, ApplyForcesAFullMapChangeThatRestores)
@@ -158,4 +154,4 @@ TEST_F(GameStateFillTest, ApplyForcesAFullMapChangeThatRestores)
     EXPECT_EQ(gGameMode, mode_PLAY | mode_RESTORE);
 }
 
-}  // namespace
+}   // namespace

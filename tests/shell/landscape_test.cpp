@@ -32,8 +32,7 @@ TEST_F(LandscapeTest, UnknownPresetBringsEveryEntryToFullLight)
     lev_SetLightingPresets("WHITE", nullptr);
     for (int slot = 0; slot < 2; slot++)
         for (int e = 0; e < CELL_LIGHT_TABLE_SIZE; e++)
-            for (int c = 0; c < 3; c++)
-                ASSERT_EQ(gCellLightTables[slot][e][c], 4096) << slot << " " << e;
+            for (int c = 0; c < 3; c++) ASSERT_EQ(gCellLightTables[slot][e][c], 4096) << slot << " " << e;
     EXPECT_EQ(gLightingFlags, 0u);
     EXPECT_EQ(gCenterLight[0], 4096u | 4096u << 16);
     EXPECT_EQ(gCenterLight[2], 4096u | 4096u << 16);
@@ -42,11 +41,10 @@ TEST_F(LandscapeTest, UnknownPresetBringsEveryEntryToFullLight)
 TEST_F(LandscapeTest, FootprintsWrapAroundTheTable)
 {
     u16 table[CELL_LIGHT_TABLE_SIZE * 4] = {};
-    const u8 light[6] = {100, 50, 0, 15, 4, 4};   // column 15, row 4, size 4
+    const u8 light[6] = { 100, 50, 0, 15, 4, 4 };   // column 15, row 4, size 4
     lev_AddLightsToTable(table, light, 1, 4096);
     auto at = [&](int row, int column) { return table[4 * (row * 16 + column)]; };
-    for (int column : {14, 15, 0})
-        EXPECT_GT(at(4, column), 0) << column;
+    for (int column : { 14, 15, 0 }) EXPECT_GT(at(4, column), 0) << column;
     EXPECT_EQ(at(4, 13), 0);   // the first row and column of a footprint have weight sin(0)
     EXPECT_EQ(at(4, 1), 0);
     EXPECT_EQ(at(4, 12), 0);
@@ -60,11 +58,9 @@ TEST_F(LandscapeTest, FootprintsWrapAroundTheTable)
 TEST_F(LandscapeTest, ChannelsNeverExceedFullLight)
 {
     u16 table[CELL_LIGHT_TABLE_SIZE * 4] = {};
-    const u8 light[6] = {255, 255, 255, 8, 8, 6};
-    for (int i = 0; i < 20; i++)
-        lev_AddLightsToTable(table, light, 1, 4096);
-    for (u16 v : table)
-        EXPECT_LE(v, 4096);
+    const u8 light[6] = { 255, 255, 255, 8, 8, 6 };
+    for (int i = 0; i < 20; i++) lev_AddLightsToTable(table, light, 1, 4096);
+    for (u16 v : table) EXPECT_LE(v, 4096);
     EXPECT_EQ(table[4 * (8 * 16 + 8)], 4096);
 }
 
@@ -73,7 +69,7 @@ TEST_F(LandscapeTest, DarknessWeighsThePresetLights)
     struct Case {
         int darkness;
         int weight;
-    } cases[] = {{0, 4096}, {5, 2048}, {3, 4096 - 3 * 4096 / 10}, {-4, 4096}, {99, 0}};
+    } cases[] = { { 0, 4096 }, { 5, 2048 }, { 3, 4096 - 3 * 4096 / 10 }, { -4, 4096 }, { 99, 0 } };
     for (const Case& c : cases) {
         gMapDarkness = c.darkness;
         lev_SetLightingPresets("SUNNY", "MOONSHADE");
@@ -104,7 +100,7 @@ TEST_F(LandscapeTest, BlendingMixesTwoPresetsIntoOneSlot)
     lev_BlendLightingPresets("SUNNY", "OR_DAY", 1, -50);   // factor clamped to 0
     EXPECT_EQ(memcmp(gCellLightTables[1], other, sizeof other), 0);
     EXPECT_EQ(gLightingFlags, 0u);
-    lev_BlendLightingPresets("SUNNY", "OR_DAY", 2, 0);      // no such slot: nothing
+    lev_BlendLightingPresets("SUNNY", "OR_DAY", 2, 0);   // no such slot: nothing
     EXPECT_EQ(gLightingFlags, 0u);
 }
 
@@ -113,12 +109,10 @@ TEST_F(LandscapeTest, SkyPresetsFillTheEightEntries)
     lev_SetSkyPreset("BLUE_SKY");
     const SkyPreset* blue = &gSkyPresets[6];
     ASSERT_STREQ(blue->name, "BLUE_SKY");
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(memcmp(gSkyColours[i], blue->colours[i / 2], sizeof gSkyColours[i]), 0) << i;
+    for (int i = 0; i < 8; i++) EXPECT_EQ(memcmp(gSkyColours[i], blue->colours[i / 2], sizeof gSkyColours[i]), 0) << i;
     lev_SetSkyPreset("BLACK");
     for (auto& entry : gSkyColours)
-        for (u32 c : entry)
-            EXPECT_EQ(c, 0u);
+        for (u32 c : entry) EXPECT_EQ(c, 0u);
 }
 
 TEST_F(LandscapeTest, ViewRanges)
@@ -126,7 +120,7 @@ TEST_F(LandscapeTest, ViewRanges)
     struct Case {
         int n, cells;
         i32 range;
-    } cases[] = {{12, 24, 18432}, {14, 28, 22528}, {24, 48, 43008}, {30, 48, 55296}, {5, 20, 4096}};
+    } cases[] = { { 12, 24, 18432 }, { 14, 28, 22528 }, { 24, 48, 43008 }, { 30, 48, 55296 }, { 5, 20, 4096 } };
     for (const Case& c : cases) {
         gEdgeWeights[7] = 0;
         lev_SetViewRange(c.n);
@@ -167,9 +161,9 @@ TEST_F(LandscapeSetupTest, MaterialsWaterAndDetailFollowTheLevel)
     LevelDesc level;
     level.rows = 2;
     level.columns = 3;
-    level.materials = {"GRASS", "NO_SUCH", "STONE_HEAD_80"};
+    level.materials = { "GRASS", "NO_SUCH", "STONE_HEAD_80" };
     level.cellDetail.assign(256 + 1 + 64, 0);
-    level.cellDetailTypes = {7, 11, 3, 8};
+    level.cellDetailTypes = { 7, 11, 3, 8 };
     Read(level);
     MapEntry entry = {};
     entry.setName = "SOMEWHERE";
@@ -180,17 +174,17 @@ TEST_F(LandscapeSetupTest, MaterialsWaterAndDetailFollowTheLevel)
     EXPECT_EQ(gMapRows, 2);
     EXPECT_EQ(gTerrainGrid, gLevelGrid);
     EXPECT_EQ(gCellTypes[0].flags, 3u);
-    EXPECT_EQ(gCellTypes[1].flags, 1u);          // unknown: the working row
+    EXPECT_EQ(gCellTypes[1].flags, 1u);   // unknown: the working row
     EXPECT_EQ(gCellTypes[1].stepHeight, 102400u);
     EXPECT_EQ(gCellTypes[1].sounds[0], -1);
     EXPECT_EQ(gCellTypes[2].stepHeight, 1638u);
-    EXPECT_EQ(gCellTypes[3].flags, 0u);          // "VOID"
+    EXPECT_EQ(gCellTypes[3].flags, 0u);   // "VOID"
     EXPECT_EQ(gWaterCellType.flags, 1u);
     EXPECT_EQ(gCellDetailEntries[1], 0u);
     EXPECT_EQ(gCellDetailEntries[3], 256u);
     EXPECT_EQ(gCellDetailEntries[5], 257u);
-    EXPECT_EQ(gCellDetailEntries[7], 257u);       // type 3 takes no bytes
-    EXPECT_EQ(gWaterPreset->name, nullptr);       // a set without a water row
+    EXPECT_EQ(gCellDetailEntries[7], 257u);     // type 3 takes no bytes
+    EXPECT_EQ(gWaterPreset->name, nullptr);     // a set without a water row
     EXPECT_EQ(gWaterPreset->params[4], 0x37);   // row byte 8, the amplitude
     EXPECT_EQ(gWaterColours[0][0], 0xff * 32);
     EXPECT_EQ(gWaveTable[16], i8(4096 * 0x37 / 40960));   // a quarter turn: the full amplitude
@@ -206,14 +200,19 @@ TEST_F(LandscapeSetupTest, LevelLightsAreCreatedFromTheirRecords)
 {
     LevelDesc level;
     level.rows = level.columns = 2;
-    level.lights.push_back({.type = 3, .pos = {100, 200, 300}, .rgb = {10, 20, 30}, .outerRange = 8192, .range = 4096, .intensity = 3000});
+    level.lights.push_back({ .type = 3,
+                             .pos = { 100, 200, 300 },
+                             .rgb = { 10, 20, 30 },
+                             .outerRange = 8192,
+                             .range = 4096,
+                             .intensity = 3000 });
     LevelLayout layout;
     Bytes blob = levw_Build(level, &layout);
     u8* r = &blob[layout.section[7]];
-    r[8] = 0x00, r[9] = 0x10;    // flicker depth 4096: a blinking light starts dark
+    r[8] = 0x00, r[9] = 0x10;   // flicker depth 4096: a blinking light starts dark
     r[32] = 7, r[33] = 8, r[34] = 9;
-    r[44] = 64;                  // glow size
-    r[46] = 0x81;                // glow flags 1, and the bit that keeps it off the terrain
+    r[44] = 64;     // glow size
+    r[46] = 0x81;   // glow flags 1, and the bit that keeps it off the terrain
     FILE* f = tmpfile();
     fwrite(blob.data(), 1, blob.size(), f);
     rewind(f);
@@ -239,4 +238,4 @@ TEST_F(LandscapeSetupTest, NothingWithoutATerrainGrid)
     EXPECT_EQ(gMapColumns, 77);
 }
 
-}  // namespace
+}   // namespace

@@ -75,13 +75,12 @@ TEST_F(LevelBlobTest, EverySectionStartsAligned)
 {
     LevelDesc level = levw_SampleTown(5, 3);
     level.cellDetail = Bytes(21, 7);   // an odd size moves every later section
-    level.cellDetailTypes = {9, 11};
+    level.cellDetailTypes = { 9, 11 };
     ASSERT_EQ(Read(levw_Build(level)), 1);
-    const void* sections[] = {gMeshBlocks, gLevelGrid, gLevelLights, gCreaturePlacements, gObjectPlacements,
-                              gCellDetailEntries, gLevelTextures, gWaypoints, gTriggerZones, gCellPatches,
-                              gCellPatchCells};
-    for (const void* p : sections)
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) & 3, 0u);
+    const void* sections[] = { gMeshBlocks,       gLevelGrid,         gLevelLights,   gCreaturePlacements,
+                               gObjectPlacements, gCellDetailEntries, gLevelTextures, gWaypoints,
+                               gTriggerZones,     gCellPatches,       gCellPatchCells };
+    for (const void* p : sections) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) & 3, 0u);
     EXPECT_EQ(gCellDetailSize, 21u);
     EXPECT_EQ(gCellDetailData[20], 7);
     EXPECT_EQ(gCellDetailEntries[2], 11u);
@@ -121,7 +120,7 @@ TEST_F(LevelBlobTest, EntryPointsTakeTheFirstPlacementAndIgnoreHighIndexes)
     high.params[0] = 24;
     ObjectPlacement night = levw_Object("ENTRY", pkd_ENTRY, 700, 8, 800, 2);
     night.params[0] = 5;
-    level.objects = {first, second, high, night};
+    level.objects = { first, second, high, night };
     ASSERT_EQ(Read(levw_Build(level)), 1);
 
     lev_SpawnObjects(1);
@@ -131,8 +130,7 @@ TEST_F(LevelBlobTest, EntryPointsTakeTheFirstPlacementAndIgnoreHighIndexes)
     EXPECT_EQ(gEntryPoints[2].z, 200 + 1024);
     EXPECT_EQ(gEntryPoints[2].heading, 2048u);
     for (int i = 0; i < LEV_ENTRY_POINTS; i++) {
-        if (i == 2)
-            continue;
+        if (i == 2) continue;
         EXPECT_EQ(gEntryPoints[i].x, 20480) << i;
         EXPECT_EQ(gEntryPoints[i].y, 0) << i;
         EXPECT_EQ(gEntryPoints[i].z, 20480) << i;
@@ -146,8 +144,8 @@ TEST_F(LevelBlobTest, EntryPointsTakeTheFirstPlacementAndIgnoreHighIndexes)
 TEST_F(LevelBlobTest, MarkerPlacementsAreListed)
 {
     LevelDesc level = levw_SampleTown(4, 4);
-    level.objects = {levw_Object("MARK_A", pkd_MARKER, 0, 0, 0, 0), levw_Object("MARK_B", pkd_MARKER, 0, 0, 0, 3),
-                     levw_Object("MARK_C", pkd_MARKER, 0, 0, 0, 1)};
+    level.objects = { levw_Object("MARK_A", pkd_MARKER, 0, 0, 0, 0), levw_Object("MARK_B", pkd_MARKER, 0, 0, 0, 3),
+                      levw_Object("MARK_C", pkd_MARKER, 0, 0, 0, 1) };
     ASSERT_EQ(Read(levw_Build(level)), 1);
     lev_SpawnObjects(1);
     ASSERT_EQ(gMarkerPlacementCount, 2);
@@ -172,7 +170,7 @@ TEST_F(LevelBlobTest, CellPatchChangesOnlyTheHighBitsOfTwoWordsAndIsIdempotent)
     level.grid[10] = 0x00345677;
     level.grid[11] = 0x0000000B;
     level.grid[12] = 0x002AAAAA;
-    level.patches = {{"LIFT", {10, 0x003CBA91}}, {"OTHER", {0, 0x000FFFFF}}};
+    level.patches = { { "LIFT", { 10, 0x003CBA91 } }, { "OTHER", { 0, 0x000FFFFF } } };
     ASSERT_EQ(Read(levw_Build(level)), 1);
     lev_ApplyCellPatch("LIFT");
     EXPECT_EQ(gLevelGrid[10], 0x003CBA97u);
@@ -221,70 +219,75 @@ struct Corruption {
 };
 
 const Corruption kCorruptions[] = {
-    {"member shorter than the header", [](Bytes& b, const LevelLayout&) { b.resize(40); }},
-    {"member ends inside the map size", [](Bytes& b, const LevelLayout&) { b.resize(74); }},
-    {"member ends inside the grid", [](Bytes& b, const LevelLayout& l) { b.resize(l.section[6] + 9); }},
-    {"member ends inside the patch cells", [](Bytes& b, const LevelLayout&) { b.pop_back(); }},
-    {"rigid models beyond the model table", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 16, 129); }},
-    {"more rigid models than mesh blocks", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 16, 4); }},
-    {"mesh blocks past the mesh section", [](Bytes& b, const LevelLayout&) { Put16(b, 20, 4); }},
-    {"huge mesh section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 60, 0xFFFFFFF0); }},
-    {"mesh section short of its blocks", [](Bytes& b, const LevelLayout&) {
-         u32 size = b[60] | b[61] << 8;
-         bw_PutU32(b, 60, size - 4);
-     }},
-    {"huge animated-model section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 64, 0x7FFFFFFF); }},
-    {"huge texture-name section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 68, 0xFFFFFFFF); }},
-    {"light count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 24, 0xFFFF); }},
-    {"creature count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 26, 0xFFFF); }},
-    {"object count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 28, 0x4000); }},
-    {"key frames past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 32, 0xFFFF); }},
-    {"waypoint count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 42, 0xFFFF); }},
-    {"zone count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 56, 0xFFFF); }},
-    {"patch count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 58, 0xFFFF); }},
-    {"animated models beyond the table", [](Bytes& b, const LevelLayout&) { Put16(b, 46, 65); }},
-    {"animated model without an animation set", [](Bytes& b, const LevelLayout&) { Put16(b, 46, 1); }},
-    {"huge map size", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[1], 0xFFFFFFFF); }},
-    {"huge cell-detail size", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[13], 0xFFFFFFFC); }},
-    {"cell-detail entries past the detail data", [](Bytes& b, const LevelLayout& l) {
-         bw_PutU32(b, l.section[14], 7);
-     }},
-    {"huge patch-cell count", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt, 0x20000000); }},
-    {"patch start past the patch cells", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[22] + 36, 8); }},
-    {"patch count past the patch cells", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[22] + 32, 5); }},
-    {"patch cell outside the grid", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt + 4, 511); }},
-    {"patch cell names a missing cell mesh", [](Bytes& b, const LevelLayout& l) {
-         bw_PutU32(b, l.patchCellCountAt + 8, 3u << 22);
-     }},
-    {"cell names a missing height pattern", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[6], 1u << 12); }},
-    {"patch cell names a missing height pattern", [](Bytes& b, const LevelLayout& l) {
-         bw_PutU32(b, l.patchCellCountAt + 8, 5u << 12);
-     }},
-    {"cell names a missing cell mesh", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[6] + 4, 3u << 22); }},
-    {"face texture outside the texture list", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[2] + 12 + 30, 2); }},
-    {"quad texture outside the texture list", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[2] + 12 + 36 + 38, 9); }},
-    {"cell mesh with too many faces", [](Bytes& b, const LevelLayout& l) { b[l.section[2]] = 200; }},
-    {"rigid model with a negative count", [](Bytes& b, const LevelLayout& l) {
-         Put16(b, l.section[2] + 2 * (12 + 36 + 48), 0xFFFF);
-     }},
-    {"texture entry of length zero", [](Bytes& b, const LevelLayout& l) { b[l.section[15]] = 0; }},
-    {"texture entry past its section", [](Bytes& b, const LevelLayout& l) { b[l.section[15] + 9] = 100; }},
-    {"texture entry without its NUL", [](Bytes& b, const LevelLayout& l) { b[l.section[15]] = 8; }},
-    {"creature key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8]], 'A', 16); }},
-    {"creature animation without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8] + 36], 'A', 13); }},
-    {"creature waypoint past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[8] + 74, 2); }},
-    {"object key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[9] + 96], 'B', 16); }},
-    {"key-lock target name without a NUL", [](Bytes& b, const LevelLayout& l) {
-         b[l.section[9] + 84] = 8;   // the first object becomes a key lock
-         memset(&b[l.section[9] + 48], 'K', 24);
-     }},
-    {"platform path past the paths", [](Bytes& b, const LevelLayout& l) {
-         b[l.section[9] + 84] = 10;
-         memset(&b[l.section[9] + 52], 255, 4);
-         b[l.section[9] + 53] = 0;   // the level has no platform paths
-     }},
-    {"waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 2); }},
-    {"zone name without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[19]], 'W', 47); }},
+    { "member shorter than the header", [](Bytes& b, const LevelLayout&) { b.resize(40); } },
+    { "member ends inside the map size", [](Bytes& b, const LevelLayout&) { b.resize(74); } },
+    { "member ends inside the grid", [](Bytes& b, const LevelLayout& l) { b.resize(l.section[6] + 9); } },
+    { "member ends inside the patch cells", [](Bytes& b, const LevelLayout&) { b.pop_back(); } },
+    { "rigid models beyond the model table", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 16, 129); } },
+    { "more rigid models than mesh blocks", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 16, 4); } },
+    { "mesh blocks past the mesh section", [](Bytes& b, const LevelLayout&) { Put16(b, 20, 4); } },
+    { "huge mesh section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 60, 0xFFFFFFF0); } },
+    { "mesh section short of its blocks",
+      [](Bytes& b, const LevelLayout&) {
+          u32 size = b[60] | b[61] << 8;
+          bw_PutU32(b, 60, size - 4);
+      } },
+    { "huge animated-model section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 64, 0x7FFFFFFF); } },
+    { "huge texture-name section", [](Bytes& b, const LevelLayout&) { bw_PutU32(b, 68, 0xFFFFFFFF); } },
+    { "light count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 24, 0xFFFF); } },
+    { "creature count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 26, 0xFFFF); } },
+    { "object count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 28, 0x4000); } },
+    { "key frames past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 32, 0xFFFF); } },
+    { "waypoint count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 42, 0xFFFF); } },
+    { "zone count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 56, 0xFFFF); } },
+    { "patch count past the member", [](Bytes& b, const LevelLayout&) { Put16(b, 58, 0xFFFF); } },
+    { "animated models beyond the table", [](Bytes& b, const LevelLayout&) { Put16(b, 46, 65); } },
+    { "animated model without an animation set", [](Bytes& b, const LevelLayout&) { Put16(b, 46, 1); } },
+    { "huge map size", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[1], 0xFFFFFFFF); } },
+    { "huge cell-detail size", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[13], 0xFFFFFFFC); } },
+    { "cell-detail entries past the detail data",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[14], 7); } },
+    { "huge patch-cell count", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt, 0x20000000); } },
+    { "patch start past the patch cells", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[22] + 36, 8); } },
+    { "patch count past the patch cells", [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[22] + 32, 5); } },
+    { "patch cell outside the grid",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt + 4, 511); } },
+    { "patch cell names a missing cell mesh",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt + 8, 3u << 22); } },
+    { "cell names a missing height pattern",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[6], 1u << 12); } },
+    { "patch cell names a missing height pattern",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.patchCellCountAt + 8, 5u << 12); } },
+    { "cell names a missing cell mesh",
+      [](Bytes& b, const LevelLayout& l) { bw_PutU32(b, l.section[6] + 4, 3u << 22); } },
+    { "face texture outside the texture list",
+      [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[2] + 12 + 30, 2); } },
+    { "quad texture outside the texture list",
+      [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[2] + 12 + 36 + 38, 9); } },
+    { "cell mesh with too many faces", [](Bytes& b, const LevelLayout& l) { b[l.section[2]] = 200; } },
+    { "rigid model with a negative count",
+      [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[2] + 2 * (12 + 36 + 48), 0xFFFF); } },
+    { "texture entry of length zero", [](Bytes& b, const LevelLayout& l) { b[l.section[15]] = 0; } },
+    { "texture entry past its section", [](Bytes& b, const LevelLayout& l) { b[l.section[15] + 9] = 100; } },
+    { "texture entry without its NUL", [](Bytes& b, const LevelLayout& l) { b[l.section[15]] = 8; } },
+    { "creature key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8]], 'A', 16); } },
+    { "creature animation without a NUL",
+      [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8] + 36], 'A', 13); } },
+    { "creature waypoint past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[8] + 74, 2); } },
+    { "object key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[9] + 96], 'B', 16); } },
+    { "key-lock target name without a NUL",
+      [](Bytes& b, const LevelLayout& l) {
+          b[l.section[9] + 84] = 8;   // the first object becomes a key lock
+          memset(&b[l.section[9] + 48], 'K', 24);
+      } },
+    { "platform path past the paths",
+      [](Bytes& b, const LevelLayout& l) {
+          b[l.section[9] + 84] = 10;
+          memset(&b[l.section[9] + 52], 255, 4);
+          b[l.section[9] + 53] = 0;   // the level has no platform paths
+      } },
+    { "waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 2); } },
+    { "zone name without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[19]], 'W', 47); } },
 };
 
 TEST_F(LevelBlobTest, CorruptedBlobsFailCleanly)
@@ -317,9 +320,9 @@ TEST_F(LevelBlobTest, SizeLargerThanTheFileFails)
     lev_FreeBlob();
     Bytes cut(good.begin(), good.end() - 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Read(cut, u32(good.size())), 0);          // the file ends before its sections
+    EXPECT_EQ(Read(cut, u32(good.size())), 0);   // the file ends before its sections
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(gLevelBlob, nullptr);
 }
 
-}  // namespace
+}   // namespace

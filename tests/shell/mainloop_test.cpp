@@ -79,10 +79,14 @@ protected:
 
 TEST_F(MainLoopTest, ModeIndexIsTheLowestSetBit)
 {
-    const struct { u32 mode; int index; u16 mask; } cases[] = {
-        { 0x40001, 0, 0xFFFF }, { 0x801, 0, 0xFFFF }, { 0x800, 11, 0x0FFC }, { 0xA00, 9, 0x0FFF },
-        { 0x1040, 6, 0x0FFF }, { 0x2040, 6, 0x0FFF }, { 0x4000, 14, 0xFFFF }, { 0x810, 4, 0xFFFC },
-        { 0x400, 10, 0xFFFC }, { 0x10000, 15, 0 },
+    const struct {
+        u32 mode;
+        int index;
+        u16 mask;
+    } cases[] = {
+        { 0x40001, 0, 0xFFFF }, { 0x801, 0, 0xFFFF },  { 0x800, 11, 0x0FFC },  { 0xA00, 9, 0x0FFF },
+        { 0x1040, 6, 0x0FFF },  { 0x2040, 6, 0x0FFF }, { 0x4000, 14, 0xFFFF }, { 0x810, 4, 0xFFFC },
+        { 0x400, 10, 0xFFFC },  { 0x10000, 15, 0 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app_ModeIndex(c.mode), c.index) << std::hex << c.mode;
@@ -92,7 +96,11 @@ TEST_F(MainLoopTest, ModeIndexIsTheLowestSetBit)
 
 TEST_F(MainLoopTest, AModeChangeAppliesTheModesRepeatAndKeyMaps)
 {
-    const struct { u32 mode; bool repeat; bool fixedMaps; } cases[] = {
+    const struct {
+        u32 mode;
+        bool repeat;
+        bool fixedMaps;
+    } cases[] = {
         { 0x40001, true, true },    // start menu
         { 0x0A00, true, true },     // load/save over play
         { 0x0004, true, true },     // key configuration
@@ -145,8 +153,11 @@ TEST_F(MainLoopTest, APauseListClosedWithoutAPlayFrameLeavesNoMenuKeysInPlay)
 
 TEST_F(MainLoopTest, ControlLocksRebuildTheLockedBitsFromTheirReasons)
 {
-    const struct { u32 lock, unlock; u16 bits; } cases[] = {
-        { 0x40, 0, 0x10C }, { 0x10, 0, 0x0C }, { 0x2000, 0, 0x0C }, { 0x1, 0, 0 },
+    const struct {
+        u32 lock, unlock;
+        u16 bits;
+    } cases[] = {
+        { 0x40, 0, 0x10C }, { 0x10, 0, 0x0C },    { 0x2000, 0, 0x0C },    { 0x1, 0, 0 },
         { 0x50, 0, 0x10C }, { 0x50, 0x40, 0x0C }, { 0x2010, 0x10, 0x0C }, { 0x2010, 0x2010, 0 },
     };
     for (const auto& c : cases) {
@@ -184,9 +195,12 @@ TEST_F(MainLoopTest, QuestLogOpensInPlainPlayAndAnyKeyButADirectionClosesIt)
 
 TEST_F(MainLoopTest, ScreenKeysDoNothingOutsidePlainPlayOrWithoutAMapScreen)
 {
-    const struct { u32 mode; u32 key; } cases[] = {
-        { mode_PLAY, in_MAP },                         // the map has no map screen
-        { mode_CONVERSATION, in_QUESTLOG },              // conversations and sequences replace play
+    const struct {
+        u32 mode;
+        u32 key;
+    } cases[] = {
+        { mode_PLAY, in_MAP },                // the map has no map screen
+        { mode_CONVERSATION, in_QUESTLOG },   // conversations and sequences replace play
         { mode_SEQUENCE, in_MAP },
         { mode_PLAY | mode_STARTMENU, in_QUESTLOG },
     };
@@ -223,8 +237,12 @@ TEST_F(MainLoopTest, PauseOutsidePlainPlayActsAsTheMenuKey)
 
 TEST_F(MainLoopTest, PlayTimeGrowsOnlyInPlainPlayWithNothingHeld)
 {
-    const struct { u32 mode; u32 pause; u32 grows; } cases[] = {
-        { mode_PLAY, 0, 128 }, { mode_PLAY, 2, 0 }, { mode_CONVERSATION, 0, 0 },
+    const struct {
+        u32 mode;
+        u32 pause;
+        u32 grows;
+    } cases[] = {
+        { mode_PLAY, 0, 128 },   { mode_PLAY, 2, 0 }, { mode_CONVERSATION, 0, 0 },
         { mode_SEQUENCE, 0, 0 }, { mode_MENU, 0, 0 },
     };
     Feed({ 0 });
@@ -239,8 +257,14 @@ TEST_F(MainLoopTest, PlayTimeGrowsOnlyInPlainPlayWithNothingHeld)
 
 TEST_F(MainLoopTest, SavePossibleOnlyWhenAllowedAndNoDelayedCallRuns)
 {
-    const struct { int allowed; int running; u32 possible; } cases[] = {
-        { 1, 0, 1 }, { 1, 1, 0 }, { 0, 0, 0 },
+    const struct {
+        int allowed;
+        int running;
+        u32 possible;
+    } cases[] = {
+        { 1, 0, 1 },
+        { 1, 1, 0 },
+        { 0, 0, 0 },
     };
     for (const auto& c : cases) {
         gDelayedCallsRunning = c.running;
@@ -268,8 +292,14 @@ TEST_F(MainLoopTest, QuickSaveIsWrittenThreeFramesAfterTheKey)
 
 TEST_F(MainLoopTest, PauseListChoicesOpenTheirScreens)
 {
-    const struct { int item; u32 mode; u32 pause; } cases[] = {
-        { 0, mode_PLAY, 0 }, { 1, mode_OPTIONS, 2 }, { 2, mode_KEYCONFIG, 2 },
+    const struct {
+        int item;
+        u32 mode;
+        u32 pause;
+    } cases[] = {
+        { 0, mode_PLAY, 0 },
+        { 1, mode_OPTIONS, 2 },
+        { 2, mode_KEYCONFIG, 2 },
     };
     for (const auto& c : cases) {
         SetMode(mode_PLAY);
@@ -317,4 +347,4 @@ TEST_F(MainLoopTest, AnInactiveWindowRunsNothing)
     EXPECT_EQ(gGameState->playTime, 5u);
 }
 
-} // namespace
+}   // namespace

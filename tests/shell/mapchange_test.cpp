@@ -45,10 +45,11 @@ Record gRecord;
 const MapChangeCalls kRecording = {
     .updateEffect = [] { gRecord.effectUpdates++; },
     .effectState = [] { return gRecord.effectRunning > 0 ? gRecord.effectRunning-- : 0; },
-    .playMovie = [](const char* name, u32) {
-        gRecord.movies.push_back(name);
-        return 0;
-    },
+    .playMovie =
+        [](const char* name, u32) {
+            gRecord.movies.push_back(name);
+            return 0;
+        },
     .clearQuestLog = [] { gRecord.questClears++; },
     .clearKeptMaps = [] { gRecord.keptClears++; },
     .storeKeptMap = [] { gRecord.keptStores++; },
@@ -106,8 +107,8 @@ protected:
         ASSERT_TRUE(bw_MakeHostFolders(folder_ + "/LEV"));
         ASSERT_TRUE(bw_MakeHostFolders(folder_ + "/RUL"));
         std::vector<ArchiveMember> members = {
-            {"DREAMER.LEV", levw_Build(levw_SampleTown(16, 16))},
-            {"DREAMER_HAUS1.LEV", levw_Build(levw_SampleHouse())},
+            { "DREAMER.LEV", levw_Build(levw_SampleTown(16, 16)) },
+            { "DREAMER_HAUS1.LEV", levw_Build(levw_SampleHouse()) },
         };
         ASSERT_TRUE(bw_WriteHostFile(folder_ + "/LEV/DREAMER.CMP", arcw_Build(members)));
         ASSERT_TRUE(bw_WriteHostFile(folder_ + "/RUL/DREAMER.RUL", rulw_SampleTown()));
@@ -117,8 +118,7 @@ protected:
     static int ChangeFrames(int maxFrames)
     {
         for (int i = 1; i <= maxFrames; i++)
-            if (app_ChangeMap())
-                return i;
+            if (app_ChangeMap()) return i;
         return 0;
     }
 
@@ -168,11 +168,11 @@ struct GateCase {
 TEST_F(MapChangeTest, GateOpensWhenForcedOrWhenTheEffectEndedOnAnotherMap)
 {
     const GateCase cases[] = {
-        {"effect running", false, true, false, false, 0},
-        {"effect over", false, false, false, false, 1},
-        {"same map", false, false, false, true, 0},
-        {"restore does not wait", false, true, true, false, 1},
-        {"forced while running", true, true, false, true, 1},
+        { "effect running", false, true, false, false, 0 },
+        { "effect over", false, false, false, false, 1 },
+        { "same map", false, false, false, true, 0 },
+        { "restore does not wait", false, true, true, false, 1 },
+        { "forced while running", true, true, false, true, 1 },
     };
     for (const GateCase& c : cases) {
         gRegionNumber = 1;
@@ -212,11 +212,11 @@ struct RegionCase {
 TEST_F(MapChangeTest, RegionChangePlaysItsMovieAndForgetsTheOldRegion)
 {
     const RegionCase cases[] = {
-        {"town to steam town", 1, 2, false, "CUT1", 1, 1, 0},
-        {"to the ruins", 3, 8, false, "CUT7", 1, 1, 0},
-        {"back to the town", 2, 1, false, nullptr, 1, 1, 0},
-        {"loading a save elsewhere", 1, 2, true, nullptr, 0, 0, 0},
-        {"within the region", 2, 2, false, nullptr, 0, 0, 1},
+        { "town to steam town", 1, 2, false, "CUT1", 1, 1, 0 },
+        { "to the ruins", 3, 8, false, "CUT7", 1, 1, 0 },
+        { "back to the town", 2, 1, false, nullptr, 1, 1, 0 },
+        { "loading a save elsewhere", 1, 2, true, nullptr, 0, 0, 0 },
+        { "within the region", 2, 2, false, nullptr, 0, 0, 1 },
     };
     for (const RegionCase& c : cases) {
         gRegionNumber = c.fromRegion;
@@ -254,8 +254,7 @@ TEST_F(MapChangeTest, ChangeWithinTheRegionKeepsTheRespawnPosition)
     const i32* respawn = spn_GetRespawnPos();
     app_RequestMapChange(1, 2, 0, 0);
     ASSERT_EQ(ChangeFrames(1), 1);
-    for (int i = 0; i < 3; i++)
-        EXPECT_EQ(gGameState->respawnPos[i], respawn[i]);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(gGameState->respawnPos[i], respawn[i]);
 }
 
 int gResets;
@@ -267,16 +266,16 @@ TEST_F(MapChangeTest, LoadedGameStartsWhereTheSaveLeftTheHero)
     gRegionHandlers[0].ResetState = [] { gResets++; };
     GameState* s = gGameState;
     s->heroPos[0] = 3000, s->heroPos[1] = 100, s->heroPos[2] = 5000;
-    s->entry = 99;                // no such entry point: entry 0 is used
+    s->entry = 99;   // no such entry point: entry 0 is used
     s->terrainVariant = 1;
     s->cameraHeading = 1000;
-    s->collected[0] = 300;        // no such item row: the place stays empty
-    s->heroGear = {2, 3, 1, 0};
+    s->collected[0] = 300;   // no such item row: the place stays empty
+    s->heroGear = { 2, 3, 1, 0 };
     s->shield = 0;
     const struct {
         u32 fresh;
-        int resets;               // the map loader resets a region it loads afresh, too
-    } cases[] = {{0, 1}, {1, 2}};
+        int resets;   // the map loader resets a region it loads afresh, too
+    } cases[] = { { 0, 1 }, { 1, 2 } };
     for (const auto& c : cases) {
         gResets = 0;
         gRegionNames[0] = nullptr;
@@ -314,13 +313,12 @@ TEST_F(MapChangeTest, EverythingButTheHeroIsHeldAfterTheChangeExceptOnRegionFour
     gRegionHandlers[3].ResetState = [] {
         gMade[0] = obj_Create(okd_LOGIC);
         gMade[1] = obj_Create(okd_LOGIC);
-        if (gMade[1])
-            gMade[1]->typeMask = otm_HERO;
+        if (gMade[1]) gMade[1]->typeMask = otm_HERO;
     };
     const struct {
         int map;
         u16 held;
-    } cases[] = {{9, 480}, {10, 0}};
+    } cases[] = { { 9, 480 }, { 10, 0 } };
     for (const auto& c : cases) {
         gMade[0] = gMade[1] = nullptr;
         gFreshRegion = 1;
@@ -343,7 +341,8 @@ struct DarknessCase {
 TEST_F(MapChangeTest, DarknessFollowsTheMap)
 {
     const DarknessCase cases[] = {
-        {2, 3, 3}, {2, 4, 4}, {2, 8, 0}, {3, 4, 4}, {3, 10, 2}, {5, 9, 5}, {5, 16, 5}, {5, 11, 0}, {1, 1, 0},
+        { 2, 3, 3 }, { 2, 4, 4 },  { 2, 8, 0 },  { 3, 4, 4 }, { 3, 10, 2 },
+        { 5, 9, 5 }, { 5, 16, 5 }, { 5, 11, 0 }, { 1, 1, 0 },
     };
     for (const DarknessCase& c : cases) {
         app_RequestMapChange(c.region, c.map, 0, 0);
@@ -379,9 +378,9 @@ TEST_F(MapChangeTest, RoundTripOverTwoMapsOfTheTownLeavesNothingBehind)
     EXPECT_EQ(gCurrentMapEntry, &gMapTables[1][0]);
     EXPECT_EQ(gLevelMapColumns, 16);
     EXPECT_EQ(gMainPool.freeBytes, freeInTown);   // the house's blocks all went back
-    EXPECT_EQ(gRecord.keptStores, 3);   // every change within the region keeps the map left
+    EXPECT_EQ(gRecord.keptStores, 3);             // every change within the region keeps the map left
     EXPECT_EQ(gRecord.keptRestores, 3);
     EXPECT_TRUE(gRecord.movies.empty());
 }
 
-}  // namespace
+}   // namespace

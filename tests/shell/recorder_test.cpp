@@ -47,8 +47,7 @@ TEST_F(RecorderTest, IdleStepPassesTheInputThroughAndNothingIsWritten)
     rec_Load();   // no file
     EXPECT_EQ(gRecCount, 0u);
     const u32 inputs[] = { 0, 0x80, 0xFFFF, 0x01000800 };
-    for (u32 in : inputs)
-        EXPECT_EQ(rec_Step(in), in);
+    for (u32 in : inputs) EXPECT_EQ(rec_Step(in), in);
     EXPECT_EQ(gFrameStep, 3000);   // the frame step is left alone
     rec_Save();
     bool exists = true;
@@ -77,8 +76,7 @@ TEST_F(RecorderTest, RecordingStoresEveryWordAtTheFixedStep)
 TEST_F(RecorderTest, RecordingKeepsTheFirst18000Words)
 {
     rec_StartRecording();
-    for (u32 i = 0; i < REC_MAX_WORDS + 5; i++)
-        EXPECT_EQ(rec_Step(i), i);
+    for (u32 i = 0; i < REC_MAX_WORDS + 5; i++) EXPECT_EQ(rec_Step(i), i);
     EXPECT_EQ(gRecState, rst_IDLE);
     EXPECT_EQ(gRecCount, (u32)REC_MAX_WORDS);
     EXPECT_EQ(gRecBuffer[REC_MAX_WORDS - 1], (u32)REC_MAX_WORDS - 1);
@@ -89,8 +87,7 @@ TEST_F(RecorderTest, RecordingKeepsTheFirst18000Words)
 TEST_F(RecorderTest, ARecordingFileIsWrittenBackUnchanged)
 {
     std::vector<u32> words;
-    for (u32 i = 0; i < 100; i++)
-        words.push_back(i * 0x01010101u);
+    for (u32 i = 0; i < 100; i++) words.push_back(i * 0x01010101u);
     Bytes file = shw_Recording(words);
     WriteGame("c:\\quilhavn.rec", file);
     rec_Load();
@@ -163,7 +160,7 @@ TEST_F(RecorderTest, ReplayWithoutFlagLoopsAndRestartsTheMap)
     EXPECT_EQ(rec_Step(0xAAAA), 30u);
     EXPECT_FALSE(Restarted());   // the last word still plays on the old run
     EXPECT_EQ(rec_Step(0xAAAA), 10u);
-    EXPECT_TRUE(Restarted());    // word 0 meets the restarted map again
+    EXPECT_TRUE(Restarted());   // word 0 meets the restarted map again
     EXPECT_EQ(rec_Step(0xAAAA), 20u);
     EXPECT_EQ(gRecState, rst_REPLAYING);
     EXPECT_EQ(gRecCount, 3u);
@@ -193,4 +190,4 @@ TEST_F(RecorderTest, ReplayWithoutARecordingDoesNothing)
     EXPECT_EQ(rec_Step(5), 5u);
 }
 
-}  // namespace
+}   // namespace

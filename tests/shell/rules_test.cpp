@@ -18,7 +18,7 @@ void LoadBytes(const Bytes& bytes)
 
 TEST(RulesTest, NoAttacksGiveNullForEveryName)
 {
-    LoadBytes(rulw_Build({rulw_Creature("RAT", 1, 0, 0)}, {}));
+    LoadBytes(rulw_Build({ rulw_Creature("RAT", 1, 0, 0) }, {}));
     EXPECT_EQ(rul_FindAttack("W_SWORD"), nullptr);
     EXPECT_EQ(rul_FindAttack(""), nullptr);
     EXPECT_NE(rul_FindCreature("RAT"), nullptr);
@@ -26,8 +26,8 @@ TEST(RulesTest, NoAttacksGiveNullForEveryName)
 
 TEST(RulesTest, FirstOfDuplicateNamesIsFound)
 {
-    LoadBytes(rulw_Build({rulw_Creature("WOLF", 1, 0, 10), rulw_Creature("WOLF", 2, 0, 20)},
-                         {rulw_Attack("W_BITE", 0x0104, 0, 0), rulw_Attack("W_BITE", 0x0208, 0, 5)}));
+    LoadBytes(rulw_Build({ rulw_Creature("WOLF", 1, 0, 10), rulw_Creature("WOLF", 2, 0, 20) },
+                         { rulw_Attack("W_BITE", 0x0104, 0, 0), rulw_Attack("W_BITE", 0x0208, 0, 5) }));
     ASSERT_NE(rul_FindCreature("WOLF"), nullptr);
     EXPECT_EQ(rul_FindCreature("WOLF")->experience, 10);
     EXPECT_EQ(rul_FindCreature("WOLF"), &gCreatureRules[0]);
@@ -41,7 +41,7 @@ TEST(RulesTest, RecordsKeepEveryFieldAtItsOffset)
     c.byte17 = 17, c.byte23 = 23, c.byte33 = 33, c.bytes37[2] = 39, c.resist[7] = 50, c.radius = 99;
     AttackRule a = rulw_Attack("W_CLUB", 0x01020304, 0x05060708, -1);
     a.shares[2] = 40, a.share7 = 7;
-    Bytes bytes = rulw_Build({c}, {a});
+    Bytes bytes = rulw_Build({ c }, { a });
     ASSERT_EQ(bytes.size(), 8u + 152 + 32);
     EXPECT_EQ(bytes[8 + 32], 7);            // level
     EXPECT_EQ(bytes[8 + 40], 0x78);         // hit dice, low byte first
@@ -66,7 +66,7 @@ TEST(RulesTest, NamesAreComparedWholeWithinTheirField)
 {
     AttackRule full = rulw_Attack("", 1, 1, 0);
     memcpy(full.name, "W_SIXTEEN_CHARSX", 16);   // fills the field, no NUL
-    LoadBytes(rulw_Build({}, {rulw_Attack("W_SWORD", 2, 2, 0), full}));
+    LoadBytes(rulw_Build({}, { rulw_Attack("W_SWORD", 2, 2, 0), full }));
     EXPECT_EQ(rul_FindAttack("W_SIXTEEN_CHARSX"), &gAttackRules[1]);
     EXPECT_EQ(rul_FindAttack("W_SIXTEEN_CHARSXY"), nullptr);
     EXPECT_EQ(rul_FindAttack("W_SWOR"), nullptr);
@@ -83,20 +83,18 @@ struct BadRuleFile {
 TEST(RulesTest, BadFilesLeaveEmptyTables)
 {
     const BadRuleFile cases[] = {
-        {"too many creatures", 80, 0, 0},
-        {"too many attacks", 0, 65, 0},
-        {"huge counts", 0xFFFFFFFF, 0xFFFFFFFF, 0},
-        {"ends inside the attacks", 1, 2, -1},
-        {"ends inside the counts", 0, 0, 7},
+        { "too many creatures", 80, 0, 0 },           { "too many attacks", 0, 65, 0 },
+        { "huge counts", 0xFFFFFFFF, 0xFFFFFFFF, 0 }, { "ends inside the attacks", 1, 2, -1 },
+        { "ends inside the counts", 0, 0, 7 },
     };
     for (const BadRuleFile& c : cases) {
         LoadBytes(rulw_SampleTown());
         ASSERT_GT(gCreatureRuleCount, 0u);
-        Bytes bytes = rulw_Build({rulw_Creature("A", 1, 0, 0)}, {rulw_Attack("B", 0, 0, 0), rulw_Attack("C", 0, 0, 0)});
+        Bytes bytes =
+            rulw_Build({ rulw_Creature("A", 1, 0, 0) }, { rulw_Attack("B", 0, 0, 0), rulw_Attack("C", 0, 0, 0) });
         bw_PutU32(bytes, 0, c.creatures);
         bw_PutU32(bytes, 4, c.attacks);
-        if (c.length)
-            bytes.resize(c.length > 0 ? size_t(c.length) : bytes.size() - size_t(-c.length));
+        if (c.length) bytes.resize(c.length > 0 ? size_t(c.length) : bytes.size() - size_t(-c.length));
         LoadBytes(bytes);
         EXPECT_EQ(gCreatureRuleCount, 0u) << c.what;
         EXPECT_EQ(gAttackRuleCount, 0u) << c.what;
@@ -104,4 +102,4 @@ TEST(RulesTest, BadFilesLeaveEmptyTables)
     }
 }
 
-}  // namespace
+}   // namespace

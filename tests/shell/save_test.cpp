@@ -23,10 +23,8 @@ GameState* GoodState()
     s.header.hitPoints = 33;
     s.header.maxMana = 44;
     s.header.playTime = 3840;
-    for (int i = 0; i < THUMBNAIL_SIZE; i++)
-        s.thumbnail[i] = (u8)(i * 13);
-    for (i16& c : s.collected)
-        c = -1;
+    for (int i = 0; i < THUMBNAIL_SIZE; i++) s.thumbnail[i] = (u8)(i * 13);
+    for (i16& c : s.collected) c = -1;
     s.collected[0] = 5;
     s.region = 2;
     s.map = 3;
@@ -118,10 +116,10 @@ TEST_F(SaveTest, ReadingASlotRestoresTheBlockAndRequestsTheRestore)
 
 struct DamageCase {
     const char* name;
-    int size;           // bytes of the file kept
-    int offset;         // a byte to change, -1 none
+    int size;     // bytes of the file kept
+    int offset;   // a byte to change, -1 none
     u8 value;
-    u8 listed;          // SaveSlotInfo.valid
+    u8 listed;   // SaveSlotInfo.valid
 };
 
 TEST_F(SaveTest, ShortOrDamagedFilesAreUnusableAndLeaveTheLiveStateAlone)
@@ -145,8 +143,7 @@ TEST_F(SaveTest, ShortOrDamagedFilesAreUnusableAndLeaveTheLiveStateAlone)
         SCOPED_TRACE(c.name);
         Bytes file = Encoded(GoodState());
         file.resize(c.size, 0);
-        if (c.offset >= 0)
-            file[c.offset] = c.value;
+        if (c.offset >= 0) file[c.offset] = c.value;
         WriteGame("Saves\\QHN_02.QHS", file);
 
         GameState live{};
@@ -181,8 +178,7 @@ TEST_F(SaveTest, HeadersListUsedAndFreeSlots)
     EXPECT_EQ(sav_ReadSlotHeaders(info, SAVE_SLOTS), 1);
     EXPECT_EQ(info[0].valid, SAVE_USED);
     EXPECT_EQ(info[9].valid, SAVE_USED);
-    for (int i = 1; i < 9; i++)
-        EXPECT_EQ(info[i].valid, SAVE_FREE) << i;
+    for (int i = 1; i < 9; i++) EXPECT_EQ(info[i].valid, SAVE_FREE) << i;
     const SaveHeader& h = info[0].header;
     EXPECT_EQ(h.thumbWidth, 160);
     EXPECT_EQ(h.region, 2);
@@ -261,4 +257,4 @@ TEST_F(SaveTest, QuickSaveFillsTheHeaderAndWritesSlot10)
     EXPECT_EQ(file[20 + THUMBNAIL_SIZE - 1], 0x3C);
 }
 
-}  // namespace
+}   // namespace

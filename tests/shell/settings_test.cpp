@@ -19,8 +19,14 @@ const HeroStats kHeroDefaults = gDefaultHeroStats;
 // Every value the files can change, back to the compiled-in defaults.
 void ResetSettings()
 {
-    gSettings = SettingsRecord{ .effectsVolume = 127, .musicVolume = 88, .speechVolume = 88, .gamma = 1.0f,
-                                .driverGuid = {}, .deviceGuid = {}, .colourDepth = 16, .providerName = {},
+    gSettings = SettingsRecord{ .effectsVolume = 127,
+                                .musicVolume = 88,
+                                .speechVolume = 88,
+                                .gamma = 1.0f,
+                                .driverGuid = {},
+                                .deviceGuid = {},
+                                .colourDepth = 16,
+                                .providerName = {},
                                 .soundFlags = 0 };
     gFourthVolume = 75;
     gForceFeedback = 1;
@@ -54,8 +60,7 @@ void ResetSettings()
 Bytes CustomKeys()
 {
     Bytes keys(58);
-    for (int i = 0; i < 56; i++)
-        keys[i] = (u8)(i % 4 == 0 || i % 4 == 2 ? 1 + (i / 4) % 3 : 100 + i);
+    for (int i = 0; i < 56; i++) keys[i] = (u8)(i % 4 == 0 || i % 4 == 2 ? 1 + (i / 4) % 3 : 100 + i);
     keys[56] = 0;
     keys[57] = 0;
     return keys;
@@ -70,8 +75,14 @@ Bytes ExportedKeys()
 
 SettingsRecord SampleRecord()
 {
-    SettingsRecord r{ .effectsVolume = 100, .musicVolume = 50, .speechVolume = 20, .gamma = 1.5f,
-                      .driverGuid = {}, .deviceGuid = {}, .colourDepth = 32, .providerName = {},
+    SettingsRecord r{ .effectsVolume = 100,
+                      .musicVolume = 50,
+                      .speechVolume = 20,
+                      .gamma = 1.5f,
+                      .driverGuid = {},
+                      .deviceGuid = {},
+                      .colourDepth = 32,
+                      .providerName = {},
                       .soundFlags = 3 };
     for (int i = 0; i < 16; i++) {
         r.driverGuid[i] = (u8)(i + 1);
@@ -261,8 +272,14 @@ TEST_F(SettingsTest, WithoutAFileTheDefaultsStandAndTheCurrentLayoutIsCreated)
     EXPECT_EQ(gSettings.effectsVolume, 127u);
     EXPECT_EQ(gSettings.colourDepth, 16u);
     cfg_WriteSettings();
-    SettingsRecord defaults{ .effectsVolume = 127, .musicVolume = 88, .speechVolume = 88, .gamma = 1.0f,
-                             .driverGuid = {}, .deviceGuid = {}, .colourDepth = 16, .providerName = {},
+    SettingsRecord defaults{ .effectsVolume = 127,
+                             .musicVolume = 88,
+                             .speechVolume = 88,
+                             .gamma = 1.0f,
+                             .driverGuid = {},
+                             .deviceGuid = {},
+                             .colourDepth = 16,
+                             .providerName = {},
                              .soundFlags = 0 };
     EXPECT_EQ(ReadGame("QUILLHAVEN.INI"), shw_SettingsFile(defaults, (const u8*)&gDefaultKeyConfig));
 }
@@ -301,7 +318,7 @@ TEST_F(SettingsTest, ShortFilesCountAsAbsentAndAreReplacedByTheCurrentLayout)
 
 struct BadValueCase {
     const char* name;
-    int offset;         // in the current layout
+    int offset;   // in the current layout
     u32 value;
 };
 
@@ -320,9 +337,15 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangesFallBackToTheDefaults)
     for (const BadValueCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSettings();
-        Bytes file = shw_SettingsFile(SettingsRecord{ .effectsVolume = 127, .musicVolume = 88, .speechVolume = 88,
-                                                      .gamma = 1.0f, .driverGuid = {}, .deviceGuid = {},
-                                                      .colourDepth = 16, .providerName = {}, .soundFlags = 0 },
+        Bytes file = shw_SettingsFile(SettingsRecord{ .effectsVolume = 127,
+                                                      .musicVolume = 88,
+                                                      .speechVolume = 88,
+                                                      .gamma = 1.0f,
+                                                      .driverGuid = {},
+                                                      .deviceGuid = {},
+                                                      .colourDepth = 16,
+                                                      .providerName = {},
+                                                      .soundFlags = 0 },
                                       nullptr);
         bw_PutU32(file, c.offset, c.value);
         WriteGame("Quillhaven.ini", file);
@@ -383,10 +406,10 @@ TEST_F(ConfigTest, BooleanKeysFollowCaseBlanksAndPrefixes)
         { "sound = yes", &gSoundOn, 1 },
         { "SoUnD=0", &gSoundOn, 0 },
         { "Sound\t=\tn", &gSoundOn, 0 },
-        { "SOUND=1;SOUND=no", &gSoundOn, 0 },         // the last one wins
+        { "SOUND=1;SOUND=no", &gSoundOn, 0 },   // the last one wins
         { "SOUND 0\nSOUND J", &gSoundOn, 1 },
-        { "SOUNDTRACK 0", &gSoundOn, 0 },             // a longer word counts as the key
-        { "SOUN 0", &gSoundOn, 1 },                   // a shorter one does not
+        { "SOUNDTRACK 0", &gSoundOn, 0 },   // a longer word counts as the key
+        { "SOUN 0", &gSoundOn, 1 },         // a shorter one does not
         { "screenfoo Y", &gScreenshots, 1 },
         { "SCREENSHOTS true", &gScreenshots, 1 },
         { "SCREE Y", &gScreenshots, 0 },
@@ -399,7 +422,7 @@ TEST_F(ConfigTest, BooleanKeysFollowCaseBlanksAndPrefixes)
         { "junk MORE junk MOVIES 0", &gMoviesOn, 0 },
         { "INFERNAL-MENU=Y", &gInfernalMenu, 1 },
         { "PROFILER=1", &gProfiler, 1 },
-        { "SOUND", &gSoundOn, 1 },                    // a key without a value at the end
+        { "SOUND", &gSoundOn, 1 },   // a key without a value at the end
         { "SOUND=", &gSoundOn, 1 },
     };
     for (const ConfigCase& c : cases) {
@@ -464,8 +487,8 @@ TEST_F(ConfigTest, GameSpeedFactorIsAFloat)
 
 TEST_F(ConfigTest, PathsKeepTheCaseTheUserWrote)
 {
-    WriteGame("QUILHAVN.CFG", shw_ConfigFile({ { "movie-path", "D:\\Movies\\Intro\\" },
-                                               { "Record-Path", "C:\\Shots\\Demo" } }));
+    WriteGame("QUILHAVN.CFG",
+              shw_ConfigFile({ { "movie-path", "D:\\Movies\\Intro\\" }, { "Record-Path", "C:\\Shots\\Demo" } }));
     cfg_ReadConfig();
     EXPECT_STREQ(gMoviePath, "D:\\Movies\\Intro\\");
     EXPECT_STREQ(gRecordPath, "C:\\Shots\\Demo");   // no carriage return kept
@@ -502,4 +525,4 @@ TEST_F(ConfigTest, SettingsReadIsFollowedByTheConfigFile)
     EXPECT_EQ(gGore, 0);   // the config comes after "gore on"
 }
 
-}  // namespace
+}   // namespace

@@ -32,14 +32,11 @@ protected:
     {
         Bytes out;
         FILE* f = fopen(name, "rb");
-        if (exists)
-            *exists = f != nullptr;
-        if (!f)
-            return out;
+        if (exists) *exists = f != nullptr;
+        if (!f) return out;
         u8 chunk[4096];
         size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            out.insert(out.end(), chunk, chunk + n);
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
         fclose(f);
         return out;
     }

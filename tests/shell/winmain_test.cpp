@@ -51,16 +51,13 @@ protected:
             bool replaced = false;
             for (const std::string& x : extraEnv)
                 replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
-            if (!replaced)
-                env.push_back(entry);
+            if (!replaced) env.push_back(entry);
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> argv, envp;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
 
         log_ = folder_ / "run.log";
@@ -72,11 +69,9 @@ protected:
         pid_t pid;
         int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
-            return -1;
+        if (rc != 0) return -1;
         int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
     std::string Log() const
@@ -91,10 +86,8 @@ protected:
     {
         for (const auto& e : fs::directory_iterator(folder_ / "home")) {
             std::string name = e.path().filename().string();
-            for (char& c : name)
-                c = (char)std::tolower((unsigned char)c);
-            if (name == "quillhaven.ini")
-                return e.path();
+            for (char& c : name) c = (char)std::tolower((unsigned char)c);
+            if (name == "quillhaven.ini") return e.path();
         }
         return {};
     }
@@ -158,8 +151,7 @@ TEST_F(ProgramTest, ScreenshotKeyAtTheEndSavesTheLastFrameWhenScreenshotsAreOn)
     // one file: the run with SCREENSHOTS=0 saved none
     std::vector<fs::path> shots;
     for (const auto& e : fs::recursive_directory_iterator(folder_ / "home"))
-        if (e.path().extension() == ".TGA")
-            shots.push_back(e.path());
+        if (e.path().extension() == ".TGA") shots.push_back(e.path());
     ASSERT_EQ(shots.size(), 1u) << Log();
     EXPECT_EQ(shots[0].parent_path().filename(), "SCRSHOTS");
     EXPECT_EQ(shots[0].filename(), "QH_00000.TGA");
@@ -191,4 +183,4 @@ TEST_F(ProgramTest, ASecondInstanceEndsWithFive)
     unsetenv("QUILLHAVEN_HOME");
 }
 
-} // namespace
+}   // namespace

@@ -17,7 +17,8 @@ protected:
     std::filesystem::path dir;
     ScreenEnv env{};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/qh_platform_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -28,7 +29,8 @@ protected:
         ddraw_SetProfile(nullptr);
         CoInitialize(nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dx_CleanUp();
         ddraw_SetProfile(nullptr);
         w32_ResetForTest();

@@ -21,7 +21,8 @@ std::vector<std::string> sCalls;
 
 struct RecordingDevice final : IDirect3DDevice7 {
     IDirect3DDevice7* real = nullptr;
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
         char buf[160];
         va_list args;
         va_start(args, format);
@@ -32,38 +33,57 @@ struct RecordingDevice final : IDirect3DDevice7 {
     HRESULT QueryInterface(REFIID iid, void** out) override { return real->QueryInterface(iid, out); }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT SetViewport(D3DVIEWPORT7* v) override {
+    HRESULT SetViewport(D3DVIEWPORT7* v) override
+    {
         Log("SetViewport %u %u %u %u", v->dwX, v->dwY, v->dwWidth, v->dwHeight);
         return real->SetViewport(v);
     }
     HRESULT GetViewport(D3DVIEWPORT7* v) override { return real->GetViewport(v); }
-    HRESULT BeginScene() override {
+    HRESULT BeginScene() override
+    {
         Log("BeginScene");
         return real->BeginScene();
     }
-    HRESULT EndScene() override {
+    HRESULT EndScene() override
+    {
         Log("EndScene");
         return real->EndScene();
     }
-    HRESULT Clear(DWORD n, D3DRECT* r, DWORD f, D3DCOLOR c, D3DVALUE z, DWORD s) override { return real->Clear(n, r, f, c, z, s); }
-    HRESULT SetRenderState(D3DRENDERSTATETYPE s, DWORD v) override {
+    HRESULT Clear(DWORD n, D3DRECT* r, DWORD f, D3DCOLOR c, D3DVALUE z, DWORD s) override
+    {
+        return real->Clear(n, r, f, c, z, s);
+    }
+    HRESULT SetRenderState(D3DRENDERSTATETYPE s, DWORD v) override
+    {
         Log("SetRenderState %u %u", s, v);
         return real->SetRenderState(s, v);
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE s, DWORD* v) override { return real->GetRenderState(s, v); }
-    HRESULT SetTextureStageState(DWORD t, D3DTEXTURESTAGESTATETYPE s, DWORD v) override {
+    HRESULT SetTextureStageState(DWORD t, D3DTEXTURESTAGESTATETYPE s, DWORD v) override
+    {
         Log("SetTextureStageState %u %u %u", t, s, v);
         return real->SetTextureStageState(t, s, v);
     }
-    HRESULT GetTextureStageState(DWORD t, D3DTEXTURESTAGESTATETYPE s, DWORD* v) override { return real->GetTextureStageState(t, s, v); }
-    HRESULT SetTexture(DWORD t, IDirectDrawSurface7* x) override {
+    HRESULT GetTextureStageState(DWORD t, D3DTEXTURESTAGESTATETYPE s, DWORD* v) override
+    {
+        return real->GetTextureStageState(t, s, v);
+    }
+    HRESULT SetTexture(DWORD t, IDirectDrawSurface7* x) override
+    {
         Log("SetTexture %u %s", t, x ? "texture" : "none");
         return real->SetTexture(t, x);
     }
     HRESULT GetTexture(DWORD t, IDirectDrawSurface7** x) override { return real->GetTexture(t, x); }
-    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, LPVOID c) override { return real->EnumTextureFormats(cb, c); }
-    HRESULT Load(IDirectDrawSurface7* d, POINT* p, IDirectDrawSurface7* s, RECT* r, DWORD f) override { return real->Load(d, p, s, r, f); }
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID v, DWORD count, DWORD flags) override {
+    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, LPVOID c) override
+    {
+        return real->EnumTextureFormats(cb, c);
+    }
+    HRESULT Load(IDirectDrawSurface7* d, POINT* p, IDirectDrawSurface7* s, RECT* r, DWORD f) override
+    {
+        return real->Load(d, p, s, r, f);
+    }
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID v, DWORD count, DWORD flags) override
+    {
         const float* f = static_cast<const float*>(v);
         Log("DrawPrimitive %u %u %g,%g", type, count, f[0], f[1]);
         return real->DrawPrimitive(type, fvf, v, count, flags);
@@ -72,9 +92,10 @@ struct RecordingDevice final : IDirect3DDevice7 {
 
 RecordingDevice sRecorder;
 
-}  // namespace
+}   // namespace
 
-int rdv_Start(const RenderDeviceOptions& o) {
+int rdv_Start(const RenderDeviceOptions& o)
+{
     char pattern[] = "/tmp/qh_render_XXXXXX";
     if (!mkdtemp(pattern)) return 0;
     sDir = pattern;
@@ -103,7 +124,8 @@ int rdv_Start(const RenderDeviceOptions& o) {
     return 1;
 }
 
-void rdv_Stop() {
+void rdv_Stop()
+{
     rdv_Record(0);
     dx_FreeVertexBuffer();
     dx_CleanUp();
@@ -114,12 +136,14 @@ void rdv_Stop() {
     sDir.clear();
 }
 
-void rdv_Clear(u32 rgb) {
+void rdv_Clear(u32 rgb)
+{
     IDirect3DDevice7* dev = sRecorder.real ? sRecorder.real : gDxDisplay.device;
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | (gDxDisplay.zbuffer ? D3DCLEAR_ZBUFFER : 0), 0xFF000000 | rgb, 1.0f, 0);
 }
 
-u32 rdv_Pixel(int x, int y) {
+u32 rdv_Pixel(int x, int y)
+{
     IDirectDrawSurface7* s = gDxDisplay.target;
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
@@ -139,7 +163,8 @@ u32 rdv_Pixel(int x, int y) {
     return v;
 }
 
-void rdv_Record(int on) {
+void rdv_Record(int on)
+{
     if (on && !sRecorder.real && gDxDisplay.device) {
         sRecorder.real = gDxDisplay.device;
         gDxDisplay.device = &sRecorder;

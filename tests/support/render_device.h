@@ -11,9 +11,9 @@
 #include "platform/display.h"
 
 struct RenderDeviceOptions {
-    u32 profileFlags = 0;       // ddp_ bits of the software device
-    int zbuffer = 0;            // 1: the mode gets a Z-buffer (cleared to 1.0 by rdv_Clear)
-    int desktopBits = 32;       // the back buffer's depth: 16 (5-6-5) or 32 (X8R8G8B8)
+    u32 profileFlags = 0;   // ddp_ bits of the software device
+    int zbuffer = 0;        // 1: the mode gets a Z-buffer (cleared to 1.0 by rdv_Clear)
+    int desktopBits = 32;   // the back buffer's depth: 16 (5-6-5) or 32 (X8R8G8B8)
 };
 
 // Starts the library in a window with a 64 x 64 back buffer, a 5000-vertex batch and the

@@ -17,4 +17,4 @@ struct HeadlessEnvironment {
 
 const HeadlessEnvironment gHeadlessEnvironment;
 
-}  // namespace
+}   // namespace

@@ -44,8 +44,7 @@ TEST_F(KeyConfigTest, TheCompiledInTableExportsAsTheDefaultRecord)
 TEST_F(KeyConfigTest, ImportThenExportReproducesEveryBindingAndBothOptions)
 {
     u8 in[KEY_CONFIG_SIZE];
-    for (int i = 0; i < KEY_CONFIG_SIZE; i++)
-        in[i] = (u8)(i * 7 + 3);
+    for (int i = 0; i < KEY_CONFIG_SIZE; i++) in[i] = (u8)(i * 7 + 3);
     in[56] = 1;
     in[57] = 0;
     kfg_ImportBindings(in);
@@ -105,4 +104,4 @@ TEST_F(KeyConfigTest, BindingToTheListEndCodeIsImportedAsUnbound)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -22,8 +22,7 @@ protected:
         gPauseListOpen = 0;
         gFrameStep = 4096;
         gMapColumns = gMapRows = 0;
-        for (i32& c : gCameraFocus)
-            c = 0;
+        for (i32& c : gCameraFocus) c = 0;
         obj_ResetAll();
     }
     void TearDown() override { obj_ResetAll(); }
@@ -38,23 +37,20 @@ protected:
 
     static void Frames(int n)
     {
-        for (int i = 0; i < n; i++)
-            obj_UpdateAll();
+        for (int i = 0; i < n; i++) obj_UpdateAll();
     }
 
     static bool IsLive(const GameObject* o)
     {
         for (int i = 0; i < gLiveCount; i++)
-            if (gCurrentLive[i] == o)
-                return true;
+            if (gCurrentLive[i] == o) return true;
         return false;
     }
 
     static bool IsActiveListed(const GameObject* o)
     {
         for (int i = 0; i < gActiveCount; i++)
-            if (gActiveObjects[i] == o)
-                return true;
+            if (gActiveObjects[i] == o) return true;
         return false;
     }
 };
@@ -70,27 +66,24 @@ struct ReserveCase {
 TEST_F(ObjectTest, SpareRequestsLeaveFortyEightRecordsForOrdinaryOnes)
 {
     const ReserveCase cases[] = {
-        {335, okd_SPRITE | obj_SPARE, true},
-        {336, okd_SPRITE | obj_SPARE, false},   // 48 in reserve
-        {336, okd_SPRITE, true},                // the 337th ordinary object
-        {383, okd_LOGIC, true},
-        {384, okd_LOGIC, false},                // the 385th
+        { 335, okd_SPRITE | obj_SPARE, true },
+        { 336, okd_SPRITE | obj_SPARE, false },   // 48 in reserve
+        { 336, okd_SPRITE, true },                // the 337th ordinary object
+        { 383, okd_LOGIC, true },
+        { 384, okd_LOGIC, false },   // the 385th
     };
     for (const ReserveCase& c : cases) {
         obj_ResetAll();
-        for (int i = 0; i < c.taken; i++)
-            ASSERT_NE(obj_Create(okd_LOGIC), nullptr);
+        for (int i = 0; i < c.taken; i++) ASSERT_NE(obj_Create(okd_LOGIC), nullptr);
         EXPECT_EQ(obj_Create(c.request) != nullptr, c.granted) << c.taken << " taken, request " << c.request;
     }
 }
 
 TEST_F(ObjectTest, EmitterRecordsRunOutOnlyForKindTwo)
 {
-    for (int i = 0; i < 28; i++)
-        ASSERT_NE(obj_Create(okd_EMITTER), nullptr);
+    for (int i = 0; i < 28; i++) ASSERT_NE(obj_Create(okd_EMITTER), nullptr);
     EXPECT_EQ(obj_Create(okd_EMITTER | obj_SPARE), nullptr);   // 4 emitter records kept back
-    for (int i = 0; i < 4; i++)
-        ASSERT_NE(obj_Create(okd_EMITTER), nullptr);
+    for (int i = 0; i < 4; i++) ASSERT_NE(obj_Create(okd_EMITTER), nullptr);
     EXPECT_EQ(obj_Create(okd_EMITTER), nullptr);
     EXPECT_NE(obj_Create(okd_ANIMATED), nullptr);
     EXPECT_NE(obj_Create(okd_LOGIC), nullptr);
@@ -145,15 +138,11 @@ TEST_F(ObjectTest, CreationSetsTheKindsDefaults)
 int gChildCalls;
 GameObject* gChild;
 
-void ChildBehave(GameObject*)
-{
-    gChildCalls++;
-}
+void ChildBehave(GameObject*) { gChildCalls++; }
 
 void MakeChildOnce(GameObject* self)
 {
-    if (gChild)
-        return;
+    if (gChild) return;
     gChild = obj_Create(okd_LOGIC);
     gChild->behave = ChildBehave;
     gChild->life = 100;
@@ -169,8 +158,8 @@ TEST_F(ObjectTest, ObjectMadeDuringAFrameFirstTakesPartInTheNext)
     Frames(2);   // frame 1: the parent is new; frame 2: it makes the child
     ASSERT_NE(gChild, nullptr);
     EXPECT_EQ(gChildCalls, 0);
-    EXPECT_EQ(gChild->life, 100);             // not counted down in its first frame
-    EXPECT_EQ(gChild->flagsA & ofa_NEW, 0u);  // the compaction cleared the bit
+    EXPECT_EQ(gChild->life, 100);              // not counted down in its first frame
+    EXPECT_EQ(gChild->flagsA & ofa_NEW, 0u);   // the compaction cleared the bit
     EXPECT_EQ(gChild->flagsA & ofa_ACTIVE, 0u);
     Frames(1);
     EXPECT_EQ(gChildCalls, 1);
@@ -300,11 +289,9 @@ struct TimerCase {
 TEST_F(ObjectTest, TimersRunDownByStepAndStopAtZero)
 {
     const TimerCase cases[] = {
-        {"hold runs out", 40, 0, 0, 3, 0, 0, 0},
-        {"hold endless", 32768, 0, 0, 3, 32768, 0, 0},
-        {"freeze first", 40, 40, 0, 2, 40, 8, 0},
-        {"freeze endless", 0, 32768, 0, 3, 0, 32768, 0},
-        {"sleep", 0, 0, 40, 2, 0, 0, 8},
+        { "hold runs out", 40, 0, 0, 3, 0, 0, 0 },  { "hold endless", 32768, 0, 0, 3, 32768, 0, 0 },
+        { "freeze first", 40, 40, 0, 2, 40, 8, 0 }, { "freeze endless", 0, 32768, 0, 3, 0, 32768, 0 },
+        { "sleep", 0, 0, 40, 2, 0, 0, 8 },
     };
     for (const TimerCase& c : cases) {
         obj_ResetAll();
@@ -446,8 +433,7 @@ TEST_F(ObjectTest, EmitterRetriesABurstThePoolRefusedInItsNextUpdate)
 {
     GameObject* emitter = Emitter(1, 1000, LIFE_ENDLESS);
     GameObject* filler = nullptr;
-    while (GameObject* o = obj_Create(okd_LOGIC))
-        filler = o;
+    while (GameObject* o = obj_Create(okd_LOGIC)) filler = o;
     ASSERT_NE(filler, nullptr);
     Frames(2);   // the burst finds no record
     EXPECT_EQ(gLiveCount, OBJECT_POOL_SIZE);
@@ -493,11 +479,11 @@ TEST_F(ObjectTest, ContactsNeedTheMaskTheDistanceAndTheHeight)
         i32 dx, dy;
         int contacts;
     } cases[] = {
-        {"touching", otm_ITEM, 390, 0, 1},
-        {"too far", otm_ITEM, 450, 0, 0},
-        {"other type", otm_HERO, 100, 0, 0},
-        {"above", otm_ITEM, 100, 801, 0},
-        {"within the heights", otm_ITEM, 100, 800, 1},
+        { "touching", otm_ITEM, 390, 0, 1 },
+        { "too far", otm_ITEM, 450, 0, 0 },
+        { "other type", otm_HERO, 100, 0, 0 },
+        { "above", otm_ITEM, 100, 801, 0 },
+        { "within the heights", otm_ITEM, 100, 800, 1 },
     };
     for (const Case& c : cases) {
         obj_ResetAll();
@@ -526,13 +512,11 @@ TEST_F(ObjectTest, BlinkingHeroIsNoPartnerButAnItemBlinkingOutItsLifeIs)
 TEST_F(ObjectTest, ContactsBeyondSixtyFourInAFrameAreDropped)
 {
     GameObject* collector = Collider(otm_HERO, otm_ITEM, 0);
-    for (int i = 0; i < 70; i++)
-        Collider(otm_ITEM, 0, i);
+    for (int i = 0; i < 70; i++) Collider(otm_ITEM, 0, i);
     Frames(2);
     EXPECT_EQ(collector->contactCount, CONTACT_TABLE_SIZE);
     EXPECT_EQ(obj_GetContacts(100, collector), TARGET_LIST_SIZE);   // the list holds 16
-    for (int i = 1; i < TARGET_LIST_SIZE; i++)
-        EXPECT_LE(gTargetList[i - 1].distance, gTargetList[i].distance);
+    for (int i = 1; i < TARGET_LIST_SIZE; i++) EXPECT_LE(gTargetList[i - 1].distance, gTargetList[i].distance);
     EXPECT_EQ(gTargetList[0].distance, 0);
 }
 
@@ -567,14 +551,12 @@ TEST_F(ObjectTest, FlatDistanceUsesTheShiftApproximation)
     struct Case {
         i32 dx, dz, distance;
     } cases[] = {
-        {0, 0, 0},
-        {1000, 0, 962},       // 1000 - 31 - 7
-        {0, -1000, 962},
-        {1000, 1000, 1360},   // s = 375: 1000 + 375 + 23 - 31 - 7
-        {4096, 2048, 4752},   // s = 768: 4096 + 768 + 48 - 128 - 32
+        { 0, 0, 0 },          { 1000, 0, 962 },       // 1000 - 31 - 7
+        { 0, -1000, 962 },    { 1000, 1000, 1360 },   // s = 375: 1000 + 375 + 23 - 31 - 7
+        { 4096, 2048, 4752 },                         // s = 768: 4096 + 768 + 48 - 128 - 32
     };
     for (const Case& c : cases) {
-        i32 a[3] = {100, 0, -50}, b[3] = {100 + c.dx, 999, -50 + c.dz};
+        i32 a[3] = { 100, 0, -50 }, b[3] = { 100 + c.dx, 999, -50 + c.dz };
         EXPECT_EQ(obj_FlatDistance(a, b), c.distance) << c.dx << ", " << c.dz;
     }
 }
@@ -585,7 +567,7 @@ TEST_F(ObjectTest, SingleTargetQueryIgnoresObjectsWithoutRadius)
     flat->typeMask = otm_CREATURE;
     flat->pos[2] = -1000;
     Frames(2);
-    const i32 origin[3] = {0, 0, 0};
+    const i32 origin[3] = { 0, 0, 0 };
     EXPECT_EQ(obj_FindTargets(1, origin, 0, 1024, otm_CREATURE), 0);
     EXPECT_EQ(obj_FindTargets(2, origin, 0, 1024, otm_CREATURE), 1);
     flat->radius = 100;
@@ -608,11 +590,10 @@ TEST_F(ObjectTest, TargetQueryKeepsTheHeadingWindowAndTheNearestSixteen)
     behind->typeMask = otm_CREATURE;
     behind->pos[2] = 500;
     Frames(2);
-    const i32 origin[3] = {0, 0, 0};
+    const i32 origin[3] = { 0, 0, 0 };
     EXPECT_EQ(obj_FindTargets(100, origin, 0, 512, otm_CREATURE), TARGET_LIST_SIZE);
     EXPECT_EQ(gTargetList[0].object, ahead[19]);
-    for (int i = 0; i < TARGET_LIST_SIZE; i++)
-        EXPECT_NE(gTargetList[i].object, behind);
+    for (int i = 0; i < TARGET_LIST_SIZE; i++) EXPECT_NE(gTargetList[i].object, behind);
     EXPECT_EQ(obj_FindTargets(3, origin, 2048, 512, otm_CREATURE), 1);   // facing +z
     EXPECT_EQ(gTargetList[0].object, behind);
 }
@@ -667,7 +648,7 @@ TEST_F(ObjectTest, SizeComesFromTheSpriteSetOrTheModelRadiusScaled)
     GameObject* rigid = Make(okd_RIGID);
     rigid->visual.rigid.model = 5;
     rigid->scale[0] = 512;
-    EXPECT_EQ(obj_GetSize(rigid), (128u << 16) | 256u);    // 512 x 5632 / 11264, 256 x 5632 / 11264
+    EXPECT_EQ(obj_GetSize(rigid), (128u << 16) | 256u);   // 512 x 5632 / 11264, 256 x 5632 / 11264
 
     gRigidModels[5] = nullptr;
     gAnimSetInfo = savedInfo;
@@ -691,4 +672,4 @@ TEST_F(ObjectTest, PausedListStillDrawsButSkipsBehaviour)
     EXPECT_FALSE(IsActiveListed(o));   // the kept active list drops the reclaimed record
 }
 
-}  // namespace
+}   // namespace

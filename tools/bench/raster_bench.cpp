@@ -32,7 +32,10 @@ Workload makeWorkload(double side, int ntri)
         int spany = H - 2 * (int)side > 1 ? H - 2 * (int)side : 1;
         double cx = side + std::rand() % spanx;
         double cy = side + std::rand() % spany;
-        if (side >= W) { cx = W / 2; cy = H / 2; }
+        if (side >= W) {
+            cx = W / 2;
+            cy = H / 2;
+        }
         for (int k = 0; k < 3; k++) {
             double a = i * 0.37 + k * 2.0944;
             RasterVertex& p = w.v[(size_t)i * 3 + k];
@@ -153,7 +156,7 @@ void BM_GameStates(benchmark::State& state)
     raster_SetSimdLevel(2);
 }
 
-}  // namespace
+}   // namespace
 
 // SIDE, NTRI: the four cases of bench/README.md.
 BENCHMARK(BM_PeerWorkload)
@@ -164,9 +167,6 @@ BENCHMARK(BM_PeerWorkload)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 
-BENCHMARK(BM_GameStates)
-    ->ArgsProduct({ { 0, 1 }, { 2, 1, 0 } })
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.2);
+BENCHMARK(BM_GameStates)->ArgsProduct({ { 0, 1 }, { 2, 1, 0 } })->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 BENCHMARK_MAIN();
