@@ -1,10 +1,9 @@
 // foundation/memory.cpp — the first-fit memory pool and its log.
 #include "foundation/memory.h"
 
-#include "compat/file.h"
-
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 MemoryPool gMainPool;
@@ -22,6 +21,7 @@ constexpr u32 kSplitSlack = LMEM_HEADER + LMEM_HEADER + 16;
 constexpr u32 kGuardShown = 4084;
 
 u32 gLogOn = 0;
+LmemLogOpener gLogOpener = nullptr;
 u32 gAllocCount = 0;
 
 // The pools made by lmem_InitPool: a freed block's owner must be one of them before it is used.
@@ -40,14 +40,14 @@ bool IsKnownPool(const MemoryPool* pool)
 // The log file is opened for every single write.
 __attribute__((format(printf, 1, 2))) void LogText(const char* format, ...)
 {
-    if (!gLogOn) return;
-    FILE* f = fopen(kLogName, "a+");
+    if (!gLogOn || !gLogOpener) return;
+    FILE* f = gLogOpener(kLogName, "a+");
     if (!f) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(f, format, args);
     va_end(args);
-    fclose(f);
+    std::fclose(f);
 }
 
 const char* TagText(const char* tag) { return tag ? tag : ""; }
@@ -90,6 +90,8 @@ int lmem_InitPool(MemoryPool* pool, void* memory, u32 size)
 }
 
 void lmem_SetLog(int on) { gLogOn = static_cast<u32>(on); }
+
+void lmem_SetLogOpener(LmemLogOpener open) { gLogOpener = open; }
 
 void* lmem_Alloc(MemoryPool* pool, u32 size, const char* tag)
 {

@@ -2,6 +2,8 @@
 // tagged, filled and followed by a 4096-byte guard; optionally logged to "c:\error.log".
 #pragma once
 
+#include <cstdio>
+
 #include "foundation/types.h"
 
 struct MemoryPool;
@@ -32,6 +34,10 @@ extern u8 gMainPoolMemory[LMEM_MAIN_POOL_SIZE];   // 16-byte aligned
 
 int lmem_InitPool(MemoryPool* pool, void* memory, u32 size);   // 0
 void lmem_SetLog(int on);
+// Opens the log for one write (the game passes its file layer's fopen, which places "c:\error.log");
+// without an opener nothing is logged.
+using LmemLogOpener = FILE* (*)(const char* name, const char* mode);
+void lmem_SetLogOpener(LmemLogOpener open);
 void* lmem_Alloc(MemoryPool* pool, u32 size, const char* tag);   // payload or null
 int lmem_Free(void* payload, const char* tag);                   // 0, or -1 when not a used block
 void lmem_DumpPool(const MemoryPool* pool);

@@ -6,12 +6,11 @@
 #include "compat/d3d.h"
 #include "platform/device.h"
 #include "platform/display.h"
+#include "platform/packet.h"
 #include "platform/primbuild.h"
 #include "platform/renderstate.h"
 #include "platform/texupload.h"
 #include "platform/velum.h"
-#include "render/prim.h"
-#include "render/texture.h"
 
 const PrimKind PrimKindTable[PRIM_SLOTS] = {
     { 0, pkk_UNTEXTURED }, { 15, pkk_TEXTURED },   { 0, pkk_UNTEXTURED },  { 15, pkk_TEXTURED },  { 0, pkk_UNTEXTURED },

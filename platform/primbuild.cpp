@@ -7,9 +7,9 @@
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/drawlist.h"
+#include "platform/packet.h"
 #include "platform/renderstate.h"
 #include "platform/texupload.h"
-#include "render/prim.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/types.h"
 #include "platform/velum.h"
-#include "render/prim.h"
+#include "platform/packet.h"
 
 // One vertex of the batch: the flexible vertex format XYZRHW | DIFFUSE | TEX1.
 struct TlVertex {

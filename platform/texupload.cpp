@@ -8,7 +8,6 @@
 #include "platform/drawlist.h"
 #include "platform/renderstate.h"
 #include "platform/velum.h"
-#include "render/texture.h"
 
 DxTextureSet gDxTextures = { .table = nullptr,
                              .count = 0,

@@ -1,11 +1,32 @@
-// platform/texupload.h — uploading the game's texture table as Direct3D textures.
+// platform/texupload.h — the texture table's rows and their upload as Direct3D textures.
 #pragma once
 
 #include "foundation/types.h"
 
-struct TextureEntry;
 struct ChannelInfo;
 struct DepthBucket;
+struct IDirectDrawPalette;
+struct IDirectDrawSurface7;
+
+constexpr int TEXTURE_TABLE_SIZE = 129;
+
+// One row of the texture table: the game fills the first six fields, the platform
+// layer the rest. A row without any pixels ends the table. Never written to a file.
+struct TextureEntry {
+    u8* pixels8;
+    u32* palette;   // 256 entries R, G, B, grey
+    u16* pixels16;
+    u32* pixels32;
+    u32 keyIndex;   // 256: the platform finds the entry whose RGB equals colourKey
+    u32 colourKey;
+    u32 usageHint;
+    IDirectDrawPalette* ownPalette;
+    IDirectDrawPalette* usedPalette;
+    IDirectDrawSurface7* systemCopy;
+    u32 keyValue;
+    u32 keyValueHigh;
+    IDirectDrawSurface7* texture;
+};
 
 constexpr int TEXSLOT_NONE = 4;   // no texture format: nothing is uploaded
 

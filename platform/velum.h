@@ -5,7 +5,7 @@
 #include "compat/win32.h"
 #include "foundation/types.h"
 #include "platform/version.h"
-#include "render/texture.h"
+#include "platform/texupload.h"
 
 struct IDirectDraw7;
 struct IDirectDrawClipper;

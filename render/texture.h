@@ -4,34 +4,13 @@
 #include <cstdio>
 
 #include "foundation/types.h"
+#include "platform/texupload.h"
 
-struct IDirectDrawPalette;
-struct IDirectDrawSurface7;
-
-constexpr int TEXTURE_TABLE_SIZE = 129;
 constexpr int LEVEL_PAGE_SLOTS = 44;
 constexpr int THUMBNAIL_PAGES = 5;
 
 constexpr u32 hrf_TEXTURE_RAM = 1;
 constexpr u32 hrf_SOUND_RAM = 2;
-
-// One row of the texture table: the game fills the first six fields, the platform
-// layer the rest. A row without any pixels ends the table. Never written to a file.
-struct TextureEntry {
-    u8* pixels8;
-    u32* palette;   // 256 entries R, G, B, grey
-    u16* pixels16;
-    u32* pixels32;
-    u32 keyIndex;   // 256: the platform finds the entry whose RGB equals colourKey
-    u32 colourKey;
-    u32 usageHint;
-    IDirectDrawPalette* ownPalette;
-    IDirectDrawPalette* usedPalette;
-    IDirectDrawSurface7* systemCopy;
-    u32 keyValue;
-    u32 keyValueHigh;
-    IDirectDrawSurface7* texture;
-};
 
 extern TextureEntry gTextureTable[TEXTURE_TABLE_SIZE];
 extern u32 gLevelPageCount;

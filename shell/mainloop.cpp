@@ -10,6 +10,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/voice.h"
+#include "compat/file.h"
 #include "foundation/memory.h"
 #include "hero/areaspells.h"
 #include "hero/cape.h"
@@ -225,6 +226,7 @@ int app_StartGame(HINSTANCE instance)
     }
     col_Init();
 
+    lmem_SetLogOpener(cf_fopen);
     lmem_SetLog(0);
     lmem_InitPool(&gMainPool, gMainPoolMemory, GAME_MEMORY_SIZE);
     // The block keeps the pool's layout; packets stay in the render arena so that links are offsets.

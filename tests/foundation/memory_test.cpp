@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +26,14 @@ constexpr u32 Consumed(u32 size) { return Need(size) + LMEM_HEADER; }
 alignas(16) u8 gMemory[kPoolSize];
 MemoryPool gPool;
 
+// The game's file layer places "c:\error.log" in the user folder; the tests place it in their folder.
+fs::path gLogFolder;
+FILE* OpenLog(const char* name, const char* mode)
+{
+    EXPECT_STREQ(name, "c:\\error.log");
+    return std::fopen((gLogFolder / "error.log").c_str(), mode);
+}
+
 class MemoryTest : public ::testing::Test {
 protected:
     void SetUp() override { Init(kPoolSize); }
@@ -33,13 +41,7 @@ protected:
     void TearDown() override
     {
         lmem_SetLog(0);
-        if (!root_.empty()) {
-            if (savedHome_)
-                setenv("QUILLHAVEN_HOME", savedHome_->c_str(), 1);
-            else
-                unsetenv("QUILLHAVEN_HOME");
-            fs::remove_all(root_);
-        }
+        if (!root_.empty()) fs::remove_all(root_);
     }
 
     static void Init(u32 size) { ASSERT_EQ(lmem_InitPool(&gPool, gMemory, size), 0); }
@@ -56,15 +58,14 @@ protected:
         return reinterpret_cast<const MemBlock*>(static_cast<const u8*>(payload) - LMEM_HEADER);
     }
 
-    // Logging on, into a fresh user folder.
+    // Logging on, into a fresh folder.
     void LogToTemp()
     {
-        const char* home = std::getenv("QUILLHAVEN_HOME");
-        if (home) savedHome_ = home;
         char pattern[] = "/tmp/qh_memory_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
-        setenv("QUILLHAVEN_HOME", root_.c_str(), 1);
+        gLogFolder = root_;
+        lmem_SetLogOpener(OpenLog);
         lmem_SetLog(1);
     }
 
@@ -77,7 +78,6 @@ protected:
     }
 
     fs::path root_;
-    std::optional<std::string> savedHome_;
 };
 
 std::string Hex(const void* p)
@@ -251,14 +251,20 @@ TEST_F(MemoryTest, MainPoolHoldsThePrimitiveSpace)
     EXPECT_EQ(lmem_Free(prim, "PRIMSPACE"), 0);
 }
 
-TEST_F(MemoryTest, NothingIsLoggedWhileLoggingIsOff)
+TEST_F(MemoryTest, NothingIsLoggedWhileLoggingIsOffOrWithoutAnOpener)
 {
-    LogToTemp();
-    lmem_SetLog(0);
-    lmem_Alloc(&gPool, 0, "zero");
-    lmem_Free(lmem_Alloc(&gPool, 10, "x"), "x");
-    lmem_DumpPool(&gPool);
-    EXPECT_FALSE(fs::exists(root_ / "error.log"));
+    for (int withOpener = 0; withOpener < 2; withOpener++) {
+        LogToTemp();
+        if (withOpener)
+            lmem_SetLog(0);
+        else
+            lmem_SetLogOpener(nullptr);
+        lmem_Alloc(&gPool, 0, "zero");
+        lmem_Free(lmem_Alloc(&gPool, 10, "x"), "x");
+        lmem_DumpPool(&gPool);
+        EXPECT_FALSE(fs::exists(root_ / "error.log")) << withOpener;
+        fs::remove_all(root_);
+    }
 }
 
 TEST_F(MemoryTest, LogsFailuresWithTheirTags)
