@@ -289,6 +289,15 @@ void anm_LoadKfgSprites(FILE* f, u32 bytesLeft)
 }
 
 // The font bank lies 8 bytes behind the second group; null when the tail ends before it.
+static i64 sQuestGot, sLsmGot;
+
+const u8* anm_MenuTailEnd(const u8* p)
+{
+    if (p && p >= sQuestBuffer && p <= sQuestBuffer + sQuestGot) return sQuestBuffer + sQuestGot;
+    if (p && p >= sLsmBuffer && p <= sLsmBuffer + sLsmGot) return sLsmBuffer + sLsmGot;
+    return nullptr;
+}
+
 static u32* FontBankBehind(u8* next, u8* buffer, i64 got)
 {
     if (!next || next + 8 > buffer + got) return nullptr;
@@ -298,6 +307,7 @@ static u32* FontBankBehind(u8* next, u8* buffer, i64 got)
 void anm_LoadQuestSprites(FILE* f, u32 bytesLeft)
 {
     i64 got = ReadTail(f, bytesLeft, sQuestBuffer, sizeof sQuestBuffer, "questRAM : %ld\n");
+    sQuestGot = got > 0 ? got : 0;
     u8* next = ReadTwoGroups(gQuestSprites, sQuestBuffer, got, "anm_LoadQuestSprites");
     if (u32* bank = FontBankBehind(next, sQuestBuffer, got)) dlg_SetQuestFontBank(bank);
 }
@@ -305,6 +315,7 @@ void anm_LoadQuestSprites(FILE* f, u32 bytesLeft)
 void anm_LoadLsmSprites(FILE* f, u32 bytesLeft)
 {
     i64 got = ReadTail(f, bytesLeft, sLsmBuffer, sizeof sLsmBuffer, "lsmRAM : %ld\n");
+    sLsmGot = got > 0 ? got : 0;
     u8* next = ReadTwoGroups(gLsmSprites, sLsmBuffer, got, "anm_LoadLsmSprites");
     if (u32* bank = FontBankBehind(next, sLsmBuffer, got)) dlg_SetLsmFontBank(bank);
 }

@@ -170,3 +170,5 @@ u8* anm_ReadGroup(SpriteGroup* group, u8* p, const u8* end);
 Sprite* anm_FindInGroup(const SpriteGroup* group, const char* name);
 // The end of the "tplRAM" block when p lies inside it (or at its end), else null.
 const u8* anm_TplRamEnd(const u8* p);
+// The same for the quest and load/save-menu tails.
+const u8* anm_MenuTailEnd(const u8* p);

@@ -91,6 +91,7 @@ constexpr int SPELL_SHIELD = 6;
 
 static const char* const kFontFiles[4] = { "GFX\\HI\\JAP.FNT", "GFX\\HI\\KOR.FNT", "GFX\\HI\\TAI.FNT",
                                            "GFX\\HI\\CHI.FNT" };
+static const char* const kLatinFontFile = "GFX\\HI\\LATIN.FNT";
 
 int app_FindCd(char* root)
 {
@@ -184,13 +185,17 @@ static void StartOnce()
 
     mus_Play(nullptr);
 
-    if (gLanguage >= 6 && gLanguage <= 9) {
+    // Every language draws its text from the glyph page: the European ones from a font file of
+    // the same format with the ASCII and Latin-1 characters.
+    if (gLanguage >= 0 && gLanguage <= 9) {
         AsianFont& f = gAsianFont;
         for (int b = 0; b < 256; b++)
             for (int k = 0; k < 8; k++) f.bitExpand[b][k] = (u8)((b >> k) & 1);
         std::memset(f.cache, 0, sizeof f.cache);
-        app_LoadAsianFont(kFontFiles[gLanguage - 6]);
+        app_LoadAsianFont(gLanguage >= 6 ? kFontFiles[gLanguage - 6] : kLatinFontFile);
     }
+    // Glyph pixels are 0 (the colour key) and 1, drawn white and tinted by the packet colour.
+    gGlyphPalette[1] = 0xFFFFFFFFu;
 }
 
 int app_Startup(HINSTANCE instance)

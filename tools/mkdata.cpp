@@ -4,10 +4,12 @@
 #include <string>
 
 #include "tools/archive_writer.h"
+#include "tools/font_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
+#include "tools/text_writer.h"
 #include "tools/tpl_writer.h"
 
 static int sFailures;
@@ -45,6 +47,20 @@ static void mkd_WriteTextures(const std::string& out)
     WriteFile(out, "GFX/HI", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(true)));
 }
 
+// The texts of the default language folder and of English, and the glyph font files: the default
+// language's and the one the European languages share.
+static void mkd_WriteTexts(const std::string& out)
+{
+    for (const char* language : { "TAI", "ENG" }) {
+        std::string folder = std::string("TXT/") + language;
+        WriteFile(out, folder, "GLOBALS.DLG", dlgw_Build(dlgw_SampleGlobals(language)));
+        WriteFile(out, folder, "DREAMER.DLG", dlgw_Build(dlgw_SampleTown(language)));
+    }
+    Bytes font = fntw_SampleFontFile();
+    WriteFile(out, "GFX/HI", "TAI.FNT", font);
+    WriteFile(out, "GFX/HI", "LATIN.FNT", font);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -55,5 +71,6 @@ int main(int argc, char** argv)
     mkd_WriteLevels(out);
     mkd_WriteRules(out);
     mkd_WriteTextures(out);
+    mkd_WriteTexts(out);
     return sFailures ? 1 : 0;
 }

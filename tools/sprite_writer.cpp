@@ -1,6 +1,7 @@
 // tools/sprite_writer.cpp — writes the sprite and animation parts of texture-set tails field by field.
 #include "tools/sprite_writer.h"
 
+#include "tools/font_writer.h"
 #include "tools/tpl_writer.h"
 
 Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow, i8 animTexture)
@@ -287,8 +288,12 @@ TplDesc spw_SampleLevelSet(bool high)
     };
     AnimSetDesc dummy{ "DUMMY", { { "DUMMY", 0, 1, 0 } }, { spw_Frame(0, 0, 0, 32, 32, 0) } };
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy };
-    Bytes fontBank;
-    bw_U32(fontBank, 0);
+    // The floating digits' pictures on page 1, below the figures; the main font bank names them.
+    std::vector<u8> digits = fntw_DigitPixels();
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 80; x++)
+            if (digits[size_t(y * 80 + x)]) p1.Put(x, 192 + y, kWhite);
+    Bytes fontBank = fntw_Bank(fntw_SampleMainBank(1, 0, 192));
     d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);
     if (high) {
         for (const Bytes& page : d.pages8) {

@@ -117,6 +117,9 @@ protected:
     fs::path folder_;
 };
 
+// The game starts once per process (CTest runs each test in a process of its own).
+bool gGameStarted;
+
 TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 {
     ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
@@ -132,6 +135,8 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
     ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(kRecording)), 1);
 
     // What the program's entry does, with the recorder's control interface in between.
+    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
+    gGameStarted = true;
     w32_SetEmptyPollLimit((int)kRecording.size() + 30);   // a replay that never ends still stops
     mth_InitTransformUnit();
     ASSERT_EQ(CoInitialize(nullptr), 0);
@@ -202,6 +207,63 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
         std::error_code ignored;
         fs::copy_file(file, "endtoend_last_frame.tga", fs::copy_options::overwrite_existing, ignored);
     }
+}
+
+// The pause key in plain play opens the pause list over the town: its rows are drawn from the
+// glyph page in the list's box. The frame is left as endtoend_pause_list.tga to look at.
+TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
+{
+    const std::vector<u32> recording = { 0, 0, 0, 0, in_PAUSE, 0, 0, 0, 0, 0 };
+    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
+    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
+                                                    { "LEVEL", "1" },
+                                                    { "STAGE", "1" },
+                                                    { "SOUND", "0" },
+                                                    { "MOVIES", "0" },
+                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
+                                                })),
+              1);
+    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
+    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
+    gGameStarted = true;
+    w32_SetEmptyPollLimit((int)recording.size() + 30);
+    mth_InitTransformUnit();
+    ASSERT_EQ(CoInitialize(nullptr), 0);
+    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+    rec_SetFlags(rfl_SHOTS_AND_STOP);
+    rec_StartReplay();
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) app_RunFrame();
+    const u32 pause = gPauseWord;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    EXPECT_EQ(pause & 1, 1u);
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    ASSERT_FALSE(shots.empty()) << "no screenshot folder";
+    char last[32];
+    std::snprintf(last, sizeof last, "QH_%05d.TGA", (int)recording.size() - 2);
+    fs::path file = FindInsensitive(shots, last);
+    ASSERT_FALSE(file.empty()) << last << " missing";
+    std::error_code ignored;
+    fs::copy_file(file, "endtoend_pause_list.tga", fs::copy_options::overwrite_existing, ignored);
+    std::vector<u8> tga = ReadHost(file);
+    ASSERT_EQ(tga.size(), 18u + 640 * 480 * 3 + 26);
+    const u8* pixels = tga.data() + 18;
+    // The list's box: 176..464 across, 96..300 down; five rows of one line height (19) from
+    // y 96 + 204 x 400 / 1000 = 177, centred on x 320. The rows after the current (pulsing) one
+    // hold white glyph pixels; below the list there are none.
+    auto ink = [&](int y0) {
+        int n = 0;
+        for (int y = y0; y < y0 + 19; y++)
+            for (int x = 176; x < 464; x++) {
+                const u8* q = pixels + (y * 640 + x) * 3;
+                n += q[0] > 200 && q[1] > 200 && q[2] > 200;
+            }
+        return n;
+    };
+    for (int row = 1; row < 5; row++) EXPECT_GT(ink(177 + 19 * row), 50) << "row " << row;
+    EXPECT_EQ(ink(177 + 19 * 5), 0);
 }
 
 }   // namespace

@@ -1,0 +1,60 @@
+// tools/text_writer.cpp — text files.
+#include "tools/text_writer.h"
+
+Bytes dlgw_Build(const DlgEntries& entries)
+{
+    Bytes block;
+    for (const auto& [key, text] : entries) {
+        for (char c : key) bw_U16(block, u8(c));
+        bw_U16(block, 0);
+        for (char16_t c : text) bw_U16(block, c);
+        bw_U16(block, 0);
+    }
+    Bytes out;
+    bw_U32(out, u32(block.size()));
+    bw_U32(out, u32(entries.size()));
+    bw_Append(out, block);
+    return out;
+}
+
+DlgEntries dlgw_SampleGlobals(const std::string& language)
+{
+    (void)language;   // the sample world speaks English in every folder
+    DlgEntries e = {
+        { "OPT_RESUME", u"Resume game" },
+        { "OPT_OPTIONS", u"Options" },
+        { "OPT_KEYCONFIG", u"Configure keys" },
+        { "OPT_MOVIE", u"Movie:" },
+        { "OPT_QUIT", u"Quit to the start menu" },
+        { "OPT_ON", u"On" },
+        { "OPT_OFF", u"Off" },
+        { "OPT_START", u"New game" },
+        { "OPT_LOAD", u"Load game" },
+        { "OPT_QUIT_GAME", u"Quit" },
+        { "OPTIONS", u"Options" },
+        { "CREDITS", u"Credits" },
+        { "GT_GAME_SAVED", u"Game saved" },
+        { "GT_GAME_LOADED", u"Game loaded" },
+        { "QUICK_HEAL_USED", u"Healing potion used" },
+        { "QUICK_MANA_USED", u"Mana potion used" },
+        { "QUICK_COMBI_USED", u"Combined potion used" },
+        { "QUICK_ANTIDOTE_USED", u"Antidote used" },
+        { "UNKNOWN", u"?" },
+    };
+    const char* movies[] = { "LOGO",    "INTRO", "CUT1",    "CUT2", "VISION1", "CUT3", "VISION2", "CUT4",
+                             "VISION3", "CUT5",  "VISION4", "CUT6", "VISION5", "CUT7", "OUTRO" };
+    for (const char* m : movies) {
+        std::u16string name;
+        for (const char* c = m; *c; c++) name += char16_t(*c);
+        e.push_back({ std::string("MOVIENAME_") + m, name });
+    }
+    return e;
+}
+
+DlgEntries dlgw_SampleTown(const std::string& language)
+{
+    (void)language;
+    return {
+        { "TOWN_WELCOME", u"Welcome to Quillhaven." },
+    };
+}
