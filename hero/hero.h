@@ -54,6 +54,10 @@ extern HeroStats gDefaultHeroStats;   // new-game values; the older settings lay
 extern u32 gHeroItemEffect;           // bit 31 active, bits 0..30 remaining time
 extern u32 gHeroShield;               // non-zero while the shield spell is up
 
+// The hero's follow camera: its heading (4096 per turn, not masked) and the turn still pending.
+extern i32 gHeroCameraHeading;
+extern i32 gHeroCameraTurn;
+
 void hero_ResetCamera(int heading);
 
 constexpr int HERO_STATES = 18;

@@ -30,6 +30,9 @@ HeroStats gDefaultHeroStats = {
 u32 gHeroItemEffect;
 u32 gHeroShield;
 
+i32 gHeroCameraHeading;
+i32 gHeroCameraTurn;
+
 void hero_ResetCamera(int) {}
 
 GameObject* gHeroBody;

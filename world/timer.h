@@ -13,8 +13,9 @@ struct DelayedCall {
 };
 
 extern DelayedCall gDelayedCalls[TIMER_SLOTS];
-extern int gDelayedCallsRunning;
+extern int gDelayedCallsRunning;   // 1 when a call counted in the last pass; quick saving waits for 0
 
 void tim_Init();
-void tim_Add(void (*routine)(int), int ms, int arg);
+// The slot taken, or TIMER_SLOTS when all are taken and the call is dropped.
+int tim_Add(void (*routine)(int), int ms, int arg);
 void tim_Update();

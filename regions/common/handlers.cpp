@@ -1,0 +1,5 @@
+// The eight regions' handler records, by region number 1..8. Every slot may stay empty; the
+// engine tests each one before it calls it. A region binds its entry points here.
+#include "regions/common/region.h"
+
+RegionHandlers gRegionHandlers[REGION_COUNT];
