@@ -286,8 +286,6 @@ static const char* CheckRest(const LevelHeader* h)
     u64 cells = u64(gLevelMapRows) * gLevelMapColumns;
     for (u32 i = 0; i < h->objectCellCount; i++)
         if (gObjectCellEntries[2 * i] >= cells) return "object cell entry outside the grid";
-    for (u32 i = 0; i < h->triggerZoneCount; i++)
-        if (!HasNul(reinterpret_cast<const u8*>(gTriggerZones) + 72 * i, 47)) return "trigger zone name not terminated";
     for (u32 i = 0; i < h->cellPatchCount; i++) {
         const CellPatch* p = &gCellPatches[i];
         if ((u64(p->start) * 4 + u64(p->count) * 8) > u64(gCellPatchCellCount) * 8 || (p->start & 1))
@@ -393,7 +391,12 @@ int lev_ReadBlob(FILE* file, u32 size)
 
     if (h->animVertexPoolSize)
         gAnimVertexPool = static_cast<u8*>(lmem_Alloc(&gMainPool, 8u * h->animVertexPoolSize, "AVTXPOOL"));
-    for (u32 i = 0; i < h->triggerZoneCount; i++) reinterpret_cast<u8*>(gTriggerZones)[72 * i + 47] = 0;
+    // Zone names are cut at 46 characters, so that no name ends in the run-time flag byte.
+    for (u32 i = 0; i < h->triggerZoneCount; i++) {
+        u8* zone = reinterpret_cast<u8*>(gTriggerZones) + 72 * i;
+        zone[ZONE_NAME_LENGTH] = 0;
+        zone[ZONE_FLAG_BYTE] = 0;
+    }
 
     // Rigid-model names and ids: model ids 0.. in the order of the names.
     for (u32 i = 0; i < h->rigidModelCount; i++) {

@@ -323,6 +323,12 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
         { .x = 320, .y = 0, .z = 160, .unused6 = 0, .next = { 0xFFFF, 0, 0xFFFF, 0xFFFF }, .unused16 = {} });
     i32 zmin[3] = { 2048, -4096, 2048 }, zmax[3] = { 6144, 8192, 6144 };
     level.zones.push_back(levw_Zone("W_START", zmin, zmax));
+    const i32 welcomeMin[3] = { 5120, -4096, 5120 }, welcomeMax[3] = { 7168, 8192, 7168 };
+    level.zones.push_back(levw_Zone("WDT_TOWN_WELCOME", welcomeMin, welcomeMax));
+    const i32 signMin[3] = { 12288, -4096, 4096 }, signMax[3] = { 14336, 8192, 6144 };
+    level.zones.push_back(levw_Zone("ET_TOWN_SIGN#TOWN_SIGN_AGAIN", signMin, signMax));
+    const i32 doorMin[3] = { 29696, -4096, 14336 }, doorMax[3] = { 31744, 8192, 18432 };
+    level.zones.push_back(levw_Zone("WJ_1_2_0_90", doorMin, doorMax));
     // Raises the middle row of cells to base height 4 (both words of each cell).
     CellPatchDesc bridge{ "BRIDGE_UP", {} };
     for (int x = 4; x < 8 && x < columns; x++)
@@ -336,6 +342,8 @@ LevelDesc levw_SampleHouse()
     LevelDesc house = levw_SampleTown(8, 8);
     house.creatures.clear();
     house.patches.clear();
+    const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
+    house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
     for (ObjectPlacement& p : house.objects)
         if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096) p.pos[0] = 10240;
     return house;

@@ -56,5 +56,7 @@ DlgEntries dlgw_SampleTown(const std::string& language)
     (void)language;
     return {
         { "TOWN_WELCOME", u"Welcome to Quillhaven." },
+        { "TOWN_SIGN", u"The sign reads: market on the square." },
+        { "TOWN_SIGN_AGAIN", u"Still the market sign." },
     };
 }

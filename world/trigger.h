@@ -6,6 +6,9 @@
 struct GameObject;
 
 constexpr int ZONE_NAME_SIZE = 48;
+constexpr int ZONE_NAME_LENGTH = 46;   // the level reader cuts longer names: byte 46 is always 0
+constexpr int ZONE_FLAG_BYTE = 47;
+constexpr int REMEMBERED_ZONES = 8;
 
 // Zone flag byte (the last byte of the name field).
 constexpr u8 tzf_DONE = 0x1;
@@ -33,7 +36,31 @@ static_assert(offsetof(TriggerZone, min) == 48);
 extern TriggerZone* gTriggerZones;
 extern int gTriggerZoneCount;
 extern int gTerrainVariant;   // set by the H command: 0 shows the first word of each cell
-extern int gZoneHazard;
+// The same digit as the hero reads it: 0 = landing on "VOID" ground kills.
+inline int& gZoneHazard = gTerrainVariant;
+// Walk-in zones that fired and wait to be re-armed when the check point leaves them; forgotten when
+// the zone table changes.
+extern TriggerZone* gRememberedZones[REMEMBERED_ZONES];
+
+// The neighbours' calls whose effect tests need to see; each is the owning module's routine.
+struct TriggerCalls {
+    void (*toggleAll)(const char* name);
+    void (*requestOpen)(const char* name);
+    void (*requestClose)(const char* name);
+    void (*requestToggle)(const char* name);
+    int (*open)(const char* name);
+    int (*close)(const char* name);
+    int (*toggle)(const char* name);
+    int (*isDoorOpen)(const char* name);
+    const char* (*lockKey)(const char* name);
+    int (*itemCount)(const char* key);
+    int (*removeItem)(const char* key, int n);
+    int (*dropItems)(const char names[2][16], const i32 pos[3]);
+    void (*applyCellPatch)(const char* name);
+    void (*activateRespawn)(const TriggerZone* zone);
+    GameObject* (*findStar)(const i32 pos[3], int heading, int dist, int radius);
+};
+extern TriggerCalls gTriggerCalls;
 
 TriggerZone* trg_FindZone(const char* name);
 int trg_CheckAction(const i32 point[3]);

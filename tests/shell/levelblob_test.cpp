@@ -57,9 +57,10 @@ TEST_F(LevelBlobTest, SectionsOfTheWrittenLevelComeBack)
     EXPECT_EQ(gWaypointCount, 2u);
     EXPECT_EQ(gWaypoints[1].x, 320);
     EXPECT_EQ(gWaypoints[1].next[1], 0);
-    ASSERT_EQ(gTriggerZoneCount, 1);
+    ASSERT_EQ(gTriggerZoneCount, 4);
     EXPECT_STREQ(gTriggerZones[0].name, "W_START");
     EXPECT_EQ(gTriggerZones[0].max[1], 8192);
+    EXPECT_STREQ(gTriggerZones[3].name, "WJ_1_2_0_90");
     EXPECT_EQ(memcmp(gMaterialNames + 16 * 2, "GRASS", 6), 0);
     EXPECT_EQ(gLevelTextures[0], 9);   // [length][GRASS_A][0]
     EXPECT_EQ(memcmp(gLevelTextures + 1, "GRASS_A", 8), 0);
@@ -92,6 +93,16 @@ TEST_F(LevelBlobTest, ZoneFlagBytesAreClearedOnLoad)
     level.zones[0].name[47] = char(tzf_DONE | tzf_FOLLOWUP);
     ASSERT_EQ(Read(levw_Build(level)), 1);
     EXPECT_EQ(gTriggerZones[0].name[47], 0);
+}
+
+TEST_F(LevelBlobTest, ZoneNamesAreCutAtFortySixCharacters)
+{
+    LevelLayout layout;
+    Bytes bytes = levw_Build(levw_SampleTown(4, 4), &layout);
+    memset(&bytes[layout.section[19]], 'W', 48);   // no terminator and a set flag byte
+    ASSERT_EQ(Read(bytes), 1);
+    EXPECT_EQ(strlen(gTriggerZones[0].name), size_t(ZONE_NAME_LENGTH));
+    EXPECT_EQ(gTriggerZones[0].name[ZONE_FLAG_BYTE], 0);
 }
 
 TEST_F(LevelBlobTest, FreeForgetsBlobAndVertexPool)
@@ -287,7 +298,6 @@ const Corruption kCorruptions[] = {
           b[l.section[9] + 53] = 0;   // the level has no platform paths
       } },
     { "waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 2); } },
-    { "zone name without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[19]], 'W', 47); } },
 };
 
 TEST_F(LevelBlobTest, CorruptedBlobsFailCleanly)

@@ -6,6 +6,7 @@
 #include "regions/common/region.h"
 #include "world/object.h"
 #include "world/timer.h"
+#include "world/trigger.h"
 
 namespace fakes {
 
@@ -175,5 +176,72 @@ void InstallRegion()
 }
 
 void RemoveRegion() { gRegionHandlers[0] = sSavedRegion; }
+
+// --- the trigger zones' neighbours --------------------------------------------------------
+
+int gDoorOpen;
+const char* gLockKey;
+int gItemCount;
+std::vector<std::string> gStars;
+GameObject* gStar;
+static TriggerCalls sSavedTrigger;
+
+static std::string Point(const i32 p[3])
+{
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
+
+void InstallTrigger()
+{
+    sSavedTrigger = gTriggerCalls;
+    gDoorOpen = 0;
+    gLockKey = nullptr;
+    gItemCount = 0;
+    gStars.clear();
+    gStar = nullptr;
+    gTriggerCalls = {
+        .toggleAll = [](const char* n) { gLog.push_back("toggleall " + Name(n)); },
+        .requestOpen = [](const char* n) { gLog.push_back("reqopen " + Name(n)); },
+        .requestClose = [](const char* n) { gLog.push_back("reqclose " + Name(n)); },
+        .requestToggle = [](const char* n) { gLog.push_back("reqtoggle " + Name(n)); },
+        .open =
+            [](const char* n) {
+                gLog.push_back("open " + Name(n));
+                return 1;
+            },
+        .close =
+            [](const char* n) {
+                gLog.push_back("close " + Name(n));
+                return 1;
+            },
+        .toggle =
+            [](const char* n) {
+                gLog.push_back("toggle " + Name(n));
+                return 1;
+            },
+        .isDoorOpen = [](const char*) { return gDoorOpen; },
+        .lockKey = [](const char*) { return gLockKey; },
+        .itemCount = [](const char*) { return gItemCount; },
+        .removeItem =
+            [](const char* key, int n) {
+                gLog.push_back("remove " + Name(key) + " " + std::to_string(n));
+                return 1;
+            },
+        .dropItems =
+            [](const char names[2][16], const i32 pos[3]) {
+                gLog.push_back("drop " + std::string(names[0], strnlen(names[0], 16)) + "|" +
+                               std::string(names[1], strnlen(names[1], 16)) + " " + Point(pos));
+                return 1;
+            },
+        .applyCellPatch = [](const char* n) { gLog.push_back("patch " + Name(n)); },
+        .activateRespawn = [](const TriggerZone* z) { gLog.push_back("respawn " + Name(z->name)); },
+        .findStar = [](const i32 pos[3], int, int, int radius) -> GameObject* {
+            gStars.push_back(Point(pos) + " " + std::to_string(radius));
+            return gStar;
+        },
+    };
+}
+
+void RestoreTrigger() { gTriggerCalls = sSavedTrigger; }
 
 }   // namespace fakes

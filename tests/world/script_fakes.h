@@ -34,4 +34,14 @@ void InstallRegion();
 void RemoveRegion();
 void RegionSequence(int step);   // the step routine of the test region's scene
 
+// The trigger zones' neighbours: doors, keys, items, patches, respawn points and stars. Their
+// calls go to gLog too ("open DOOR", "drop NAME x,y,z", ...).
+extern int gDoorOpen;                     // what isDoorOpen answers
+extern const char* gLockKey;              // what lockKey answers
+extern int gItemCount;                    // what itemCount answers
+extern std::vector<std::string> gStars;   // the star searches ("x,y,z radius"), apart from gLog
+extern GameObject* gStar;                 // what they answer
+void InstallTrigger();
+void RestoreTrigger();
+
 }   // namespace fakes
