@@ -118,6 +118,20 @@ void scr_Init()
 
 void scr_ClearConversationCallback() { sRoutine = nullptr; }
 
+// The ring is never written past: a ninth conversation while eight wait is refused.
+static void Enqueue(GameObject* partner, const char* key, StepRoutine routine, int arg)
+{
+    ConversationRing& q = gConversationQueue;
+    if (q.count >= CONVERSATION_RING) return;
+    ConversationEntry& e = q.entries[q.write];
+    e.partner = partner;
+    CopyKey(e.key, CONVERSATION_KEY_SIZE, key);
+    e.routine = routine;
+    e.arg = arg;
+    q.count++;
+    q.write = (q.write + 1) % CONVERSATION_RING;
+}
+
 void scr_QueueConversation(const char* key, StepRoutine routine, int arg)
 {
     for (const QuickMessageRule& rule : gQuickMessageRules) {
@@ -127,29 +141,10 @@ void scr_QueueConversation(const char* key, StepRoutine routine, int arg)
                                           rule.icon ? ren_FindTextureRect(rule.icon) : nullptr);
         return;
     }
-    ConversationRing& q = gConversationQueue;
-    if (q.count >= CONVERSATION_RING) return;   // the ring is full: refused, never written past
-    ConversationEntry& e = q.entries[q.write];
-    e.partner = trg_GetActionObject();
-    CopyKey(e.key, CONVERSATION_KEY_SIZE, key);
-    e.routine = routine;
-    e.arg = arg;
-    q.count++;
-    q.write = (q.write + 1) % CONVERSATION_RING;
+    Enqueue(trg_GetActionObject(), key, routine, arg);
 }
 
-void scr_QueueLine(const char* key)
-{
-    ConversationRing& q = gConversationQueue;
-    if (q.count >= CONVERSATION_RING) return;
-    ConversationEntry& e = q.entries[q.write];
-    e.partner = nullptr;
-    CopyKey(e.key, CONVERSATION_KEY_SIZE, key);
-    e.routine = nullptr;
-    e.arg = 0;
-    q.count++;
-    q.write = (q.write + 1) % CONVERSATION_RING;
-}
+void scr_QueueLine(const char* key) { Enqueue(nullptr, key, nullptr, 0); }
 
 // The box closed: the end routine, then a follow-up box of the chosen answer. 1 when a follow-up opened.
 static int CloseConversation()
