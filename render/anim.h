@@ -22,6 +22,9 @@ struct [[gnu::packed]] Sprite {
 };
 static_assert(sizeof(Sprite) == 12);
 
+// The texture index a sprite lies on.
+inline int anm_SpriteTexture(const Sprite* s) { return (s->pageRow8 & 0x78) | (s->pageColumn & 7); }
+
 // An animated mesh texture (40 bytes): flip-book and scrolling u/v.
 struct [[gnu::packed]] AnimTexture {
     i16 timer;

@@ -9,6 +9,7 @@
 #include "foundation/transform.h"
 #include "render/anim.h"
 #include "render/particle.h"
+#include "render/prim.h"
 #include "render/screenfx.h"
 #include "render/terrain.h"
 #include "shell/app.h"
@@ -197,18 +198,12 @@ void EmitFire(const Light& l)
 // The glow halo and the fire of a light that is lit this frame.
 void DrawLight(const Light& l)
 {
-    i64 off[3];
-    for (int k = 0; k < 3; k++) off[k] = i64(l.pos[k]) - gCameraFocus[k];
-    if (l.type == 5) off[1] += gSinCosTable[gWorldClock & 4095].sin / 8;
-    for (i64 v : off)
-        if (v < -32768 || v > 32767) return;   // beyond what the transform unit takes
-    TransformUnit& tu = gTransformUnit;
-    tu.R = gViewMatrix;
-    tu.R.t[0] = 0, tu.R.t[1] = 0, tu.R.t[2] = gDepthOffset;
-    tu.V0 = { i16(off[0]), i16(off[1]), i16(off[2]), 0 };
-    mth_ProjectVertex();
-    int d = (tu.SZ1 << 2) / 8;
-    int x = tu.SXY0.sx, y = tu.SXY0.sy;
+    ScreenXY xy;
+    i32 sz;
+    i32 rise = l.type == 5 ? gSinCosTable[gWorldClock & 4095].sin / 8 : 0;
+    if (!ren_ProjectPoint(l.pos, rise, &xy, &sz)) return;   // beyond what the transform unit takes
+    int d = sz / 2;                                         // projected depth / 8
+    int x = xy.sx, y = xy.sy;
     if (l.glowFlags && d - 6 >= 0 && d - 6 < 1024)
         scrfx_DrawGlow(x, y, d - 6, l.glowSize, l.glowColour[0] * l.intensity >> 12,
                        l.glowColour[1] * l.intensity >> 12, l.glowColour[2] * l.intensity >> 12,

@@ -119,3 +119,69 @@ i32 ren_GetDistanceFade(const i32 pos[3])
     i64 fade = i64(gViewRange) + 4096 - d;
     return i32(fade < 0 ? 0 : fade > 4096 ? 4096 : fade);
 }
+
+Prim* ren_TakePrim(int size)
+{
+    Prim* p = ren_PrimAt(gPrimWrite, size);
+    if (!p) return nullptr;
+    std::memset(p, 0, size_t(size));
+    gPrimWrite += size;
+    return p;
+}
+
+void ren_PushDrawMode(int bucket, u16 page)
+{
+    if (bucket < 0 || bucket >= DEPTH_BUCKET_COUNT) return;
+    auto* m = reinterpret_cast<PrimDrawMode*>(ren_TakePrim(sizeof(PrimDrawMode)));
+    if (!m) return;
+    m->p.code = prm_DRAWMODE;
+    m->page = page;
+    ren_PushPrim(&m->p, bucket);
+}
+
+static i16 Clamp16(i64 v) { return i16(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+void ren_SetQuadRect(TexQuad* q, i32 x0, i32 y0, i32 x1, i32 y1, int u0, int v0, int u1, int v1)
+{
+    q->xy[0] = { Clamp16(x0), Clamp16(y0) };
+    q->xy[1] = { Clamp16(x1), Clamp16(y0) };
+    q->xy[2] = { Clamp16(x0), Clamp16(y1) };
+    q->xy[3] = { Clamp16(x1), Clamp16(y1) };
+    q->uv[0] = { u8(u0), u8(v0) };
+    q->uv[1] = { u8(u1), u8(v0) };
+    q->uv[2] = { u8(u0), u8(v1) };
+    q->uv[3] = { u8(u1), u8(v1) };
+}
+
+PrimFlatTexQuad* ren_PushTexQuad(const TexQuad& q, u8 code, u8 flags, int bucket)
+{
+    if (bucket < 0 || bucket >= DEPTH_BUCKET_COUNT) return nullptr;
+    auto* p = reinterpret_cast<PrimFlatTexQuad*>(ren_TakePrim(sizeof(PrimFlatTexQuad)));
+    if (!p) return nullptr;
+    p->p.code = code;
+    p->p.flags = flags;
+    p->p.r = ren_Sat8(q.r), p->p.g = ren_Sat8(q.g), p->p.b = ren_Sat8(q.b);
+    p->xy0 = q.xy[0], p->uv0 = q.uv[0];
+    p->xy1 = q.xy[1], p->uv1 = q.uv[1];
+    p->xy2 = q.xy[2], p->uv2 = q.uv[2];
+    p->xy3 = q.xy[3], p->uv3 = q.uv[3];
+    p->clut = q.clut;
+    p->page = q.page;
+    ren_PushPrim(&p->p, bucket);
+    return p;
+}
+
+bool ren_ProjectPoint(const i32 pos[3], i32 dy, ScreenXY* xy, i32* sz)
+{
+    i64 off[3] = { i64(pos[0]) - gCameraFocus[0], i64(pos[1]) + dy - gCameraFocus[1], i64(pos[2]) - gCameraFocus[2] };
+    for (i64 v : off)
+        if (v < -32768 || v > 32767) return false;
+    TransformUnit& tu = gTransformUnit;
+    tu.R = gViewMatrix;
+    tu.R.t[0] = 0, tu.R.t[1] = 0, tu.R.t[2] = gDepthOffset;
+    tu.V0 = { i16(off[0]), i16(off[1]), i16(off[2]), 0 };
+    mth_ProjectVertex();
+    *xy = tu.SXY0;
+    *sz = tu.SZ1;
+    return true;
+}

@@ -1,6 +1,7 @@
 // render/prim.h — the primitive space and the render queue (the packets are in platform/packet.h).
 #pragma once
 
+#include "foundation/transform.h"
 #include "foundation/types.h"
 #include "platform/packet.h"
 
@@ -32,3 +33,29 @@ void ren_FadePrim(Prim* p, i32 factor);
 void ren_FadeGouraudTri(Prim* p, i32 factor);
 void ren_FadeGouraudQuad(Prim* p, i32 factor);
 i32 ren_GetDistanceFade(const i32 pos[3]);
+
+// The effect drawers' shared packet helpers.
+
+// A cleared packet of `size` bytes at the write pointer, which moves past it; null when the
+// primitive space is full.
+Prim* ren_TakePrim(int size);
+// A prm_DRAWMODE packet carrying `page` (texture page and blend mode) pushed on bucket 0..1023.
+void ren_PushDrawMode(int bucket, u16 page);
+
+// A flat textured quad; corners in packet order: top left, top right, bottom left, bottom right.
+struct TexQuad {
+    PrimXY xy[4];
+    PrimUV uv[4];
+    u16 clut, page;
+    int r, g, b;   // limited to 0..255 when written
+};
+// The axis-aligned corners (x0, y0)..(x1, y1) over texels (u0, v0)..(u1, v1).
+void ren_SetQuadRect(TexQuad* q, i32 x0, i32 y0, i32 x1, i32 y1, int u0, int v0, int u1, int v1);
+// Writes and pushes the quad on bucket 0..1023 (nothing outside); the packet, or null.
+PrimFlatTexQuad* ren_PushTexQuad(const TexQuad& q, u8 code, u8 flags, int bucket);
+
+// Projects a world point raised by dy through the view matrix (camera-relative, the view's depth
+// offset added); false when the point lies beyond the transform unit's 16-bit reach of the camera.
+bool ren_ProjectPoint(const i32 pos[3], i32 dy, ScreenXY* xy, i32* sz);
+// Limits a colour channel to 0..255.
+constexpr u8 ren_Sat8(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }

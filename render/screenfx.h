@@ -5,8 +5,23 @@
 
 struct Sprite;
 
-extern i32 gScreenEffect;
-extern i32 gIrisDistance;
+extern i32 gScreenEffect;   // running effect 0..11, 0 = none
+extern i32 gIrisDistance;   // 300..60000
+extern i32 gFadeLevel;      // 0..4095; the cover is drawn while it is non-zero
+extern i32 gFadeBlend;      // blend mode of the cover: 2 black, 1 white
+extern i32 gFlashPhase;     // 0..0x10000
+extern i32 gFlashSpeed;
+extern i32 gFlashSoundPlayed;
+
+// Glow flags of scrfx_DrawGlow.
+constexpr u32 gfl_GLOW = 1;
+constexpr u32 gfl_FLARE = 2;
+constexpr u32 gfl_GLARE = 4;
+constexpr u32 gfl_RAYS = 8;
+constexpr u32 gfl_TURNING = 16;   // rays turn with the frame clock
+constexpr u32 gfl_BLACK = 64;     // the glow over the dark glow sprite
+constexpr u32 gfl_UPPER = 128;    // upper half only; rays folded upward
+constexpr u32 gfl_LOWER = 256;    // lower half only; rays folded downward
 
 void scrfx_Init();
 void scrfx_Start(int n);

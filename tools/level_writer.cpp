@@ -203,14 +203,14 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     l.section[7] = out.size();
     for (const LevelLightDesc& g : level.lights) {
         bw_U32(out, g.type);
-        bw_I32(out, 0), bw_I32(out, 0);
+        bw_U32(out, g.flickerSpeed), bw_I32(out, g.flickerDepth);
         for (i32 v : g.pos) bw_I32(out, v);
         bw_U8(out, g.rgb[0]), bw_U8(out, g.rgb[1]), bw_U8(out, g.rgb[2]), bw_U8(out, 0);
         bw_U8(out, g.rgb[0]), bw_U8(out, g.rgb[1]), bw_U8(out, g.rgb[2]), bw_U8(out, 0);
-        bw_Zero(out, 4);
+        bw_U8(out, g.glowRgb[0]), bw_U8(out, g.glowRgb[1]), bw_U8(out, g.glowRgb[2]), bw_U8(out, 0);
         bw_U16(out, g.outerRange), bw_U16(out, g.range);
         bw_U32(out, g.intensity);
-        bw_U16(out, 0), bw_U16(out, 0);
+        bw_U16(out, g.glowSize), bw_U16(out, g.glowFlags);
     }
     l.section[8] = out.size();
     for (const CreaturePlacement& p : level.creatures) CreatureRecord(out, p);
@@ -310,6 +310,28 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
                              .outerRange = 8192,
                              .range = 4096,
                              .intensity = 4096 });
+    // A burning torch by the entry (fire particles and a flickering glow) and a floating magic light
+    // over the pond that sends up blobs.
+    level.lights.push_back({ .type = 3,
+                             .pos = { 8192, 1024, 10240 },
+                             .rgb = { 255, 160, 60 },
+                             .outerRange = 6144,
+                             .range = 2048,
+                             .intensity = 4096,
+                             .flickerSpeed = 256,
+                             .flickerDepth = -1024,
+                             .glowRgb = { 200, 120, 40 },
+                             .glowSize = 768,
+                             .glowFlags = 0x5 });
+    level.lights.push_back({ .type = 5,
+                             .pos = { 4096, 1536, 4096 },
+                             .rgb = { 80, 160, 255 },
+                             .outerRange = 4096,
+                             .range = 1024,
+                             .intensity = 4096,
+                             .glowRgb = { 60, 120, 200 },
+                             .glowSize = 640,
+                             .glowFlags = 0x9 });
     level.creatures.push_back(levw_Creature("TOWNSFOLK", "STAND", 10240, 0, 10240, 0));
     ObjectPlacement entry0 = levw_Object("ENTRY", pkd_ENTRY, 6144, 0, 6144, 0);
     entry0.params[0] = 0;

@@ -15,6 +15,11 @@ struct LevelLightDesc {
     u8 rgb[3];
     u16 outerRange, range;
     u32 intensity;
+    u32 flickerSpeed = 0;
+    i32 flickerDepth = 0;
+    u8 glowRgb[3] = {};
+    u16 glowSize = 0;
+    u16 glowFlags = 0;   // 0x80 keeps the light off the terrain
 };
 
 struct CellPatchDesc {

@@ -213,8 +213,6 @@ TplDesc spw_SampleLevelSet(bool high)
     p0.Disc(64, 0, 32, [](int d2, int r2) { return d2 > r2 * 5 / 9 ? kGold : d2 < r2 / 9 ? kWhite : kClear; });
     p0.Fill(64 + 15, 4, 2, 24, kGold), p0.Fill(64 + 4, 15, 24, 2, kGold);
     add("RUNE", 0, 64, 0, 32, 32);
-    p0.Disc(96, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 8, 24, true); });
-    add("GLOWS", 0, 96, 0, 32, 32);
     p0.Disc(128, 0, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0, 12, false); });
     add("BLACKGLOW", 0, 128, 0, 32, 32);
     p0.Disc(160, 0, 16, [](int d2, int r2) { return d2 > r2 / 2 ? kGold : kOrange; });
@@ -248,6 +246,17 @@ TplDesc spw_SampleLevelSet(bool high)
     add("RADARSYMBOLS", 0, 32, 80, 80, 16);
     for (int y = 0; y < 32; y++) p0.Fill(112 + y / 4, 80 + y, 32 - y / 2, 1, (y / 4) & 1 ? kCape : kDarkRed);
     add("ODRICK_CAPE", 0, 112, 80, 32, 32);
+    // Glows: four glow quarters in the top square (soft, ring, spark, hard disc), a glare below.
+    p0.Disc(144, 80, 16, [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 8, 24, true); });
+    p0.Disc(160, 80, 16, [](int d2, int r2) { return d2 > r2 / 2 ? Ramp(d2, r2, kGrey0 + 4, 20, true) : kClear; });
+    p0.Disc(144, 96, 16, [](int d2, int r2) { return Ramp(d2, r2, kGrey0, 32, true); });
+    p0.Disc(160, 96, 16, [](int d2, int r2) { return d2 < r2 * 2 / 3 ? u8(kGrey0 + 20) : kClear; });
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 32; x++) {
+            int dx = x - 16, dy = (y - 8) * 4, d2 = dx * dx + dy * dy;
+            p0.Put(144 + x, 112 + y, d2 < 256 ? Ramp(d2, 256, kGrey0 + 4, 24, true) : kClear);
+        }
+    add("GLOWS", 0, 144, 80, 32, 48);
 
     // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each).
     for (int y = 0; y < 64; y++)

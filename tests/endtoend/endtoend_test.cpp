@@ -34,17 +34,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The recorded input: a few idle frames, then walking and turning the camera.
-const std::vector<u32> kRecording = {
+// The recorded input: idle frames while the iris opens (about twenty), a few more, then walking
+// and turning the camera.
+const std::vector<u32> kWalk = {
     0, 0, 0, 0, in_UP, in_UP, in_UP | in_CAMR, in_UP | in_CAMR, in_RIGHT, in_RIGHT, 0, in_CAML, 0, 0,
 };
+const std::vector<u32> kRecording = [] {
+    std::vector<u32> r(20, 0);
+    r.insert(r.end(), kWalk.begin(), kWalk.end());
+    return r;
+}();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
 // The picture is the town's terrain from the fixed camera at the first entry point under the sky
 // gradient. When the game grows (the hero, objects, the camera), a mismatch leaves the new frame as
 // endtoend_last_frame.tga in the working folder: look at it, then store the printed values.
 constexpr u32 kLastFrameCrc = 0xCAC5EE4C;
-constexpr u32 kGameStateCrc = 0x190D77DC;
+constexpr u32 kGameStateCrc = 0x42434FE5;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -213,7 +219,9 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 // glyph page in the list's box. The frame is left as endtoend_pause_list.tga to look at.
 TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
 {
-    const std::vector<u32> recording = { 0, 0, 0, 0, in_PAUSE, 0, 0, 0, 0, 0 };
+    // The pause key counts only once the iris has opened (about twenty frames).
+    std::vector<u32> recording(24, 0);
+    recording.insert(recording.end(), { in_PAUSE, 0, 0, 0, 0, 0 });
     ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
     ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
                                                     { "LEVEL", "1" },
