@@ -61,6 +61,26 @@ extern i32 gHeroCameraTurn;
 void hero_ResetCamera(int heading);
 
 constexpr int HERO_STATES = 18;
+
+// The hero's states: the state byte of the legs object.
+constexpr u8 hst_STAND = 0;
+constexpr u8 hst_WALK = 1;
+constexpr u8 hst_ATTACK = 2;
+constexpr u8 hst_MISSILE = 3;
+constexpr u8 hst_MAGIC = 4;
+constexpr u8 hst_JUMPATTACK = 5;
+constexpr u8 hst_FALLATTACK = 6;
+constexpr u8 hst_JUMP = 7;
+constexpr u8 hst_FALL = 8;
+constexpr u8 hst_PUSH = 9;
+constexpr u8 hst_PULL = 10;
+constexpr u8 hst_THROW = 11;
+constexpr u8 hst_HOLD = 12;
+constexpr u8 hst_PAIN = 13;
+constexpr u8 hst_DIE = 14;
+constexpr u8 hst_CHARGE = 15;
+constexpr u8 hst_CHARGEWALK = 16;
+constexpr u8 hst_SWING = 17;
 constexpr int PROTECTION_ITEMS = 9;
 
 // Row of gProtectionTable: the attack whose damage shares are the item's resistances.

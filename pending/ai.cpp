@@ -12,7 +12,6 @@ int ai_FindNearestGroundWaypoint(const i32[3], i32[3]) { return -1; }
 int ai_GetFirstNeighbour(int, i32[3]) { return -1; }
 int ai_GetRandomNeighbour(int, i32[3]) { return -1; }
 int ai_GetNeighbourAwayFromHero(int, i32[3]) { return -1; }
-int ai_GetHeading(const i32[3], const i32[3]) { return 0; }
 int ai_GetTargetHeading(const i32[3], const i32[3]) { return 0; }
 int ai_GetHeadingError(GameObject*, GameObject*) { return 0; }
 int ai_WrapAngle(int) { return 0; }

@@ -33,7 +33,7 @@ u32 gHeroShield;
 i32 gHeroCameraHeading;
 i32 gHeroCameraTurn;
 
-void hero_ResetCamera(int) {}
+void hero_ResetCamera(int heading) { gHeroCameraHeading = heading; }
 
 GameObject* gHeroBody;
 GameObject* gHeroHead;

@@ -3,7 +3,6 @@
 
 #include "world/verbs.h"
 
-GameObject* obj_FindByName(const char*, int) { return nullptr; }
 int obj_Activate(GameObject*, u32) { return 0; }
 void obj_RequestedOpen(GameObject*) {}
 void obj_RequestedClose(GameObject*) {}

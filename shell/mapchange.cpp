@@ -339,9 +339,9 @@ int app_ChangeMap()
     // 17. Everything but the hero is held for a moment.
     if (!(gRegionNumber == 4 && gMapNumber == 10)) obj_AddFreezeTime(480, 0xFFFFFFFEu);
 
-    // 18. The hero camera faces along the entry point.
+    // 18. The hero camera faces along the entry point (entry 0 after a fresh-region restore).
     if (!startMenu) {
-        u32 entryHeading = gEntryPoints[start].heading;
+        u32 entryHeading = gEntryPoints[EntryIndex(gEntryNumber)].heading;
         hero_ResetCamera(entryHeading == LEV_NO_HEADING ? 0 : (int)entryHeading);
     }
 

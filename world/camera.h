@@ -13,6 +13,8 @@ constexpr int cam_TWEEN = 1;
 constexpr int cam_CHASE = 2;
 constexpr int cam_FOLLOW = 3;
 
+constexpr i32 CAM_PROGRESS_END = 32768;   // tweens, zooms, turns and shakes run from 0 to this
+
 // A three-axis follow spring.
 struct CamFollower {
     i32 position[3];
@@ -25,6 +27,59 @@ struct CamFollower {
     u8 stepCounter;
 };
 
+// Point-and-heading tween.
+struct CamTween {
+    i32 startPoint[3];
+    i32 targetPoint[3];
+    i32 startHeading;
+    i32 targetHeading;
+    i16 headingDelta;   // -2048..2048
+    i32 pointSpeed;     // progress per frame step of 4096
+    i32 headingSpeed;
+    i32 pointProgress;
+    i32 headingProgress;
+    u8 done = 1;
+    u8 animate;   // 0: jump at once
+};
+
+struct CamZoom {
+    i32 startHeight, heightDelta;
+    i32 startDistance, distanceDelta;
+    i32 speed, progress;
+    u8 done = 1;
+};
+
+struct CamTurn {
+    i32 startHeading;
+    i32 headingDelta;   // not wrapped: a turn by degrees may go round more than once
+    i32 speed, progress;
+    u8 done = 1;
+};
+
+struct CamShake {
+    i32 ampY, ampXZ;
+    i32 speed, progress;
+    u8 done = 1;
+    i32 offset[3];   // each between 0 and half the current amplitude
+};
+
+// The cut-scene part of the camera; the view part is the globals below.
+struct CameraState {
+    i32 savedHeight = 4096, savedDistance = 256;   // taken when a cut-scene starts
+    i32 freeOffset;                                // vertical offset of a free cut-scene
+    CamTween tween;
+    CamZoom zoom;
+    CamTurn turn;
+    CamShake cutShake;   // stepped by cam_Update
+    CamShake shake;      // stepped by cam_SetupView, in and outside cut-scenes
+    const i32* target;   // an object's position or the saved focus; null: none
+    i32 chasePoint[3];
+    i32 chaseSpeed;
+    i32 chaseLimit = 256;            // until the first cam_ChaseObject, then 800
+    i32 followXZ = 5, followY = 8;   // spring divisors of the next chase or follow
+    i32 savedFocus[3];
+};
+
 extern i32 gCameraFocus[3];
 extern i32 gDepthOffset;
 extern i32 gCameraDistance;
@@ -35,6 +90,7 @@ extern Matrix gViewRotMatrices[4];   // the view turned by 0, 1024, 2048 and 307
 extern i32 gViewport[4];             // x, y, width, height: the culling rectangle
 extern int gCutSceneKind;
 extern CamFollower gCutSceneFollower;
+extern CameraState gCameraState;
 
 void cam_SetFocus(const i32 point[3]);
 void cam_SetYaw(int yaw);

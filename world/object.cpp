@@ -24,6 +24,7 @@
 #include "world/motion.h"
 #include "world/objdraw.h"
 #include "world/objeffect.h"
+#include "world/scriptmove.h"
 
 GameObject gObjectPool[OBJECT_POOL_SIZE];
 GameObject* gLiveObjects[2][OBJECT_POOL_SIZE];
@@ -112,6 +113,7 @@ static void Reclaim(GameObject* obj)
             child->flagsA |= ofa_REMOVED;
         }
     }
+    cam_ReleaseObject(obj);
     obj->kind = 0;
     obj->flagsA = 0;
     obj->light = nullptr;
@@ -126,6 +128,9 @@ static void Reclaim(GameObject* obj)
 
 void obj_ResetAll()
 {
+    // Scripted moves and speaker marks must not act on a record's next occupant.
+    cam_ClearMoves();
+    cam_ClearMarks();
     gCurrentLive = gLiveObjects[0];
     gLiveCount = 0;
     gActiveCount = 0;

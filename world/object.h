@@ -370,6 +370,11 @@ struct FountainArea {
     u8 sparkleToggle;
 };
 
+// A thrown bomb (the bomb tool): ticks left before it goes off.
+struct BombArea {
+    i32 fuse;
+};
+
 struct SpawnPointArea {
     i16 glowLevel;
     u16 spawnAccumulator;
@@ -396,6 +401,7 @@ static_assert(sizeof(StarArea) == 8);
 static_assert(sizeof(CrystalArea) == 32);
 static_assert(sizeof(FountainArea) == 8);
 static_assert(sizeof(SpawnPointArea) == 6);
+static_assert(sizeof(BombArea) == 4);
 
 union ObjectClassArea {
     CreatureArea creature;
@@ -418,6 +424,7 @@ union ObjectClassArea {
     CrystalArea crystal;
     FountainArea fountain;
     SpawnPointArea spawn;
+    BombArea bomb;
     u8 raw[112];   // behaviours of the regions keep their values here
 };
 static_assert(sizeof(ObjectClassArea) == 112);
