@@ -26,6 +26,16 @@ struct SoundEmitter {
 
 extern SoundEmitter gSoundEmitters[SOUND_EMITTERS + 1];   // the last one is the spare
 
+// What the update asks of the world: the fast distance and the terrain's ground height at a
+// point (x, z). Tests put a terrain of their own here.
+struct SoundWorld {
+    int (*distance)(const i32 a[3], const i32 b[3]);
+    i32 (*groundHeight)(const i32 pos[3]);
+};
+extern SoundWorld gSoundWorld;
+
+constexpr i32 SOUND_LISTENER_RAISE = 3686;   // the listener stands this far above the camera focus
+
 void snd_Update(u16 ticks);
 SoundEmitter* snd_AddEmitter();
 void snd_RemoveEmitter(SoundEmitter* e);

@@ -174,7 +174,7 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U16(out, u32(level.animModels.size()));             // animated models
     bw_U16(out, u32(level.keyFrameVertices.size() / 3));   // key-frame vertices
     bw_U16(out, u32(level.animSets.size()));               // animation sets
-    bw_U16(out, 0);                                        // sound emitters
+    bw_U16(out, u32(level.emitters.size()));               // sound emitters
     bw_U16(out, 0);                                        // object cell entries
     bw_U16(out, u32(level.zones.size()));
     bw_U16(out, u32(level.patches.size()));
@@ -252,7 +252,16 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
         for (u16 n : w.next) bw_U16(out, n);
         bw_Zero(out, 8);
     }
-    l.section[17] = l.section[18] = l.section[19] = out.size();
+    l.section[17] = out.size();
+    for (const SoundEmitterDesc& e : level.emitters) {
+        bw_Name(out, e.sound.c_str(), 32);
+        for (i32 v : e.pos) bw_I32(out, v);
+        bw_U16(out, e.delayBase), bw_U16(out, e.delaySpread);
+        bw_U16(out, u16(e.pitchBase)), bw_U16(out, u16(e.pitchSpread));
+        bw_U8(out, u8(e.volumeBase)), bw_U8(out, u8(e.volumeSpread));
+        bw_Zero(out, 2);
+    }
+    l.section[18] = l.section[19] = out.size();
     for (const TriggerZone& z : level.zones) {
         out.insert(out.end(), z.name, z.name + ZONE_NAME_SIZE);
         for (i32 v : z.min) bw_I32(out, v);
@@ -339,6 +348,16 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     entry1.params[0] = 1, entry1.params[1] = 1, entry1.params[2] = 0x00, entry1.params[3] = 0x04;   // heading 1024
     level.objects = { entry0, entry1, levw_Object("RESPAWN", pkd_RESPAWN, 8192, 0, 8192, 0),
                       levw_Object("BARREL", 0, 12288, 0, 4096, 1) };
+    // Birds over the hills now and then, and the fountain by the pond.
+    level.emitters.push_back({ .sound = "AMB_BIRD",
+                               .pos = { 24576, 4096, 16384 },
+                               .delayBase = 2500,
+                               .delaySpread = 2000,
+                               .pitchBase = 3584,
+                               .pitchSpread = 1024,
+                               .volumeBase = 90,
+                               .volumeSpread = 30 });
+    level.emitters.push_back({ .sound = "AMB_FOUNTAIN", .pos = { 4096, 0, 4096 } });
     level.waypoints.push_back(
         { .x = 160, .y = 0, .z = 160, .unused6 = 0, .next = { 1, 0xFFFF, 0xFFFF, 0xFFFF }, .unused16 = {} });
     level.waypoints.push_back(
@@ -366,6 +385,7 @@ LevelDesc levw_SampleHouse()
     house.patches.clear();
     const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
     house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
+    house.emitters.clear();
     for (ObjectPlacement& p : house.objects)
         if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096) p.pos[0] = 10240;
     return house;

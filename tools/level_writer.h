@@ -44,6 +44,16 @@ struct KeyFrameDesc {
     u16 duration;
 };
 
+// An ambient sound of the level (a 56-byte record): the sound's name, where, its pause, pitch and
+// volume (a negative base means the full volume).
+struct SoundEmitterDesc {
+    std::string sound;
+    i32 pos[3];
+    u16 delayBase = 0, delaySpread = 0;   // ms
+    i16 pitchBase = 4096, pitchSpread = 0;
+    i8 volumeBase = -1, volumeSpread = 0;
+};
+
 struct LevelDesc {
     u16 rows = 0, columns = 0;
     std::vector<u32> grid;                 // rows x columns x 2 words
@@ -58,6 +68,7 @@ struct LevelDesc {
     std::vector<u32> cellDetailTypes;   // one entry per pattern: 7..11 = 16x16..1x1 bytes
     std::vector<Waypoint> waypoints;
     std::vector<TriggerZone> zones;
+    std::vector<SoundEmitterDesc> emitters;
     std::vector<std::string> materials;   // up to 16
     std::vector<CellPatchDesc> patches;
     std::vector<Bytes> animModels;   // whole AnimModel blocks

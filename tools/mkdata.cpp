@@ -8,6 +8,7 @@
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
 #include "tools/tpl_writer.h"
@@ -61,6 +62,13 @@ static void mkd_WriteTexts(const std::string& out)
     WriteFile(out, "GFX/HI", "LATIN.FNT", font);
 }
 
+// The town's bank (menu sounds, footsteps, the ambience of its emitters) and the title's bank.
+static void mkd_WriteSounds(const std::string& out)
+{
+    WriteFile(out, "SFX", "DREAMER.SBK", sndw_BuildBank(sndw_SampleTownSounds()));
+    WriteFile(out, "SFX", "QH_SM.SBK", sndw_BuildBank(sndw_SampleMenuSounds()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -72,5 +80,6 @@ int main(int argc, char** argv)
     mkd_WriteRules(out);
     mkd_WriteTextures(out);
     mkd_WriteTexts(out);
+    mkd_WriteSounds(out);
     return sFailures ? 1 : 0;
 }

@@ -29,3 +29,10 @@ i16 wavw_DecodeAdpcm(WavAdpcmChannel& channel, u32 code);
 Bytes wavw_EncodeAdpcm(u16 channels, const std::vector<i16>& samples);
 // An ADPCM file: "fmt " with 4 bits per sample, "fact" (the frame count), "data".
 Bytes wavw_BuildAdpcm(u16 channels, u32 rate, const std::vector<i16>& samples);
+
+// The standard IMA ADPCM file (format 0x11 with blocks): each block of blockAlign bytes starts,
+// per channel, with the first sample and the step index, then 4-bit codes (mono: low nibble
+// first; stereo: 4 bytes of one channel, then 4 of the other). samples are interleaved frames.
+Bytes wavw_BuildImaAdpcm(u16 channels, u32 rate, const std::vector<i16>& samples, u16 blockAlign = 512);
+// Decodes such a file's data the way a reader must (for the tests): interleaved 16-bit frames.
+std::vector<i16> wavw_DecodeImaAdpcm(u16 channels, u16 blockAlign, const Bytes& data, u32 frames);

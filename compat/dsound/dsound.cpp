@@ -3,8 +3,9 @@
 // open that span is queued on the buffer's OpenAL source.
 #include "compat/dsound.h"
 
+#include "compat/openal.h"
+
 #include <AL/al.h>
-#include <AL/alc.h>
 #include <SDL.h>
 
 #include <cmath>
@@ -34,8 +35,6 @@ struct SoundState {
     Buffer* buffers[MAX_BUFFERS] = {};
     int testCapsSet = 0;
     DSCAPS testCaps = {};
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
     int deviceUsers = 0;
 };
 SoundState gSound;
@@ -43,7 +42,8 @@ SoundState gSound;
 std::uint64_t NowMicroseconds()
 {
     if (gSound.stepped) return gSound.steppedNow;
-    return SDL_GetPerformanceCounter() * 1000000ull / SDL_GetPerformanceFrequency();
+    std::uint64_t counter = SDL_GetPerformanceCounter(), frequency = SDL_GetPerformanceFrequency();
+    return counter / frequency * 1000000ull + counter % frequency * 1000000ull / frequency;   // no overflow
 }
 
 void AdvanceAll();
@@ -291,7 +291,7 @@ private:
     // Queues what the cursor passed over on the OpenAL source, when there is a device.
     void Heard(DWORD from, DWORD bytes)
     {
-        if (!gSound.context || bytes == 0) return;
+        if (!oal_HasContext() || bytes == 0) return;
         if (!source_) {
             alGenSources(1, &source_);
             if (alGetError() != AL_NO_ERROR) {
@@ -338,7 +338,7 @@ private:
     void CloseSource()
     {
         if (!source_) return;
-        if (gSound.context) {
+        if (oal_HasContext()) {
             alSourceStop(source_);
             ALint queued = 0;
             alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
@@ -388,16 +388,7 @@ void AdvanceAll()
 
 void OpenDevice()
 {
-    if (gSound.deviceUsers++ > 0) return;
-    gSound.device = alcOpenDevice(nullptr);
-    if (!gSound.device) return;
-    gSound.context = alcCreateContext(gSound.device, nullptr);
-    if (!gSound.context || !alcMakeContextCurrent(gSound.context)) {
-        if (gSound.context) alcDestroyContext(gSound.context);
-        alcCloseDevice(gSound.device);
-        gSound.context = nullptr;
-        gSound.device = nullptr;
-    }
+    if (gSound.deviceUsers++ == 0) oal_Acquire();
 }
 
 void CloseDevice()
@@ -405,13 +396,7 @@ void CloseDevice()
     if (--gSound.deviceUsers > 0) return;
     for (Buffer* b : gSound.buffers)
         if (b) b->DropSource();
-    if (gSound.context) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(gSound.context);
-    }
-    if (gSound.device) alcCloseDevice(gSound.device);
-    gSound.context = nullptr;
-    gSound.device = nullptr;
+    oal_Release();
 }
 
 class DirectSound final : public ComObject<IDirectSound> {
@@ -539,4 +524,4 @@ void ds_SetCapsForTest(const DSCAPS* caps)
     if (caps) gSound.testCaps = *caps;
 }
 
-int ds_HasOutputDevice() { return gSound.context != nullptr; }
+int ds_HasOutputDevice() { return gSound.deviceUsers > 0 && oal_HasContext(); }
