@@ -7,7 +7,7 @@ void col_Init() {}
 void col_MoveObject(GameObject*) {}
 void col_PushObject(GameObject*) {}
 void col_CheckSlope(GameObject*) {}
-int col_GetSpecialHeight(int, u32) { return 0; }
+int col_GetSpecialHeight(int defaultHeight, u32) { return defaultHeight; }
 void col_ClearBoxes() {}
 BoxCollider* col_AddBox(GameObject*, const i32[3], const i32[3]) { return nullptr; }
 void col_RemoveBox(GameObject*) {}

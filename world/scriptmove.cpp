@@ -5,9 +5,8 @@
 #include "foundation/maths.h"
 #include "hero/hero.h"
 #include "hero/tools.h"
-#include "shell/landscape.h"
-#include "shell/levelblob.h"
 #include "world/ai.h"
+#include "world/motion.h"
 #include "world/npc.h"
 #include "world/object.h"
 #include "world/trigger.h"
@@ -36,23 +35,11 @@ static i32 FlatDistance(const i32 a[3], const i32 b[3])
     return (i32)gm_FastLength3D(d);
 }
 
-// Ground height from the first cell word: base height plus the height pattern's byte under
-// (x, z). Outside the grid, or with a broken pattern reference, the base alone (0 off the grid).
+// Ground height from the first cell word; 0 off the grid.
 static i32 GroundHeight(i32 x, i32 z)
 {
-    i32 cx = (x - 1024) >> 11, cz = (z - 1024) >> 11;
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return 0;
-    u32 word = gTerrainGrid[((i64)cz * gMapColumns + cx) * 2];
-    i32 height = (i32)((word >> 4) & 63) * 512;
-    u32 pattern = (word >> 12) & 1023;
-    if (!gLevelHeader || !gCellDetailEntries || !gCellDetailData || pattern >= gLevelHeader->cellDetailCount)
-        return height;
-    u32 shift = gCellDetailEntries[2 * pattern];
-    if (shift < 7 || shift > 11) return height;
-    u32 u = (u32)(x - 1024) & 2047, v = (u32)(z - 1024) & 2047;
-    u64 at = (u64)gCellDetailEntries[2 * pattern + 1] + (u >> shift) + ((v >> shift) << (11 - shift));
-    if (at >= gCellDetailSize) return height;
-    return height + 128 * (i8)gCellDetailData[at];
+    i32 h = obj_GetTerrainHeight(x, z, 0);
+    return h == TERRAIN_WALL_HEIGHT ? 0 : h;
 }
 
 static ScriptedMove* FreeSlot()
