@@ -1,6 +1,8 @@
 // tools/sprite_writer.cpp — writes the sprite and animation parts of texture-set tails field by field.
 #include "tools/sprite_writer.h"
 
+#include <cstdio>
+
 #include "tools/font_writer.h"
 #include "tools/tpl_writer.h"
 
@@ -257,6 +259,47 @@ TplDesc spw_SampleLevelSet(bool high)
             p0.Put(144 + x, 112 + y, d2 < 256 ? Ramp(d2, 256, kGrey0 + 4, 24, true) : kClear);
         }
     add("GLOWS", 0, 144, 80, 32, 48);
+
+    // Text-box frames: twelve 16 x 16 pieces per set, the border running through their middle
+    // (the box's dark background starts half a piece in). Set 0 gold, set 1 orange.
+    for (int set = 0; set < 2; set++) {
+        const u8 ink = set ? kOrange : kGold;
+        const int y0 = 128 + 16 * set;
+        for (int k = 0; k < 12; k++) {
+            const int x0 = 16 * k;
+            auto across = [&](int from, int to) { p0.Fill(x0 + from, y0 + 7, to - from, 2, ink); };
+            auto down = [&](int from, int to) { p0.Fill(x0 + 7, y0 + from, 2, to - from, ink); };
+            switch (k) {
+            case 0: across(7, 16), down(7, 16); break;   // top left
+            case 4: across(0, 9), down(7, 16); break;    // top right
+            case 7: across(7, 16), down(0, 9); break;    // bottom left
+            case 11: across(0, 9), down(0, 9); break;    // bottom right
+            case 5:
+            case 6: down(0, 16); break;   // left and right edges
+            default:
+                across(0, 16);
+                if (k == 2 || k == 9) p0.Fill(x0 + 6, y0 + 5, 4, 6, ink);
+                break;   // edges
+            }
+            char name[16];
+            std::snprintf(name, sizeof name, set ? "T_DIALOG%02d" : "DIALOG%02d", k + 1);
+            add(name, 0, x0, y0, 16, 16);
+        }
+    }
+    // The arrows of the text boxes: more pages (down), the end (a square), the answer pointer (right).
+    for (int y = 0; y < 8; y++) p0.Fill(4 + y / 2, 164 + y, 8 - y, 1, kWhite);
+    add("ARROWICON_CONTINUE", 0, 0, 160, 16, 16);
+    p0.Fill(20, 164, 8, 8, kWhite);
+    add("ARROWICON_END", 0, 16, 160, 16, 16);
+    for (int x = 0; x < 8; x++) p0.Fill(36 + x, 164 + x / 2, 1, 8 - x, kWhite);
+    add("ARROWICON_INVENTORY", 0, 32, 160, 16, 16);
+    // The mayor's portrait: a face in a frame.
+    p0.Fill(0, 176, 48, 48, kBrown);
+    p0.Fill(2, 178, 44, 44, kDarkBlue);
+    p0.Disc(8, 182, 32, [](int, int) { return kSkin; });
+    p0.Fill(16, 192, 4, 4, kBlack), p0.Fill(28, 192, 4, 4, kBlack), p0.Fill(18, 204, 12, 2, kDarkRed);
+    p0.Fill(8, 178, 32, 6, kGrey0 + 24);
+    add("MAYOR", 0, 0, 176, 48, 48);
 
     // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each).
     for (int y = 0; y < 64; y++)

@@ -39,7 +39,7 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "QUICK_MANA_USED", u"Mana potion used" },
         { "QUICK_COMBI_USED", u"Combined potion used" },
         { "QUICK_ANTIDOTE_USED", u"Antidote used" },
-        { "UNKNOWN", u"?" },
+        { "JANEIN", u"#Yes #No" },
     };
     const char* movies[] = { "LOGO",    "INTRO", "CUT1",    "CUT2", "VISION1", "CUT3", "VISION2", "CUT4",
                              "VISION3", "CUT5",  "VISION4", "CUT6", "VISION5", "CUT7", "OUTRO" };
@@ -54,8 +54,14 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
 DlgEntries dlgw_SampleTown(const std::string& language)
 {
     (void)language;
+    // The mayor at the first entry point: speaker and portrait, a gift of coins, a coloured word,
+    // two pages and a question whose answers lead on.
     return {
-        { "TOWN_WELCOME", u"Welcome to Quillhaven." },
+        { "TOWN_WELCOME", u"%MAYOR#NAME_MAYOR $GOLDCOIN 50 Welcome, traveller! Take these coins. The [old mill] "
+                          u"stopped turning. Will you look at it?@TOWN_MAYOR_YES TOWN_MAYOR_NO" },
+        { "TOWN_MAYOR_YES", u"%MAYOR#NAME_MAYOR Thank you! The mill lies past the bridge." },
+        { "TOWN_MAYOR_NO", u"%MAYOR#NAME_MAYOR Perhaps another day, then." },
+        { "NAME_MAYOR", u"Mayor Hobb" },
         { "TOWN_SIGN", u"The sign reads: market on the square." },
         { "TOWN_SIGN_AGAIN", u"Still the market sign." },
     };

@@ -27,6 +27,8 @@
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "tools/shell_writers.h"
+#include "ui/textbox.h"
+#include "world/script.h"
 
 extern char** environ;
 
@@ -272,6 +274,79 @@ TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
     };
     for (int row = 1; row < 5; row++) EXPECT_GT(ink(177 + 19 * row), 50) << "row " << row;
     EXPECT_EQ(ink(177 + 19 * 5), 0);
+}
+
+// The mayor's conversation on the sample map: queued as the walk-in zone at the first entry point
+// queues it (the test stands in for the hero walking in), it types with the speaker's portrait and
+// name, pages on the action key and takes the second answer, whose follow-up the queue then opens.
+// A frame of its first page is left as endtoend_conversation.tga.
+TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
+{
+    std::vector<u32> recording(4, 0);
+    for (int page = 0; page < 2; page++) {   // two full pages, each read and turned
+        recording.insert(recording.end(), 45, 0);
+        recording.insert(recording.end(), { in_ACTION, in_ACTION << 16 });
+    }
+    recording.insert(recording.end(), 45, 0);   // the last page and its question
+    recording.insert(recording.end(), { in_RIGHT, in_RIGHT << 16, in_ACTION, in_ACTION << 16, 0, 0, 0, 0, 0, 0 });
+    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
+    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
+                                                    { "LEVEL", "1" },
+                                                    { "STAGE", "1" },
+                                                    { "SOUND", "0" },
+                                                    { "MOVIES", "0" },
+                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
+                                                })),
+              1);
+    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
+    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
+    gGameStarted = true;
+    w32_SetEmptyPollLimit((int)recording.size() + 30);
+    mth_InitTransformUnit();
+    ASSERT_EQ(CoInitialize(nullptr), 0);
+    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+    rec_SetFlags(rfl_SHOTS_AND_STOP);
+    rec_StartReplay();
+    TextBox* box = nullptr;
+    int frame = 0, maxPageStart = 0, maxTyped = 0, sawConversationMode = 0, askedAt = -1, answer = -1;
+    std::u16string name, followUp;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == 3) scr_QueueConversation("TOWN_WELCOME", nullptr, 0);
+        app_RunFrame();
+        frame++;
+        for (TextBox& b : gDlg.boxes) {
+            if (!(b.flags & tbf_INUSE) || b.parent || !b.text) continue;
+            if (!box && std::u16string(b.text).rfind(u"Welcome", 0) == 0) box = &b;
+            if (&b != box && std::u16string(b.text).rfind(u"Perhaps", 0) == 0) followUp = b.text;
+        }
+        if (box && (box->flags & tbf_INUSE)) {
+            maxPageStart = std::max(maxPageStart, (int)box->pageStart);
+            maxTyped = std::max(maxTyped, (int)box->typedEnd);
+            if (box->nameBox && box->nameBox->text) name = box->nameBox->text;
+            if (askedAt < 0 && box->choiceBox && (box->choiceBox->flags & tbf_ASKING)) askedAt = frame;
+            if (box->flags & tbf_CLOSING) answer = gDlg.choice;
+        }
+        sawConversationMode |= (gGameMode & mode_CONVERSATION) != 0;
+    }
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    ASSERT_NE(box, nullptr) << "the queued conversation did not open";
+    EXPECT_EQ(name, u"Mayor Hobb");
+    EXPECT_GT(maxPageStart, 0) << "no second page";
+    EXPECT_GT(maxTyped, 16 * 60);
+    EXPECT_EQ(sawConversationMode, 1);
+    EXPECT_GT(askedAt, 0) << "the question was not asked";
+    EXPECT_EQ(answer, 1) << "the second answer";
+    EXPECT_EQ(followUp, u"Perhaps another day, then.");
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    ASSERT_FALSE(shots.empty()) << "no screenshot folder";
+    fs::path file = FindInsensitive(shots, "QH_00040.TGA");
+    ASSERT_FALSE(file.empty());
+    std::error_code ignored;
+    fs::copy_file(file, "endtoend_conversation.tga", fs::copy_options::overwrite_existing, ignored);
 }
 
 }   // namespace

@@ -208,7 +208,8 @@ TEST_F(MainLoopTest, ScreenKeysDoNothingOutsidePlainPlayOrWithoutAMapScreen)
         SetMode(c.mode);
         Feed({ c.key });
         Frame();
-        EXPECT_EQ(gGameMode, c.mode) << std::hex << c.mode;
+        // The conversation bit itself follows the open text boxes (none here).
+        EXPECT_EQ(gGameMode, c.mode & ~mode_CONVERSATION) << std::hex << c.mode;
     }
 }
 
