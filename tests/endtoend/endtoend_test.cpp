@@ -317,9 +317,9 @@ TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
         for (TextBox& b : gDlg.boxes) {
             if (!(b.flags & tbf_INUSE) || b.parent || !b.text) continue;
             if (!box && std::u16string(b.text).rfind(u"Welcome", 0) == 0) box = &b;
-            if (&b != box && std::u16string(b.text).rfind(u"Perhaps", 0) == 0) followUp = b.text;
+            if (std::u16string(b.text).rfind(u"Perhaps", 0) == 0) followUp = b.text;   // in any slot
         }
-        if (box && (box->flags & tbf_INUSE)) {
+        if (box && (box->flags & tbf_INUSE) && followUp.empty()) {
             maxPageStart = std::max(maxPageStart, (int)box->pageStart);
             maxTyped = std::max(maxTyped, (int)box->typedEnd);
             if (box->nameBox && box->nameBox->text) name = box->nameBox->text;
