@@ -61,6 +61,7 @@ protected:
             { "FEED", Words(10) + u"\nAAAA" },
             { "INDENTED", u"%MAYOR#NAME_MAYOR " + Words(30) },
             { "TALK", u"Hello." },
+            { "GOLD_WORD", u"AA [AA] AA" },
         }));
         dlg_LoadRegionText(t);
         std::fclose(t);
@@ -297,6 +298,30 @@ TEST_F(TextBoxTest, LayoutEdgesDotsLabelsMarkersAndTheIndent)
     EXPECT_EQ(g[32].x, 112 + 12);   // the fifth line starts at the margin and holds three
     EXPECT_EQ(g[32].y, g[0].y + 4 * 19);
     EXPECT_EQ(g[43].y, g[32].y);
+}
+
+TEST_F(TextBoxTest, TheUpdateDrawsTheTypedGlyphsInTheirColoursOnBucket25)
+{
+    dlg_OpenBox("CONVERSATION", "GOLD_WORD", &result_);
+    Frames(20);   // slid in and typed out; the glow has reached full brightness
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    std::vector<std::string> glyphs;
+    int modes = 0;
+    for (const std::string& l : lines) {
+        if (l.rfind("25 SPRITE code=0x64", 0) == 0) glyphs.push_back(l);
+        modes += l.rfind("25 DRAWMODE", 0) == 0;
+    }
+    ASSERT_EQ(glyphs.size(), 6u);
+    EXPECT_GE(modes, 1);
+    // Pushed in order, so read back last first: "AA" at 40, 51; "[AA]" in gold 16 + 5 pixels after
+    // the last glyph's start (the marks take no room); the space after it resets the colour.
+    const char* want[6] = {
+        "rgb=128,128,128 xy=(40,371) uv=(0,0) clut=0 wh=11x16",  "rgb=128,128,128 xy=(51,371) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,104,48 xy=(72,371) uv=(0,0) clut=0 wh=11x16",   "rgb=128,104,48 xy=(83,371) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,128,128 xy=(104,371) uv=(0,0) clut=0 wh=11x16", "rgb=128,128,128 xy=(115,371) uv=(0,0) clut=0 wh=11x16"
+    };
+    for (int i = 0; i < 6; i++)
+        EXPECT_NE(glyphs[size_t(5 - i)].find(want[i]), std::string::npos) << glyphs[size_t(5 - i)];
 }
 
 TEST_F(TextBoxTest, AQuestionWhoseChoiceBoxCannotOpenEndsWithoutOne)
