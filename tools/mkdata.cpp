@@ -69,6 +69,15 @@ static void mkd_WriteSounds(const std::string& out)
     WriteFile(out, "SFX", "QH_SM.SBK", sndw_BuildBank(sndw_SampleMenuSounds()));
 }
 
+// The music list, its tracks and the town's speech pack.
+static void mkd_WriteMusicAndSpeech(const std::string& out)
+{
+    std::string list = sndw_SampleMusicList();
+    WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
+    for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -81,5 +90,6 @@ int main(int argc, char** argv)
     mkd_WriteTextures(out);
     mkd_WriteTexts(out);
     mkd_WriteSounds(out);
+    mkd_WriteMusicAndSpeech(out);
     return sFailures ? 1 : 0;
 }

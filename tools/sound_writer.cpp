@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "audio/speech.h"
+#include "tools/wav_writer.h"
+
 Bytes sndw_BuildBank(const std::vector<SoundDesc>& sounds)
 {
     Bytes out;
@@ -108,4 +111,90 @@ std::vector<SoundDesc> sndw_SampleMenuSounds()
     std::vector<SoundDesc> out;
     AddMenuSounds(out);
     return out;
+}
+
+std::vector<i16> sndw_Melody(u32 rate, const std::vector<int>& hz, int ms, int amplitude)
+{
+    std::vector<i16> out;
+    for (int h : hz) {
+        std::vector<i16> note = h ? sndw_Tone(rate, h, ms, amplitude) : std::vector<i16>(size_t(rate) * ms / 1000);
+        out.insert(out.end(), note.begin(), note.end());
+    }
+    return out;
+}
+
+std::string sndw_SampleMusicList()
+{
+    std::string text = "- Quillhaven music list: a track name with its volume plus one, then the maps -\r\n"
+                       "options 101\r\n"
+                       "jdeath 111, jflash 121\r\n"
+                       "JMBOSS=101\r\n"
+                       "- a name given twice keeps the later number -\r\n"
+                       "Options 91\r\n"
+                       "- region, map, music, sound bank, volume, reverb -\r\n"
+                       "1 1 dreamertown dreamer 100 0\r\n"
+                       "1 2 dreamertown dreamer\r\n"
+                       "   100 40\r\n";
+    for (int map = 3; map <= 13; map++) {
+        const char* music = map == 12 ? "dreamerstorm" : "dreamertown";
+        int reverb = map == 1 || map == 12 ? 0 : 40;
+        text += "1," + std::to_string(map) + "," + music + ",dreamer,100," + std::to_string(reverb) + "\r\n";
+    }
+    text += "- the storm track once more, louder -\r\n1 12 dreamerstorm dreamer 110 0\r\n";
+    return text;
+}
+
+std::vector<DataFile> sndw_SampleTracks()
+{
+    const u32 r = 11025;
+    std::vector<DataFile> out;
+    auto pcm = [&](const char* name, const std::vector<i16>& samples) {
+        Bytes data;
+        for (i16 v : samples) bw_U16(data, u16(v));
+        out.push_back({ std::string("MUS/") + name + ".WAV", wavw_BuildPcm(1, r, 16, data) });
+    };
+    // The town's tune, in IMA ADPCM.
+    std::vector<i16> town = sndw_Melody(r, { 392, 440, 494, 523, 494, 440, 392, 0, 330, 392, 440, 392 }, 500, 6000);
+    out.push_back({ "MUS/DREAMERTOWN.WAV", wavw_BuildImaAdpcm(1, r, town, 256) });
+    pcm("DREAMERSTORM", sndw_Melody(r, { 196, 0, 185, 0, 175, 0, 165, 0 }, 500, 7000));
+    pcm("OPTIONS", sndw_Melody(r, { 523, 659, 784, 659, 523, 0 }, 400, 5000));
+    pcm("JDEATH", sndw_Melody(r, { 392, 330, 262, 196 }, 300, 7000));
+    pcm("JFLASH", sndw_Melody(r, { 1047, 1319 }, 150, 6000));
+    pcm("JMBOSS", sndw_Melody(r, { 147, 156, 147, 139, 147, 156 }, 400, 8000));
+    return out;
+}
+
+Bytes sndw_BuildSpeechPack(const std::vector<SpeechClipDesc>& clips, u8 key)
+{
+    Bytes out;
+    bw_U32(out, u32(clips.size()));
+    u32 offset = 0;
+    for (const SpeechClipDesc& c : clips) {
+        bw_Name(out, c.name.c_str(), 32);
+        bw_U32(out, offset);
+        bw_U32(out, u32(c.wav.size()));
+        offset += u32(c.wav.size());
+    }
+    for (const SpeechClipDesc& c : clips) {
+        u8 k = key;
+        for (u8 b : c.wav) out.push_back(u8(b ^ k++));
+    }
+    return out;
+}
+
+// A spoken line: a few syllables of falling and rising pitch.
+static Bytes Voice(std::vector<int> syllables)
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, syllables, 140, 7000)) bw_U16(data, u16(v));
+    return wavw_BuildPcm(1, r, 16, data);
+}
+
+Bytes sndw_SampleSpeechPack()
+{
+    return sndw_BuildSpeechPack({ { "TOWN_WELCOME", Voice({ 220, 247, 0, 262, 220, 196 }) },
+                                  { "TOWN_SIGN", Voice({ 180, 200, 160 }) },
+                                  { "TOWN_SIGN_AGAIN", Voice({ 200, 170 }) } },
+                                SPEECH_KEY_START);
 }

@@ -32,3 +32,27 @@ SoundDesc sndw_Sound(const char* name, std::vector<i16> pcm, u16 rate);
 // The banks of the sample data: the starting town's DREAMER and the title's QH_SM.
 std::vector<SoundDesc> sndw_SampleTownSounds();
 std::vector<SoundDesc> sndw_SampleMenuSounds();
+
+// A file of the sample data: its name below the data folder (with '/') and its bytes.
+struct DataFile {
+    std::string name;
+    Bytes bytes;
+};
+
+// Notes of hz (0 = a rest), each ms long, one after the other.
+std::vector<i16> sndw_Melody(u32 rate, const std::vector<int>& hz, int ms, int amplitude);
+// The music list of the sample data: comments, lower case, records split over lines, a repeated
+// name, and region 1's maps with music, bank and reverb.
+std::string sndw_SampleMusicList();
+// MUS/<name>.WAV for every track of that list (one in IMA ADPCM, the others PCM).
+std::vector<DataFile> sndw_SampleTracks();
+
+struct SpeechClipDesc {
+    std::string name;   // the text key, up to 31 characters
+    Bytes wav;          // the clip's WAV image, before scrambling
+};
+// u32 count, 40-byte entries {name, offset from the directory's end, size}, then the clips, each
+// XORed with a running key that starts at key.
+Bytes sndw_BuildSpeechPack(const std::vector<SpeechClipDesc>& clips, u8 key);
+// SPC/DREAMER.PCK: a clip for each of the town's conversation keys.
+Bytes sndw_SampleSpeechPack();
