@@ -7,9 +7,13 @@
 // them use the same integer arithmetic, so they give the same pixels.
 #include "compat/raster/raster.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,15 +25,17 @@
 #endif
 
 // ---------------------------------------------------------------------------------------------
-// Texture copies: every texture is sampled from an A8R8G8B8 copy with one extra column and row
-// (repeating column 0 and row 0), so that a bilinear sample reads its 2 x 2 texels without wrapping.
+// Texture copies: every texture is sampled from an A8R8G8B8 copy laid out in row pairs: element
+// (x, y) holds texel (x, y) and the texel below it (row y + 1, wrapping), with one extra column
+// repeating column 0, so one 16-byte load at (x, y) gives the 2 x 2 texels of a bilinear sample.
 
 struct TexCopy {
     const void* texels;
     u32 stamp;
     int format, width, height, pitch;
     const u32* palette;
-    int keyed;   // keyed texels became transparent black
+    int keyed;    // keyed texels became transparent
+    int filled;   // transparent key texels took their neighbours' colour (bilinear copies)
     u32 key;
     u32* data;
     u32 used;
@@ -81,30 +87,77 @@ static u32 rawToArgb(int format, u32 raw, const u32* palette)
     }
 }
 
-static void fillCopy(TexCopy* c, const RasterTexture* t)
+// A transparent key texel takes the mean colour of its neighbours that are not key texels, so that a
+// bilinear sample next to it shows the neighbours' colour, never the key's (nor black).
+static void fillKeyTexels(u32* plane, const u8* isKey, int w, int h)
 {
-    int w = t->width, h = t->height, stride = w + 1;
     for (int y = 0; y < h; y++) {
-        u32* out = c->data + (ptrdiff_t)y * stride;
         for (int x = 0; x < w; x++) {
-            u32 raw = readRaw(t, x, y);
-            out[x] = (c->keyed && raw == c->key) ? 0u : rawToArgb(t->format, raw, t->palette);
+            u32& t = plane[(ptrdiff_t)y * w + x];
+            if (!isKey[(ptrdiff_t)y * w + x] || (t >> 24) != 0) continue;
+            u32 r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; dy++) {
+                int ny = (y + dy + h) % h;
+                for (int dx = -1; dx <= 1; dx++) {
+                    int nx = (x + dx + w) % w;
+                    if (isKey[(ptrdiff_t)ny * w + nx]) continue;
+                    u32 c = plane[(ptrdiff_t)ny * w + nx];
+                    r += c >> 16 & 255;
+                    g += c >> 8 & 255;
+                    b += c & 255;
+                    n++;
+                }
+            }
+            t = n ? ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | (b + n / 2) / n : 0u;
         }
-        out[w] = out[0];
     }
-    std::memcpy(c->data + (ptrdiff_t)h * stride, c->data, (size_t)stride * 4);
 }
 
-static const TexCopy* findCopy(const RasterTexture* t, int keyed)
+static int fillCopy(TexCopy* c, const RasterTexture* t)
 {
-    u32 key = keyed ? t->colorKey : 0;
+    int w = t->width, h = t->height, stride = w + 1;
+    u32* plane = (u32*)std::malloc((size_t)w * (size_t)h * 4);
+    u8* isKey = c->filled ? (u8*)std::malloc((size_t)w * (size_t)h) : nullptr;
+    if (!plane || (c->filled && !isKey)) {
+        std::free(plane);
+        std::free(isKey);
+        return 0;
+    }
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            u32 raw = readRaw(t, x, y);
+            int key = t->hasColorKey && raw == t->colorKey;
+            if (isKey) isKey[(ptrdiff_t)y * w + x] = (u8)key;
+            plane[(ptrdiff_t)y * w + x] = (c->keyed && key) ? 0u : rawToArgb(t->format, raw, t->palette);
+        }
+    }
+    if (isKey) fillKeyTexels(plane, isKey, w, h);
+    for (int y = 0; y < h; y++) {
+        const u32* top = plane + (ptrdiff_t)y * w;
+        const u32* below = plane + (ptrdiff_t)((y + 1) % h) * w;
+        u32* out = c->data + (ptrdiff_t)y * stride * 2;
+        for (int x = 0; x < w; x++) {
+            out[2 * x] = top[x];
+            out[2 * x + 1] = below[x];
+        }
+        out[2 * w] = top[0];
+        out[2 * w + 1] = below[0];
+    }
+    std::free(plane);
+    std::free(isKey);
+    return 1;
+}
+
+static const TexCopy* findCopy(const RasterTexture* t, int keyed, int filled)
+{
+    u32 key = keyed || filled ? t->colorKey : 0;
     ++gCopyClock;
     for (int k = 0; k < COPY_SLOTS; k++) {
         int i = (gLastCopy + k) % COPY_SLOTS;
         TexCopy* c = &gCopies[i];
         if (c->data && c->texels == t->texels && c->stamp == t->stamp && c->format == t->format &&
             c->width == t->width && c->height == t->height && c->pitch == t->pitch && c->palette == t->palette &&
-            c->keyed == keyed && c->key == key) {
+            c->keyed == keyed && c->filled == filled && c->key == key) {
             c->used = gCopyClock;
             gLastCopy = i;
             return c;
@@ -121,7 +174,7 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed)
     TexCopy* c = &gCopies[victim];
     std::free(c->data);
     *c = TexCopy{};
-    c->data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)(t->height + 1) * 4);
+    c->data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)t->height * 8);
     if (!c->data) return nullptr;
     c->texels = t->texels;
     c->stamp = t->stamp;
@@ -131,9 +184,14 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed)
     c->pitch = t->pitch;
     c->palette = t->palette;
     c->keyed = keyed;
+    c->filled = filled;
     c->key = key;
     c->used = gCopyClock;
-    fillCopy(c, t);
+    if (!fillCopy(c, t)) {
+        std::free(c->data);
+        *c = TexCopy{};
+        return nullptr;
+    }
     gLastCopy = victim;
     return c;
 }
@@ -149,7 +207,8 @@ void raster_ForgetTexture(const void* texels)
 }
 
 // A null texture samples as opaque white.
-static u32 gWhite[4] = { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
+static u32 gWhite[8] = { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                         0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
 
 // ---------------------------------------------------------------------------------------------
 // Draw context and attributes.
@@ -174,7 +233,7 @@ struct Ctx {
     u8* depth;
     int depthPitch;
     int clipX0, clipY0, clipX1, clipY1;
-    const u32* tex;   // the copy's texels, stride texW + 1
+    const u32* tex;   // the copy's texel pairs, texW + 1 of them per row
     int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
     int useTex;   // 0 none, 1 point, 2 bilinear
     int colorOp, alphaOp, alphaTest, keyTest, dither;
@@ -185,7 +244,10 @@ struct Ctx {
     SpanFn scalar;            // handles every state, with clamping
     WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
     int width;                // of the target
+    int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
 };
+
+constexpr int BAND_ROWS = 16;
 
 static inline void stepAttr(Attr& a, const Attr& d)
 {
@@ -228,7 +290,7 @@ static inline u32 samplePoint(const Ctx& c, u32 u, u32 v)
 {
     int x = wrapIndex((i32)u >> 16, c.texW, c.texWMask, c.texPow2);
     int y = wrapIndex((i32)v >> 16, c.texH, c.texHMask, c.texPow2);
-    return c.tex[y * c.texStride + x];
+    return c.tex[(y * c.texStride + x) * 2];
 }
 
 // Per 8-bit channel: (a * (256 - f) + b * f) >> 8, two channels per multiply.
@@ -245,9 +307,9 @@ static inline u32 sampleLinear(const Ctx& c, u32 u, u32 v)
     int x = wrapIndex((i32)u >> 16, c.texW, c.texWMask, c.texPow2);
     int y = wrapIndex((i32)v >> 16, c.texH, c.texHMask, c.texPow2);
     u32 fx = (u >> 8) & 255, fy = (v >> 8) & 255;
-    const u32* p = c.tex + y * c.texStride + x;
-    u32 top = lerp2(p[0], p[1], fx);
-    u32 bottom = lerp2(p[c.texStride], p[c.texStride + 1], fx);
+    const u32* p = c.tex + (y * c.texStride + x) * 2;
+    u32 top = lerp2(p[0], p[2], fx);
+    u32 bottom = lerp2(p[1], p[3], fx);
     return lerp2(top, bottom, fy);
 }
 
@@ -520,8 +582,8 @@ static inline __m128i lerpx8(__m128i a, __m128i b, __m128i ia, __m128i fb)
 // Four texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
 // alpha-green halves of 16-bit lanes.
 template <int TEX>
-[[gnu::always_inline]] static inline void fetchSse(const u32* tex, int stride, __m128i U, __m128i V, __m128i wMask,
-                                                   __m128i hMask, __m128i shift, __m128i& rbT, __m128i& agT)
+[[gnu::always_inline]] static inline void fetchSse(const u32* tex, __m128i U, __m128i V, __m128i wMask, __m128i hMask,
+                                                   __m128i shift, __m128i& rbT, __m128i& agT)
 {
     const __m128i lowMask = _mm_set1_epi32(0x00FF00FF);
     const __m128i byteMask = _mm_set1_epi32(255), w256 = _mm_set1_epi32(0x01000100);
@@ -529,28 +591,21 @@ template <int TEX>
     __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
     __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
     __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
-    _mm_store_si128((__m128i*)idx, at);
+    _mm_store_si128((__m128i*)idx, _mm_add_epi32(at, at));
     if (TEX == 1) {
         __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
         rbT = _mm_and_si128(t, lowMask);
         agT = _mm_srli_epi16(t, 8);
     } else {
-        const u32* p0 = tex + idx[0];
-        const u32* p1 = tex + idx[1];
-        const u32* p2 = tex + idx[2];
-        const u32* p3 = tex + idx[3];
-        __m128i a01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p0), _mm_loadl_epi64((const __m128i*)p1));
-        __m128i a23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p2), _mm_loadl_epi64((const __m128i*)p3));
-        __m128i b01 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p0 + stride)),
-                                         _mm_loadl_epi64((const __m128i*)(p1 + stride)));
-        __m128i b23 = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p2 + stride)),
-                                         _mm_loadl_epi64((const __m128i*)(p3 + stride)));
-        __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
-        __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
-        __m128i t00 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0)));
-        __m128i t01 = _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1)));
-        __m128i t10 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0)));
-        __m128i t11 = _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)));
+        // Each load: top-left, bottom-left, top-right, bottom-right.
+        __m128i q0 = _mm_loadu_si128((const __m128i*)(tex + idx[0]));
+        __m128i q1 = _mm_loadu_si128((const __m128i*)(tex + idx[1]));
+        __m128i q2 = _mm_loadu_si128((const __m128i*)(tex + idx[2]));
+        __m128i q3 = _mm_loadu_si128((const __m128i*)(tex + idx[3]));
+        __m128i lo01 = _mm_unpacklo_epi32(q0, q1), hi01 = _mm_unpackhi_epi32(q0, q1);
+        __m128i lo23 = _mm_unpacklo_epi32(q2, q3), hi23 = _mm_unpackhi_epi32(q2, q3);
+        __m128i t00 = _mm_unpacklo_epi64(lo01, lo23), t10 = _mm_unpackhi_epi64(lo01, lo23);
+        __m128i t01 = _mm_unpacklo_epi64(hi01, hi23), t11 = _mm_unpackhi_epi64(hi01, hi23);
         __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), byteMask);
         __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), byteMask);
         fx = _mm_or_si128(fx, _mm_slli_epi32(fx, 16));
@@ -602,7 +657,6 @@ struct SseK {
         const __m128i wMask = _mm_set1_epi32(c.texWMask), hMask = _mm_set1_epi32(c.texHMask);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const u32* tex = c.tex;
-        const int stride = c.texStride;
         // Past the span's end a partial group may touch pixels of the same row (written back
         // unchanged); at the row's end it goes through a copy instead.
         const int roomy = x0 + ((n + 3) & ~3) <= c.width;
@@ -612,7 +666,7 @@ struct SseK {
             __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
             if (TEX) {
                 __m128i rbT, agT;
-                fetchSse<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
+                fetchSse<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
                 rbS = div255x8(_mm_mullo_epi16(rbT, rbS));
                 agS = div255x8(_mm_mullo_epi16(agT, agS));
             }
@@ -741,7 +795,6 @@ struct SseG {
             dither6 = _mm_srli_epi32(d, 2);
         }
         const u32* tex = c.tex;
-        const int stride = c.texStride;
         alignas(16) u32 tmpPx[4];
         alignas(16) u16 tmpZ[8];
         int x = x0;
@@ -777,7 +830,7 @@ struct SseG {
                 __m128i agS = _mm_or_si128(_mm_srli_epi32(G, 16), _mm_and_si128(A, highMask));
                 if (TEX) {
                     __m128i rbT, agT;
-                    fetchSse<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
+                    fetchSse<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
                     if (keyTest) pass = _mm_and_si128(pass, _mm_cmpgt_epi32(_mm_srli_epi32(agT, 16), half));
                     __m128i modRb = div255x8(_mm_mullo_epi16(rbT, rbS));
                     __m128i modAg = div255x8(_mm_mullo_epi16(agT, agS));
@@ -901,10 +954,16 @@ RASTER_AVX __m256i lerpx16(__m256i a, __m256i b, __m256i ia, __m256i fb)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ia), _mm256_mullo_epi16(b, fb)), 8);
 }
 
+RASTER_AVX __m256i loadQuads(const u32* a, const u32* b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)a)),
+                                   _mm_loadu_si128((const __m128i*)b), 1);
+}
+
 // Eight texels at (U, V) in 16.16: fetched (TEX 1) or bilinearly filtered (TEX 2), as the red-blue and
 // alpha-green halves of 16-bit lanes.
 template <int TEX>
-RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m256i wMask, __m256i hMask, __m128i shift,
+RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __m256i hMask, __m128i shift,
                          __m256i& rbT, __m256i& agT)
 {
     const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
@@ -914,34 +973,19 @@ RASTER_AVX void fetchAvx(const u32* tex, int stride, __m256i U, __m256i V, __m25
     __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
     __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
     if (TEX == 1) {
-        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 4);
+        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 8);
         rbT = _mm256_and_si256(t, lowMask);
         agT = _mm256_srli_epi16(t, 8);
     } else {
-        _mm256_store_si256((__m256i*)idx, at);
-        const u32* p[8];
-        for (int i = 0; i < 8; i++) p[i] = tex + idx[i];
-        // Lane 0 holds pixels 0..3, lane 1 pixels 4..7.
-        __m256i a0 = _mm256_setr_m128i(
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[0]), _mm_loadl_epi64((const __m128i*)p[1])),
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[4]), _mm_loadl_epi64((const __m128i*)p[5])));
-        __m256i a1 = _mm256_setr_m128i(
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[2]), _mm_loadl_epi64((const __m128i*)p[3])),
-            _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)p[6]), _mm_loadl_epi64((const __m128i*)p[7])));
-        __m256i b0 = _mm256_setr_m128i(_mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[0] + stride)),
-                                                          _mm_loadl_epi64((const __m128i*)(p[1] + stride))),
-                                       _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[4] + stride)),
-                                                          _mm_loadl_epi64((const __m128i*)(p[5] + stride))));
-        __m256i b1 = _mm256_setr_m128i(_mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[2] + stride)),
-                                                          _mm_loadl_epi64((const __m128i*)(p[3] + stride))),
-                                       _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)(p[6] + stride)),
-                                                          _mm_loadl_epi64((const __m128i*)(p[7] + stride))));
-        __m256 fa0 = _mm256_castsi256_ps(a0), fa1 = _mm256_castsi256_ps(a1);
-        __m256 fb0 = _mm256_castsi256_ps(b0), fb1 = _mm256_castsi256_ps(b1);
-        __m256i t00 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(2, 0, 2, 0)));
-        __m256i t01 = _mm256_castps_si256(_mm256_shuffle_ps(fa0, fa1, _MM_SHUFFLE(3, 1, 3, 1)));
-        __m256i t10 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(2, 0, 2, 0)));
-        __m256i t11 = _mm256_castps_si256(_mm256_shuffle_ps(fb0, fb1, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm256_store_si256((__m256i*)idx, _mm256_add_epi32(at, at));
+        // Each 16-byte load: top-left, bottom-left, top-right, bottom-right; lane 0 holds pixels
+        // 0..3, lane 1 pixels 4..7.
+        __m256i q0 = loadQuads(tex + idx[0], tex + idx[4]), q1 = loadQuads(tex + idx[1], tex + idx[5]);
+        __m256i q2 = loadQuads(tex + idx[2], tex + idx[6]), q3 = loadQuads(tex + idx[3], tex + idx[7]);
+        __m256i lo01 = _mm256_unpacklo_epi32(q0, q1), hi01 = _mm256_unpackhi_epi32(q0, q1);
+        __m256i lo23 = _mm256_unpacklo_epi32(q2, q3), hi23 = _mm256_unpackhi_epi32(q2, q3);
+        __m256i t00 = _mm256_unpacklo_epi64(lo01, lo23), t10 = _mm256_unpackhi_epi64(lo01, lo23);
+        __m256i t01 = _mm256_unpacklo_epi64(hi01, hi23), t11 = _mm256_unpackhi_epi64(hi01, hi23);
         __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
         __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
         fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
@@ -993,14 +1037,13 @@ struct AvxK {
         const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const u32* tex = c.tex;
-        const int stride = c.texStride;
         const u32* rowEnd = (const u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + c.width;
         while (n > 0) {
             __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
             __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
             if (TEX) {
                 __m256i rbT, agT;
-                fetchAvx<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
+                fetchAvx<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
                 rbS = div255x16(_mm256_mullo_epi16(rbT, rbS));
                 agS = div255x16(_mm256_mullo_epi16(agT, agS));
             }
@@ -1121,7 +1164,6 @@ struct AvxG {
             dither6 = _mm256_srli_epi32(d, 2);
         }
         const u32* tex = c.tex;
-        const int stride = c.texStride;
         alignas(32) u32 tmpPx[8];
         alignas(32) u16 tmpZ[8];
         int x = x0;
@@ -1158,7 +1200,7 @@ struct AvxG {
                 __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
                 if (TEX) {
                     __m256i rbT, agT;
-                    fetchAvx<TEX>(tex, stride, U, V, wMask, hMask, shift, rbT, agT);
+                    fetchAvx<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
                     if (keyTest) pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(agT, 16), half));
                     __m256i modRb = div255x16(_mm256_mullo_epi16(rbT, rbS));
                     __m256i modAg = div255x16(_mm256_mullo_epi16(agT, agS));
@@ -1266,6 +1308,38 @@ static const WalkFn kAvxGeneralWalks[3][2][2] = {
     { { walkAvxG<2, 0, 0>, walkAvxG<2, 0, 1> }, { walkAvxG<2, 1, 0>, walkAvxG<2, 1, 1> } },
 };
 
+// The same loops compiled for processors with AVX-512 (VL, BW): the same instructions on 256-bit
+// registers, with 32 of them instead of 16.
+#define RASTER_AVX512 "avx2,avx512f,avx512vl,avx512bw,avx512dq"
+
+template <int TEX, int BLEND>
+[[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512(const Ctx& c, TriWalk& t)
+{
+    typename AvxK<TEX, BLEND>::Consts k;
+    AvxK<TEX, BLEND>::prepare(t.d, &k);
+    walkRows<AvxK<TEX, BLEND>>(c, t, k);
+}
+
+template <int TEX, int HASZ, int FMT>
+[[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512G(const Ctx& c, TriWalk& t)
+{
+    typename AvxG<TEX, HASZ, FMT>::Consts k;
+    AvxG<TEX, HASZ, FMT>::prepare(t.d, &k);
+    walkRows<AvxG<TEX, HASZ, FMT>>(c, t, k);
+}
+
+static const WalkFn kAvx512Walks[3][3] = {
+    { walkAvx512<0, 0>, walkAvx512<0, 1>, walkAvx512<0, 2> },
+    { walkAvx512<1, 0>, walkAvx512<1, 1>, walkAvx512<1, 2> },
+    { walkAvx512<2, 0>, walkAvx512<2, 1>, walkAvx512<2, 2> },
+};
+
+static const WalkFn kAvx512GeneralWalks[3][2][2] = {
+    { { walkAvx512G<0, 0, 0>, walkAvx512G<0, 0, 1> }, { walkAvx512G<0, 1, 0>, walkAvx512G<0, 1, 1> } },
+    { { walkAvx512G<1, 0, 0>, walkAvx512G<1, 0, 1> }, { walkAvx512G<1, 1, 0>, walkAvx512G<1, 1, 1> } },
+    { { walkAvx512G<2, 0, 0>, walkAvx512G<2, 0, 1> }, { walkAvx512G<2, 1, 0>, walkAvx512G<2, 1, 1> } },
+};
+
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -1298,6 +1372,9 @@ int raster_SetSimdLevel(int level)
     best = 1;
 #if RASTER_AVX2
     if (__builtin_cpu_supports("avx2")) best = 2;
+    if (best == 2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
+        best = 3;
 #endif
 #endif
     gSimdLevel = level < 0 ? 0 : level > best ? best : level;
@@ -1321,7 +1398,7 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
     if (!t || !s || !t->pixels || t->width <= 0 || t->height <= 0 || t->width > 65535 || t->height > 65535) return 0;
     if (t->format != rtg_RGB565 && t->format != rtg_XRGB8888) return 0;
     *c = Ctx{};
-    if (gSimdLevel < 0) raster_SetSimdLevel(2);
+    if (gSimdLevel < 0) raster_SetSimdLevel(3);
     c->pixels = (u8*)t->pixels;
     c->pitch = t->pitch;
     c->format = t->format;
@@ -1358,7 +1435,9 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
     c->texStride = 2;
     if (texOn && tex && tex->texels && tex->width > 0 && tex->height > 0) {
         int keyed = s->colorKey && tex->hasColorKey;
-        const TexCopy* copy = findCopy(tex, keyed);
+        // Under bilinear filtering a transparent key texel lends no colour of its own.
+        int filled = c->useTex == 2 && tex->hasColorKey;
+        const TexCopy* copy = findCopy(tex, keyed, filled);
         if (!copy) return 0;
         c->tex = copy->data;
         c->texW = tex->width;
@@ -1383,6 +1462,7 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         c->walk = kSseWalks[c->useTex][blend];
 #if RASTER_AVX2
         if (gSimdLevel >= 2) c->walk = kAvxWalks[c->useTex][blend];
+        if (gSimdLevel >= 3) c->walk = kAvx512Walks[c->useTex][blend];
 #endif
     }
     if (c->walk == walkScalar && c->texPow2) {
@@ -1399,6 +1479,7 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         c->walk = kSseGeneralWalks[c->useTex][zm != 0][c->format];
 #if RASTER_AVX2
         if (gSimdLevel >= 2) c->walk = kAvxGeneralWalks[c->useTex][zm != 0][c->format];
+        if (gSimdLevel >= 3) c->walk = kAvx512GeneralWalks[c->useTex][zm != 0][c->format];
 #endif
     }
 #endif
@@ -1482,6 +1563,16 @@ static void vertexValues(const Ctx& c, const RasterVertex* p, double ub, double 
     out->z = z * 65535.0;
 }
 
+// Whether any of this thread's bands meets rows [y0, y1).
+static inline int bandsMeet(const Ctx& c, int y0, int y1)
+{
+    if (c.bands <= 1) return 1;
+    const int period = BAND_ROWS * c.bands;
+    int start = (y0 / period) * period + c.band * BAND_ROWS;
+    if (start + BAND_ROWS <= y0) start += period;
+    return start < y1;
+}
+
 static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVertex* p1, const RasterVertex* p2)
 {
     const RasterVertex* v[3] = { p0, p1, p2 };
@@ -1507,7 +1598,7 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
     int yTop = ceil16(Y[0]), yBot = ceil16(Y[2]);
     if (yTop < c.clipY0) yTop = c.clipY0;
     if (yBot > c.clipY1) yBot = c.clipY1;
-    if (yTop >= yBot) return;
+    if (yTop >= yBot || !bandsMeet(c, yTop, yBot)) return;
     i32 minX = X[0] < X[1] ? (X[0] < X[2] ? X[0] : X[2]) : (X[1] < X[2] ? X[1] : X[2]);
     i32 maxX = X[0] > X[1] ? (X[0] > X[2] ? X[0] : X[2]) : (X[1] > X[2] ? X[1] : X[2]);
     if (ceil16(maxX) <= c.clipX0 || ceil16(minX) >= c.clipX1) return;
@@ -1584,8 +1675,33 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
         for (int q = 0; q < 3; q++)
             if (!(v[q]->z >= 0.0f && v[q]->z <= 1.0f)) wild = 1;
     }
-    (wild ? walkScalar : c.walk)(c, t);
+    WalkFn walk = wild ? walkScalar : c.walk;
+    if (c.bands <= 1) {
+        walk(c, t);
+        return;
+    }
+    // This thread's bands only; a band's first row starts from the triangle's planes stepped
+    // exactly as the single-thread walk steps them, so the pixels do not depend on the bands.
+    const int period = BAND_ROWS * c.bands;
+    int start = (t.yTop / period) * period + c.band * BAND_ROWS;
+    for (int y0 = start; y0 < t.yBot; y0 += period) {
+        int from = y0 > t.yTop ? y0 : t.yTop, to = y0 + BAND_ROWS < t.yBot ? y0 + BAND_ROWS : t.yBot;
+        if (from >= to) continue;
+        TriWalk b = t;
+        u32 k = (u32)(from - t.yTop);
+        b.rowBase.r += k * t.dy.r;
+        b.rowBase.g += k * t.dy.g;
+        b.rowBase.b += k * t.dy.b;
+        b.rowBase.a += k * t.dy.a;
+        b.rowBase.u += k * t.dy.u;
+        b.rowBase.v += k * t.dy.v;
+        b.rowBase.z += (i64)k * t.dy.z;
+        b.yTop = from;
+        b.yBot = to;
+        walk(c, b);
+    }
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // Lines and points: one pixel per step of the major axis, both ends included; a point covers the
@@ -1686,12 +1802,117 @@ static void drawPoint(const Ctx& c, const RasterVertex* p)
 
 // ---------------------------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------------------------
+// Worker threads: a draw call's triangles are drawn by every thread, each on its own bands of rows,
+// and the call returns when all are done (so calls stay in order).
+
+constexpr int MAX_THREADS = 32;
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::atomic<u32> generation{ 0 };
+    std::atomic<int> pending{ 0 };
+    int started = 0;
+    // The current call.
+    const Ctx* ctx = nullptr;
+    const RasterVertex* v = nullptr;
+    int count = 0, bands = 0;
+};
+
+// Never destroyed: the workers may still wait on it while the process exits.
+static Pool& gPool = *new Pool;
+static int gThreads;   // 0: automatic
+
+static void drawBand(Ctx c, int band, int bands, const RasterVertex* v, int count)
+{
+    c.band = band;
+    c.bands = bands;
+    for (int i = 0; i + 3 <= count; i += 3) drawTriangle(c, &v[i], &v[i + 1], &v[i + 2]);
+}
+
+static void workerMain(int index)
+{
+    u32 seen = 0;
+    for (;;) {
+        // Calls come in bursts: spin a little before sleeping.
+        u32 g = gPool.generation.load(std::memory_order_acquire);
+        for (int spin = 0; g == seen && spin < 20000; spin++) {
+#if RASTER_SSE2
+            _mm_pause();
+#endif
+            g = gPool.generation.load(std::memory_order_acquire);
+        }
+        if (g == seen) {
+            std::unique_lock<std::mutex> hold(gPool.lock);
+            gPool.wake.wait(hold, [&] { return gPool.generation.load(std::memory_order_acquire) != seen; });
+            g = gPool.generation.load(std::memory_order_acquire);
+        }
+        seen = g;
+        if (index < gPool.bands) drawBand(*gPool.ctx, index, gPool.bands, gPool.v, gPool.count);
+        gPool.pending.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+static int processors()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : (int)n;
+}
+
+int raster_SetThreads(int n)
+{
+    gThreads = n < 0 ? 0 : n > MAX_THREADS ? MAX_THREADS : n;
+    return gThreads;
+}
+
+int raster_ThreadsFor(const RasterTarget* target)
+{
+    if (gThreads) return gThreads;
+    if (!target || target->width < 1024 || target->height < 768) return 1;
+    return processors();
+}
+
+static void drawParallel(const Ctx& c, int bands, const RasterVertex* v, int count)
+{
+    // Workers are started once and live as long as the process (they sleep when idle).
+    while (gPool.started < bands - 1) {
+        std::thread(workerMain, gPool.started + 1).detach();
+        gPool.started++;
+    }
+    gPool.ctx = &c;
+    gPool.v = v;
+    gPool.count = count;
+    gPool.bands = bands;
+    gPool.pending.store(gPool.started, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> hold(gPool.lock);
+        gPool.generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    gPool.wake.notify_all();
+    drawBand(c, 0, bands, v, count);
+    while (gPool.pending.load(std::memory_order_acquire) > 0) {
+#if RASTER_SSE2
+        _mm_pause();
+#endif
+    }
+}
+
 void raster_DrawTriangles(const RasterTarget* target, const RasterState* state, const RasterTexture* texture,
                           const RasterVertex* v, int count)
 {
     Ctx c;
     if (!v || count < 3 || !makeCtx(&c, target, state, texture)) return;
     int wire = state->fill == rfm_WIREFRAME;
+    if (!wire) {
+        int bands = raster_ThreadsFor(target);
+        int rows = c.clipY1 - c.clipY0;
+        if (bands > rows / BAND_ROWS) bands = rows / BAND_ROWS;
+        if (bands > 1) {
+            drawParallel(c, bands, v, count);
+            return;
+        }
+    }
     for (int i = 0; i + 3 <= count; i += 3) {
         if (wire) {
             drawLine(c, &v[i], &v[i + 1]);

@@ -112,6 +112,15 @@ void raster_DrawPoints(const RasterTarget* target, const RasterState* state, con
 // Drops any cached copy made from these texels (call when a texture surface is freed).
 void raster_ForgetTexture(const void* texels);
 
-// Which loops may run, for tests and the benchmark: 2 AVX2 (when the processor has it), 1 SSE2,
-// 0 the scalar loops only. All give the same pixels. Returns the level in effect.
+// Which loops may run, for tests and the benchmark: 3 AVX2 with AVX-512's registers, 2 AVX2 (each
+// when the processor has it), 1 SSE2, 0 the scalar loops only. All give the same pixels. Returns the
+// level in effect.
 int raster_SetSimdLevel(int level);
+
+// Worker threads drawing bands of rows of a triangle list: 0 (the default) lets the rasterizer choose
+// (one thread below 1024 x 768, every processor from that size up); n >= 1 uses n threads at every
+// size (tests and the benchmark). Any count gives the same pixels. Returns the setting in effect.
+int raster_SetThreads(int n);
+
+// The number of threads a triangle list drawn on this target uses under the current setting.
+int raster_ThreadsFor(const RasterTarget* target);

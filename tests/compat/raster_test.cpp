@@ -326,6 +326,58 @@ TEST(RasterTest, ColourKeyDropsKeyedTexels)
     }
 }
 
+// Under bilinear filtering a key texel lends neither the key's colour nor black to its neighbours:
+// with the colour key on, and for an alpha texture whose key texels are transparent (the alpha test
+// then does the keying).
+struct KeyBleedCase {
+    const char* name;
+    int format;
+    u16 green, key;
+    int colorKey, alphaOp, alphaTest;
+};
+
+const KeyBleedCase kKeyBleed[] = {
+    { "colour key, 5-6-5", rtx_RGB565, 0x07E0, 0xF81F, 1, rop_TEXTURE, 0 },
+    { "alpha texture under the alpha test, 1-5-5-5", rtx_ARGB1555, 0x83E0, 0x7C1F, 0, rop_TEXTURE, 1 },
+};
+
+TEST(RasterTest, BilinearNeverShowsTheKeyColour)
+{
+    for (const KeyBleedCase& kc : kKeyBleed) {
+        SCOPED_TRACE(kc.name);
+        for (int level = 0; raster_SetSimdLevel(level) == level; level++) {
+            SCOPED_TRACE(level);
+            // Texels green, green, key, key: each pixel below samples between two of them.
+            for (float o : { -0.25f, 0.0f, 0.25f }) {
+                Surface s(4, 1, rtg_XRGB8888, 0, 0x000000FF);
+                Texture t(4, 1, kc.format);
+                t.texels16 = { kc.green, kc.green, kc.key, kc.key };
+                t.tex.texels = t.texels16.data();
+                t.tex.hasColorKey = 1;
+                t.tex.colorKey = kc.key;
+                RasterState st;
+                raster_DefaultState(&st, &s.target);
+                st.colorOp = rop_MODULATE;
+                st.alphaOp = kc.alphaOp;
+                st.colorKey = kc.colorKey;
+                st.alphaTest = kc.alphaTest;
+                st.alphaRef = 64;
+                st.filter = rfl_LINEAR;
+                draw(s, st, &t.tex, quad(o, 0, 4 + o, 1, 0xFFFFFFFF));
+                for (int x = 0; x < 4; x++) {
+                    u32 px = s.at(x, 0);
+                    EXPECT_TRUE(px == 0x0000FF || px == 0x00FF00) << "pixel " << x << " " << std::hex << px;
+                }
+                // The pixel whose sample is three quarters green is drawn.
+                if (o != 0.0f) {
+                    EXPECT_EQ(s.at(o < 0 ? 0 : 2, 0), 0x00FF00u);
+                }
+            }
+        }
+        raster_SetSimdLevel(3);
+    }
+}
+
 TEST(RasterTest, PalettisedTexture)
 {
     Surface s(4, 1, rtg_XRGB8888, 0);
@@ -641,7 +693,7 @@ TEST(RasterTest, DegenerateAndHugeTrianglesAreSafe)
 
 }   // namespace
 
-// The SIMD loops must give exactly the scalar loops' pixels.
+// The SIMD loops and the worker threads must give exactly the scalar loops' pixels.
 struct AgreeCase {
     const char* name;
     int colorOp, alphaOp, filter, blend;
@@ -700,15 +752,20 @@ TEST(RasterTest, SimdLoopsMatchScalarLoops)
                             (float)(rnd() % 300) / 100.0f - 1.0f, (float)(rnd() % 300) / 100.0f - 1.0f, z));
         }
     }
+    // Every SIMD level with one thread, and the widest level with 2 and 5 bands of rows.
+    struct Run {
+        int level, threads;
+    };
+    const Run runs[] = { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 3, 2 }, { 3, 5 } };
     for (const AgreeCase& ac : kAgree) {
         SCOPED_TRACE(ac.name);
-        std::vector<u32> images[3];
-        std::vector<u16> images16[3], depths[3];
-        int levels = 0;
-        for (int level = 0; level < 3; level++) {
-            if (raster_SetSimdLevel(level) != level) break;
-            levels++;
-            Surface s(100, 70, ac.format, 1, 0x10203040);
+        std::vector<u32> image0;
+        std::vector<u16> image16, depth0;
+        for (const Run& run : runs) {
+            // The widest level the processor has stands in for one it lacks.
+            raster_SetSimdLevel(run.level);
+            raster_SetThreads(run.threads);
+            Surface s(100, 90, ac.format, 1, 0x10203040);
             for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
             RasterState st;
             raster_DefaultState(&st, &s.target);
@@ -725,16 +782,33 @@ TEST(RasterTest, SimdLoopsMatchScalarLoops)
             st.dither = ac.dither;
             st.clipX = 3;
             st.clipW = 97;
+            st.clipY = 1;
+            st.clipH = 86;
             draw(s, st, &t.tex, v);
-            images[level] = s.px32;
-            images16[level] = s.px16;
-            depths[level] = s.depth;
+            if (run.level == 0) {
+                image0 = s.px32;
+                image16 = s.px16;
+                depth0 = s.depth;
+                continue;
+            }
+            EXPECT_TRUE(s.px32 == image0) << "level " << run.level << ", threads " << run.threads;
+            EXPECT_TRUE(s.px16 == image16) << "level " << run.level << ", threads " << run.threads;
+            EXPECT_TRUE(s.depth == depth0) << "level " << run.level << ", threads " << run.threads;
         }
-        raster_SetSimdLevel(2);
-        for (int level = 1; level < levels; level++) {
-            EXPECT_TRUE(images[level] == images[0]) << "level " << level;
-            EXPECT_TRUE(images16[level] == images16[0]) << "level " << level;
-            EXPECT_TRUE(depths[level] == depths[0]) << "level " << level;
-        }
+        raster_SetSimdLevel(3);
+        raster_SetThreads(0);
     }
+}
+
+TEST(RasterTest, WorkerThreadsOnlyFromTenTwentyFourBySevenSixtyEight)
+{
+    raster_SetThreads(0);
+    Surface small(640, 480, rtg_XRGB8888, 0), wide(1024, 767, rtg_XRGB8888, 0);
+    EXPECT_EQ(raster_ThreadsFor(&small.target), 1);
+    EXPECT_EQ(raster_ThreadsFor(&wide.target), 1);
+    Surface large(1024, 768, rtg_XRGB8888, 0);
+    EXPECT_GE(raster_ThreadsFor(&large.target), 1);
+    EXPECT_EQ(raster_SetThreads(3), 3);
+    EXPECT_EQ(raster_ThreadsFor(&small.target), 3);
+    raster_SetThreads(0);
 }

@@ -1,28 +1,37 @@
 // raster_bench — the software rasterizer on the workload of the llvmpipe peer (bench/README.md):
-// 640 x 480 32-bit target, no depth, one 64 x 64 A8R8G8B8 texture, bilinear, texture modulated by
-// the vertex colour, SRCALPHA / INVSRCALPHA; triangles seeded with srand(1). Each iteration is one
-// frame: clear, draw every triangle, read one pixel back. Prints triangles and pixels per second
-// (tri/s, pix/s; pixels are the triangles' mean analytic area, as the peer counts them).
+// a W x H 32-bit target (640 x 480 unless a fourth argument such as 1600x1200 says otherwise), no
+// depth, one 64 x 64 A8R8G8B8 texture, bilinear, texture modulated by the vertex colour, SRCALPHA /
+// INVSRCALPHA; NTRI triangles of radius SIDE seeded with srand(1). Each frame clears the target,
+// draws every triangle and reads one pixel back; rates divide by wall time, as the peer's do.
+//
+//   raster_bench SIDE NTRI FRAMES [WxH] [THREADS]   one case (THREADS 0 or absent: the rasterizer's
+//                                                   own choice, one thread below 1024 x 768)
+//   raster_bench                                    the four cases of bench/README.md
+//   raster_bench states                             the game's usual states at each SIMD level
 #include "compat/raster/raster.h"
 
-#include <benchmark/benchmark.h>
-
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int W = 640, H = 480;
-
 struct Workload {
     std::vector<RasterVertex> v;
     double area = 0;
 };
 
+double Seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The peer's generator, call for call (its rand() order decides every triangle).
-Workload makeWorkload(double side, int ntri)
+Workload MakeWorkload(double side, int ntri, int W, int H)
 {
     Workload w;
     w.v.resize((size_t)ntri * 3);
@@ -56,12 +65,9 @@ Workload makeWorkload(double side, int ntri)
     return w;
 }
 
-void BM_PeerWorkload(benchmark::State& state)
+void PeerCase(double side, int ntri, int frames, int W, int H, int threads)
 {
-    const double side = (double)state.range(0);
-    const int ntri = (int)state.range(1);
-    Workload w = makeWorkload(side, ntri);
-
+    Workload w = MakeWorkload(side, ntri, W, H);
     std::vector<u32> texels(64 * 64);
     for (int i = 0; i < 64 * 64; i++) {
         u32 r = (u8)(i * 7), g = (u8)(i * 3), b = (u8)i, a = (u8)(128 + (i & 127));
@@ -91,29 +97,31 @@ void BM_PeerWorkload(benchmark::State& state)
     rs.filter = rfl_LINEAR;
     rs.blend = rbl_SRCALPHA_INVSRCALPHA;
 
-    for (auto _ : state) {
+    raster_SetThreads(threads);
+    const int inEffect = raster_ThreadsFor(&target);
+    double t0 = 0;
+    volatile u32 sink = 0;
+    for (int f = -2; f < frames; f++) {   // two frames of warm-up
+        if (f == 0) t0 = Seconds();
         std::memset(pixels.data(), 0, pixels.size() * 4);
         raster_DrawTriangles(&target, &rs, &tex, w.v.data(), (int)w.v.size());
-        u32 px = pixels[(size_t)(H - 1) * W];
-        benchmark::DoNotOptimize(px);
+        sink = pixels[(size_t)(H - 1) * W];
     }
-    state.counters["tri/s"] = benchmark::Counter((double)ntri, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pix/s"] = benchmark::Counter(w.area, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["mean_area"] = w.area / ntri;
+    double dt = Seconds() - t0;
+    (void)sink;
+    std::printf("ours %dx%d side=%.0f ntri=%d mean_area=%.1fpx threads=%d: %.2f Mtri/s %.1f Mpix/s\n", W, H, side, ntri,
+                w.area / ntri, inEffect, (double)ntri * frames / dt / 1e6, w.area * frames / dt / 1e6);
     raster_ForgetTexture(texels.data());
+    raster_SetThreads(0);
 }
 
 // Not part of the comparison: the same triangles under the states the game uses most, on a 16-bit
-// target with a Z-buffer (opaque: Z test and write, alpha test; semi: Z test, alpha blend), with
-// the loops of each SIMD level (2 AVX2, 1 SSE2, 0 scalar).
-void BM_GameStates(benchmark::State& state)
+// 640 x 480 target with a Z-buffer (opaque: Z test and write, alpha test; semi: Z test, alpha
+// blend), with the loops of each SIMD level (3 AVX2 on AVX-512 registers, 2 AVX2, 1 SSE2, 0 scalar).
+void GameStates()
 {
-    const int semi = (int)state.range(0);
-    if (raster_SetSimdLevel((int)state.range(1)) != (int)state.range(1)) {
-        state.SkipWithError("SIMD level not available");
-        return;
-    }
-    Workload w = makeWorkload(12, 20000);
+    const int W = 640, H = 480, frames = 20;
+    Workload w = MakeWorkload(12, 20000, W, H);
     for (size_t i = 0; i < w.v.size(); i++) w.v[i].z = (float)((i / 3) % 997) / 997.0f;
     std::vector<u16> texels(64 * 64);
     for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)((i & 7) ? 0x8000 | (i * 7) : i * 7);
@@ -133,40 +141,67 @@ void BM_GameStates(benchmark::State& state)
     target.format = rtg_RGB565;
     target.depth = depth.data();
     target.depthPitch = W * 2;
-    RasterState rs;
-    raster_DefaultState(&rs, &target);
-    rs.colorOp = rop_MODULATE;
-    rs.alphaOp = semi ? rop_MODULATE : rop_TEXTURE;
-    rs.alphaTest = 1;
-    rs.alphaRef = semi ? 1 : 64;
-    rs.zWrite = semi ? 0 : 1;
-    rs.filter = semi ? rfl_LINEAR : rfl_POINT;
-    rs.blend = semi ? rbl_SRCALPHA_INVSRCALPHA : rbl_ONE_ZERO;
-    rs.dither = 1;
-    for (auto _ : state) {
-        std::memset(pixels.data(), 0, pixels.size() * 2);
-        std::memset(depth.data(), 0xFF, depth.size() * 2);
-        raster_DrawTriangles(&target, &rs, &tex, w.v.data(), (int)w.v.size());
-        u16 px = pixels[0];
-        benchmark::DoNotOptimize(px);
+    for (int semi = 0; semi < 2; semi++) {
+        for (int level = 3; level >= 0; level--) {
+            if (raster_SetSimdLevel(level) != level) continue;
+            RasterState rs;
+            raster_DefaultState(&rs, &target);
+            rs.colorOp = rop_MODULATE;
+            rs.alphaOp = semi ? rop_MODULATE : rop_TEXTURE;
+            rs.alphaTest = 1;
+            rs.alphaRef = semi ? 1 : 64;
+            rs.zWrite = semi ? 0 : 1;
+            rs.filter = semi ? rfl_LINEAR : rfl_POINT;
+            rs.blend = semi ? rbl_SRCALPHA_INVSRCALPHA : rbl_ONE_ZERO;
+            rs.dither = 1;
+            double t0 = 0;
+            for (int f = -2; f < frames; f++) {
+                if (f == 0) t0 = Seconds();
+                std::memset(pixels.data(), 0, pixels.size() * 2);
+                std::memset(depth.data(), 0xFF, depth.size() * 2);
+                raster_DrawTriangles(&target, &rs, &tex, w.v.data(), (int)w.v.size());
+            }
+            double dt = Seconds() - t0;
+            std::printf("states %s simd=%d: %.2f Mtri/s %.1f Mpix/s\n", semi ? "semi" : "opaque", level,
+                        20000.0 * frames / dt / 1e6, w.area * frames / dt / 1e6);
+        }
     }
-    state.counters["tri/s"] = benchmark::Counter(20000.0, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pix/s"] = benchmark::Counter(w.area, benchmark::Counter::kIsIterationInvariantRate);
     raster_ForgetTexture(texels.data());
-    raster_SetSimdLevel(2);
+    raster_SetSimdLevel(3);
 }
 
 }   // namespace
 
-// SIDE, NTRI: the four cases of bench/README.md.
-BENCHMARK(BM_PeerWorkload)
-    ->Args({ 6, 20000 })
-    ->Args({ 12, 20000 })
-    ->Args({ 40, 2000 })
-    ->Args({ 640, 20 })
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-
-BENCHMARK(BM_GameStates)->ArgsProduct({ { 0, 1 }, { 2, 1, 0 } })->Unit(benchmark::kMillisecond)->MinTime(0.2);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "states") == 0) {
+        GameStates();
+        return 0;
+    }
+    if (argc > 1) {
+        int W = 640, H = 480;
+        if (argc > 4 && std::sscanf(argv[4], "%dx%d", &W, &H) != 2) {
+            std::fprintf(stderr, "size: WxH, e.g. 1600x1200\n");
+            return 2;
+        }
+        if (W < 16 || H < 16 || W > 8192 || H > 8192) {
+            std::fprintf(stderr, "size: 16x16 to 8192x8192\n");
+            return 2;
+        }
+        double side = std::atof(argv[1]);
+        int ntri = argc > 2 ? std::atoi(argv[2]) : 20000;
+        int frames = argc > 3 ? std::atoi(argv[3]) : 20;
+        int threads = argc > 5 ? std::atoi(argv[5]) : 0;
+        if (!(side > 0) || ntri < 1 || frames < 1 || threads < 0) {
+            std::fprintf(stderr, "usage: raster_bench SIDE NTRI FRAMES [WxH] [THREADS]\n");
+            return 2;
+        }
+        PeerCase(side, ntri, frames, W, H, threads);
+        return 0;
+    }
+    PeerCase(6, 20000, 40, 640, 480, 0);
+    PeerCase(12, 20000, 40, 640, 480, 0);
+    PeerCase(40, 2000, 40, 640, 480, 0);
+    PeerCase(640, 20, 40, 640, 480, 0);
+    return 0;
+}
