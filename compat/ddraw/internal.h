@@ -105,6 +105,9 @@ DdrawSurface* ddraw_FromInterface(IDirectDrawSurface7* surface);
 void ddraw_SurfaceDying(DdrawSurface* surface);
 // Shows a primary on the SDL window it belongs to (the clipper's, else the access-level window).
 void ddraw_Present(DdrawSurface* primary);
+// One row of `bits`-bit pixels (16: 5-6-5, 32: X8R8G8B8, 8: indices into `palette`) as opaque
+// A8R8G8B8 output pixels with the output gamma applied: what the window shows.
+void ddraw_PresentRow(int bits, const PALETTEENTRY* palette, const u8* src, u32* out, int w);
 // Waits for the next tick of the virtual 60 Hz display clock.
 void ddraw_WaitVblank();
 // The Direct3D object of a DirectDraw object.

@@ -3,12 +3,18 @@
 #include <SDL.h>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compat/ddraw/internal.h"
 
 static DDGAMMARAMP sGamma;
 static int sGammaSet;     // 0: identity not built yet
 static u8 sLut[3][256];   // 8-bit channel -> 8-bit output
+static int sIdentity;     // 1: the table changes nothing
+static u32* s565;         // 5-6-5 pixel -> output pixel, built at the first present after a change
+static int s565Valid;
 static int sPresents;
 static int sVblankWaits;
 
@@ -18,6 +24,8 @@ static void BuildIdentity()
     for (int i = 0; i < 256; i++) sGamma.red[i] = sGamma.green[i] = sGamma.blue[i] = WORD(i * 257);
     for (int c = 0; c < 3; c++)
         for (int i = 0; i < 256; i++) sLut[c][i] = u8(i);
+    sIdentity = 1;
+    s565Valid = 0;
     sGammaSet = 1;
 }
 
@@ -30,6 +38,11 @@ static void SetGamma(const DDGAMMARAMP* ramp)
         sLut[1][i] = u8(sGamma.green[i] >> 8);
         sLut[2][i] = u8(sGamma.blue[i] >> 8);
     }
+    sIdentity = 1;
+    for (int c = 0; c < 3; c++)
+        for (int i = 0; i < 256; i++)
+            if (sLut[c][i] != i) sIdentity = 0;
+    s565Valid = 0;
 }
 
 const DDGAMMARAMP* ddraw_GetOutputGamma()
@@ -80,8 +93,6 @@ static u32 sWindowId;
 static SDL_Renderer* sRenderer;
 static SDL_Texture* sTexture;
 static int sTexW, sTexH;
-static u32* sRow;
-static int sRowCap;
 
 static int UseWindow(SDL_Window* window)
 {
@@ -104,20 +115,81 @@ static int UseWindow(SDL_Window* window)
     return 1;
 }
 
-static void ConvertRow(const DdrawSurface* s, const u8* src, u32* out, int w)
+static u32 Expand565(u32 p)
 {
-    int bits = int(s->format.dwRGBBitCount);
+    u32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    r = (r << 3) | (r >> 2);
+    g = (g << 2) | (g >> 4);
+    b = (b << 3) | (b >> 2);
+    return 0xFF000000u | u32(sLut[0][r]) << 16 | u32(sLut[1][g]) << 8 | sLut[2][b];
+}
+
+// A 16-bit row without gamma: the bits widen as the rasterizer widens them (top bits repeated).
+static void Widen565(const u8* src, u32* out, int w)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63), alpha = _mm_set1_epi16(short(0xFF00));
+    for (; x + 8 <= w; x += 8) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+        __m128i r = _mm_srli_epi16(p, 11);
+        __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), m6);
+        __m128i b = _mm_and_si128(p, m5);
+        r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+        b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+        __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b), ar = _mm_or_si128(alpha, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(gb, ar));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(gb, ar));
+    }
+#endif
+    for (; x < w; x++) {
+        u16 p;
+        std::memcpy(&p, src + 2 * x, 2);
+        out[x] = Expand565(p);
+    }
+}
+
+static void Opaque8888(const u8* src, u32* out, int w)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 4 <= w; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(p, alpha));
+    }
+#endif
+    for (; x < w; x++) {
+        u32 p;
+        std::memcpy(&p, src + 4 * x, 4);
+        out[x] = p | 0xFF000000u;
+    }
+}
+
+void ddraw_PresentRow(int bits, const PALETTEENTRY* palette, const u8* src, u32* out, int w)
+{
+    BuildIdentity();
     if (bits == 16) {
+        if (sIdentity) {
+            Widen565(src, out, w);
+            return;
+        }
+        if (!s565Valid) {
+            if (!s565) s565 = new u32[65536];
+            for (u32 p = 0; p < 65536; p++) s565[p] = Expand565(p);
+            s565Valid = 1;
+        }
         for (int x = 0; x < w; x++) {
             u16 p;
             std::memcpy(&p, src + 2 * x, 2);
-            u32 r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-            r = (r << 3) | (r >> 2);
-            g = (g << 2) | (g >> 4);
-            b = (b << 3) | (b >> 2);
-            out[x] = 0xFF000000u | u32(sLut[0][r]) << 16 | u32(sLut[1][g]) << 8 | sLut[2][b];
+            out[x] = s565[p];
         }
     } else if (bits == 32) {
+        if (sIdentity) {
+            Opaque8888(src, out, w);
+            return;
+        }
         for (int x = 0; x < w; x++) {
             u32 p;
             std::memcpy(&p, src + 4 * x, 4);
@@ -128,8 +200,8 @@ static void ConvertRow(const DdrawSurface* s, const u8* src, u32* out, int w)
         // An 8-bit desktop is shown through the primary's palette, when it has one.
         for (int x = 0; x < w; x++) {
             u32 c = 0;
-            if (s->palette) {
-                const PALETTEENTRY& e = s->palette->entries[src[x]];
+            if (palette) {
+                const PALETTEENTRY& e = palette[src[x]];
                 c = u32(sLut[0][e.peRed]) << 16 | u32(sLut[1][e.peGreen]) << 8 | sLut[2][e.peBlue];
             }
             out[x] = 0xFF000000u | c;
@@ -156,20 +228,21 @@ void ddraw_Present(DdrawSurface* primary)
     void* texels;
     int texPitch;
     if (SDL_LockTexture(sTexture, nullptr, &texels, &texPitch) != 0) return;
-    if (sRowCap < w) {
-        delete[] sRow;
-        sRow = new u32[size_t(w)];
-        sRowCap = w;
-    }
-    for (int y = 0; y < h; y++) {
-        ConvertRow(primary, primary->pixels + size_t(y) * primary->pitch, sRow, w);
-        std::memcpy(static_cast<u8*>(texels) + size_t(y) * texPitch, sRow, size_t(w) * 4);
-    }
+    // Straight into the texture: the rows are converted where SDL will read them.
+    const int bits = int(primary->format.dwRGBBitCount);
+    const PALETTEENTRY* palette = primary->palette ? primary->palette->entries : nullptr;
+    for (int y = 0; y < h; y++)
+        ddraw_PresentRow(bits, palette, primary->pixels + size_t(y) * primary->pitch,
+                         reinterpret_cast<u32*>(static_cast<u8*>(texels) + size_t(y) * texPitch), w);
     SDL_UnlockTexture(sTexture);
-    // Full screen is the desktop scaled; keep the picture's proportions.
+    // Full screen is the desktop scaled; keep the picture's proportions. Bars need clearing only
+    // when the picture does not fill the output.
     SDL_RenderSetLogicalSize(sRenderer, w, h);
-    SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(sRenderer);
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(sRenderer, &ow, &oh) != 0 || ow != w || oh != h) {
+        SDL_SetRenderDrawColor(sRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(sRenderer);
+    }
     SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
     SDL_RenderPresent(sRenderer);
 }

@@ -1,5 +1,6 @@
 #include "compat/d3d.h"
 #include "compat/ddraw.h"
+#include "compat/ddraw/internal.h"
 
 #include <gtest/gtest.h>
 
@@ -560,6 +561,44 @@ TEST_F(D3dTest, LoadCopiesATextureOfTheSameFormat)
     src->Release();
     dst->Release();
     other->Release();
+}
+
+// What the window shows: every 5-6-5 value and a spread of 32-bit ones, widened by repeating the top
+// bits and passed through the output gamma, with and without a ramp that changes something.
+TEST(PresentTest, RowsWidenThroughTheGammaRamp)
+{
+    DDGAMMARAMP saved;
+    ASSERT_TRUE(GetDeviceGammaRamp(nullptr, &saved));
+    DDGAMMARAMP dark;
+    for (int i = 0; i < 256; i++) {
+        dark.red[i] = WORD(i * 100);
+        dark.green[i] = WORD(65535 - i * 257);
+        dark.blue[i] = WORD(i * 257);
+    }
+    std::vector<u16> row16(65536 + 3);
+    for (size_t i = 0; i < row16.size(); i++) row16[i] = u16(i);
+    std::vector<u32> row32(1027);
+    for (size_t i = 0; i < row32.size(); i++) row32[i] = u32(i * 2654435761u);
+    std::vector<u32> out(row16.size());
+    for (int ramp = 0; ramp < 2; ramp++) {
+        SCOPED_TRACE(ramp);
+        const DDGAMMARAMP& g = ramp ? dark : saved;
+        ASSERT_TRUE(SetDeviceGammaRamp(nullptr, const_cast<DDGAMMARAMP*>(&g)));
+        auto shown = [&](u32 r, u32 gr, u32 b) {
+            return 0xFF000000u | u32(g.red[r] >> 8) << 16 | u32(g.green[gr] >> 8) << 8 | u32(g.blue[b] >> 8);
+        };
+        ddraw_PresentRow(16, nullptr, reinterpret_cast<const u8*>(row16.data()), out.data(), int(row16.size()));
+        for (size_t i = 0; i < row16.size(); i++) {
+            u32 p = row16[i], r = p >> 11, gr = p >> 5 & 63, b = p & 31;
+            ASSERT_EQ(out[i], shown(r << 3 | r >> 2, gr << 2 | gr >> 4, b << 3 | b >> 2)) << i;
+        }
+        ddraw_PresentRow(32, nullptr, reinterpret_cast<const u8*>(row32.data()), out.data(), int(row32.size()));
+        for (size_t i = 0; i < row32.size(); i++) {
+            u32 p = row32[i];
+            ASSERT_EQ(out[i], shown(p >> 16 & 255, p >> 8 & 255, p & 255)) << i;
+        }
+    }
+    ASSERT_TRUE(SetDeviceGammaRamp(nullptr, &saved));
 }
 
 }   // namespace
