@@ -99,6 +99,40 @@ static void PutTexel(u8* at, int bytes, u32 v)
     }
 }
 
+// Every 16-bit file texel in one format, made once per format (a map change converts dozens of pages).
+static const u32* Convert16Table(const ChannelInfo& c)
+{
+    static u32 table[65536];
+    static ChannelInfo made;
+    static int valid;
+    if (!valid || std::memcmp(&made, &c, sizeof c) != 0) {
+        for (u32 t = 0; t < 65536; t++) table[t] = Convert16(t, c);
+        made = c;
+        valid = 1;
+    }
+    return table;
+}
+
+// One row of `w` texels through a lookup table, stored in `bytes`-byte texels.
+template <typename T>
+static void PutRow(u8* out, int bytes, const T* in, int w, const u32* table)
+{
+    switch (bytes) {
+    case 2:
+        for (int x = 0; x < w; x++) {
+            u16 v = u16(table[in[x]]);
+            std::memcpy(out + 2 * size_t(x), &v, 2);
+        }
+        break;
+    case 4:
+        for (int x = 0; x < w; x++) std::memcpy(out + 4 * size_t(x), &table[in[x]], 4);
+        break;
+    default:
+        for (int x = 0; x < w; x++) PutTexel(out + size_t(x) * bytes, bytes, table[in[x]]);
+        break;
+    }
+}
+
 // Fills the locked surface from the row; returns the colour key in the texture's format. `keyed`
 // receives the keyed palette for a palettised slot.
 static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch, u8 keyed[1024])
@@ -139,23 +173,20 @@ static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch,
         if (!e.pixels32 && !e.pixels16) {
             dx_ConvertPalette(s.convert, reinterpret_cast<const u32*>(keyed), &c);
             for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
-                    PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes,
-                             s.convert[e.pixels8[size_t(y) * w + x]]);
+                PutRow(bits + size_t(y) * pitch, bytes, e.pixels8 + size_t(y) * w, w, s.convert);
             return e.keyIndex < 256 ? s.convert[e.keyIndex] : 0xFFFFFFFF;
         }
     }
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            u32 v;
-            if (e.pixels32) {
+    if (e.pixels32) {
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
                 const u8* t = reinterpret_cast<const u8*>(e.pixels32) + 4 * (size_t(y) * w + x);
-                v = ConvertRgba(t[2], t[1], t[0], t[3], c);
-            } else {
-                v = Convert16(e.pixels16[size_t(y) * w + x], c);
+                PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes, ConvertRgba(t[2], t[1], t[0], t[3], c));
             }
-            PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes, v);
-        }
+    } else {
+        const u32* table = Convert16Table(c);
+        for (int y = 0; y < h; y++) PutRow(bits + size_t(y) * pitch, bytes, e.pixels16 + size_t(y) * w, w, table);
+    }
     return ConvertKey(e.colourKey, c);
 }
 

@@ -226,6 +226,25 @@ static u32 PackColour(const DdrawSurface* s, D3DCOLOR c)
     return c & 0xFFFFFFu;
 }
 
+// Rows of one value; a value whose bytes are all alike (black, the far z) is a plain memset.
+static void FillRow16(u8* row, size_t n, u16 v)
+{
+    if ((v >> 8) == (v & 255)) {
+        std::memset(row, v & 255, n * 2);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) std::memcpy(row + 2 * i, &v, 2);
+}
+
+static void FillRow32(u8* row, size_t n, u32 v)
+{
+    if (v == (v & 255) * 0x01010101u) {
+        std::memset(row, int(v & 255), n * 4);
+        return;
+    }
+    for (size_t i = 0; i < n; i++) std::memcpy(row + 4 * i, &v, 4);
+}
+
 HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD)
 {
     if (target->locked) return DDERR_SURFACEBUSY;
@@ -242,21 +261,18 @@ HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
     for (DWORD i = 0; i < count; i++) {
         LONG x1 = std::max(rects[i].x1, whole.x1), y1 = std::max(rects[i].y1, whole.y1);
         LONG x2 = std::min(rects[i].x2, whole.x2), y2 = std::min(rects[i].y2, whole.y2);
+        if (x1 >= x2) continue;
         for (LONG y = y1; y < y2; y++) {
             if (flags & D3DCLEAR_TARGET) {
                 u8* row = target->pixels + size_t(y) * target->pitch;
-                for (LONG x = x1; x < x2; x++) {
-                    if (bpp == 2) {
-                        u16 p = u16(pixel);
-                        std::memcpy(row + 2 * x, &p, 2);
-                    } else {
-                        std::memcpy(row + 4 * x, &pixel, 4);
-                    }
-                }
+                if (bpp == 2)
+                    FillRow16(row + 2 * size_t(x1), size_t(x2 - x1), u16(pixel));
+                else
+                    FillRow32(row + 4 * size_t(x1), size_t(x2 - x1), pixel);
             }
             if ((flags & D3DCLEAR_ZBUFFER) && target->zbuffer) {
                 u8* zrow = target->zbuffer->pixels + size_t(y) * target->zbuffer->pitch;
-                for (LONG x = x1; x < x2; x++) std::memcpy(zrow + 2 * x, &zv, 2);
+                FillRow16(zrow + 2 * size_t(x1), size_t(x2 - x1), zv);
             }
         }
     }

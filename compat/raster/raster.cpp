@@ -124,11 +124,36 @@ static int fillCopy(TexCopy* c, const RasterTexture* t)
         return 0;
     }
     for (int y = 0; y < h; y++) {
+        const u8* row = (const u8*)t->texels + (ptrdiff_t)y * t->pitch;
+        u32* out = plane + (ptrdiff_t)y * w;
+        // One loop per format: a map change makes dozens of these copies.
+        switch (t->format) {
+        case rtx_RGB565:
+        case rtx_ARGB1555:
+        case rtx_ARGB4444:
+            for (int x = 0; x < w; x++) {
+                u16 raw;
+                std::memcpy(&raw, row + 2 * x, 2);
+                out[x] = rawToArgb(t->format, raw, t->palette);
+            }
+            break;
+        case rtx_ARGB8888: std::memcpy(out, row, (size_t)w * 4); break;
+        case rtx_XRGB8888:
+            for (int x = 0; x < w; x++) {
+                u32 raw;
+                std::memcpy(&raw, row + 4 * x, 4);
+                out[x] = raw | 0xFF000000u;
+            }
+            break;
+        default:
+            for (int x = 0; x < w; x++) out[x] = rawToArgb(t->format, row[x], t->palette);
+            break;
+        }
+        if (!t->hasColorKey || !(c->keyed || isKey)) continue;
         for (int x = 0; x < w; x++) {
-            u32 raw = readRaw(t, x, y);
-            int key = t->hasColorKey && raw == t->colorKey;
+            int key = readRaw(t, x, y) == t->colorKey;
             if (isKey) isKey[(ptrdiff_t)y * w + x] = (u8)key;
-            plane[(ptrdiff_t)y * w + x] = (c->keyed && key) ? 0u : rawToArgb(t->format, raw, t->palette);
+            if (key && c->keyed) out[x] = 0;
         }
     }
     if (isKey) fillKeyTexels(plane, isKey, w, h);
@@ -496,6 +521,7 @@ struct TriWalk {
     Attr rowBase, d, dy;
     i32 X[3], Y[3];
     int yTop, yMid, yBot, longLeft;
+    int xLeft, xRight;   // no row reaches outside these columns (clipped)
 };
 
 template <class K>
@@ -1006,9 +1032,13 @@ struct AvxK {
     struct Consts {
         __m256i rampR, rampG, rampB, rampA, rampU, rampV;
         __m256i R8, G8, B8, A8, U8, V8;
+        __m256i dyR, dyG, dyB, dyA, dyU, dyV;
+        __m256i wMask, hMask;
+        __m128i shift;
     };
-    RASTER_AVX void prepare(const Attr& d, Consts* k)
+    RASTER_AVX void prepare(const Ctx& c, const TriWalk& t, Consts* k)
     {
+        const Attr &d = t.d, &dy = t.dy;
         k->rampR = ramp8(d.r);
         k->rampG = ramp8(d.g);
         k->rampB = ramp8(d.b);
@@ -1021,68 +1051,139 @@ struct AvxK {
         k->A8 = _mm256_set1_epi32((int)(8 * d.a));
         k->U8 = _mm256_set1_epi32((int)(8 * d.u));
         k->V8 = _mm256_set1_epi32((int)(8 * d.v));
+        k->dyR = _mm256_set1_epi32((int)dy.r);
+        k->dyG = _mm256_set1_epi32((int)dy.g);
+        k->dyB = _mm256_set1_epi32((int)dy.b);
+        k->dyA = _mm256_set1_epi32((int)dy.a);
+        k->dyU = _mm256_set1_epi32((int)dy.u);
+        k->dyV = _mm256_set1_epi32((int)dy.v);
+        k->wMask = _mm256_set1_epi32(c.texWMask);
+        k->hMask = _mm256_set1_epi32(c.texHMask);
+        k->shift = _mm_cvtsi32_si128(c.texWShift);
+    }
+    // Eight pixels at dst. Mode 0: all eight drawn; 1: the lanes in `keep`, all eight inside the
+    // row (the others are written back unchanged); 2: the lanes in `keep` at the row's end.
+    RASTER_AVX void group(const Consts& k, const u32* tex, u32* dst, __m256i R, __m256i G, __m256i B, __m256i A,
+                          __m256i U, __m256i V, __m256i keep, int mode)
+    {
+        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
+        __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
+        __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
+        if (TEX) {
+            __m256i rbT, agT;
+            fetchAvx<TEX>(tex, U, V, k.wMask, k.hMask, k.shift, rbT, agT);
+            rbS = div255x16(_mm256_mullo_epi16(rbT, rbS));
+            agS = div255x16(_mm256_mullo_epi16(agT, agS));
+        }
+        __m256i dpx =
+            mode == 2 ? _mm256_maskload_epi32((const int*)dst, keep) : _mm256_loadu_si256((const __m256i*)dst);
+        __m256i o;
+        if (BLEND == rbl_ONE_ZERO) {
+            o = _mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8));
+        } else if (BLEND == rbl_ONE_ONE) {
+            o = _mm256_adds_epu8(_mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8)), dpx);
+        } else {
+            const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
+            __m256i sa =
+                _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+            __m256i isa = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
+            __m256i rbD = _mm256_and_si256(dpx, lowMask), agD = _mm256_srli_epi16(dpx, 8);
+            __m256i rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
+            __m256i ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
+            o = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+        }
+        if (mode == 0)
+            _mm256_storeu_si256((__m256i*)dst, o);
+        else if (mode == 1)
+            _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(dpx, o, keep));
+        else
+            _mm256_maskstore_epi32((int*)dst, keep, o);
     }
     RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
     {
         u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
         int n = x1 - x0;
-        const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
-        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
         __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
         __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
         __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
         __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)a.a), k.rampA);
         __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
         __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
-        const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
-        const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
         const u32* tex = c.tex;
-        const u32* rowEnd = (const u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + c.width;
-        while (n > 0) {
-            __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
-            __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
-            if (TEX) {
-                __m256i rbT, agT;
-                fetchAvx<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
-                rbS = div255x16(_mm256_mullo_epi16(rbT, rbS));
-                agS = div255x16(_mm256_mullo_epi16(agT, agS));
-            }
-            // A partial group reads and writes back the row's next pixels unchanged; only at the
-            // row's end does it need the (slower) masked moves.
-            const int whole = n >= 8 || dst + 8 <= rowEnd;
-            __m256i keep = n >= 8 ? _mm256_set1_epi32(-1)
-                                  : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            __m256i dpx =
-                whole ? _mm256_loadu_si256((const __m256i*)dst) : _mm256_maskload_epi32((const int*)dst, keep);
-            __m256i o;
-            if (BLEND == rbl_ONE_ZERO) {
-                o = _mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8));
-            } else if (BLEND == rbl_ONE_ONE) {
-                o = _mm256_adds_epu8(_mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8)), dpx);
-            } else {
-                __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)),
-                                                    _MM_SHUFFLE(3, 3, 1, 1));
-                __m256i isa = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
-                __m256i rbD = _mm256_and_si256(dpx, lowMask), agD = _mm256_srli_epi16(dpx, 8);
-                __m256i rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
-                __m256i ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
-                o = _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
-            }
-            if (n >= 8)
-                _mm256_storeu_si256((__m256i*)dst, o);
-            else if (whole)
-                _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(dpx, o, keep));
-            else
-                _mm256_maskstore_epi32((int*)dst, keep, o);
-            if (n <= 8) break;
-            dst += 8;
-            n -= 8;
+        for (; n > 8; n -= 8, dst += 8) {
+            group(k, tex, dst, R, G, B, A, U, V, R, 0);
             R = _mm256_add_epi32(R, k.R8);
             G = _mm256_add_epi32(G, k.G8);
             B = _mm256_add_epi32(B, k.B8);
             A = _mm256_add_epi32(A, k.A8);
             U = _mm256_add_epi32(U, k.U8);
             V = _mm256_add_epi32(V, k.V8);
+        }
+        // A partial group reads and writes back the row's next pixels unchanged; only at the
+        // row's end does it need the (slower) masked moves.
+        if (n == 8) {
+            group(k, tex, dst, R, G, B, A, U, V, R, 0);
+        } else {
+            __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            group(k, tex, dst, R, G, B, A, U, V, keep, x1 - n + 8 <= c.width ? 1 : 2);
+        }
+    }
+    // A triangle at most 16 columns wide: every row is drawn through one window of two groups fixed
+    // at its left edge, whose attributes step down by one row at a time.
+    RASTER_AVX void small(const Ctx& c, const Consts& k, const TriWalk& t)
+    {
+        Edge longE, shortE;
+        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+        int lower = t.yTop >= t.yMid;
+        if (lower)
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+        else
+            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+        int bx = t.xLeft;
+        if (bx > c.width - 16) bx = c.width - 16;
+        const u32 xs = (u32)bx;
+        const Attr &rb = t.rowBase, &d = t.d;
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.r + xs * d.r)), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.g + xs * d.g)), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.b + xs * d.b)), k.rampB);
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.a + xs * d.a)), k.rampA);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.u + xs * d.u)), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.v + xs * d.v)), k.rampV);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i lane8 = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+        const u32* tex = c.tex;
+        u8* row = c.pixels + (ptrdiff_t)t.yTop * c.pitch;
+        for (int y = t.yTop; y < t.yBot; y++, row += c.pitch) {
+            if (!lower && y >= t.yMid) {
+                lower = 1;
+                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+            }
+            i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
+            if (xl < c.clipX0) xl = c.clipX0;
+            if (xr > c.clipX1) xr = c.clipX1;
+            if (xl < xr) {
+                u32* dst = (u32*)row + bx;
+                const int lo = (int)xl - bx, hi = (int)xr - bx;
+                const __m256i from = _mm256_set1_epi32(lo - 1), to = _mm256_set1_epi32(hi);
+                if (lo < 8) {
+                    __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane, from), _mm256_cmpgt_epi32(to, lane));
+                    group(k, tex, dst, R, G, B, A, U, V, keep, 1);
+                }
+                if (hi > 8) {
+                    __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane8, from), _mm256_cmpgt_epi32(to, lane8));
+                    group(k, tex, dst + 8, _mm256_add_epi32(R, k.R8), _mm256_add_epi32(G, k.G8),
+                          _mm256_add_epi32(B, k.B8), _mm256_add_epi32(A, k.A8), _mm256_add_epi32(U, k.U8),
+                          _mm256_add_epi32(V, k.V8), keep, 1);
+                }
+            }
+            edgeStep(&longE);
+            edgeStep(&shortE);
+            R = _mm256_add_epi32(R, k.dyR);
+            G = _mm256_add_epi32(G, k.dyG);
+            B = _mm256_add_epi32(B, k.dyB);
+            A = _mm256_add_epi32(A, k.dyA);
+            U = _mm256_add_epi32(U, k.dyU);
+            V = _mm256_add_epi32(V, k.dyV);
         }
     }
 };
@@ -1091,8 +1192,11 @@ template <int TEX, int BLEND>
 [[gnu::target("avx2"), gnu::flatten]] static void walkAvx(const Ctx& c, TriWalk& t)
 {
     typename AvxK<TEX, BLEND>::Consts k;
-    AvxK<TEX, BLEND>::prepare(t.d, &k);
-    walkRows<AvxK<TEX, BLEND>>(c, t, k);
+    AvxK<TEX, BLEND>::prepare(c, t, &k);
+    if (t.xRight - t.xLeft <= 16 && c.width >= 16)
+        AvxK<TEX, BLEND>::small(c, k, t);
+    else
+        walkRows<AvxK<TEX, BLEND>>(c, t, k);
 }
 
 static const WalkFn kAvxWalks[3][3] = {
@@ -1316,8 +1420,11 @@ template <int TEX, int BLEND>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512(const Ctx& c, TriWalk& t)
 {
     typename AvxK<TEX, BLEND>::Consts k;
-    AvxK<TEX, BLEND>::prepare(t.d, &k);
-    walkRows<AvxK<TEX, BLEND>>(c, t, k);
+    AvxK<TEX, BLEND>::prepare(c, t, &k);
+    if (t.xRight - t.xLeft <= 16 && c.width >= 16)
+        AvxK<TEX, BLEND>::small(c, k, t);
+    else
+        walkRows<AvxK<TEX, BLEND>>(c, t, k);
 }
 
 template <int TEX, int HASZ, int FMT>
@@ -1670,6 +1777,11 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
     t.yMid = ceil16(Y[1]);
     t.yBot = yBot;
     t.longLeft = area2 > 0;
+    {
+        int l = ceil16(minX), r = ceil16(maxX);
+        t.xLeft = l > c.clipX0 ? l : c.clipX0;
+        t.xRight = r < c.clipX1 ? r : c.clipX1;
+    }
     // The SIMD depth loops hold z in 32-bit lanes, so they need it inside 0..1.
     if (c.zm && c.walk != walkScalar) {
         for (int q = 0; q < 3; q++)
