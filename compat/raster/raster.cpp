@@ -993,7 +993,7 @@ RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __
                          __m256i& rbT, __m256i& agT)
 {
     const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i byteMask = _mm256_set1_epi32(255), w256 = _mm256_set1_epi32(0x01000100);
+    const __m256i w256 = _mm256_set1_epi32(0x01000100);
     alignas(32) i32 idx[8];
     __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
     __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
@@ -1012,10 +1012,11 @@ RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __
         __m256i lo23 = _mm256_unpacklo_epi32(q2, q3), hi23 = _mm256_unpackhi_epi32(q2, q3);
         __m256i t00 = _mm256_unpacklo_epi64(lo01, lo23), t10 = _mm256_unpackhi_epi64(lo01, lo23);
         __m256i t01 = _mm256_unpacklo_epi64(hi01, hi23), t11 = _mm256_unpackhi_epi64(hi01, hi23);
-        __m256i fx = _mm256_and_si256(_mm256_srli_epi32(U, 8), byteMask);
-        __m256i fy = _mm256_and_si256(_mm256_srli_epi32(V, 8), byteMask);
-        fx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        fy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        // The weights (bits 8..15 of u and v) in both 16-bit halves of each lane.
+        const __m256i weight =
+            _mm256_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13, -128, 1, -128, 1, -128,
+                             5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13, -128);
+        __m256i fx = _mm256_shuffle_epi8(U, weight), fy = _mm256_shuffle_epi8(V, weight);
         __m256i ifx = _mm256_sub_epi16(w256, fx), ify = _mm256_sub_epi16(w256, fy);
         __m256i topRb = lerpx16(_mm256_and_si256(t00, lowMask), _mm256_and_si256(t01, lowMask), ifx, fx);
         __m256i topAg = lerpx16(_mm256_srli_epi16(t00, 8), _mm256_srli_epi16(t01, 8), ifx, fx);
@@ -1750,7 +1751,7 @@ static void drawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
         plane(a0.v, a1.v, a2.v, uBias, &d.v, &dy.v, &rowBase.v);
         wild = wildColour;   // texture coordinates wrap; only colours must stay in range
     }
-    {
+    if (c.zm) {   // only the depth loops read z
         double e1 = a1.z - a0.z, e2 = a2.z - a0.z;
         double gx = (e1 * fdy2 - e2 * fdy1) * k;
         double gy = (e2 * fdx1 - e1 * fdx2) * k;
