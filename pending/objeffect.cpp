@@ -6,11 +6,6 @@ GameObject* obj_CreateSmokeEmitter(const i32*, u16, u16, u16) { return nullptr; 
 
 int obj_GetDistance(const i32[3], const i32[3]) { return 0; }
 int obj_RollDice(u32, int) { return 0; }
-int obj_GetGroundAndWater(const i32*, i32* groundOut)
-{
-    if (groundOut) *groundOut = 0;
-    return NO_WATER;
-}
 int obj_TraceTerrain(const i32[3], const i32[3], u32, i32[3]) { return 0; }
 int obj_ApplyHit(GameObject*, GameObject*, AttackRule*, int, u32) { return 0; }
 int obj_DamageArea(const i32[3], int, AttackRule*, u32, int, u32) { return 0; }

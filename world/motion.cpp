@@ -79,6 +79,16 @@ i32 obj_GetWaterHeight(i32 x, i32 z)
     return c < 0 ? NO_WATER : WaterOfWord(gTerrainGrid[c * 2 + 1]);
 }
 
+// A cell with special heights takes its height from their list, the point's own y by default.
+static i32 WithSpecialHeight(i32 height, const i32 pos[3])
+{
+    i64 c = CellIndex(pos[0], pos[2]);
+    if (c < 0 || !(gTerrainGrid[c * 2 + 1] & CELL_SPECIAL_HEIGHT)) return height;
+    return col_GetSpecialHeight(pos[1], (u32)(c * 2));
+}
+
+i32 obj_GetGroundHeight(const i32 pos[3]) { return WithSpecialHeight(obj_GetTerrainHeight(pos[0], pos[2], 1), pos); }
+
 // --- the motion step ------------------------------------------------------------------------
 
 static i32 Scaled(i32 v) { return (i32)(((i64)v * gFrameStep) >> 12); }
@@ -164,10 +174,8 @@ static void FindHeights(GameObject* o)
         o->ground = o->pos[1];
         o->water = obj_GetWaterHeight(o->pos[0], o->pos[2]);
     } else if (o->flagsB & ofb_ONMAP) {
-        o->ground = (o->typeMask & otm_HERO) ? HeroGround(o) : obj_GetTerrainHeight(o->pos[0], o->pos[2], 1);
-        i64 c = CellIndex(o->pos[0], o->pos[2]);
-        if (c >= 0 && (gTerrainGrid[c * 2 + 1] & CELL_SPECIAL_HEIGHT))
-            o->ground = col_GetSpecialHeight(o->pos[1], (u32)(c * 2));
+        i32 ground = (o->typeMask & otm_HERO) ? HeroGround(o) : obj_GetTerrainHeight(o->pos[0], o->pos[2], 1);
+        o->ground = WithSpecialHeight(ground, o->pos);
         o->water = obj_GetWaterHeight(o->pos[0], o->pos[2]);
     }
 }

@@ -24,6 +24,9 @@ extern MotionCalls gMotionCalls;
 
 // Base height plus the height tile's byte under (x, z), from the cell's first (0) or second (1) word.
 i32 obj_GetTerrainHeight(i32 x, i32 z, int word);
+// The ground an object finds at pos: the terrain height, or the cell's special height (pos.y when
+// the list has none).
+i32 obj_GetGroundHeight(const i32 pos[3]);
 // The water surface of the cell under (x, z) from its second word; NO_WATER without water or off the grid.
 i32 obj_GetWaterHeight(i32 x, i32 z);
 
