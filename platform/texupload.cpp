@@ -99,17 +99,23 @@ static void PutTexel(u8* at, int bytes, u32 v)
     }
 }
 
-// Every 16-bit file texel in one format, made once per format (a map change converts dozens of pages).
-static const u32* Convert16Table(const ChannelInfo& c)
+// Every 16-bit file texel in one format, made once per format (a map change converts dozens of pages);
+// *same is 1 when the format is the file's own.
+static const u32* Convert16Table(const ChannelInfo& c, int* same)
 {
     static u32 table[65536];
     static ChannelInfo made;
-    static int valid;
+    static int valid, identity;
     if (!valid || std::memcmp(&made, &c, sizeof c) != 0) {
-        for (u32 t = 0; t < 65536; t++) table[t] = Convert16(t, c);
+        identity = 1;
+        for (u32 t = 0; t < 65536; t++) {
+            table[t] = Convert16(t, c);
+            if (table[t] != t) identity = 0;
+        }
         made = c;
         valid = 1;
     }
+    *same = identity;
     return table;
 }
 
@@ -184,8 +190,14 @@ static u32 ConvertRow(TextureEntry& e, int depth, int slot, u8* bits, int pitch,
                 PutTexel(bits + size_t(y) * pitch + size_t(x) * bytes, bytes, ConvertRgba(t[2], t[1], t[0], t[3], c));
             }
     } else {
-        const u32* table = Convert16Table(c);
-        for (int y = 0; y < h; y++) PutRow(bits + size_t(y) * pitch, bytes, e.pixels16 + size_t(y) * w, w, table);
+        int same = 0;
+        const u32* table = Convert16Table(c, &same);
+        for (int y = 0; y < h; y++) {
+            if (same && bytes == 2)
+                std::memcpy(bits + size_t(y) * pitch, e.pixels16 + size_t(y) * w, size_t(w) * 2);
+            else
+                PutRow(bits + size_t(y) * pitch, bytes, e.pixels16 + size_t(y) * w, w, table);
+        }
     }
     return ConvertKey(e.colourKey, c);
 }

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "compat/ddraw/internal.h"
 
@@ -124,10 +127,42 @@ static u32 Expand565(u32 p)
     return 0xFF000000u | u32(sLut[0][r]) << 16 | u32(sLut[1][g]) << 8 | sLut[2][b];
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels at a time where the processor has AVX2.
+[[gnu::target("avx2")]] static int Widen565Avx2(const u8* src, u32* out, int w)
+{
+    const __m256i m5 = _mm256_set1_epi16(31), m6 = _mm256_set1_epi16(63), alpha = _mm256_set1_epi16(short(0xFF00));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * x));
+        __m256i r = _mm256_srli_epi16(p, 11);
+        __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, 5), m6);
+        __m256i b = _mm256_and_si256(p, m5);
+        r = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+        g = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+        b = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+        __m256i gb = _mm256_or_si256(_mm256_slli_epi16(g, 8), b), ar = _mm256_or_si256(alpha, r);
+        // Within each 128-bit lane: pixels 0..3 low, 4..7 high; put them back in order.
+        __m256i lo = _mm256_unpacklo_epi16(gb, ar), hi = _mm256_unpackhi_epi16(gb, ar);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    return x;
+}
+static int HasAvx2()
+{
+    static const int has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return has;
+}
+#endif
+
 // A 16-bit row without gamma: the bits widen as the rasterizer widens them (top bits repeated).
 static void Widen565(const u8* src, u32* out, int w)
 {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) x = Widen565Avx2(src, out, w);
+#endif
 #if defined(__SSE2__)
     const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63), alpha = _mm_set1_epi16(short(0xFF00));
     for (; x + 8 <= w; x += 8) {

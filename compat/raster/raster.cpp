@@ -873,6 +873,9 @@ struct SseG {
                     agD = _mm_srli_epi16(dpx, 8);
                 } else {
                     dpx = _mm_unpacklo_epi16(_mm_loadl_epi64((const __m128i*)px16), _mm_setzero_si128());
+                    rbD = agD = dpx;
+                }
+                if (FMT == rtg_RGB565 && blend != rbl_ONE_ZERO) {
                     __m128i b5 = _mm_and_si128(dpx, _mm_set1_epi32(31));
                     __m128i g6 = _mm_and_si128(_mm_srli_epi32(dpx, 5), _mm_set1_epi32(63));
                     __m128i r5 = _mm_srli_epi32(dpx, 11);
@@ -1323,6 +1326,10 @@ struct AvxG {
                     agD = _mm256_srli_epi16(dpx, 8);
                 } else {
                     dpx = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)px16));
+                    rbD = agD = dpx;
+                }
+                // Opaque pixels do not read the 16-bit destination's colours.
+                if (FMT == rtg_RGB565 && blend != rbl_ONE_ZERO) {
                     __m256i b5 = _mm256_and_si256(dpx, _mm256_set1_epi32(31));
                     __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(dpx, 5), _mm256_set1_epi32(63));
                     __m256i r5 = _mm256_srli_epi32(dpx, 11);
