@@ -187,14 +187,14 @@ static bool PlaceSprite(GameObject* o, SpriteView* v)
     if (still) {
         v->bucket = o->screen[2];
     } else {
-        i32 d = (v->frame->height * v->ky) >> 6;
+        i64 d = ((i64)v->frame->height * v->ky) >> 6;
         const AnimSetInfo* info = gAnimSetInfo && (u32)o->visual.sprite.anim.set < gAnimSetCount
                                       ? &gAnimSetInfo[o->visual.sprite.anim.set]
                                       : nullptr;
-        i32 per = info ? (info->height * v->ky) >> 16 : 0;
+        i64 per = info ? ((i64)info->height * v->ky) >> 16 : 0;
         if (per) d /= per;
-        Projected a = Project(p[0], p[1], p[2]), b = Project(p[0], p[1] + d, p[2]),
-                  c = Project(p[0], p[1] + d / 2, p[2]);
+        Projected a = Project(p[0], p[1], p[2]), b = Project(p[0], (i32)(p[1] + d), p[2]),
+                  c = Project(p[0], (i32)(p[1] + d / 2), p[2]);
         v->bucket = Bucket(a.sz, b.sz, c.sz);
         o->screen[2] = (i16)v->bucket;
     }
@@ -206,11 +206,12 @@ static void ShapeQuad(GameObject* o, SpriteView* v)
 {
     const AnimFrame* f = v->frame;
     if ((o->flagsA & ofa_DEAD) && !(o->flagsB & ofb_SLOWFADE) && o->fade < 512) {
-        v->kx = v->kx * o->fade >> 9;
-        v->ky = ((576 - o->fade) * v->ky) >> 6;
+        v->kx = (i32)((i64)v->kx * o->fade >> 9);
+        v->ky = (i32)(((i64)576 - o->fade) * v->ky >> 6);
     }
-    i32 left = -(f->anchorX * v->kx) >> 16, top = -(f->anchorY * v->ky) >> 16;
-    i32 w = (f->width * v->kx) >> 16, h = (f->height * v->ky) >> 16;
+    // Large scales near the eye: the products are taken in 64 bits.
+    i32 left = (i32)(-((i64)f->anchorX * v->kx) >> 16), top = (i32)(-((i64)f->anchorY * v->ky) >> 16);
+    i32 w = (i32)(((i64)f->width * v->kx) >> 16), h = (i32)(((i64)f->height * v->ky) >> 16);
     bool mirror = (v->mirror != 0) != ((o->flagsB & ALWAYS_MIRRORED) != 0);
     if (mirror)
         o->flagsB |= ofb_MIRRORED;
@@ -527,7 +528,7 @@ void obj_DrawMarker(GameObject* obj)
         Spread sp = ProjectSpread(p);
         i32 bucket = Bucket(sp.centre.sz, sp.centre.sz, sp.centre.sz) + obj->depthBias - 2;
         if (bucket < REN_TERRAIN_NEAR || bucket > REN_FAR) return;
-        i32 w = SideDistance(sp) * obj->scale[0] / SPREAD_WORLD;
+        i32 w = (i32)((i64)SideDistance(sp) * obj->scale[0] / SPREAD_WORLD);
         GroundQuad(sp.centre.xy, w, PAGE_ADD, Corner(colour, 0) / 2, Corner(colour, 1) / 2, Corner(colour, 2) / 2,
                    bucket);
         return;

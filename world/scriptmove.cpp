@@ -281,7 +281,7 @@ void cam_MarkZone(const char* zone)
     if (!mark) return;
     for (int k = 0; k < 3; k++) {
         mark->pos[k] = z->min[k];
-        mark->scale[k] = (u16)(z->max[k] - z->min[k]);
+        mark->scale[k] = (u16)((i64)z->max[k] - z->min[k]);
     }
     *slot = mark;
 }
