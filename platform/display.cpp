@@ -13,8 +13,6 @@ u8 gColourDouble[256];
 
 constexpr DWORD kLevelFullScreen = 0x813;   // DDSCL_FULLSCREEN | ALLOWREBOOT | EXCLUSIVE | FPUSETUP
 constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION;
-constexpr UINT kDisplayChange = 0x007E;                                          // WM_DISPLAYCHANGE
-static const HWND kBroadcast = reinterpret_cast<HWND>(std::uintptr_t(0xFFFF));   // HWND_BROADCAST
 
 void dx_SetDither(int on) { gDxDisplay.dither = on; }
 void dx_SetTextureSwitching(int on) { gDxDisplay.textureSwitching = on; }
@@ -296,7 +294,7 @@ DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int 
             hr = s.ddraw->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0);
             if (FAILED(hr)) return Fail(hr);
         }
-        PostMessageA(kBroadcast, kDisplayChange, WPARAM(bits), MAKELPARAM(width, height));
+        PostMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, WPARAM(bits), MAKELPARAM(width, height));
         DDSURFACEDESC2 sd;
         if (bufferCount <= 1) {
             sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | d3dCaps, aaCaps);

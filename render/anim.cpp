@@ -320,11 +320,17 @@ void anm_LoadLsmSprites(FILE* f, u32 bytesLeft)
     if (u32* bank = FontBankBehind(next, sLsmBuffer, got)) dlg_SetLsmFontBank(bank);
 }
 
-void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
+void anm_ForgetMapSprites()
 {
+    gMapSprites[0] = gMapSprites[1] = {};
     gMapAreaCount = gMapRectCount = 0;
     gMapAreas = nullptr;
     gMapRects = nullptr;
+}
+
+void anm_LoadMapSprites(FILE* f, u32 bytesLeft)
+{
+    anm_ForgetMapSprites();
     i64 got = ReadTail(f, bytesLeft, sMapBuffer, sizeof sMapBuffer, "%ld\n");
     u8* next = ReadTwoGroups(gMapSprites, sMapBuffer, got, "anm_LoadMapSprites");
     if (!next) return;

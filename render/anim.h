@@ -151,6 +151,8 @@ void anm_LoadKfgSprites(FILE* f, u32 bytesLeft);
 void anm_LoadQuestSprites(FILE* f, u32 bytesLeft);
 void anm_LoadLsmSprites(FILE* f, u32 bytesLeft);
 void anm_LoadMapSprites(FILE* f, u32 bytesLeft);
+// No map screen: its sprite groups, areas and rectangles are emptied.
+void anm_ForgetMapSprites();
 Sprite* anm_FindSprite(const char* name);
 Sprite* anm_FindQuestSprite(const char* name);
 Sprite* anm_FindLsmSprite(const char* name);

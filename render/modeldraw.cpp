@@ -112,12 +112,6 @@ struct FaceIn {
     u8 code;
 };
 
-i32 Area(const ScreenXY& a, const ScreenXY& b, const ScreenXY& c)
-{
-    return i32(a.sx) * b.sy + i32(b.sx) * c.sy + i32(c.sx) * a.sy - i32(a.sx) * c.sy - i32(b.sx) * a.sy -
-           i32(c.sx) * b.sy;
-}
-
 struct Projected {
     ScreenXY xy[4];
     i32 sz[4];
@@ -140,8 +134,8 @@ Projected Project(const ShortVector* v, int n)
         p.xy[3] = tu.SXY0;
         p.sz[3] = tu.SZ1;
     }
-    i32 a = Area(p.xy[0], p.xy[1], p.xy[2]);
-    p.front = n == 3 ? a > 0 : a > 0 || Area(p.xy[1], p.xy[2], p.xy[3]) < 0;
+    i64 a = ren_ScreenArea(p.xy[0], p.xy[1], p.xy[2]);
+    p.front = n == 3 ? a > 0 : a > 0 || ren_ScreenArea(p.xy[1], p.xy[2], p.xy[3]) < 0;
     p.bucket = ren_TriBucket(p.sz[0], p.sz[1], p.sz[2]);
     return p;
 }

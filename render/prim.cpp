@@ -16,15 +16,26 @@ u32 gPrimDropped;
 
 void ren_Init()
 {
-    // The tables point into the level blob, which the next map frees.
+    // The tables point into the level blob, which the next map frees; a map without models
+    // fills none of them again.
     std::memset(gRigidModels, 0, sizeof gRigidModels);
     std::memset(gCellMeshes, 0, sizeof gCellMeshes);
     std::memset(gModelNames, 0, sizeof gModelNames);
     std::memset(gModelIds, 0, sizeof gModelIds);
+    std::memset(gAnimModels, 0, sizeof gAnimModels);
+    std::memset(gGlowVertices, 0, sizeof gGlowVertices);
+    std::memset(gGlowSizes, 0, sizeof gGlowSizes);
+    gModelListCount = 0;
     dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
     gPrimWrite = gPrimSpace;
     gPrimDropped = 0;
     ren_SetDrawHook(nullptr);
+}
+
+i64 ren_ScreenArea(const ScreenXY& a, const ScreenXY& b, const ScreenXY& c)
+{
+    return i64(a.sx) * b.sy + i64(b.sx) * c.sy + i64(c.sx) * a.sy - i64(a.sx) * c.sy - i64(b.sx) * a.sy -
+           i64(c.sx) * b.sy;
 }
 
 void ren_StartFrame()

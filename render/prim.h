@@ -5,6 +5,8 @@
 #include "foundation/types.h"
 #include "platform/packet.h"
 
+struct ScreenXY;
+
 // Texture-page word: texture index x 512 + 0x80 + blend mode x 32.
 constexpr u16 ren_PageWord(int texture, int blend) { return u16(texture << 9 | 0x80 | (blend & 3) << 5); }
 
@@ -26,6 +28,9 @@ void ren_PushPrim(Prim* p, int bucket);
 // Depth bucket of projected depths: sum x ZSF3 (ZSF4 for quads) >> 12, at most 4095.
 i32 ren_TriBucket(i32 sz0, i32 sz1, i32 sz2);
 i32 ren_QuadBucket(i32 sz0, i32 sz1, i32 sz2, i32 sz3);
+// Twice the signed screen area of a triangle (positive: clockwise on the screen). In 64 bits:
+// screen coordinates near the eye plane reach the ends of their 16 bits.
+i64 ren_ScreenArea(const ScreenXY& a, const ScreenXY& b, const ScreenXY& c);
 
 void ren_Init();
 void ren_StartFrame();

@@ -136,12 +136,6 @@ void RippleTri(Prim* p, const void* face, u32 cell)
     Ripple(reinterpret_cast<u8*>(p), kTri, static_cast<const MeshTri*>(face)->verts, 3, cell);
 }
 
-i32 Area(const ScreenXY& a, const ScreenXY& b, const ScreenXY& c)
-{
-    return i32(a.sx) * b.sy + i32(b.sx) * c.sy + i32(c.sx) * a.sy - i32(a.sx) * c.sy - i32(b.sx) * a.sy -
-           i32(c.sx) * b.sy;
-}
-
 // All points beyond one edge of the culling rectangle.
 bool OffScreen(const ScreenXY* xy, int n)
 {
@@ -242,7 +236,8 @@ void DrawFace(const FaceView& f, const CellContext& c, i32 ox, i32 oz, u8** writ
         sz[3] = tu.SZ1;
     }
     if (OffScreen(xy, n)) return;
-    if (n == 3 ? Area(xy[0], xy[1], xy[2]) < 1 : Area(xy[0], xy[1], xy[2]) < 1 && Area(xy[1], xy[2], xy[3]) > -1)
+    if (n == 3 ? ren_ScreenArea(xy[0], xy[1], xy[2]) < 1
+               : ren_ScreenArea(xy[0], xy[1], xy[2]) < 1 && ren_ScreenArea(xy[1], xy[2], xy[3]) > -1)
         return;
     i32 bucket = n == 3 ? ren_TriBucket(sz[0], sz[1], sz[2]) : ren_QuadBucket(sz[0], sz[1], sz[2], sz[3]);
     if (bucket < REN_TERRAIN_NEAR || bucket > REN_FAR) return;

@@ -71,6 +71,8 @@ i32 hwr_GetFileSize(FILE* f)
     return i32(size < 0 ? 0 : size);
 }
 
+u64 hwr_GetSetSize(u32 pageCount) { return u64(kPagesAt) + u64(pageCount) * (gLoRes ? kPage8 : kPage8 + kSlot); }
+
 // Reads exactly n bytes; a short read zeroes the rest, so no stale bytes remain.
 static int ReadAll(FILE* f, u8* out, size_t n)
 {
@@ -89,9 +91,7 @@ static int ReadHeader(FILE* f, int maxPages, u32* count, u32 palette[256])
     if (start < 0 || fread(head, 1, sizeof head, f) != sizeof head) return 0;
     u32 n = u32(head[0]) | u32(head[1]) << 8 | u32(head[2]) << 16 | u32(head[3]) << 24;
     if (n > u32(maxPages)) return 0;
-    u64 need = u64(start) + kPagesAt + u64(n) * kPage8;
-    if (!gLoRes) need += u64(n) * kSlot;
-    if (need > u64(size)) return 0;
+    if (u64(start) + hwr_GetSetSize(n) > u64(size)) return 0;
     for (int i = 0; i < 256; i++) palette[i] = PaletteEntry(head[4 + 3 * i], head[5 + 3 * i], head[6 + 3 * i]);
     *count = n;
     return 1;

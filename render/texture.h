@@ -33,4 +33,6 @@ void hwr_ReadTextureRect(const i32 rect[4], u8* out);
 void hwr_GrabThumbnail(u8* buffer);
 u32 hwr_SetThumbnail(const u8* pixels, int slot);
 i32 hwr_GetFileSize(FILE* f);
+// Bytes a set of n pages takes in its file before its tail (both depths unless LO-RES).
+u64 hwr_GetSetSize(u32 pageCount);
 void hwr_CleanUp(u32 flags);

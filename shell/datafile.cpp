@@ -1948,7 +1948,8 @@ MapEntry* gMapTables[REGION_COUNT + 1] = {
 };
 const int gMapCounts[REGION_COUNT + 1] = { 0, 13, 23, 10, 29, 20, 20, 8, 11 };
 
-MapScreenEntry gMapScreens[] = {
+// Every map with a map of its own; test and race maps and the steam town's houses have none.
+MapScreenEntry gMapScreens[MAP_SCREEN_ROWS] = {
     { .key = "DREAMER", .textureMember = "DREAMER", .placement = 0x6464 },
     { .key = "DREAMER_HAUS1", .textureMember = "DREAMER_HAUS1", .placement = 0x6464 },
     { .key = "DREAMER_HAUS2", .textureMember = "DREAMER_HAUS2", .placement = 0x6464 },
@@ -1960,6 +1961,13 @@ MapScreenEntry gMapScreens[] = {
     { .key = "DREAMER_BIBLIOTHEK", .textureMember = "DREAMER_BIBLIOTHEK", .placement = 0x6464 },
     { .key = "DREAMER_RAT", .textureMember = "DREAMER_RAT", .placement = 0x6464 },
     { .key = "DREAMER_DOEDEL", .textureMember = "DREAMER_DOEDEL", .placement = 0x6464 },
+    { .key = "CRYPT_A", .textureMember = "CRYPT_A", .placement = 0x6464 },
+    { .key = "CRYPT_B", .textureMember = "CRYPT_B", .placement = 0x6464 },
+    { .key = "CRYPT_C", .textureMember = "CRYPT_C", .placement = 0x6464 },
+    { .key = "STEAMER_MINE_1_A", .textureMember = "STEAMER_MINE_1_A", .placement = 0x6464 },
+    { .key = "STEAMER_MINE_1_B", .textureMember = "STEAMER_MINE_1_B", .placement = 0x6464 },
+    { .key = "STEAMER_MINE_1_C", .textureMember = "STEAMER_MINE_1_C", .placement = 0x6464 },
+    { .key = "STEAMER_MINE_1_D", .textureMember = "STEAMER_MINE_1_D", .placement = 0x6464 },
     { .key = "STEAMER_A", .textureMember = "STEAMERTOWN_A", .placement = 0x6464 },
     { .key = "STEAMER_B", .textureMember = "STEAMERTOWN_B", .placement = 0x6464 },
     { .key = "STEAMER_C", .textureMember = "STEAMERTOWN_C", .placement = 0x6464 },
@@ -1970,6 +1978,76 @@ MapScreenEntry gMapScreens[] = {
     { .key = "HIVE_4", .textureMember = "HIVE_4", .placement = 0x6464 },
     { .key = "HIVE_5", .textureMember = "HIVE_5", .placement = 0x6464 },
     { .key = "HIVE_6", .textureMember = "HIVE_6", .placement = 0x6464 },
+    { .key = "FAIRYVILLAGE", .textureMember = "FAIRYVILLAGE", .placement = 0x6464 },
+    { .key = "FAIRYTOWN", .textureMember = "FAIRYTOWN", .placement = 0x6464 },
+    { .key = "FAIRYENTRANCE", .textureMember = "FAIRYENTRANCE", .placement = 0x6464 },
+    { .key = "FAIRYMEADOW", .textureMember = "FAIRYMEADOW", .placement = 0x6464 },
+    { .key = "FAIRYBARRACKS", .textureMember = "FAIRYBARRACKS", .placement = 0x6464 },
+    { .key = "FAIRYBRIDGE", .textureMember = "FAIRYBRIDGE", .placement = 0x6464 },
+    { .key = "FTOWN_BUILD1", .textureMember = "FTOWN_BUILD1", .placement = 0x6464 },
+    { .key = "FTOWN_BUILD2", .textureMember = "FTOWN_BUILD2", .placement = 0x6464 },
+    { .key = "BUILD_WINTER", .textureMember = "BUILD_WINTER", .placement = 0x6464 },
+    { .key = "BUILD_SPRING", .textureMember = "BUILD_SPRING", .placement = 0x6464 },
+    { .key = "FAIRYTOWN1", .textureMember = "FAIRYTOWN1", .placement = 0x6464 },
+    { .key = "FVILLAGE_HAUS1", .textureMember = "FVILLAGE_HAUS1", .placement = 0x6464 },
+    { .key = "FVILLAGE_HAUS2", .textureMember = "FVILLAGE_HAUS2", .placement = 0x6464 },
+    { .key = "FVILLAGE_KELLER", .textureMember = "FVILLAGE_KELLER", .placement = 0x6464 },
+    { .key = "FVILLAGE_HAFNER", .textureMember = "FVILLAGE_HAFNER", .placement = 0x6464 },
+    { .key = "FVILLAGE_MEISTER", .textureMember = "FVILLAGE_MEISTER", .placement = 0x6464 },
+    { .key = "FVILLAGE_SCHNITZER", .textureMember = "FVILLAGE_SCHNITZER", .placement = 0x6464 },
+    { .key = "FAIRYSTONEHENGE", .textureMember = "FAIRYSTONEHENGE", .placement = 0x6464 },
+    { .key = "FAIRYWINTER", .textureMember = "FAIRYWINTER", .placement = 0x6464 },
+    { .key = "DFOREST1", .textureMember = "DFOREST1", .placement = 0x6464 },
+    { .key = "DFOREST2", .textureMember = "DFOREST2", .placement = 0x6464 },
+    { .key = "DFOREST3", .textureMember = "DFOREST3", .placement = 0x6464 },
+    { .key = "IFOREST", .textureMember = "IFOREST", .placement = 0x6464 },
+    { .key = "CANYON1", .textureMember = "CANYON1", .placement = 0x6464 },
+    { .key = "CANYON2", .textureMember = "CANYON2", .placement = 0x6464 },
+    { .key = "CANYON3", .textureMember = "CANYON3", .placement = 0x6464 },
+    { .key = "CANYON4", .textureMember = "CANYON4", .placement = 0x6464 },
+    { .key = "CM_SCHACHT1", .textureMember = "CM_SCHACHT1", .placement = 0x6464 },
+    { .key = "CM_SCHACHT2", .textureMember = "CM_SCHACHT2", .placement = 0x6464 },
+    { .key = "CM_MINE1_A", .textureMember = "CM_MINE1_A", .placement = 0x6464 },
+    { .key = "CM_MINE1_B", .textureMember = "CM_MINE1_B", .placement = 0x6464 },
+    { .key = "CANYON_CAVE1", .textureMember = "CANYON_CAVE1", .placement = 0x6464 },
+    { .key = "CANYON_CAVE2", .textureMember = "CANYON_CAVE2", .placement = 0x6464 },
+    { .key = "CANYON_CAVE3", .textureMember = "CANYON_CAVE3", .placement = 0x6464 },
+    { .key = "CANYON_CAVE4", .textureMember = "CANYON_CAVE4", .placement = 0x6464 },
+    { .key = "CANYON_CAVE5", .textureMember = "CANYON_CAVE5", .placement = 0x6464 },
+    { .key = "TOWER1", .textureMember = "TOWER1", .placement = 0x6464 },
+    { .key = "TOWER2", .textureMember = "TOWER2", .placement = 0x6464 },
+    { .key = "TOWER3", .textureMember = "TOWER3", .placement = 0x6464 },
+    { .key = "TOWER4", .textureMember = "TOWER4", .placement = 0x6464 },
+    { .key = "TOWER5", .textureMember = "TOWER5", .placement = 0x6464 },
+    { .key = "TOWER6", .textureMember = "TOWER6", .placement = 0x6464 },
+    { .key = "OTOWER_A", .textureMember = "OTOWER_A", .placement = 0x6464 },
+    { .key = "OTOWER_B", .textureMember = "OTOWER_B", .placement = 0x6464 },
+    { .key = "OTOWER_C", .textureMember = "OTOWER_C", .placement = 0x6464 },
+    { .key = "VS_DORF", .textureMember = "VS_DORF", .placement = 0x6464 },
+    { .key = "ITOWER_A", .textureMember = "ITOWER_A", .placement = 0x6464 },
+    { .key = "ITOWER_B", .textureMember = "ITOWER_B", .placement = 0x6464 },
+    { .key = "ITOWER_C", .textureMember = "ITOWER_C", .placement = 0x6464 },
+    { .key = "TOWER_BOSS", .textureMember = "TOWER_BOSS", .placement = 0x6464 },
+    { .key = "OTOWER_D", .textureMember = "OTOWER_D", .placement = 0x6464 },
+    { .key = "OTOWER_E", .textureMember = "OTOWER_E", .placement = 0x6464 },
+    { .key = "ITOWER_D", .textureMember = "ITOWER_D", .placement = 0x6464 },
+    { .key = "SHACH_VILLAGE_A", .textureMember = "SHACH_VILLAGE_A", .placement = 0x6464 },
+    { .key = "SHACH_DUNGEON1", .textureMember = "SHACH_DUNGEON1", .placement = 0x6464 },
+    { .key = "SHACH_DUNGEON2", .textureMember = "SHACH_DUNGEON2", .placement = 0x6464 },
+    { .key = "SHACH_DUNGEON3", .textureMember = "SHACH_DUNGEON3", .placement = 0x6464 },
+    { .key = "VULCANO1", .textureMember = "VULCANO1", .placement = 0x6464 },
+    { .key = "VULCANO2", .textureMember = "VULCANO2", .placement = 0x6464 },
+    { .key = "SHACH_DUNGEON4", .textureMember = "SHACH_DUNGEON4", .placement = 0x6464 },
+    { .key = "ENDFIGHT", .textureMember = "ENDFIGHT", .placement = 0x6464 },
+    { .key = "RUINS_INNER_TEMPEL", .textureMember = "RUINS_INNER_TEMPEL", .placement = 0x6464 },
+    { .key = "RUINS_INNER_MAGIC", .textureMember = "RUINS_INNER_MAGIC", .placement = 0x6464 },
+    { .key = "RUINS_INNER_WEAPON", .textureMember = "RUINS_INNER_WEAPON", .placement = 0x6464 },
+    { .key = "RUINS_INNER_MYST", .textureMember = "RUINS_INNER_MYST", .placement = 0x6464 },
+    { .key = "RUINS_OUTER_1", .textureMember = "RUINS_OUTER_1", .placement = 0x6464 },
+    { .key = "RUINS_INNER_DEFENSE", .textureMember = "RUINS_INNER_DEFENSE", .placement = 0x6464 },
+    { .key = "RUINS_OUTER_2", .textureMember = "RUINS_OUTER_2", .placement = 0x6464 },
+    { .key = "RUINS_INNER_2", .textureMember = "RUINS_INNER_2", .placement = 0x6464 },
+    { .key = "RUINS_OUTER_3", .textureMember = "RUINS_OUTER_3", .placement = 0x6464 },
     { .key = nullptr, .textureMember = nullptr, .placement = 0 },
 };
 
@@ -2174,11 +2252,18 @@ static MapScreenEntry* FindMapScreen(const char* key)
     return nullptr;
 }
 
+// No map screen: the key does nothing and the previous screen's sprites and areas are gone.
+static void ForgetMapScreen()
+{
+    gMapScreen = nullptr;
+    anm_ForgetMapSprites();
+}
+
 static void LoadMapScreen(const MapEntry* entry)
 {
     MapScreenEntry* row = FindMapScreen(entry->mapScreenKey);
     if (!row) {
-        gMapScreen = nullptr;
+        ForgetMapScreen();
         return;
     }
     // Nothing to load when the loaded textures are those of this row already.
@@ -2187,17 +2272,25 @@ static void LoadMapScreen(const MapEntry* entry)
         gMapScreen = row;
         return;
     }
-    gMapScreen = nullptr;
+    ForgetMapScreen();
     char archive[DAT_PATH_SIZE];
     snprintf(archive, sizeof archive, gLoRes ? "LEV\\MAP\\%s.CMP" : "LEV\\MAP_HI\\%s.CMP", entry->setName);
     snprintf(sMemberName, sizeof sMemberName, "%s.TPL", row->textureMember);
     u32 size;
     FILE* f = dat_OpenCmpMember(archive, sMemberName, &size);
     if (!f) return;
+    // The pages must lie inside the member: behind it the archive holds the next member.
     long start = ftell(f);
+    u8 count[4];
+    if (start < 0 || fread(count, 1, 4, f) != 4 || hwr_GetSetSize(byt_Get32(count)) > size ||
+        fseek(f, start, SEEK_SET) != 0) {
+        printf("lev_LoadMap: map-screen textures %s run past their member\n", sMemberName);
+        fclose(f);
+        return;
+    }
     hwr_LoadMapTextures(f);
     long used = ftell(f) - start;
-    if (start < 0 || used < 0 || u64(used) > size) {
+    if (used < 0 || u64(used) > size) {
         printf("lev_LoadMap: map-screen textures %s run past their member\n", sMemberName);
         fclose(f);
         return;

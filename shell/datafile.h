@@ -42,6 +42,8 @@ struct MapEntry {
     const char* sky;
 };
 
+constexpr int MAP_SCREEN_ROWS = 99;   // with the row that ends the table
+
 struct MapScreenEntry {
     const char* key;             // map-screen key; null ends the table
     const char* textureMember;   // <member>.TPL of the map-screen archive
@@ -54,8 +56,8 @@ extern const char* gRegionNames[REGION_COUNT + 1];   // [0]: region whose texts 
 extern MapEntry* gMapTables[REGION_COUNT + 1];       // by region number
 extern const int gMapCounts[REGION_COUNT + 1];
 extern MapEntry* gCurrentMapEntry;
-extern MapScreenEntry gMapScreens[];
-extern MapScreenEntry* gMapScreen;   // null: the map has no map screen
+extern MapScreenEntry gMapScreens[MAP_SCREEN_ROWS];   // the last row ends the table
+extern MapScreenEntry* gMapScreen;                    // null: the map has no map screen
 extern const char* const gTextFolders[LANGUAGE_COUNT];
 extern const char* const gKeyTextureNames[LANGUAGE_COUNT];
 

@@ -295,7 +295,14 @@ static void BuildWater()
 
 void lev_SetupLandscape()
 {
-    if (!gLevelBlob || !gLevelHeader || !gLevelGrid || !gLevelMapRows || !gLevelMapColumns) return;
+    if (!gLevelBlob || !gLevelHeader || !gLevelGrid || !gLevelMapRows || !gLevelMapColumns) {
+        // A map without a level blob has no terrain and no level lights; what the previous map set
+        // up pointed into its freed blob.
+        gMapColumns = gMapRows = 0;
+        gTerrainGrid = nullptr;
+        lgt_Init();
+        return;
+    }
     gMapColumns = gLevelMapColumns;
     gMapRows = gLevelMapRows;
     gTerrainGrid = gLevelGrid;

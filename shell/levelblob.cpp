@@ -413,6 +413,13 @@ int lev_ReadBlob(FILE* file, u32 size)
     return 1;
 }
 
+// A placement outside the terrain grid is skipped: it stands nowhere, and its cell centre
+// (position + 1024) would not fit in 32 bits near the ends of the range.
+static int OnMap(const i32 pos[3])
+{
+    return pos[0] >= 0 && pos[2] >= 0 && pos[0] < i64(gLevelMapColumns) * 2048 && pos[2] < i64(gLevelMapRows) * 2048;
+}
+
 static void ApplyHidden(GameObject* obj, u32 flags)
 {
     if (flags & plc_HIDDEN) {
@@ -428,7 +435,7 @@ void lev_SpawnCreatures(u8 group)
     if (!gLevelHeader) return;
     for (int i = gLevelHeader->creatureCount - 1; i >= 0; i--) {
         const CreaturePlacement* p = &gCreaturePlacements[i];
-        if (p->group != 0 && p->group != group) continue;
+        if ((p->group != 0 && p->group != group) || !OnMap(p->pos)) continue;
         i32 pos[3] = { p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024 };
         GameObject* obj;
         if (!(p->flags & plc_MESH)) {
@@ -471,7 +478,7 @@ void lev_SpawnObjects(u8 group)
     if (!gLevelHeader) return;
     for (int i = gLevelHeader->objectCount - 1; i >= 0; i--) {
         const ObjectPlacement* p = &gObjectPlacements[i];
-        if (p->group != 0 && p->group != group) continue;
+        if ((p->group != 0 && p->group != group) || !OnMap(p->pos)) continue;
         i32 pos[3] = { p->pos[0] + 1024, p->pos[1], p->pos[2] + 1024 };
         int kind = int(p->flags & plc_KIND);
         GameObject* obj = nullptr;

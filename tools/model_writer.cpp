@@ -108,6 +108,7 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
 {
     MeshFaceDesc f;
     f.n = 4;
+    f.code = 0x3C;   // a gouraud textured quad
     const i16 v[4][3] = { { x0, y, z0 }, { x1, y, z0 }, { x0, y, z1 }, { x1, y, z1 } };
     const u8 uv[4][2] = { { 0, 0 }, { 255, 0 }, { 0, 255 }, { 255, 255 } };
     for (int k = 0; k < 4; k++) {
@@ -141,6 +142,7 @@ void mdw_AddSampleModels(LevelDesc& level)
     for (int row = 0; row < 2; row++) {
         AnimFaceDesc f;
         f.n = 4;
+        f.code = 0x3C;
         const u16 v[4] = { u16(2 * row), u16(2 * row + 1), u16(2 * row + 2), u16(2 * row + 3) };
         for (int k = 0; k < 4; k++) {
             f.v[k] = v[k];

@@ -10,7 +10,7 @@ struct MeshFaceDesc {
     int n = 3;
     i16 v[4][3] = {};
     u8 light[4] = {};
-    u8 code = 0x34;     // packet code (prm_SEMI bit = semi-transparent)
+    u8 code = 0x34;     // packet code: 0x34 triangles, 0x3C quads (prm_SEMI bit = semi-transparent)
     u8 faceFlags = 0;   // bits 0-1 blend mode
     u8 uv[4][2] = {};
     u16 texture = 0;   // index in the level's texture list
@@ -22,7 +22,7 @@ struct AnimFaceDesc {
     int n = 3;
     u16 v[4] = {};
     u8 light[4] = {};
-    u8 code = 0x34;
+    u8 code = 0x34;   // 0x34 triangles, 0x3C quads
     u8 blend = 0;
     u8 uv[4][2] = {};
     u16 texture = 0;

@@ -301,14 +301,17 @@ TplDesc spw_SampleLevelSet(bool high)
     p0.Fill(8, 178, 32, 6, kGrey0 + 24);
     add("MAYOR", 0, 0, 176, 48, 48);
 
-    // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each).
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++) {
-            p1.Put(x, y, u8(kGrass0 + ((x * 7 + y * 13 + x * y) % 16)));
-            p1.Put(64 + x, y, u8(kStone0 + ((x / 16 + y / 16) & 1 ? 4 : 10) + (x * y) % 3));
+    // Page 1: terrain textures, then the hero's figures (legs, body, head; four poses each). Each
+    // 64 x 64 tile has a border of one texel holding the tile's opposite edge, so a filtered
+    // cell edge blends with the next repeat of the tile, never with the colour key around it.
+    for (int y = -1; y <= 64; y++)
+        for (int x = -1; x <= 64; x++) {
+            int tx = (x + 64) % 64, ty = (y + 64) % 64;
+            p1.Put(1 + x, 1 + y, u8(kGrass0 + ((tx * 7 + ty * 13 + tx * ty) % 16)));
+            p1.Put(67 + x, 1 + y, u8(kStone0 + ((tx / 16 + ty / 16) & 1 ? 4 : 10) + (tx * ty) % 3));
         }
-    std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 0, 0, 64, 64) },
-                                             { "STONE_A", spw_Sprite(1, 64, 0, 64, 64) } };
+    std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 1, 1, 64, 64) },
+                                             { "STONE_A", spw_Sprite(1, 67, 1, 64, 64) } };
     const u8 parts[3] = { kBrown, kBlue, kSkin };
     for (int s = 0; s < 3; s++)
         for (int pose = 0; pose < 4; pose++) {

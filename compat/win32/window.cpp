@@ -503,6 +503,11 @@ UINT RegisterWindowMessageA(LPCSTR name)
 
 BOOL PostMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (window == HWND_BROADCAST) {   // every window here is a top-level one
+        for (HWND__& w : sWindows)
+            if (w.used && !PostMessageA(&w, msg, wParam, lParam)) return FALSE;
+        return TRUE;
+    }
     if (window && !Live(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +168,26 @@ TEST_F(Win32Test, QuitComesAfterThePostedMessages)
     EXPECT_EQ(msg.message, WM_USER);
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
+}
+
+TEST_F(Win32Test, BroadcastReachesEveryWindow)
+{
+    HWND a = MakeWindow();
+    HWND b = CreateWindowExA(0, "Test Window", "second", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    UpdateWindow(b);
+    ASSERT_TRUE(PostMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, 16, MAKELPARAM(640, 480)));
+    std::vector<HWND> reached;
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message == WM_DISPLAYCHANGE) {
+            EXPECT_EQ(msg.wParam, WPARAM(16));
+            reached.push_back(msg.hwnd);
+        }
+    ASSERT_EQ(reached.size(), 2u);
+    EXPECT_NE(std::find(reached.begin(), reached.end(), a), reached.end());
+    EXPECT_NE(std::find(reached.begin(), reached.end(), b), reached.end());
 }
 
 TEST_F(Win32Test, EmptyPollLimitPostsQuit)

@@ -1,7 +1,9 @@
 #include "platform/version.h"
 
 #include "compat/com.h"
+#include "compat/d3d.h"
 #include "compat/ddraw.h"
+#include "compat/dsound.h"
 #include "compat/win32.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,34 @@ const TextCase kTextCases[] = {
 TEST(VersionTest, ResultTextsAreTheTableRows)
 {
     for (const TextCase& c : kTextCases) EXPECT_STREQ(dx_GetResultText(i32(c.code)), c.text) << std::hex << c.code;
+}
+
+// What the stand-in returns is keyed by the real numbers, so the result texts name them.
+const TextCase kStandInCodes[] = {
+    { u32(D3DERR_SCENE_IN_SCENE), "D3D: SCENE_IN_SCENE" },
+    { u32(D3DERR_SCENE_NOT_IN_SCENE), "D3D: SCENE_NOT_IN_SCENE" },
+    { u32(D3DERR_INVALIDPRIMITIVETYPE), "D3D: INVALIDPRIMITIVETYPE" },
+    { u32(D3DERR_INVALIDVERTEXTYPE), "D3D: INVALIDVERTEXTYPE" },
+    { u32(D3DERR_INVALID_DEVICE), "D3D: INVALID_DEVICE" },
+    { u32(DDERR_ALREADYINITIALIZED), "DD: This object is already initialized." },
+    { u32(DDERR_INVALIDMODE), "DD: DirectDraw does not support the requested mode." },
+    { u32(DDERR_INVALIDPIXELFORMAT), "DD: The pixel format was invalid as specified." },
+    { u32(DDERR_NOTFOUND), "DD: The requested item was not found." },
+    { u32(DDERR_SURFACENOTATTACHED), "DD: The requested surface is not attached." },
+    { u32(DDERR_PRIMARYSURFACEALREADYEXISTS), "DD: This process has already created a primary surface." },
+    { u32(DDERR_NOCLIPPERATTACHED), "DD: No clipper object is attached to the surface object." },
+    { u32(DDERR_NOPALETTEATTACHED), "DD: No palette object is attached to this surface." },
+    { u32(DDERR_NOTLOCKED), "DD: An attempt was made to unlock a surface that was not locked." },
+    { u32(DDERR_NOTPALETTIZED), "DD: The surface is not a palette-based surface." },
+    { u32(DSERR_BADFORMAT), "DS: The specified wave format is not supported." },
+    { u32(DSERR_NODRIVER), "DS: No sound driver is available for use." },
+    { u32(DSERR_ALREADYINITIALIZED), "DS: The object is already initialized." },
+    { u32(DSERR_BUFFERLOST), "DS: The buffer memory has been lost and must be restored." },
+};
+
+TEST(VersionTest, StandInResultsHaveTheirOwnTexts)
+{
+    for (const TextCase& c : kStandInCodes) EXPECT_STREQ(dx_GetResultText(i32(c.code)), c.text) << std::hex << c.code;
 }
 
 struct PrefixRange {

@@ -9,6 +9,7 @@
 #include "render/texture.h"
 #include "shell/app.h"
 #include "shell/frame.h"
+#include "tools/level_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/tpl_writer.h"
 #include "world/camera.h"
@@ -369,6 +370,29 @@ TEST_F(AnimTest, DamagedBanksFailCleanly)
     EXPECT_NE(LoadTail(good), nullptr);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(gAnimSetCount, 1u);
+}
+
+// Bilinear filtering reads one texel beyond a face's texture rectangle: none of them may be the key.
+TEST_F(AnimTest, SampleTerrainTilesHaveNoKeyTexelWithinFilterReach)
+{
+    for (bool high : { false, true }) {
+        TplDesc set = spw_SampleLevelSet(high);
+        ASSERT_NE(LoadTail(set.tail), nullptr);
+        for (const std::string& name : levw_SampleTown(4, 4).textureNames) {
+            const Sprite* r = ren_FindTextureRect(name.c_str());
+            ASSERT_NE(r, nullptr) << name;
+            size_t page = size_t(r->pageRow8 | r->pageColumn);
+            ASSERT_LT(page, set.pages8.size()) << name;
+            for (int y = r->v - 1; y <= r->v + r->height; y++)
+                for (int x = r->u - 1; x <= r->u + r->width; x++) {
+                    size_t at = size_t((y & 255) * 256 + (x & 255));
+                    EXPECT_NE(set.pages8[page][at], 255) << name << " " << x << "," << y;
+                    if (high) {
+                        EXPECT_TRUE(set.pages16[page][at] & 0x8000) << name << " " << x << "," << y;
+                    }
+                }
+        }
+    }
 }
 
 TEST_F(AnimTest, SampleSetCarriesTheNamesTheGameStartsWith)

@@ -7,6 +7,7 @@
 #include "foundation/memory.h"
 #include "render/anim.h"
 #include "render/model.h"
+#include "render/prim.h"
 #include "shell/frame.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
@@ -298,6 +299,35 @@ TEST_F(ModelTest, SampleTownCarriesTheHudModelsAndTheCape)
     ASSERT_NE(gAnimModels[cape], nullptr);
     EXPECT_EQ(gAnimModels[cape]->vertexCount, 6);
     for (int i = 0; i < 4; i++) ASSERT_NE(gRigidModels[i], nullptr) << i;
+    // Every quad is drawn as a quad: its code is 0x3C plus flag bits, never a triangle's.
+    for (int i = 0; i < 3; i++) {
+        const RigidModel* m = gRigidModels[i];
+        const MeshQuad* q = reinterpret_cast<const MeshQuad*>(reinterpret_cast<const u8*>(m) + m->quads);
+        ASSERT_GT(m->quadCount, 0);
+        for (int k = 0; k < m->quadCount; k++) EXPECT_EQ(q[k].verts[0].extra & 0xFC, 0x3C) << i << " " << k;
+    }
+    const AnimModel* capeModel = gAnimModels[cape];
+    const AnimQuad* q = reinterpret_cast<const AnimQuad*>(reinterpret_cast<const u8*>(capeModel) + capeModel->quads);
+    ASSERT_GT(capeModel->quadCount, 0);
+    for (int k = 0; k < capeModel->quadCount; k++) EXPECT_EQ(q[k].code & 0xFC, 0x3C) << k;
+}
+
+TEST_F(ModelTest, MapChangeForgetsTheAnimatedModels)
+{
+    LevelDesc town = levw_SampleTown(8, 8);
+    mdw_AddSampleModels(town);
+    Read(town);
+    ASSERT_NE(gAnimModels[ren_FindAnimSet("ODRICKCAPE")], nullptr);
+    lev_FreeBlob();
+    ren_Init();       // as the map change does
+    LevelDesc bare;   // no texture names, no models: nothing is prepared
+    bare.rows = bare.columns = 2;
+    Read(bare);
+    for (const AnimModel* m : gAnimModels) EXPECT_EQ(m, nullptr);
+    for (const auto& slots : gGlowVertices)
+        for (const u8* g : slots) EXPECT_EQ(g, nullptr);
+    for (const RigidModel* m : gRigidModels) EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(gModelListCount, 0);
 }
 
 TEST_F(ModelTest, ModelListTakesSixtyFourVisibleObjects)

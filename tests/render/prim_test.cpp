@@ -93,6 +93,23 @@ const BucketCase kBuckets[] = {
     { "quad averages four", { 2000, 2000, 2000, 2000 }, 1, 1000 },
 };
 
+// Near the eye plane the projection leaves screen coordinates at the ends of their 16 bits.
+TEST_F(PrimTest, ScreenAreaHoldsExtremeCoordinates)
+{
+    struct Case {
+        ScreenXY a, b, c;
+        i64 area;
+    } cases[] = {
+        { { 0, 0 }, { 10, 0 }, { 0, 10 }, 100 },
+        { { 0, 0 }, { 0, 10 }, { 10, 0 }, -100 },
+        { { -32768, -32768 }, { 32767, -32768 }, { -32768, 32767 }, i64(65535) * 65535 },
+        { { -32768, -32768 }, { -32768, 32767 }, { 32767, -32768 }, -i64(65535) * 65535 },
+        { { 32767, 32767 }, { -32768, 32767 }, { 32767, -32768 }, i64(65535) * 65535 },
+        { { 5, 5 }, { 5, 5 }, { 5, 5 }, 0 },
+    };
+    for (const Case& c : cases) EXPECT_EQ(ren_ScreenArea(c.a, c.b, c.c), c.area) << c.a.sx << "," << c.b.sx;
+}
+
 TEST_F(PrimTest, DepthsGiveTheBucketNumber)
 {
     for (const BucketCase& c : kBuckets) {

@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include "foundation/memory.h"
+#include "render/anim.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/levelblob.h"
@@ -19,6 +20,8 @@
 #include "tools/archive_writer.h"
 #include "tools/level_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/tpl_writer.h"
 
 namespace {
 
@@ -283,6 +286,30 @@ TEST_F(DataFileTest, MapTablesHoldTheRowsOfEveryRegion)
     EXPECT_EQ(gMapTables[7][6].keptSlot, MAP_NO_KEPT_STATE);
 }
 
+TEST(MapScreenTableTest, EveryRowBelongsToAMapAndTheLastEndsTheTable)
+{
+    EXPECT_EQ(gMapScreens[MAP_SCREEN_ROWS - 1].key, nullptr);
+    int regionsWithRows[REGION_COUNT + 1] = {};
+    for (int i = 0; i < MAP_SCREEN_ROWS - 1; i++) {
+        const MapScreenEntry& row = gMapScreens[i];
+        ASSERT_NE(row.key, nullptr) << i;
+        ASSERT_NE(row.textureMember, nullptr) << row.key;
+        EXPECT_EQ(row.placement, 0x6464u) << row.key;
+        for (int k = 0; k < i; k++) EXPECT_STRNE(gMapScreens[k].key, row.key);
+        int owner = 0;
+        for (int r = 1; r <= REGION_COUNT && !owner; r++)
+            for (int m = 0; m < gMapCounts[r]; m++) {
+                const MapEntry& e = gMapTables[r][m];
+                const char* key = e.mapScreenKey ? e.mapScreenKey : e.levelMember;
+                if (key && std::strcmp(key, row.key) == 0) owner = r;
+            }
+        EXPECT_NE(owner, 0) << row.key << " is no map's map-screen key";
+        regionsWithRows[owner]++;
+    }
+    for (int r = 1; r <= REGION_COUNT; r++) EXPECT_GT(regionsWithRows[r], 0) << r;
+    EXPECT_STREQ(gMapScreens[0].key, "DREAMER");
+}
+
 class MapLoadTest : public DataFileTest {
 protected:
     void SetUp() override
@@ -349,9 +376,25 @@ TEST_F(MapLoadTest, DefaultsAreFilledInTheRow)
     ASSERT_NE(gLevelBlob, nullptr);
 }
 
+// A map-screen member: `pages` pages of both depths (`declared` in its count), a frame sprite, a
+// place and one area.
+Bytes MapMember(u32 pages, u32 declared)
+{
+    TplDesc d;
+    d.pages8.assign(pages, Bytes(TPLW_PAGE8, 1));
+    d.pages16.assign(pages, std::vector<u16>(TPLW_TEXELS, 0x8000));
+    Sprite place = spw_Sprite(0, 0, 0, 8, 8);
+    place.x = 10, place.y = 20;
+    d.tail = spw_MenuTail({ { "MAPFRAME", spw_Sprite(0, 0, 0, 8, 8) } }, { { "TOWN", place } },
+                          spw_MapAreas({ "TOWN" }, { { 0, 0, 0, 1, 2, 3, 4 } }));
+    Bytes b = tplw_Build(d);
+    bw_PutU32(b, 0, declared);
+    return b;
+}
+
 TEST_F(MapLoadTest, MapScreenIsLoadedWhenItsKeyChanges)
 {
-    Write(data, "LEV/MAP_HI/DREAMER.CMP", arcw_Build({ { "DREAMER.TPL", Member("map textures") } }));
+    Write(data, "LEV/MAP_HI/DREAMER.CMP", arcw_Build({ { "DREAMER.TPL", MapMember(1, 1) } }));
     Load(1, 1);
     ASSERT_NE(gMapScreen, nullptr);
     EXPECT_STREQ(gMapScreen->key, "DREAMER");
@@ -364,6 +407,27 @@ TEST_F(MapLoadTest, MapScreenIsLoadedWhenItsKeyChanges)
     ASSERT_NE(gMapScreen, nullptr);
     Load(4, 13);   // no row for a map without a level member
     EXPECT_EQ(gMapScreen, nullptr);
+}
+
+TEST_F(MapLoadTest, RefusedOrMissingMapScreenLeavesNoSpritesOrAreas)
+{
+    // DREAMER_HAUS1 counts two pages but holds one; the next member would supply the rest.
+    Write(data, "LEV/MAP_HI/DREAMER.CMP",
+          arcw_Build({ { "DREAMER.TPL", MapMember(1, 1) },
+                       { "DREAMER_HAUS1.TPL", MapMember(1, 2) },
+                       { "FILLER.TPL", MapMember(2, 2) } }));
+    struct Case {
+        int map;
+        bool loaded;
+    } cases[] = { { 1, true }, { 2, false }, { 1, true }, { 3, false }, { 1, true }, { 11, false } };
+    for (const Case& c : cases) {
+        Load(1, c.map);
+        EXPECT_EQ(gMapScreen != nullptr, c.loaded) << c.map;
+        EXPECT_EQ(gMapSprites[0].count, c.loaded ? 1u : 0u) << c.map;
+        EXPECT_EQ(anm_GetMapPlaces(nullptr, nullptr), c.loaded ? 1 : 0) << c.map;
+        EXPECT_EQ(gMapAreaCount, c.loaded ? 1u : 0u) << c.map;
+        EXPECT_EQ(gMapRectCount, c.loaded ? 1u : 0u) << c.map;
+    }
 }
 
 TEST_F(MapLoadTest, GlobalsWithMissingFilesAreSkipped)

@@ -231,11 +231,26 @@ TEST_F(LandscapeSetupTest, LevelLightsAreCreatedFromTheirRecords)
     EXPECT_EQ(light->glowColour[2], 9);
 }
 
-TEST_F(LandscapeSetupTest, NothingWithoutATerrainGrid)
+TEST_F(LandscapeSetupTest, MapWithoutABlobHasNoTerrainAndNoLevelLights)
 {
-    gMapColumns = 77;
+    LevelDesc level;
+    level.rows = level.columns = 2;
+    level.lights.push_back({ .type = 3,
+                             .pos = { 100, 200, 300 },
+                             .rgb = { 1, 2, 3 },
+                             .outerRange = 8192,
+                             .range = 4096,
+                             .intensity = 3000 });
+    Read(level);
     lev_SetupLandscape();
-    EXPECT_EQ(gMapColumns, 77);
+    ASSERT_NE(gTerrainGrid, nullptr);
+    ASSERT_EQ(gLightCount, 1);
+    lev_FreeBlob();   // the next map has no level blob
+    lev_SetupLandscape();
+    EXPECT_EQ(gTerrainGrid, nullptr);
+    EXPECT_EQ(gMapColumns, 0);
+    EXPECT_EQ(gMapRows, 0);
+    EXPECT_EQ(gLightCount, 0);
 }
 
 }   // namespace

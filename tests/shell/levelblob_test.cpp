@@ -152,6 +152,39 @@ TEST_F(LevelBlobTest, EntryPointsTakeTheFirstPlacementAndIgnoreHighIndexes)
     EXPECT_EQ(gEntryPoints[2].x, 100 + 1024);   // group 0 appears on both maps
 }
 
+// A placement off the terrain grid stands nowhere and is skipped; near the ends of the range its
+// cell centre (position + 1024) would not even fit in 32 bits.
+TEST_F(LevelBlobTest, PlacementsOffTheMapAreSkipped)
+{
+    const i32 edge = 4 * 2048;
+    struct Case {
+        i32 x, z;
+        bool placed;
+    } cases[] = {
+        { 0x7FFFFFFF, 100, false },
+        { 100, 0x7FFFFFFF, false },
+        { 0x7FFFFC00, 0x7FFFFC00, false },
+        { -1, 100, false },
+        { 100, INT32_MIN, false },
+        { edge, 100, false },
+        { 100, edge, false },
+        { 0, 0, true },
+        { edge - 1, edge - 1, true },
+    };
+    for (const Case& c : cases) {
+        LevelDesc level = levw_SampleTown(4, 4);
+        ObjectPlacement entry = levw_Object("ENTRY", pkd_ENTRY, c.x, 5, c.z, 0);
+        entry.params[0] = 3;
+        level.objects = { entry, levw_Object("BARREL", 0, c.x, 0, c.z, 0) };
+        level.creatures = { levw_Creature("NOBODY", "STAND", c.x, 0, c.z, 0) };
+        ASSERT_EQ(Read(levw_Build(level)), 1);
+        lev_SpawnCreatures(1);
+        lev_SpawnObjects(1);
+        EXPECT_EQ(gEntryPoints[3].x, c.placed ? c.x + 1024 : 20480) << c.x << "," << c.z;
+        EXPECT_EQ(gEntryPoints[3].z, c.placed ? c.z + 1024 : 20480) << c.x << "," << c.z;
+    }
+}
+
 TEST_F(LevelBlobTest, MarkerPlacementsAreListed)
 {
     LevelDesc level = levw_SampleTown(4, 4);
