@@ -78,6 +78,17 @@ void PutUV(TlVertex& v, const u8* b, int uvAt)
     v.v = Texel(b[uvAt + 1]);
 }
 
+// A local vertex into the batch: every field but rhw, which the buffer holds at 1.0 from its making.
+void Place(TlVertex& to, const TlVertex& from)
+{
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+    to.colour = from.colour;
+    to.u = from.u;
+    to.v = from.v;
+}
+
 // Vertices 0..3 become the triangles (0, 1, 2) and (3, 1, 2).
 void QuadTriangles(TlVertex* w)
 {
@@ -90,7 +101,7 @@ void QuadOutline(const TlVertex* q)
 {
     TlVertex* w = gDxBatch.write;
     static const int kOrder[8] = { 0, 1, 1, 3, 3, 2, 2, 0 };
-    for (int i = 0; i < 8; i++) w[i] = q[kOrder[i]];
+    for (int i = 0; i < 8; i++) Place(w[i], q[kOrder[i]]);
     End(LINES, 4, 8);
 }
 
@@ -199,7 +210,7 @@ void Rect(Prim* p, int outline)
     }
     Begin(TRIANGLES);
     TlVertex* w = gDxBatch.write;
-    for (int k = 0; k < 4; k++) w[k] = q[k];
+    for (int k = 0; k < 4; k++) Place(w[k], q[k]);
     QuadTriangles(w);
     End(TRIANGLES, 2, 6);
 }
@@ -218,7 +229,7 @@ void Sprite(Prim* p, int w, int h, float shift, int outline)
     CornerUV(q, b[20], b[21], w, h);
     Begin(TRIANGLES);
     TlVertex* out = gDxBatch.write;
-    for (int k = 0; k < 4; k++) out[k] = q[k];
+    for (int k = 0; k < 4; k++) Place(out[k], q[k]);
     QuadTriangles(out);
     End(TRIANGLES, 2, 6);
 }

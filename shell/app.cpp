@@ -173,8 +173,7 @@ int app_ChooseColourDepth(int depth, u32 caps)
 // Steps that run on the first start-up only: files, CD, music list, the font of an Asian language.
 static void StartOnce()
 {
-    cfg_ReadSettings();
-    cfg_ReadConfig();
+    cfg_ReadSettings();   // the config file follows the settings file there
 
     if (!gCdPath[0]) app_FindCd(gCdPath);
     if (!gMoviePath[0]) {
@@ -399,6 +398,14 @@ static void UsePotion(const char* item, const char* message)
     dlg_ShowQuickMessage(dlg_FindText(message), row ? row->icon : nullptr);
 }
 
+void app_CutSpellEffect()
+{
+    if (!gSpellObject || gSpellObject->life <= 360) return;
+    gSpellObject->life = 360;
+    gSpellObject->creatureId = 1024;   // the u16 at the head of the creature block
+    gSpellObject = nullptr;
+}
+
 static void QuickKey(WPARAM key)
 {
     int position;
@@ -410,12 +417,7 @@ static void QuickKey(WPARAM key)
         if ((position = NextRingEntry(RING_SPELL)) == 0) break;
         gHeroGear.spell = (u8)position;
         if (gHeroShield && position != SPELL_SHIELD) gHeroShield = 0;
-        if (position != SPELL_VORTEX && gSpellObject && gSpellObject->life > 360) {
-            gSpellObject->life = 360;
-            u16 fade = 1024;
-            std::memcpy(gSpellObject->area.raw, &fade, sizeof fade);
-            gSpellObject = nullptr;
-        }
+        if (position != SPELL_VORTEX) app_CutSpellEffect();
         break;
     case VK_F3:
         if ((position = NextRingEntry(RING_DEFENSE)) != 0)

@@ -71,3 +71,6 @@ DisplayDevice* app_ChooseDevice(DisplayDevice* table, const u8 driverGuid[16], c
 int app_ChooseColourDepth(int depth, u32 caps);   // the depth the device can show
 int app_LoadAsianFont(const char* name);          // glyphs kept, or -1 without the file
 u32 app_AdvancePauseCodes(int ch);                // bit i: code i was completed by ch
+// F2 with another spell than the vortex: a running spell effect with more than 360 ticks left
+// gets 360 (and 1024 at the head of its creature block) and is forgotten.
+void app_CutSpellEffect();

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
     cmake g++ ninja-build pkg-config
+    clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev fonts-liberation
     libopenal-dev

@@ -72,6 +72,35 @@ TEST_F(PrimBuildTest, WireQuadOutlinesZeroOneThreeTwo)
     for (int k = 0; k < 8; k++) EXPECT_EQ(V()[k].x, xs[k]) << k;
 }
 
+// rhw is written once, when the buffer is made: no builder may overwrite it.
+TEST_F(PrimBuildTest, RectangleSpriteAndWireBuildersLeaveRhwAtOne)
+{
+    const struct {
+        const char* name;
+        void (*build)(Prim*);
+        int vertices;
+    } cases[] = {
+        { "tile", dx_DrawTile, 6 },
+        { "tile wire", dx_DrawTileWire, 8 },
+        { "sprite", dx_DrawSprite, 6 },
+        { "sprite wire", dx_DrawSpriteWire, 8 },
+        { "sprite 8", dx_DrawSprite8, 6 },
+        { "sprite 8 wire", dx_DrawSprite8Wire, 8 },
+        { "flat quad wire", dx_DrawPolyF4Wire, 8 },
+        { "flat textured quad wire", dx_DrawPolyFT4Wire, 8 },
+        { "gouraud quad wire", dx_DrawPolyG4Wire, 8 },
+        { "gouraud textured quad wire", dx_DrawPolyGT4Wire, 8 },
+    };
+    for (const auto& c : cases) {
+        dx_FreeVertexBuffer();
+        ASSERT_EQ(dx_CreateVertexBuffer(64), 0);
+        alignas(4) u8 packet[80] = {};
+        packet[16] = 4, packet[20] = 8, packet[22] = 8, packet[24] = 8, packet[26] = 8;
+        c.build(reinterpret_cast<Prim*>(packet));
+        for (int k = 0; k < c.vertices; k++) EXPECT_EQ(V()[k].rhw, 1.0f) << c.name << " " << k;
+    }
+}
+
 TEST_F(PrimBuildTest, SpritesCoverTheirTexelsWithTheHalfPixelShift)
 {
     PrimSprite s{};

@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
+#include "hero/spells.h"
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/velum.h"
@@ -28,6 +29,7 @@
 #include "shell/save.h"
 #include "shell/settings.h"
 #include "tests/shell/shell_fixture.h"
+#include "tools/shell_writers.h"
 #include "ui/text.h"
 #include "world/object.h"
 #include "world/respawn.h"
@@ -472,6 +474,46 @@ TEST_F(AppFolderTest, StartUpFallsBackToADepthTheDeviceShowsAndClosingShutsDownO
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     CoUninitialize();
+}
+
+TEST_F(AppFolderTest, StartUpReadsTheConfigFileOnce)
+{
+    WriteGame("QUILHAVN.CFG", shw_ConfigFile({ { "LEVEL", "1" } }));
+    FILE* f = fopen("QUILHAVN.CFG", "ab");   // a key at the very end without a value
+    ASSERT_NE(f, nullptr);
+    fputs("WINDOWED", f);
+    fclose(f);
+    CoInitialize(nullptr);
+    testing::internal::CaptureStdout();
+    int result = app_Startup(GetModuleHandleA(nullptr));
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0);
+    size_t first = out.find("QUILHAVN.CFG: ignored");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("QUILHAVN.CFG: ignored", first + 1), std::string::npos) << out;
+    app_Shutdown();
+    CoUninitialize();
+}
+
+TEST_F(AppFolderTest, SpellChangeCutsTheRunningSpellEffect)
+{
+    struct Case {
+        u16 life;
+        bool cut;
+    } cases[] = { { 1000, true }, { 361, true }, { 360, false }, { 100, false } };
+    for (const Case& c : cases) {
+        GameObject spell{};
+        spell.life = c.life;
+        spell.creatureId = 0xFFFF;
+        gSpellObject = &spell;
+        app_CutSpellEffect();
+        EXPECT_EQ(spell.life, c.cut ? 360 : c.life) << c.life;
+        EXPECT_EQ(spell.creatureId, c.cut ? 1024 : 0xFFFF) << c.life;
+        for (u8 b : spell.area.raw) EXPECT_EQ(b, 0) << c.life;   // the class area is left alone
+        EXPECT_EQ(gSpellObject, c.cut ? nullptr : &spell) << c.life;
+    }
+    gSpellObject = nullptr;
+    app_CutSpellEffect();   // nothing running: nothing happens
 }
 
 }   // namespace
