@@ -14,6 +14,7 @@
 #include "tools/shell_writers.h"
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
+#include "tools/tga_writer.h"
 #include "tools/tpl_writer.h"
 #include "tools/wav_writer.h"
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     Seed(out, "recording", "walk", shw_Recording({ 0xFFFF, 0x1000, 0x1000, 0x80, 0xFFFF }));
     Seed(out, "text", "town", dlgw_Build(dlgw_SampleTown("ENG")));
     Seed(out, "font", "latin", fntw_SampleFontFile());
+    Seed(out, "tga", "matrix", tgaw_SampleMatrix());
     Seed(out, "wav", "pcm", wavw_BuildPcm(1, 22050, 16, Bytes(64, 0x40)));
     Seed(out, "wav", "adpcm", wavw_BuildAdpcm(2, 22050, std::vector<i16>(64, 1000)));
     return sFailures ? 1 : 0;
