@@ -401,7 +401,8 @@ void cam_Update()
         gCameraFocus[1] += c->freeOffset;
         gCameraHeading = gHeroCameraHeading & 4095;
     }
-    for (int k = 0; k < 3; k++) gCameraFocus[k] -= c->cutShake.offset[k];
+    // Both shakes' offsets of the previous frame come off again, so a held camera does not creep.
+    for (int k = 0; k < 3; k++) gCameraFocus[k] -= c->cutShake.offset[k] + c->shake.offset[k];
     cam_StepMoves();
     StepTurn();
     StepZoom();
@@ -429,7 +430,9 @@ static void StartCutScene(int kind)
 
 void cam_BeginCutScene()
 {
-    gCameraState.shake.done = 1;
+    CamShake* shake = &gCameraState.shake;
+    shake->done = 1;
+    shake->offset[0] = shake->offset[1] = shake->offset[2] = 0;
     if (gCutSceneKind == cam_CUT_SCRIPT) return;
     gGameMode = (gGameMode & ~mode_PLAY) | mode_SEQUENCE;
     StartCutScene(cam_CUT_SCRIPT);

@@ -373,6 +373,24 @@ TEST_F(CameraTest, ShakeOfAmplitudeZeroLeavesTheFocus)
     }
 }
 
+TEST_F(CameraTest, AHeldCutSceneCameraComesBackFromAGeneralShake)
+{
+    const i32 base[3] = { 5000, 6000, 7000 };
+    cam_SetFocus(base);
+    cam_BeginCutScene();
+    cam_Shake(1600, 1600, 20);   // an explosion during the scene
+    bool moved = false;
+    for (int i = 0; i < 21; i++) {
+        Frames(1);
+        const CamShake& s = gCameraState.shake;
+        for (int k = 0; k < 3; k++) EXPECT_EQ(gCameraFocus[k], base[k] + s.offset[k]);
+        moved = moved || s.offset[1] != 0;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(gCameraState.shake.done, 1);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(gCameraFocus[k], base[k]);
+}
+
 TEST_F(CameraTest, GeneralShakeHoldsItsProgressWhilePaused)
 {
     cam_Shake(800, 800, 10);
