@@ -175,7 +175,7 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U16(out, u32(level.keyFrameVertices.size() / 3));   // key-frame vertices
     bw_U16(out, u32(level.animSets.size()));               // animation sets
     bw_U16(out, u32(level.emitters.size()));               // sound emitters
-    bw_U16(out, 0);                                        // object cell entries
+    bw_U16(out, u32(level.objectCells.size()));
     bw_U16(out, u32(level.zones.size()));
     bw_U16(out, u32(level.patches.size()));
     bw_U32(out, u32(mesh.size()));
@@ -261,7 +261,10 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
         bw_U8(out, u8(e.volumeBase)), bw_U8(out, u8(e.volumeSpread));
         bw_Zero(out, 2);
     }
-    l.section[18] = l.section[19] = out.size();
+    l.section[18] = out.size();
+    for (const ObjectCellDesc& c : level.objectCells)
+        bw_U32(out, c.cell), bw_U16(out, u16(c.value)), bw_U16(out, u16(c.height));
+    l.section[19] = out.size();
     for (const TriggerZone& z : level.zones) {
         out.insert(out.end(), z.name, z.name + ZONE_NAME_SIZE);
         for (i32 v : z.min) bw_I32(out, v);
@@ -305,8 +308,9 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
             int material = pond ? 5 : hill ? 1 : 2;
             int mesh = pond ? 2 : 1;
             u32 word = levw_CellWord(hill, 0, mesh, material);
+            // The border ring is a wall that creatures do not enter either.
             u32 second =
-                levw_CellWord(hill, 0, mesh, 0) | (x == 0 || z == 0 || x == columns - 1 || z == rows - 1 ? 0x2 : 0);
+                levw_CellWord(hill, 0, mesh, 0) | (x == 0 || z == 0 || x == columns - 1 || z == rows - 1 ? 0xA : 0);
             level.grid.push_back(word);
             level.grid.push_back(second);
         }

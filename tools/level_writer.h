@@ -54,6 +54,14 @@ struct SoundEmitterDesc {
     i8 volumeBase = -1, volumeSpread = 0;
 };
 
+// An entry of the special-height list: a terrain cell, a value kept for its owner, and the height
+// in units of 64 at which the cell stands while its special-height bit is set.
+struct ObjectCellDesc {
+    u32 cell;   // cz x columns + cx
+    i16 value;
+    i16 height;
+};
+
 struct LevelDesc {
     u16 rows = 0, columns = 0;
     std::vector<u32> grid;                 // rows x columns x 2 words
@@ -67,6 +75,7 @@ struct LevelDesc {
     Bytes cellDetail;                   // the detail bytes (height patterns)
     std::vector<u32> cellDetailTypes;   // one entry per pattern: 7..11 = 16x16..1x1 bytes
     std::vector<Waypoint> waypoints;
+    std::vector<ObjectCellDesc> objectCells;   // the special-height list
     std::vector<TriggerZone> zones;
     std::vector<SoundEmitterDesc> emitters;
     std::vector<std::string> materials;   // up to 16

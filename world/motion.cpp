@@ -32,7 +32,6 @@ constexpr i32 AIRBORNE_FALL = 3072;
 constexpr u32 STEPPING_TYPES = otm_HERO | otm_TALKER;
 constexpr u32 WATER_RIPPLES = 0x2;   // byte 10 of the water preset
 constexpr u32 DECAL_FLAT_GROWING = 32;
-constexpr i32 HERO_SAMPLE_OFFSETS[5] = { -204, -102, 0, 102, 204 };
 
 // --- terrain heights ------------------------------------------------------------------------
 
@@ -148,33 +147,13 @@ static void Dust(GameObject* o)
     gMotionCalls.spawnDustPuffs(o->pos, 4, r, 56, 32 - (r >> 5));
 }
 
-// The hero's ground: the mean of 25 samples around it without the ones that set or equal the
-// running highest or lowest, so a narrow spike or pit under its feet does not jolt it.
-static i32 HeroGround(const GameObject* o)
-{
-    i32 highest = 0, lowest = 666666;
-    i64 sum = 0;
-    int count = 0;
-    for (i32 dx : HERO_SAMPLE_OFFSETS) {
-        for (i32 dz : HERO_SAMPLE_OFFSETS) {
-            i32 h = obj_GetTerrainHeight(o->pos[0] + dx, o->pos[2] + dz, 1);
-            if (h > highest) highest = h;
-            if (h < lowest) lowest = h;
-            if (h != highest && h != lowest) sum += h, count++;
-        }
-    }
-    i32 ground = count ? (i32)(sum / count) : lowest;
-    if ((i64)o->pos[1] - ground < -2048) ground = (ground + lowest) >> 1;
-    return ground;
-}
-
 static void FindHeights(GameObject* o)
 {
     if (o->flagsB & ofb_OWNGROUND) {
         o->ground = o->pos[1];
         o->water = obj_GetWaterHeight(o->pos[0], o->pos[2]);
     } else if (o->flagsB & ofb_ONMAP) {
-        i32 ground = (o->typeMask & otm_HERO) ? HeroGround(o) : obj_GetTerrainHeight(o->pos[0], o->pos[2], 1);
+        i32 ground = (o->typeMask & otm_HERO) ? col_GetHeroGround(o) : obj_GetTerrainHeight(o->pos[0], o->pos[2], 1);
         o->ground = WithSpecialHeight(ground, o->pos);
         o->water = obj_GetWaterHeight(o->pos[0], o->pos[2]);
     }
