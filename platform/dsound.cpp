@@ -11,7 +11,7 @@
 DxSound gDxSound;
 i32 gVolumeTable[128];
 
-static const i32 kStepTable[89] = {
+const i32 AdpcmStepTable[ADPCM_STEPS] = {
     7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
     31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
     130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
@@ -19,7 +19,7 @@ static const i32 kStepTable[89] = {
     2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
     9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767,
 };
-static const i32 kIndexTable[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
+const i32 AdpcmIndexTable[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
 
 static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -286,9 +286,9 @@ static int ClassVolume(const StreamRecord* st)
 
 static i16 DecodeCode(AdpcmChannelState& ch, u32 code)
 {
-    i32 step = kStepTable[ch.index];
-    i32 index = ch.index + kIndexTable[code & 15];
-    ch.index = i8(Clamp(index, 0, 88));
+    i32 step = AdpcmStepTable[ch.index];
+    i32 index = ch.index + AdpcmIndexTable[code & 15];
+    ch.index = i8(Clamp(index, 0, ADPCM_STEPS - 1));
     i32 diff = (i32(code & 7) * step) >> 2;
     if (code & 8) diff = -diff;
     ch.predictor = i16(Clamp(ch.predictor + diff, -32768, 32767));

@@ -15,10 +15,10 @@
 #include <cstring>
 
 static const char kClassName[] = "VELUM 2.0 Window";
-constexpr DWORD kWindowStyle = 0x90C00000;   // WS_POPUP | WS_VISIBLE | WS_CAPTION
-constexpr DWORD kLevelWindowed = 0x1008;     // DDSCL_NORMAL | DDSCL_FPUPRESERVE
-constexpr DWORD kLevelFullScreen = 0x813;    // DDSCL_FULLSCREEN | ALLOWREBOOT | EXCLUSIVE | FPUSETUP
-constexpr DWORD kClassContext = 7;
+constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION;
+constexpr DWORD kLevelWindowed = DDSCL_NORMAL | DDSCL_FPUPRESERVE;
+constexpr DWORD kLevelFullScreen = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_FPUSETUP;
+constexpr DWORD kClassContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 
 DxStartup gDxStartup;
 DxResult gDxLastError;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/bytes.h"
 #include "foundation/maths.h"
 #include "foundation/transform.h"
 #include "platform/device.h"
@@ -51,13 +52,6 @@ constexpr FaceLayout kTri = { 60, { 16, 28, 40 }, { 20, 32, 44 }, { 12, 24, 36 }
 constexpr FaceLayout kQuad = { 76, { 16, 28, 40, 52 }, { 20, 32, 44, 56 }, { 12, 24, 36, 48 }, 60, 68 };
 constexpr int PAGE_AT = 34;
 constexpr int CLUT_AT = 22;
-
-void Put16(u8* b, int at, u32 v)
-{
-    b[at] = u8(v);
-    b[at + 1] = u8(v >> 8);
-}
-u16 Get16(const u8* b, int at) { return u16(b[at] | b[at + 1] << 8); }
 
 int Abs(int v) { return v < 0 ? -v : v; }
 
@@ -180,7 +174,7 @@ void FadeFace(u8* b, const FaceLayout& L, const MeshVertex* verts, int n, const 
     if (!changed) return;
     Prim* p = reinterpret_cast<Prim*>(b);
     p->flags |= prf_VERTEXALPHA;
-    u16 page = Get16(b, PAGE_AT);
+    u16 page = byt_Get16(b + PAGE_AT);
     if (!(p->code & prm_SEMI)) {
         p->code |= prm_SEMI;
         page |= 0x60;
@@ -191,8 +185,8 @@ void FadeFace(u8* b, const FaceLayout& L, const MeshVertex* verts, int n, const 
         page |= 0x60;
         for (int v = 0; v < n; v++) alpha[v] >>= 1;
     }
-    Put16(b, PAGE_AT, page);
-    for (int v = 0; v < n; v++) Put16(b, L.alpha + 2 * v, u32(alpha[v]));
+    byt_Put16(b + PAGE_AT, page);
+    for (int v = 0; v < n; v++) byt_Put16(b + L.alpha + 2 * v, u32(alpha[v]));
 }
 
 // The fields of a MeshTri or MeshQuad that a face of either size needs.
@@ -248,14 +242,14 @@ void DrawFace(const FaceView& f, const CellContext& c, i32 ox, i32 oz, u8** writ
     std::memset(b, 0, L.size);
     const u8* const* uv = f.uv;
     for (int v = 0; v < n; v++) {
-        Put16(b, L.xy[v], u16(xy[v].sx));
-        Put16(b, L.xy[v] + 2, u16(xy[v].sy));
+        byt_Put16(b + L.xy[v], u16(xy[v].sx));
+        byt_Put16(b + L.xy[v] + 2, u16(xy[v].sy));
         b[L.uv[v]] = uv[v][0];
         b[L.uv[v] + 1] = uv[v][1];
-        Put16(b, L.depth + 2 * v, u32(sz[v]));
+        byt_Put16(b + L.depth + 2 * v, u32(sz[v]));
     }
-    Put16(b, CLUT_AT, f.clut);
-    Put16(b, PAGE_AT, f.page);
+    byt_Put16(b + CLUT_AT, f.clut);
+    byt_Put16(b + PAGE_AT, f.page);
     u8 faceFlags = verts[1].extra;
     if (faceFlags & mff_WATERLIT) {
         gTerrainFaceHooks[n == 3 ? 1 : 0](p, f.face, f.shades);
@@ -270,7 +264,7 @@ void DrawFace(const FaceView& f, const CellContext& c, i32 ox, i32 oz, u8** writ
     p->flags = prf_FILTER | prf_OWNDEPTH;
     if ((faceFlags & mff_ANIMATED) && gAnimTextures && verts[2].extra < gAnimTextureCount) {
         u16 add = gAnimTextures[verts[2].extra].current;
-        for (int v = 0; v < n; v++) Put16(b, L.uv[v], u16(Get16(b, L.uv[v]) + add));
+        for (int v = 0; v < n; v++) byt_Put16(b + L.uv[v], u16(byt_Get16(b + L.uv[v]) + add));
     }
     if (faceFlags & mff_RIPPLE) gTerrainFaceHooks[n == 3 ? 3 : 2](p, f.face, u32(c.column) | u32(c.row) << 16);
     p->code = verts[0].extra;

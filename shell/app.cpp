@@ -10,6 +10,7 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/voice.h"
+#include "compat/d3d.h"
 #include "compat/file.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
@@ -223,15 +224,16 @@ int app_Startup(HINSTANCE instance)
     tu.OFX = gScreenWidth / 2;
     tu.OFY = gScreenHeight / 2;
 
-    DisplayDevice* table = dx_EnumDevices(gWindowed ? 0x80000004u : 4u, DX_DEVICE_COUNT_MASK);
+    DisplayDevice* table =
+        dx_EnumDevices(gWindowed ? dxc_WINDOWED | dxc_BLEND_ADD : dxc_BLEND_ADD, DX_DEVICE_COUNT_MASK);
     DisplayDevice* device = app_ChooseDevice(table, gSettings.driverGuid, gSettings.deviceGuid);
-    DxInitFlags flags = 0x400006A0;
+    DxInitFlags flags = dxf_NODOUBLE | dxf_BUFFERED | dxf_JOYSTICK | dxf_MOUSE | dxf_KEYBOARD;
     DxResult selected = dx_SelectDevice(device);
     if (selected == 0 || selected == dxe_NOMATCH) {
         dx_CreateVertexBuffer(5000);
         dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
         dx_SetDepthRange(DEPTH_BUCKET_COUNT);
-        flags = 0x400006A3;
+        flags |= dxf_DDRAW | dxf_D3D;
     }
     if (gWindowed) flags |= dxf_WINDOWED;
     if (gNoZBuffer) flags |= dxf_NOZBUFFER;
@@ -268,8 +270,8 @@ int app_SetVideoMode()
     }
 
     gDeviceCaps = dx_GetDeviceCaps();
-    dx_SetRenderState(22, 1);   // no culling
-    dx_SetRenderState(29, 0);   // no specular
+    dx_SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    dx_SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
     dx_SetDither(1);
     dx_SetFiltering(gLoRes ? 0 : 1);
     dx_SetAntiAlias(0);

@@ -2183,7 +2183,7 @@ static void LoadMenuSet(const char* name, void (*loadTextures)(FILE*), void (*lo
     FILE* f = dat_OpenFile(name, nullptr);
     if (!f) return;
     loadTextures(f);
-    loadSprites(f, u32(BytesLeft(f)));
+    loadSprites(f, u32(BytesLeft(f)));   // closes the file
 }
 
 void lev_LoadGlobals()

@@ -83,8 +83,6 @@ static i32 sLastMap = -1;
 static i32 sLastExtra;
 static i32 sRequestedRegion = -1;
 static i32 sRequestedMap = -1;
-static int sRefreshRate = 60;
-static Sprite* sDebugFont;
 
 static const char* RegionMovie(int region)
 {
@@ -171,28 +169,27 @@ static void RestoreItems()
     }
 }
 
-int app_ChangeMap()
+// Nothing requested yet: the destination is the map shown. The fade-out runs to its end first
+// (a restore does not wait); a forced change skips the gate.
+static bool ChangeIsDue()
 {
-    // Nothing requested yet: the destination is the map shown.
     if (sRequestedRegion < 0) {
         sRequestedRegion = gRegionNumber;
         sRequestedMap = gMapNumber;
     }
-    // 1. The gate: the fade-out runs to its end first (a restore does not wait).
-    if (!gForcedMapChange) {
-        gMapChangeCalls.updateEffect();
-        if (gMapChangeCalls.effectState() != 0 && !(gGameMode & mode_RESTORE)) return 0;
-        if (!gForceMapReload && sRequestedRegion == gRegionNumber && sRequestedMap == gMapNumber) return 0;
-    }
-    const bool restoring = (gGameMode & mode_RESTORE) != 0;
-    const bool startMenu = (gGameMode & mode_STARTMENU) != 0;
+    if (gForcedMapChange) return true;
+    gMapChangeCalls.updateEffect();
+    if (gMapChangeCalls.effectState() != 0 && !(gGameMode & mode_RESTORE)) return false;
+    return gForceMapReload || sRequestedRegion != gRegionNumber || sRequestedMap != gMapNumber;
+}
 
-    // 2. What the hero carries over.
+// What the hero carries over; the old map is kept, or the old region's quest log forgotten.
+static void LeaveOldMap(bool restoring, bool startMenu)
+{
     gForcedMapChange = 0;
     gForceMapReload = 0;
     if (gHeroObject && !restoring) gGameState->heroStats.hitPoints = (i16)gHeroObject->hitPoints;
 
-    // 3. Keep the old map, or forget the old region's quest log.
     if (!startMenu) {
         if (sRequestedRegion == gRegionNumber) {
             gRegionChanged = 0;
@@ -207,11 +204,13 @@ int app_ChangeMap()
         }
     }
 
-    // 4. Saving is allowed again on every map.
+    // Saving is allowed again on every map.
     gSaveAllowed = 1;
     gSavePossible = gDelayedCallsRunning ? 0 : 1;
+}
 
-    // 5. Tear-down.
+static void TearDownOldMap()
+{
     scr_Init();
     tim_Init();
     mth_SeedRand();
@@ -222,19 +221,23 @@ int app_ChangeMap()
     lev_FreeBlob();
     ren_Init();
     obj_SetRegionItemUses(nullptr);
+}
 
-    // 6. The movie of a region entered for the first time on this road.
-    if (!restoring && !startMenu && sRequestedRegion != gRegionNumber && sRequestedRegion >= 2) {
-        const char* movie = RegionMovie(sRequestedRegion);
-        if (movie) gMapChangeCalls.playMovie(movie, 0);
-    }
+// The movie of a region entered for the first time on this road.
+static void PlayRegionMovie(bool restoring, bool startMenu)
+{
+    if (restoring || startMenu || sRequestedRegion == gRegionNumber || sRequestedRegion < 2) return;
+    const char* movie = RegionMovie(sRequestedRegion);
+    if (movie) gMapChangeCalls.playMovie(movie, 0);
+}
 
-    // 7. The new map is the current one.
+// The new map becomes the current one: its files, textures, sounds and fonts.
+static void LoadMapFiles(bool startMenu)
+{
     gRegionNumber = sRequestedRegion;
     gMapNumber = sRequestedMap;
     menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
 
-    // 8. The map's files.
     if (!startMenu) {
         cam_EndCutScene();
         lev_LoadMap();
@@ -242,25 +245,28 @@ int app_ChangeMap()
         title_LoadLevel();
     }
 
-    // 9. Textures, sounds, fonts.
     hwr_SetTextures();
     snd_AttachBankSamples();
     anm_SetHitDieInfo();
     dlg_Init();
     dlg_FindFont("DIALOGFONT");
+}
 
-    // 10. Lighting and landscape.
+static void SetUpLightAndLandscape(bool restoring, bool startMenu)
+{
+    if (startMenu) return;
     const MapEntry* entry = gCurrentMapEntry;
-    if (!startMenu) {
-        if (gRegionChanged && !restoring) gMapChangeCalls.clearKeptMaps();
-        if (entry) lev_SetSkyPreset(entry->sky);
-        gMapDarkness = MapDarkness(gRegionNumber, gMapNumber);
-        if (entry) lev_SetLightingPresets(entry->lightPreset1, entry->lightPreset2);
-        lev_SetupLandscape();
-        inv_HideEnemyBar();
-    }
+    if (gRegionChanged && !restoring) gMapChangeCalls.clearKeptMaps();
+    if (entry) lev_SetSkyPreset(entry->sky);
+    gMapDarkness = MapDarkness(gRegionNumber, gMapNumber);
+    if (entry) lev_SetLightingPresets(entry->lightPreset1, entry->lightPreset2);
+    lev_SetupLandscape();
+    inv_HideEnemyBar();
+}
 
-    // 11. The world's pools, then the hero.
+// The world's pools, the hero, the digits, HUD, screen effects, frame timer and view range.
+static void ResetWorld(bool startMenu)
+{
     prt_Init();
     obj_ResetAll();
     glw_Init();
@@ -268,61 +274,65 @@ int app_ChangeMap()
     spn_Init();
     if (!startMenu) hero_Create();
 
-    // 12. Digits, HUD, screen effects, frame timer, effects.
     dig_Init();
     hud_Init();
     scrfx_InitGlows();
     scrfx_SetFlareCenter(gScreenWidth / 2, gScreenHeight / 2);
-    sDebugFont = anm_FindSprite("DEBUGFONT");
-    sRefreshRate = app_GetRefreshRate();
-    if (sRefreshRate == 0) sRefreshRate = 60;
     app_InitFrameTimer();
     scrfx_Init();
     scrfx_Start(1);
     fx_Init();
 
-    // 13. View range.
     lev_SetViewRange(gRegionNumber == 6 && gMapNumber == 17 ? 14 : 12);
+}
 
-    // 14. Weather, the level's creatures and objects, the hero's start.
+// Weather, the level's creatures and objects, and the hero at the entry point (or where the save
+// left him).
+static void SpawnPlacements(bool restoring, bool startMenu)
+{
+    if (startMenu) return;
     int start = EntryIndex(gEntryNumber);
-    if (!startMenu) {
-        if (entry) {
-            wth_Start(entry->weather);
-            lev_SpawnCreatures(entry->group);
-            lev_SpawnObjects(entry->group);
-        }
-        i32 pos[3];
-        u16 heading;
-        if (!restoring) {
-            pos[0] = gEntryPoints[start].x, pos[1] = gEntryPoints[start].y, pos[2] = gEntryPoints[start].z;
-            heading = (u16)sLastExtra;
-        } else {
-            const GameState* s = gGameState;
-            for (int i = 0; i < 3; i++) pos[i] = s->heroPos[i];
-            heading = s->heroHeading;
-            gEntryNumber = start = EntryIndex(s->entry);
-            gTerrainVariant = s->terrainVariant;
-        }
-        if (gHeroObject) {
-            gHeroObject->yaw = (u16)(heading & 4095);
-            for (int i = 0; i < 3; i++) gHeroObject->pos[i] = gHeroObject->prevPos[i] = pos[i];
-        }
-        for (int i = 0; i < 3; i++) gCameraFocus[i] = pos[i];
-        inv_Init();
-        map_Init();
-        opt_Init();
+    const MapEntry* entry = gCurrentMapEntry;
+    if (entry) {
+        wth_Start(entry->weather);
+        lev_SpawnCreatures(entry->group);
+        lev_SpawnObjects(entry->group);
     }
+    i32 pos[3];
+    u16 heading;
+    if (!restoring) {
+        pos[0] = gEntryPoints[start].x, pos[1] = gEntryPoints[start].y, pos[2] = gEntryPoints[start].z;
+        heading = (u16)sLastExtra;
+    } else {
+        const GameState* s = gGameState;
+        for (int i = 0; i < 3; i++) pos[i] = s->heroPos[i];
+        heading = s->heroHeading;
+        gEntryNumber = EntryIndex(s->entry);
+        gTerrainVariant = s->terrainVariant;
+    }
+    if (gHeroObject) {
+        gHeroObject->yaw = (u16)(heading & 4095);
+        for (int i = 0; i < 3; i++) gHeroObject->pos[i] = gHeroObject->prevPos[i] = pos[i];
+    }
+    for (int i = 0; i < 3; i++) gCameraFocus[i] = pos[i];
+    inv_Init();
+    map_Init();
+    opt_Init();
+}
 
-    // 15. The hero's weapons, spells and tools.
+static void ResetHeroGear()
+{
     wpn_Init();
     spl_Init();
     tool_Init();
     fx_InitPlasma();
     wpn_InitTraps();
     ren_StartFrame();
+}
 
-    // 16. Title music, or the region's state for a loaded game.
+// Title music, or the region's state for a loaded game.
+static void StartTitleOrRegion(bool restoring, bool startMenu)
+{
     if (startMenu) {
         mus_Play(gGameMode & mode_ATTRACT ? "CREDITS" : "OPTIONS");
     } else if (restoring) {
@@ -335,69 +345,102 @@ int app_ChangeMap()
             FillRegionState();
         }
     }
+}
 
-    // 17. Everything but the hero is held for a moment.
+// Everything but the hero is held for a moment; the hero camera faces along the entry point
+// (entry 0 after a fresh-region restore).
+static void HoldWorldAndFaceCamera(bool startMenu)
+{
     if (!(gRegionNumber == 4 && gMapNumber == 10)) obj_AddFreezeTime(480, 0xFFFFFFFEu);
+    if (startMenu) return;
+    u32 entryHeading = gEntryPoints[EntryIndex(gEntryNumber)].heading;
+    hero_ResetCamera(entryHeading == LEV_NO_HEADING ? 0 : (int)entryHeading);
+}
 
-    // 18. The hero camera faces along the entry point (entry 0 after a fresh-region restore).
-    if (!startMenu) {
-        u32 entryHeading = gEntryPoints[EntryIndex(gEntryNumber)].heading;
-        hero_ResetCamera(entryHeading == LEV_NO_HEADING ? 0 : (int)entryHeading);
-    }
+// A loaded game gets its inventory, camera and hero selections back.
+static void RestoreSelections()
+{
+    const GameState* s = gGameState;
+    gToolRecharge[0] = gToolRecharge[1] = 0;
+    scrfx_Start(0);
+    dlg_ShowQuickMessage(dlg_FindText("GT_GAME_LOADED"), nullptr);
+    scrfx_Start(1);
+    gCameraHeading = s->cameraHeading & 4095;
+    hero_ResetCamera(gCameraHeading);   // the hero camera follows with the saved heading
+    RestoreItems();
+    inv_Init();
+    map_Init();
+    gHeroGear = s->heroGear;
+    inv_RestoreQuickSlots();
+    gMenuCursor[0] = s->menuCursor[0];
+    gMenuCursor[1] = s->menuCursor[1];
+    gHeroItemEffect = s->itemEffect;
+    gHeroShield = s->shield;
+}
 
-    // 19. A loaded game gets its inventory, camera and hero selections back.
-    if (restoring) {
-        const GameState* s = gGameState;
-        gToolRecharge[0] = gToolRecharge[1] = 0;
-        scrfx_Start(0);
-        dlg_ShowQuickMessage(dlg_FindText("GT_GAME_LOADED"), nullptr);
-        scrfx_Start(1);
-        gCameraHeading = s->cameraHeading & 4095;
-        hero_ResetCamera(gCameraHeading);   // the hero camera follows with the saved heading
-        RestoreItems();
-        inv_Init();
-        map_Init();
-        gHeroGear = s->heroGear;
-        inv_RestoreQuickSlots();
-        gMenuCursor[0] = s->menuCursor[0];
-        gMenuCursor[1] = s->menuCursor[1];
-        gHeroItemEffect = s->itemEffect;
-        gHeroShield = s->shield;
-    }
-
-    // 20, 21. The quest log; everything spawned takes part from the next frame on.
+// The quest log; everything spawned takes part from the next frame on; a shield that was up is
+// cast again.
+static void StartSpawned()
+{
     quest_Init();
     for (int i = 0; i < gLiveCount; i++) gCurrentLive[i]->flagsA &= ~ofa_NEW;
 
-    // 22. A shield that was up is cast again.
     if (gHeroShield && gHeroObject) {
         u32 shield = gHeroShield;
         gHeroShield = 0;
         spl_CastShield(gHeroObject, 0);
         gHeroShield = shield;
     }
+}
 
-    // 23. The region's state and the map's kept state.
+// The region's state, the map's kept state and the respawn point of the game state.
+static void RestoreMapState(bool restoring, bool startMenu)
+{
     if (!startMenu) {
         if (restoring) FillRegionState();
         gMapChangeCalls.restoreKeptMap();
     }
-
-    // 24. The respawn point of the game state.
     spn_ActivateAt(gGameState->respawnPos);
+}
 
-    // 25. Reverb, volumes and the map's music.
-    entry = gCurrentMapEntry;
+// Reverb, volumes and the map's music.
+static void StartMapSound(bool startMenu)
+{
+    const MapEntry* entry = gCurrentMapEntry;
     if (entry) snd_SetReverbLevel(entry->reverb);
     snd_SetVolumes((int)gSettings.effectsVolume, (int)gSettings.musicVolume, (int)gSettings.speechVolume);
     if (entry && entry->music && !startMenu)
         mus_Play(entry->music);   // the music list fills in a row without music at load
+}
 
-    // 26. Play resumes.
+static void ResumePlay()
+{
     gSettingsWord &= ~0x2u;
     gModeSeen = 0xFFFFFFFFu;
     gGameMode &= ~(mode_RESTORE | mode_FADEOUT);
     hero_ResetActionState();
-    (void)sDebugFont;
+}
+
+int app_ChangeMap()
+{
+    if (!ChangeIsDue()) return 0;
+    const bool restoring = (gGameMode & mode_RESTORE) != 0;
+    const bool startMenu = (gGameMode & mode_STARTMENU) != 0;
+
+    LeaveOldMap(restoring, startMenu);
+    TearDownOldMap();
+    PlayRegionMovie(restoring, startMenu);
+    LoadMapFiles(startMenu);
+    SetUpLightAndLandscape(restoring, startMenu);
+    ResetWorld(startMenu);
+    SpawnPlacements(restoring, startMenu);
+    ResetHeroGear();
+    StartTitleOrRegion(restoring, startMenu);
+    HoldWorldAndFaceCamera(startMenu);
+    if (restoring) RestoreSelections();
+    StartSpawned();
+    RestoreMapState(restoring, startMenu);
+    StartMapSound(startMenu);
+    ResumePlay();
     return 1;
 }

@@ -14,11 +14,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 5;
     }
     mth_InitTransformUnit();
-    if (CoInitialize(nullptr) != 0) return 0;
-
-    if (app_StartGame(instance) != 0) return 0;
-    while (gQuitRequested != 1) app_RunFrame();
-    app_EndGame();
-    CoUninitialize();
+    if (CoInitialize(nullptr) == 0) {
+        if (app_StartGame(instance) == 0) {
+            while (gQuitRequested != 1) app_RunFrame();
+            app_EndGame();
+            CoUninitialize();
+        }
+    }
+    CloseHandle(mutex);   // the instance lock's file goes with it
     return 0;
 }

@@ -23,7 +23,16 @@ void bw_I32(Bytes& out, i32 v) { bw_U32(out, u32(v)); }
 
 void bw_Zero(Bytes& out, size_t n) { out.insert(out.end(), n, 0); }
 
-void bw_Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void bw_Append(Bytes& out, const Bytes& more) { bw_Raw(out, more.data(), more.size()); }
+
+// Grown, then copied: GCC 12 at -O3 takes a vector insert of a known-size array for an overflow.
+void bw_Raw(Bytes& out, const void* data, size_t n)
+{
+    if (!n) return;
+    size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, data, n);
+}
 
 void bw_Name(Bytes& out, const char* name, int size)
 {

@@ -14,6 +14,7 @@ void bw_U32(Bytes& out, u32 v);
 void bw_I32(Bytes& out, i32 v);
 void bw_Zero(Bytes& out, size_t n);
 void bw_Append(Bytes& out, const Bytes& more);
+void bw_Raw(Bytes& out, const void* data, size_t n);   // n bytes as they stand
 // A fixed-size name field: the text, then zero bytes up to size (cut to size - 1 characters).
 void bw_Name(Bytes& out, const char* name, int size);
 void bw_PutU32(Bytes& out, size_t at, u32 v);   // overwrites 4 bytes already written

@@ -14,7 +14,7 @@ allowed_for() {
     case "$1" in
         foundation) echo "foundation" ;;
         compat) echo "foundation compat" ;;
-        platform | pending/velum) echo "foundation compat platform" ;;
+        platform) echo "foundation compat platform" ;;
         setup) echo "foundation compat platform setup" ;;
         tools | tests) echo "$ALL" ;;
         *) echo "foundation compat platform $GAME" ;;
@@ -34,7 +34,6 @@ check() {
         [[ $line =~ $re ]] || continue
         target=${BASH_REMATCH[1]}
         folder=${rel%%/*}
-        [[ $rel == pending/velum/* ]] && folder=pending/velum
         if [[ $target == ../* || $target == */../* ]]; then
             echo "$rel:$num: includes \"$target\": name it from the repository root"
             bad=$((bad + 1))
@@ -58,23 +57,21 @@ self_test() {
     local tmp out rc=0
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' RETURN
-    mkdir -p "$tmp"/{foundation,compat,platform,render,setup,tests/x,pending/velum}
+    mkdir -p "$tmp"/{foundation,compat,platform,render,setup,tests/x}
     printf '#include "foundation/types.h"\n#include "compat/file.h"\n' >"$tmp/foundation/memory.cpp"
     printf '#include "compat/win32.h"\n#include <sys/stat.h>\n#include "raster.h"\n' >"$tmp/compat/a.cpp"
     printf '#include "platform/packet.h"\n  # include "render/prim.h"\n' >"$tmp/platform/velum.h"
-    printf '#include "shell/app.h"\n' >"$tmp/pending/velum/b.cpp"
     printf '#include "platform/velum.h"\n#include "render/prim.h"\n' >"$tmp/setup/main.cpp"
     printf '#include "platform/packet.h"\n#include "../compat/win32.h"\n' >"$tmp/render/prim.h"
     printf '#include "render/prim.h"\n#include "tools/tga_writer.h"\n' >"$tmp/tests/x/t.cpp"
     out=$(check "$tmp") || rc=$?
     local expected="foundation/memory.cpp:2:
-pending/velum/b.cpp:1:
 platform/velum.h:2:
 render/prim.h:2:
 setup/main.cpp:2:"
     local got
     got=$(sed -E 's/^([^:]*:[0-9]+:).*/\1/' <<<"$out")
-    if [[ $rc -ne 5 || $got != "$expected" ]]; then
+    if [[ $rc -ne 4 || $got != "$expected" ]]; then
         echo "the layer check missed or invented a wrong include:"
         echo "$out"
         return 1

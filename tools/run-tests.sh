@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds under AddressSanitizer and UBSan and runs the whole test suite.
+# Builds under AddressSanitizer and UBSan and runs the whole test suite (the include-direction check
+# is one of its tests), then builds the tree the plain way a newcomer would, at GCC's default -O3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 cmake --preset asan
-cmake --build --preset asan -j "$(nproc)"
-ctest --preset asan -j "$(nproc)"
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+# Warnings are errors here, so that a warning of the optimiser shows in CI, not on a user's machine.
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DQH_WERROR=ON
+cmake --build build/plain -j "$jobs"

@@ -15,9 +15,10 @@ Bytes tgaw_BuildMatrix(const u8 bgrMap[768], const u8 pixels[65536])
         8,               // bits per pixel
         0x20,            // rows from the top
     };
-    Bytes out(header, header + sizeof header);
-    out.insert(out.end(), bgrMap, bgrMap + 768);
-    out.insert(out.end(), pixels, pixels + 65536);
+    Bytes out;
+    bw_Raw(out, header, sizeof header);
+    bw_Raw(out, bgrMap, 768);
+    bw_Raw(out, pixels, 65536);
     return out;
 }
 

@@ -5,15 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-static const i32 kStepTable[89] = {
-    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767,
-};
-static const i32 kIndexTable[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
+#include "platform/dsound.h"
+
 
 Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits)
 {
@@ -31,9 +24,9 @@ Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits)
 Bytes wavw_Build(const std::vector<WavChunk>& chunks)
 {
     Bytes out;
-    out.insert(out.end(), { 'R', 'I', 'F', 'F' });
+    bw_Raw(out, "RIFF", 4);
     bw_U32(out, 0);
-    out.insert(out.end(), { 'W', 'A', 'V', 'E' });
+    bw_Raw(out, "WAVE", 4);
     for (const WavChunk& c : chunks) {
         for (int i = 0; i < 4; i++) bw_U8(out, u8(c.id[i]));
         bw_U32(out, u32(c.body.size()));
@@ -51,10 +44,10 @@ Bytes wavw_BuildPcm(u16 channels, u32 rate, u16 bits, const Bytes& data)
 
 i16 wavw_DecodeAdpcm(WavAdpcmChannel& ch, u32 code)
 {
-    i32 step = kStepTable[ch.index];
-    ch.index += kIndexTable[code & 15];
+    i32 step = AdpcmStepTable[ch.index];
+    ch.index += AdpcmIndexTable[code & 15];
     if (ch.index < 0) ch.index = 0;
-    if (ch.index > 88) ch.index = 88;
+    if (ch.index > ADPCM_STEPS - 1) ch.index = ADPCM_STEPS - 1;
     i32 diff = (i32(code & 7) * step) >> 2;
     if (code & 8) diff = -diff;
     ch.predictor += diff;

@@ -76,8 +76,7 @@ static int RasterTargetFormatOf(const DDPIXELFORMAT& f)
     return -1;
 }
 
-struct D3dDevice final : IDirect3DDevice7 {
-    ComRefCount refs;
+struct D3dDevice final : ComObject<IDirect3DDevice7> {
     DdrawSurface* target;   // one reference
     DWORD states[D3DRENDERSTATE_COUNT] = {};
     DWORD stages[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
@@ -121,18 +120,7 @@ struct D3dDevice final : IDirect3DDevice7 {
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
         if (!out) return DDERR_INVALIDPARAMS;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDirect3DDevice7) return E_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirect3DDevice7*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG n = refs.Drop();
-        if (n == 0) delete this;
-        return n;
+        return Answer(iid, out, IID_IDirect3DDevice7);
     }
 
     HRESULT SetViewport(D3DVIEWPORT7* v) override
@@ -426,24 +414,11 @@ HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertic
     return D3D_OK;
 }
 
-struct D3dObject final : IDirect3D7 {
-    ComRefCount refs;
-
+struct D3dObject final : ComObject<IDirect3D7> {
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
         if (!out) return DDERR_INVALIDPARAMS;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IDirect3D7) return E_NOINTERFACE;
-        AddRef();
-        *out = static_cast<IDirect3D7*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return refs.Add(); }
-    ULONG Release() override
-    {
-        ULONG n = refs.Drop();
-        if (n == 0) delete this;
-        return n;
+        return Answer(iid, out, IID_IDirect3D7);
     }
     HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) override
     {

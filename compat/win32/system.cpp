@@ -51,8 +51,10 @@ enum HandleKind { hk_FREE, hk_MUTEX, hk_SEMAPHORE };
 
 struct Handle {
     HandleKind kind;
-    int fd;   // mutex: the locked file
+    int fd;   // mutex: the lock file
     LONG count, maximum;
+    int holdsLock;   // mutex: this handle holds the lock; closing it removes the file
+    char lockPath[CF_PATH_MAX];
 };
 
 constexpr int MAX_HANDLES = 16;
@@ -62,7 +64,9 @@ static Handle* NewHandle(HandleKind kind)
 {
     for (Handle& h : sHandles)
         if (h.kind == hk_FREE) {
-            h = Handle{ kind, -1, 0, 0 };
+            h = Handle{};
+            h.kind = kind;
+            h.fd = -1;
             return &h;
         }
     return nullptr;
@@ -77,6 +81,7 @@ static Handle* HandleOf(HANDLE handle, HandleKind kind)
 
 // A named mutex is an exclusive lock on "<name>.lock" in the user folder; the lock ends with the
 // process. A second holder (another process, or a second handle here) sees ERROR_ALREADY_EXISTS.
+// The holder removes the file when it closes its handle, so a clean exit leaves none behind.
 HANDLE CreateMutexA(void*, BOOL, LPCSTR name)
 {
     Handle* h = NewHandle(hk_MUTEX);
@@ -99,14 +104,27 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name)
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    h->fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (h->fd < 0) {
-        h->kind = hk_FREE;
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+    // A lock taken on a file its last holder removed meanwhile counts for nothing: open again.
+    for (int attempt = 0; attempt < 8; attempt++) {
+        h->fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (h->fd < 0) break;
+        if (flock(h->fd, LOCK_EX | LOCK_NB) != 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return h;
+        }
+        struct stat held, named;
+        if (fstat(h->fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            h->holdsLock = 1;
+            std::snprintf(h->lockPath, sizeof h->lockPath, "%s", path);
+            return h;
+        }
+        close(h->fd);
+        h->fd = -1;
     }
-    if (flock(h->fd, LOCK_EX | LOCK_NB) != 0) SetLastError(ERROR_ALREADY_EXISTS);
-    return h;
+    h->kind = hk_FREE;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
 }
 
 BOOL ReleaseMutex(HANDLE mutex) { return HandleOf(mutex, hk_MUTEX) ? TRUE : FALSE; }
@@ -156,6 +174,7 @@ BOOL CloseHandle(HANDLE handle)
 {
     for (Handle& h : sHandles)
         if (&h == handle && h.kind != hk_FREE) {
+            if (h.holdsLock) unlink(h.lockPath);
             if (h.fd >= 0) close(h.fd);
             h = Handle{};
             h.fd = -1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compat/file.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,8 @@ protected:
             const char* v = std::getenv(name);
             saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
         }
-        char pattern[] = "/tmp/qh_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = tst_TempFolder("file");
+        ASSERT_FALSE(root_.empty());
         user_ = root_ / "user";
         data_ = root_ / "data";
         cd_ = root_ / "cd";

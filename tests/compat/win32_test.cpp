@@ -1,5 +1,6 @@
 #include "compat/com.h"
 #include "compat/win32.h"
+#include "tests/support/temp_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -59,9 +60,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_win32_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
+        home = tst_TempFolder("win32");
+        ASSERT_FALSE(home.empty());
         setenv("QUILLHAVEN_HOME", home.c_str(), 1);
         unsetenv("QUILLHAVEN_CD");
         unsetenv("QUILLHAVEN_CD_LABEL");
@@ -381,7 +381,15 @@ TEST_F(Win32Test, MutexRefusesASecondInstance)
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     EXPECT_EQ(otherSeesIt(), 1);
+    // A second handle that did not get the lock leaves the holder's file alone.
+    const std::filesystem::path lock = home / "Quillhaven (Game).lock";
+    HANDLE second = CreateMutexA(nullptr, TRUE, "Quillhaven (Game)");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(second);
+    EXPECT_TRUE(std::filesystem::exists(lock));
     CloseHandle(mine);
+    EXPECT_FALSE(std::filesystem::exists(lock));
     EXPECT_EQ(otherSeesIt(), 0);
 }
 

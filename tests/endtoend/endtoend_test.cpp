@@ -26,6 +26,7 @@
 #include "shell/gamestate.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
+#include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 #include "ui/textbox.h"
 #include "world/script.h"
@@ -37,7 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The recorded input: idle frames while the iris opens (about twenty), a few more, then walking
-// and turning the camera.
+// and turning the camera. It does not matter yet: without the hero nothing reads it, and an
+// all-zero recording gives the same stored values. When the hero comes, this test also replays an
+// empty recording and expects other values.
 const std::vector<u32> kWalk = {
     0, 0, 0, 0, in_UP, in_UP, in_UP | in_CAMR, in_UP | in_CAMR, in_RIGHT, in_RIGHT, 0, in_CAML, 0, 0,
 };
@@ -85,9 +88,8 @@ class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_endtoend_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tst_TempFolder("endtoend");
+        ASSERT_FALSE(folder_.empty());
         fs::create_directories(folder_ / "home");
         fs::create_directories(folder_ / "data");
         setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);

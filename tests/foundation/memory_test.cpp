@@ -1,4 +1,5 @@
 #include "foundation/memory.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,8 @@ protected:
     // Logging on, into a fresh folder.
     void LogToTemp()
     {
-        char pattern[] = "/tmp/qh_memory_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = tst_TempFolder("memory");
+        ASSERT_FALSE(root_.empty());
         gLogFolder = root_;
         lmem_SetLogOpener(OpenLog);
         lmem_SetLog(1);

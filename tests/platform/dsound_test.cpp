@@ -1,6 +1,7 @@
 // The platform's sound part: volume table, sample bank and voices, looping streams on the stepped clock.
 #include "platform/dsound.h"
 
+#include "tests/support/temp_folder.h"
 #include "tools/wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,8 @@ protected:
     void SetUp() override
     {
         setenv("ALSOFT_DRIVERS", "null", 0);
-        char pattern[] = "/tmp/qh_dsound_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tst_TempFolder("dsound");
+        ASSERT_FALSE(folder_.empty());
         setenv("QUILLHAVEN_HOME", folder_.c_str(), 1);
         setenv("QUILLHAVEN_DATA", folder_.c_str(), 1);
         CoInitialize(nullptr);

@@ -5,6 +5,7 @@
 #include "compat/ddraw.h"
 #include "platform/device.h"
 #include "platform/version.h"
+#include "tests/support/temp_folder.h"
 #include "tools/tga_writer.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_velum_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = tst_TempFolder("velum");
+        ASSERT_FALSE(dir.empty());
         std::filesystem::create_directories(dir / "home");
         std::filesystem::create_directories(dir / "data");
         setenv("QUILLHAVEN_HOME", (dir / "home").c_str(), 1);

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "shell/app.h"
 #include "shell/settings.h"
+#include "tests/support/temp_folder.h"
 #include "tools/sprite_writer.h"
 #include "tools/tpl_writer.h"
 
@@ -21,9 +22,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_texture_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = tst_TempFolder("texture");
+        ASSERT_FALSE(dir.empty());
         gLoRes = 1;
         gTextureMemory = 2097152;
         gDeviceCaps = 0;

@@ -1,5 +1,6 @@
 // tests/seams/link_test.cpp — every declared service resolves, and the records that files and
-// saves depend on keep their sizes.
+// saves depend on keep their sizes. Both are checked when this program is built: it links only
+// when every name below has a body, and it compiles only when every size holds.
 
 #include "audio/ambient.h"
 #include "audio/movie.h"
@@ -95,12 +96,12 @@
 #include "shell/gamestate.h"
 #include "ui/keyconfig.h"
 
-#include <gtest/gtest.h>
 
 namespace {
 
-// Taking the address makes each name a link-time reference.
-const void* const kServices[] = {
+// Taking the address makes each name a link-time reference; `used` keeps the table, and with it
+// the references, although nothing reads it.
+[[gnu::used]] const void* const kServices[] = {
     static_cast<const void*>(&gSoundEmitters),
     reinterpret_cast<const void*>(&snd_Update),
     reinterpret_cast<const void*>(&snd_AddEmitter),
@@ -1159,8 +1160,3 @@ static_assert(sizeof(GameState) == 30232);
 static_assert(sizeof(KeyConfig) == 58);
 
 }   // namespace
-
-TEST(SeamsTest, EveryDeclaredServiceResolves)
-{
-    for (const void* p : kServices) EXPECT_NE(p, nullptr);
-}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "shell/levelblob.h"
 #include "shell/rules.h"
 #include "shell/settings.h"
+#include "tests/support/temp_folder.h"
 #include "tools/archive_writer.h"
 #include "tools/level_writer.h"
 #include "tools/rules_writer.h"
@@ -24,6 +27,8 @@
 #include "tools/tpl_writer.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class DataFileTest : public ::testing::Test {
 protected:
@@ -34,9 +39,8 @@ protected:
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qh_datafile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = tst_TempFolder("datafile");
+        ASSERT_FALSE(root.empty());
         home = root + "/home", data = root + "/data", cd = root + "/cd";
         for (const std::string& d : { home, data, cd }) ASSERT_TRUE(bw_MakeHostFolders(d));
         for (int i = 0; i < 3; i++) {
@@ -202,7 +206,12 @@ TEST_F(DataFileTest, ArchiveMembersAreFoundByExactName)
 TEST_F(DataFileTest, FullDirectoryIsSearchedToItsEndAndNoFurther)
 {
     std::vector<ArchiveMember> members;
-    for (int i = 0; i < 64; i++) members.push_back({ "M" + std::to_string(i), Member("#" + std::to_string(i)) });
+    for (int i = 0; i < 64; i++) {
+        char name[8], text[8];
+        std::snprintf(name, sizeof name, "M%d", i);
+        std::snprintf(text, sizeof text, "#%d", i);
+        members.push_back({ name, Member(text) });
+    }
     // The first member's data looks like a directory entry right after the directory.
     Bytes ghost;
     bw_Name(ghost, "GHOST", 24);
@@ -430,13 +439,33 @@ TEST_F(MapLoadTest, RefusedOrMissingMapScreenLeavesNoSpritesOrAreas)
     }
 }
 
-TEST_F(MapLoadTest, GlobalsWithMissingFilesAreSkipped)
+int OpenFileCount() { return int(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator())); }
+
+TEST_F(MapLoadTest, GlobalsComeFromTheSetsOfTheResolution)
 {
-    Write(data, "GFX/HI/LSM.TPL", "lsm");
+    // The key and quest sets are missing; the menu set is read from the folder of the resolution.
+    TplDesc hi = tplw_Sample(1, true);
+    hi.tail = spw_MenuTail({ { "HI_MARK", spw_Sprite(0, 0, 0, 8, 8) } }, {}, {});
+    Write(data, "GFX/HI/LSM.TPL", tplw_Build(hi));
+    TplDesc lo = tplw_Sample(1, false);
+    lo.tail = spw_MenuTail({ { "LO_MARK", spw_Sprite(0, 0, 0, 8, 8) } }, {}, {});
+    Write(data, "GFX/LSM.TPL", tplw_Build(lo));
+    int open = OpenFileCount();
+    testing::internal::CaptureStdout();
     lev_LoadGlobals();
+    EXPECT_NE(anm_FindLsmSprite("HI_MARK"), nullptr);
     gLoRes = 1;
     lev_LoadGlobals();
-    SUCCEED();
+    EXPECT_NE(anm_FindLsmSprite("LO_MARK"), nullptr);
+    EXPECT_EQ(anm_FindLsmSprite("HI_MARK"), nullptr);
+    gLoRes = 0;
+    // A damaged set leaves the menu groups empty.
+    Write(data, "GFX/HI/LSM.TPL", "lsm");
+    lev_LoadGlobals();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gLsmSprites[0].count, 0u);
+    EXPECT_EQ(gLsmSprites[1].count, 0u);
+    EXPECT_EQ(OpenFileCount(), open);   // every set read is closed again
 }
 
 TEST_F(MapLoadTest, MapWithoutALevelMemberHasNoBlob)

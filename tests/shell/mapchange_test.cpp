@@ -16,6 +16,7 @@
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
+#include "tests/support/temp_folder.h"
 #include "tools/archive_writer.h"
 #include "tools/level_writer.h"
 #include "tools/rules_writer.h"
@@ -60,9 +61,8 @@ class MapChangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_mapchange_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tst_TempFolder("mapchange");
+        ASSERT_FALSE(folder_.empty());
         setenv("QUILLHAVEN_HOME", folder_.c_str(), 1);
         setenv("QUILLHAVEN_DATA", folder_.c_str(), 1);
         unsetenv("QUILLHAVEN_CD");

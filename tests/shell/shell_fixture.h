@@ -8,15 +8,15 @@
 #include <string>
 
 #include "compat/file.h"
+#include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 
 class ShellFolderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_shell_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tst_TempFolder("shell");
+        ASSERT_FALSE(folder_.empty());
         setenv("QUILLHAVEN_HOME", folder_.c_str(), 1);
         setenv("QUILLHAVEN_DATA", folder_.c_str(), 1);
         unsetenv("QUILLHAVEN_CD");

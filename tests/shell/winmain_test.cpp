@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compat/win32.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -27,9 +28,8 @@ class ProgramTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_program_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = tst_TempFolder("program");
+        ASSERT_FALSE(folder_.empty());
         fs::create_directories(folder_ / "home");
         fs::create_directories(folder_ / "data");
         const char* bin = std::getenv("QH_BINARY_DIR");
@@ -180,6 +180,7 @@ TEST_F(ProgramTest, ASecondInstanceEndsWithFive)
     EXPECT_TRUE(SettingsFile().empty());   // it ended before reading anything
     CloseHandle(mutex);
     EXPECT_EQ(Run({ game.string() }, env, folder_ / "home"), 0) << Log();
+    EXPECT_FALSE(fs::exists(folder_ / "home" / "Quillhaven (Game).lock"));   // a clean exit removes it
     unsetenv("QUILLHAVEN_HOME");
 }
 

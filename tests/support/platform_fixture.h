@@ -6,6 +6,7 @@
 #include "compat/win32.h"
 #include "platform/display.h"
 #include "platform/velum.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_platform_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = tst_TempFolder("platform");
+        ASSERT_FALSE(dir.empty());
         setenv("QUILLHAVEN_HOME", dir.c_str(), 1);
         setenv("QUILLHAVEN_DATA", dir.c_str(), 1);
         while (com_InitCount() > 0) CoUninitialize();

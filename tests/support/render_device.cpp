@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/renderstate.h"
 #include "platform/velum.h"
+#include "tests/support/temp_folder.h"
 
 ScreenEnv gRdvScreen;
 
@@ -96,9 +97,8 @@ RecordingDevice sRecorder;
 
 int rdv_Start(const RenderDeviceOptions& o)
 {
-    char pattern[] = "/tmp/qh_render_XXXXXX";
-    if (!mkdtemp(pattern)) return 0;
-    sDir = pattern;
+    sDir = tst_TempFolder("render");
+    if (sDir.empty()) return 0;
     setenv("QUILLHAVEN_HOME", sDir.c_str(), 1);
     setenv("QUILLHAVEN_DATA", sDir.c_str(), 1);
     while (com_InitCount() > 0) CoUninitialize();
