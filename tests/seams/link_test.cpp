@@ -1,6 +1,5 @@
-// tests/seams/link_test.cpp — every declared service resolves, and the records that files and
-// saves depend on keep their sizes. Both are checked when this program is built: it links only
-// when every name below has a body, and it compiles only when every size holds.
+// tests/seams/link_test.cpp — every declared service resolves: this program links only when every
+// name below has a body (the records' sizes are checked in their own headers).
 
 #include "audio/ambient.h"
 #include "audio/movie.h"
@@ -1126,37 +1125,5 @@ namespace {
     reinterpret_cast<const void*>(&obj_SetCellList),
     reinterpret_cast<const void*>(&obj_IsHeroInCellList),
 };
-
-// Records of the file formats and the save game.
-static_assert(sizeof(Prim) == 16);
-static_assert(sizeof(PrimFlatTri) == 36);
-static_assert(sizeof(PrimFlatTexTri) == 48);
-static_assert(sizeof(PrimFlatQuad) == 40);
-static_assert(sizeof(PrimFlatTexQuad) == 56);
-static_assert(sizeof(PrimGouraudTri) == 44);
-static_assert(sizeof(PrimGouraudTexTri) == 60);
-static_assert(sizeof(PrimGouraudQuad) == 52);
-static_assert(sizeof(PrimGouraudTexQuad) == 76);
-static_assert(sizeof(PrimLine) == 28);
-static_assert(sizeof(PrimGouraudLine) == 32);
-static_assert(sizeof(PrimRect) == 24);
-static_assert(sizeof(PrimSprite) == 28);
-static_assert(sizeof(PrimDot) == 20);
-static_assert(sizeof(PrimSprite8) == 24);
-static_assert(sizeof(PrimDrawMode) == 20);
-static_assert(sizeof(PrimDrawArea) == 40);
-static_assert(sizeof(TriggerZone) == 72);
-static_assert(sizeof(Waypoint) == 24);
-static_assert(sizeof(ModelPoint) == 8);
-static_assert(sizeof(ModelAnimSet) == 20);
-static_assert(sizeof(TraderGood) == 5);
-static_assert(sizeof(QuestEntry) == 20);
-static_assert(sizeof(KeptMapState) == 396);
-static_assert(sizeof(HeroStats) == 40);
-static_assert(sizeof(HeroGear) == 4);
-static_assert(sizeof(RegionState) == 256);
-static_assert(sizeof(SpriteAnimState) == 8);
-static_assert(sizeof(GameState) == 30232);
-static_assert(sizeof(KeyConfig) == 58);
 
 }   // namespace
