@@ -17,6 +17,7 @@
 #include "foundation/memory.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
+#include "tests/support/temp_folder.h"
 #include "tools/archive_writer.h"
 #include "tools/sound_writer.h"
 
@@ -26,9 +27,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/qh_audio_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = tst_TempFolder("audio");
+        ASSERT_FALSE(dir.empty());
         setenv("QUILLHAVEN_HOME", dir.c_str(), 1);
         setenv("QUILLHAVEN_DATA", dir.c_str(), 1);
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
