@@ -97,7 +97,7 @@ Bytes wavw_BuildAdpcm(u16 channels, u32 rate, const std::vector<i16>& samples)
 // The standard IMA step: the difference is built from the step's halves.
 static i16 ImaDecode(WavAdpcmChannel& ch, u32 code)
 {
-    i32 step = kStepTable[ch.index];
+    i32 step = AdpcmStepTable[ch.index];
     i32 diff = step >> 3;
     if (code & 1) diff += step >> 2;
     if (code & 2) diff += step >> 1;
@@ -105,15 +105,15 @@ static i16 ImaDecode(WavAdpcmChannel& ch, u32 code)
     ch.predictor += (code & 8) ? -diff : diff;
     if (ch.predictor < -32768) ch.predictor = -32768;
     if (ch.predictor > 32767) ch.predictor = 32767;
-    ch.index += kIndexTable[code & 15];
+    ch.index += AdpcmIndexTable[code & 15];
     if (ch.index < 0) ch.index = 0;
-    if (ch.index > 88) ch.index = 88;
+    if (ch.index > ADPCM_STEPS - 1) ch.index = ADPCM_STEPS - 1;
     return i16(ch.predictor);
 }
 
 static u32 ImaEncode(WavAdpcmChannel& ch, i32 sample)
 {
-    i32 step = kStepTable[ch.index], diff = sample - ch.predictor;
+    i32 step = AdpcmStepTable[ch.index], diff = sample - ch.predictor;
     u32 code = 0;
     if (diff < 0) {
         code = 8;
