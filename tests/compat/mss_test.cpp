@@ -182,7 +182,7 @@ TEST_F(MssTest, PanPlacesTwoDimensionalSamplesLeftAndRight)
         AIL_set_sample_pan(s, pan);
         AIL_resume_sample(s);
         AIL_sample_status(s);
-        double left, right;
+        double left = 0, right = 0;
         Render(4096, &left, &right);
         if (pan == 0)
             EXPECT_GT(left, 20 * right);
@@ -218,7 +218,7 @@ TEST_F(MssTest, ThreeDimensionalSamplesKeepTheLeftHandedFrame)
         EXPECT_FLOAT_EQ(mss_View3DSample(s).position[2], -c.z);
         AIL_resume_3D_sample(s);
         AIL_3D_sample_status(s);
-        double left, right;
+        double left = 0, right = 0;
         Render(4096, &left, &right);
         if (c.right)
             EXPECT_GT(right, 4 * left) << c.z;
