@@ -7,6 +7,6 @@ jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
-# Warnings are errors here, so that a warning of the optimiser shows in CI, not on a user's machine.
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DQH_WERROR=ON
+# Exactly what a newcomer types (warnings stay warnings there, QH_WERROR is off by default).
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release
 cmake --build build/plain -j "$jobs"
