@@ -33,10 +33,6 @@ struct AdpcmChannelState {
 struct AdpcmState {
     AdpcmChannelState channel[2];
 };
-// The 4-bit ADPCM step sizes and the step-index change of each code.
-constexpr int ADPCM_STEPS = 89;
-extern const i32 AdpcmStepTable[ADPCM_STEPS];
-extern const i32 AdpcmIndexTable[16];
 
 // Stream flags.
 constexpr u32 dss_CLOSEFILE = 0x1;   // the file is closed with the stream

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dsound.h"
+#include "foundation/adpcm.h"
 
 
 Bytes wavw_FmtBody(u16 formatTag, u16 channels, u32 rate, u16 bits)

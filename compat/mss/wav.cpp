@@ -4,18 +4,12 @@
 
 #include <cstring>
 
+#include "foundation/adpcm.h"
+
 namespace {
 
 constexpr std::uint32_t MAX_IMAGE = 256u << 20;   // a RIFF size above this is not trusted
 
-const int kImaSteps[89] = { 7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
-                            25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
-                            88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
-                            307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
-                            1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
-                            3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
-                            12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767 };
-const int kImaIndex[16] = { -1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8 };
 
 std::uint32_t Get32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t Get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
@@ -27,7 +21,7 @@ struct ImaChannel {
 
 std::int16_t ImaStep(ImaChannel& c, int code)
 {
-    int step = kImaSteps[c.index];
+    int step = AdpcmStepTable[c.index];
     int diff = step >> 3;
     if (code & 1) diff += step >> 2;
     if (code & 2) diff += step >> 1;
@@ -35,9 +29,9 @@ std::int16_t ImaStep(ImaChannel& c, int code)
     c.predictor += (code & 8) ? -diff : diff;
     if (c.predictor > 32767) c.predictor = 32767;
     if (c.predictor < -32768) c.predictor = -32768;
-    c.index += kImaIndex[code];
+    c.index += AdpcmIndexTable[code];
     if (c.index < 0) c.index = 0;
-    if (c.index > 88) c.index = 88;
+    if (c.index > ADPCM_STEPS - 1) c.index = ADPCM_STEPS - 1;
     return std::int16_t(c.predictor);
 }
 
@@ -60,7 +54,7 @@ bool DecodeIma(const std::uint8_t* data, std::uint32_t size, int channels, std::
         ImaChannel ch[2];
         for (int c = 0; c < channels; c++) {
             ch[c].predictor = std::int16_t(Get16(b + 4 * c));
-            ch[c].index = b[4 * c + 2] > 88 ? 88 : b[4 * c + 2];
+            ch[c].index = b[4 * c + 2] > ADPCM_STEPS - 1 ? ADPCM_STEPS - 1 : b[4 * c + 2];
         }
         for (int c = 0; c < channels; c++) Put16(out, std::int16_t(ch[c].predictor));
         frames++;
