@@ -24,6 +24,16 @@ struct SmartDigit {
     i8 yOffsets[5];
 };
 
+struct Font;
+
+constexpr i32 DIGIT_VALUE_MAX = 99999;   // five digit places
+
+extern SmartDigit gDigits[DIGIT_POOL_SIZE];
+extern SmartDigit* gDigitStack[DIGIT_POOL_SIZE];   // the first gDigitCount are active
+extern int gDigitCount;
+extern int gDigitsFree;
+extern Font* gDigitFont;
+
 void dig_Init();
 void dig_AddNumber(GameObject* obj, i32 value, int colourIndex);
 void dig_Update();

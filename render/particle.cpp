@@ -29,27 +29,13 @@ Sprite* sGlowSprite;
 
 i32 Step(i32 rate, i32 dt) { return i32(i64(rate) * dt >> 12); }
 
-// Frees stack entry `at`: the last active record moves into its place.
-template <typename T>
-void FreeAt(T** stack, int at, int* count, int* freeCount)
-{
-    T* rec = stack[at];
-    int last = *count - 1;
-    stack[at] = stack[last];
-    stack[at]->poolIndex = u16(at);
-    stack[last] = rec;
-    rec->poolIndex = u16(last);
-    (*count)--;
-    (*freeCount)++;
-}
-
 void FreeParticle(int at)
 {
     gParticleStack[at]->kind = 0;
-    FreeAt(gParticleStack, at, &gParticleCount, &gParticlesFree);
+    ren_FreeStackEntry(gParticleStack, at, &gParticleCount, &gParticlesFree);
 }
 
-void FreeGlow(int at) { FreeAt(gGlowStack, at, &gGlowCount, &gGlowsFree); }
+void FreeGlow(int at) { ren_FreeStackEntry(gGlowStack, at, &gGlowCount, &gGlowsFree); }
 
 bool OffMap(const i32 pos[3])
 {

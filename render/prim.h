@@ -64,3 +64,18 @@ PrimFlatTexQuad* ren_PushTexQuad(const TexQuad& q, u8 code, u8 flags, int bucket
 bool ren_ProjectPoint(const i32 pos[3], i32 dy, ScreenXY* xy, i32* sz);
 // Limits a colour channel to 0..255.
 constexpr u8 ren_Sat8(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Frees entry `at` of a pool's pointer stack whose first *count entries are in use: the last one in
+// use moves into its place, both keep their poolIndex.
+template <typename T>
+void ren_FreeStackEntry(T** stack, int at, int* count, int* freeCount)
+{
+    T* rec = stack[at];
+    int last = *count - 1;
+    stack[at] = stack[last];
+    stack[at]->poolIndex = decltype(rec->poolIndex)(at);
+    stack[last] = rec;
+    rec->poolIndex = decltype(rec->poolIndex)(last);
+    (*count)--;
+    (*freeCount)++;
+}

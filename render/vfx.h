@@ -5,7 +5,30 @@
 
 struct GameObject;
 struct Sprite;
-struct FlashRect;
+
+constexpr int FLASH_RECTS = 4;
+constexpr u32 TIMED_ENDLESS = 32768;
+
+// A timed effect: its handler runs every frame once the delay is over, while the time lasts.
+struct TimedEffect {
+    const char* name;   // null ends the table
+    u32 delay;          // ticks before it starts
+    u32 time;           // ticks it runs; TIMED_ENDLESS = until the map changes
+    void (*handler)();
+};
+
+// A pulsing highlight frame of the tutorial, in screen pixels.
+struct FlashRect {
+    u32 active;
+    i16 x, y, width, height;
+};
+
+// Beam flags.
+constexpr u32 bmf_KEEPWAVE = 1;   // the end keeps its wave offsets
+constexpr u32 bmf_FLAT = 2;       // the horizontal band only
+
+extern TimedEffect gTimedEffects[];
+extern FlashRect gFlashRects[FLASH_RECTS];
 
 void fx_Init();
 void fx_Update();

@@ -259,6 +259,22 @@ TplDesc spw_SampleLevelSet(bool high)
             p0.Put(144 + x, 112 + y, d2 < 256 ? Ramp(d2, 256, kGrey0 + 4, 24, true) : kClear);
         }
     add("GLOWS", 0, 144, 80, 32, 48);
+    // Weather, decals and effects: a snow flake, a pool, a green mote, a shock-wave band, a ripple, the
+    // rain's splatter, a leaf and a blood drop.
+    p0.Disc(64, 192, 16, [](int d2, int r2) { return d2 < r2 / 3 ? kWhite : Ramp(d2, r2, kGrey0 + 16, 16, true); });
+    add("W_SNOWFLAKE", 0, 64, 192, 16, 16);
+    p0.Disc(80, 192, 32, [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 12, 20, true); });
+    add("POOL_WATER", 0, 80, 192, 32, 32);
+    p0.Fill(112 + 7, 192, 2, 16, kGreen), p0.Fill(112, 192 + 7, 16, 2, kGreen);
+    p0.Disc(112 + 4, 192 + 4, 8, [](int, int) { return kGreen; });
+    add("GLOWSTAR_GREEN", 0, 112, 192, 16, 16);
+    for (int y = 0; y < 32; y++) p0.Fill(128, 192 + y, 32, 1, u8(kGrey0 + ((y / 4) & 1 ? 28 : 8)));
+    add("FX_SHOCKWAVE_02", 0, 128, 192, 32, 32);
+    p0.Disc(160, 192, 32, [](int d2, int r2) { return d2 > r2 * 2 / 3 ? u8(kGrey0 + 24) : kClear; });
+    for (int f = 0; f < 2; f++)
+        p0.Disc(192 + 16 * f, 192, 16, [f](int d2, int r2) { return d2 > r2 / (2 + f) ? u8(kGrey0 + 20) : kClear; });
+    for (int f = 0; f < 2; f++) p0.Fill(224 + 16 * f + 2, 192 + 4 + 2 * f, 12, 6, f ? kBrown : kOrange);
+    p0.Disc(64, 224, 8, [](int, int) { return kRed; });
 
     // Text-box frames: twelve 16 x 16 pieces per set, the border running through their middle
     // (the box's dark background starts half a piece in). Set 0 gold, set 1 orange.
@@ -311,7 +327,8 @@ TplDesc spw_SampleLevelSet(bool high)
             p1.Put(67 + x, 1 + y, u8(kStone0 + ((tx / 16 + ty / 16) & 1 ? 4 : 10) + (tx * ty) % 3));
         }
     std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 1, 1, 64, 64) },
-                                             { "STONE_A", spw_Sprite(1, 67, 1, 64, 64) } };
+                                             { "STONE_A", spw_Sprite(1, 67, 1, 64, 64) },
+                                             { "FX_WATER_LITTLE_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) } };
     const u8 parts[3] = { kBrown, kBlue, kSkin };
     for (int s = 0; s < 3; s++)
         for (int pose = 0; pose < 4; pose++) {
@@ -342,7 +359,17 @@ TplDesc spw_SampleLevelSet(bool high)
         return set;
     };
     AnimSetDesc dummy{ "DUMMY", { { "DUMMY", 0, 1, 0 } }, { spw_Frame(0, 0, 0, 32, 32, 0) } };
-    std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy };
+    // The splashes of rain, the falling leaves and the blood drops.
+    AnimSetDesc weather{ "WEATHERFX",
+                         { { "SPLATTER", 0, 2, ANIM_HOLD }, { "SPLASH", 0, 2, ANIM_HOLD } },
+                         { spw_Frame(0, 192, 192, 16, 16, 2), spw_Frame(0, 208, 192, 16, 16, 2) } };
+    AnimSetDesc leaf{ "LEAF",
+                      { { "BUCHE", 0, 2, 0 } },
+                      { spw_Frame(0, 224, 192, 16, 16, 4), spw_Frame(0, 240, 192, 16, 16, 4) } };
+    AnimSetDesc gore{ "GORE", { { "DROP", 0, 1, 0 } }, { spw_Frame(0, 64, 224, 8, 8, 0) } };
+    std::vector<AnimSetDesc> sets = {
+        heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy, weather, leaf, gore
+    };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

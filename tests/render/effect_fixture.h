@@ -19,7 +19,9 @@
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
 #include "tests/support/packet_decoder.h"
+#include "tools/font_writer.h"
 #include "tools/sprite_writer.h"
+#include "ui/font.h"
 #include "world/camera.h"
 
 class EffectTest : public testing::Test {
@@ -47,7 +49,8 @@ protected:
     }
     void TearDown() override { anm_CleanUp(); }
 
-    // The global sprite bank: GLOWS (32 x 48, texture 2), RUNE, BLACKGLOW and a 16 x 16 SPARK.
+    // The global sprite bank: GLOWS (32 x 48, texture 2), RUNE, BLACKGLOW and a 16 x 16 SPARK; the
+    // sample main font bank with SMARTDIGITS on texture 5 at (0, 200).
     static void LoadSprites()
     {
         std::vector<SpriteDesc> sprites = {
@@ -55,14 +58,14 @@ protected:
             { "BLACKGLOW", spw_Sprite(2, 64, 0, 32, 32) }, { "RUNE", spw_Sprite(1, 0, 0, 32, 32) },
             { "SPARK", spw_Sprite(9, 16, 32, 16, 16, 1) }, { "THIN", spw_Sprite(1, 0, 0, 32, 1) }
         };
-        Bytes tail = spw_LevelTail(sprites, {}, {}, {}, {});
+        Bytes tail = spw_LevelTail(sprites, {}, {}, {}, fntw_Bank(fntw_SampleMainBank(5, 0, 200)));
         FILE* f = tmpfile();
         fwrite(tail.data(), 1, tail.size(), f);
         rewind(f);
         u8* p = anm_LoadTplRam(f);
         fclose(f);
         p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(anm_SetSprites(p))));
-        anm_LoadAnims(anm_SetAnimTextures(p));
+        dlg_SetFontBank(reinterpret_cast<u32*>(anm_LoadAnims(anm_SetAnimTextures(p))));
     }
     // A point `ahead` units in front of the camera focus, `up` above it.
     static void Ahead(i32 out[3], i32 ahead, i32 up = 0, i32 side = 0)
