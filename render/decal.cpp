@@ -12,6 +12,7 @@
 #include "shell/frame.h"
 #include "shell/mainloop.h"
 #include "world/camera.h"
+#include "world/motion.h"
 
 Decal gDecals[DECAL_POOL_SIZE];
 Decal* gDecalStack[DECAL_POOL_SIZE];
@@ -25,7 +26,7 @@ void FreeDecal(int at) { ren_FreeStackEntry(gDecalStack, at, &gDecalCount, &gDec
 void Tilt(Decal& d)
 {
     i32 x = d.pos[0], z = d.pos[2];
-    i32 h1 = ren_GetBareHeight(x, z - d.halfLength), h2 = ren_GetBareHeight(x, z + d.halfLength);
+    i32 h1 = obj_GetTerrainHeight(x, z - d.halfLength, 1), h2 = obj_GetTerrainHeight(x, z + d.halfLength, 1);
     if (h1 != h2) {
         i32 pitch = -1024 - mth_Atan2(d.halfLength, h2 - h1);
         if (d.flags & dcf_TILTLIMIT) {
@@ -36,7 +37,7 @@ void Tilt(Decal& d)
         d.pitch = u16(pitch);
     }
     if (d.flags & dcf_SIDEWAYS) {
-        i32 h3 = ren_GetBareHeight(x - d.halfWidth, z), h4 = ren_GetBareHeight(x + d.halfWidth, z);
+        i32 h3 = obj_GetTerrainHeight(x - d.halfWidth, z, 1), h4 = obj_GetTerrainHeight(x + d.halfWidth, z, 1);
         if (h3 != h4) d.roll = u16(mth_Atan2(d.halfWidth, h4 - h3) - 1024);
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
+#include "world/motion.h"
 
 Particle gParticles[PARTICLE_POOL_SIZE];
 Particle* gParticleStack[PARTICLE_POOL_SIZE];
@@ -143,7 +144,7 @@ void MoveGlow(Glow& g, i32 dt)
         g.life = -1;
         return;
     }
-    i32 depth = ren_GetBareHeight(g.pos[0], g.pos[2]) - g.pos[1];
+    i32 depth = obj_GetTerrainHeight(g.pos[0], g.pos[2], 1) - g.pos[1];
     if (depth >= 0) {
         if (depth < 204 && g.velocity[1] < -63) {
             g.pos[1] -= dy;

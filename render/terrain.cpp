@@ -16,7 +16,6 @@
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "world/camera.h"
 #include "world/trigger.h"
@@ -477,21 +476,4 @@ u32 ren_GetLightAtPoint(const i32 pos[3])
         out |= u32(v >> 1) << (8 * k);
     }
     return out;
-}
-
-i32 ren_GetBareHeight(i32 x, i32 z)
-{
-    i32 cx = (x - 1024) >> 11, cz = (z - 1024) >> 11;
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return 0;
-    u32 word = gTerrainGrid[(size_t(cz) * gMapColumns + cx) * 2 + 1];
-    i32 h = i32((word >> 4) & 63) * 512;
-    u32 tile = (word >> 12) & 1023;
-    if (!gLevelHeader || !gCellDetailEntries || !gCellDetailData || tile >= gLevelHeader->cellDetailCount) return h;
-    u32 type = gCellDetailEntries[2 * tile];
-    if (type < 7 || type > 11) return h;
-    int s = int(type);   // 16 x 16 bytes at shift 7 down to one byte at shift 11
-    u32 row = 2048u >> s;
-    u32 at = gCellDetailEntries[2 * tile + 1] + (u32((z - 1024) & 2047) >> s) * row + (u32((x - 1024) & 2047) >> s);
-    if (at >= gCellDetailSize) return h;
-    return h + i8(gCellDetailData[at]) * 128;
 }

@@ -6,9 +6,6 @@
 void ren_DrawTerrain();
 // r | g << 8 | b << 16 on the packet scale (each channel 0..127).
 u32 ren_GetLightAtPoint(const i32 pos[3]);
-// The bare terrain height at (x, z): the cell's base height and its height tile, without special
-// cell heights or water; 0 off the grid.
-i32 ren_GetBareHeight(i32 x, i32 z);
 
 constexpr int VIEW_CELLS_MAX = 48;
 

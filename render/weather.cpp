@@ -21,6 +21,7 @@
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "world/motion.h"
 
 const WeatherPreset gWeatherPresets[] = {
     { "RAIN", wtf_RAIN },
@@ -273,7 +274,7 @@ void Snow()
             d.x = Wrap(d.x, gCameraFocus[0]);
             d.z = Wrap(d.z, gCameraFocus[2]);
         }
-        if (OffGrid(d.x, d.z) || d.y <= ren_GetBareHeight(d.x, d.z)) {
+        if (OffGrid(d.x, d.z) || d.y <= obj_GetTerrainHeight(d.x, d.z, 1)) {
             FreeDrop(i);
             continue;
         }

@@ -44,8 +44,10 @@ protected:
         gDepthOffset = 3523;
         gViewMatrix = Matrix{ { 4096, 0, 0, 0, -4096, 0, 0, 0, 4096 }, { 0, 0, 0 } };
         gViewRange = 18432;
+        // Flat ground at height 0 without water, up to 64 x 64 cells.
+        static u32 flat[64 * 64 * 2];
         gMapColumns = gMapRows = 16;
-        gTerrainGrid = nullptr;
+        gTerrainGrid = flat;
     }
     void TearDown() override { anm_CleanUp(); }
 

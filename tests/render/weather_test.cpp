@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "foundation/random.h"
+#include "render/decal.h"
+#include "render/model.h"
 #include "tests/render/effect_fixture.h"
 #include "world/object.h"
 
@@ -83,6 +85,35 @@ TEST_F(WeatherTest, DropsOnTheGroundSplashAndFallingOnesStreak)
     Frames(1);
     EXPECT_EQ(gWeather.dropCount, 4);   // the landed ones are gone, four new ones fell in
     EXPECT_EQ(gLiveCount, live + landed);
+}
+
+TEST_F(WeatherTest, DropIntoWaterLeavesARippleAndNoSplash)
+{
+    // Every cell holds a pond 1024 above its floor.
+    static u32 pond[16 * 16 * 2];
+    CellMesh mesh = {};
+    mesh.waterLevel = 4;
+    for (int c = 0; c < 16 * 16; c++) pond[2 * c + 1] = 1u << 22;
+    gTerrainGrid = pond;
+    CellMesh* saved = gCellMeshes[0];
+    gCellMeshes[0] = &mesh;
+    dcl_Init();
+    wth_Start("RAIN");
+    gWeather.rainLevel = 0;   // no new drops
+    Frames(1);
+    WeatherDrop* d = gWeather.stack[gWeather.dropCount++];
+    gWeather.dropsFree--;
+    d->x = kFocus, d->y = 500, d->z = kFocus + 2048, d->vx = d->vy = d->vz = 0;
+    int live = gLiveCount;
+    gCellMeshes[0] = &mesh;   // the frame's reset cleared the mesh table
+    wth_Update();
+    EXPECT_EQ(gWeather.dropCount, 0);
+    EXPECT_EQ(gLiveCount, live);
+    ASSERT_EQ(gDecalCount, 1);
+    EXPECT_EQ(gDecalStack[0]->pos[1], 1024 + 245);
+    EXPECT_EQ(gDecalStack[0]->life, 768);
+    EXPECT_EQ(gDecalStack[0]->flags, u32(dcf_GROWING));
+    gCellMeshes[0] = saved;
 }
 
 TEST_F(WeatherTest, ShakeDecaysToNinetyPercentEachFrame)
