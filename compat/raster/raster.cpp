@@ -983,6 +983,13 @@ RASTER_AVX __m256i lerpx16(__m256i a, __m256i b, __m256i ia, __m256i fb)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, ia), _mm256_mullo_epi16(b, fb)), 8);
 }
 
+// Each lane's alpha (its high 16-bit half) in both halves.
+RASTER_AVX __m256i alphaWords()
+{
+    return _mm256_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15, 2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10,
+                            11, 14, 15, 14, 15);
+}
+
 RASTER_AVX __m256i loadQuads(const u32* a, const u32* b)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)a)),
@@ -997,7 +1004,7 @@ RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __
 {
     const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
     const __m256i w256 = _mm256_set1_epi32(0x01000100);
-    alignas(32) i32 idx[8];
+    alignas(32) u32 idx[8];
     __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
     __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
     __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
@@ -1006,11 +1013,13 @@ RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __
         rbT = _mm256_and_si256(t, lowMask);
         agT = _mm256_srli_epi16(t, 8);
     } else {
-        _mm256_store_si256((__m256i*)idx, _mm256_add_epi32(at, at));
+        // Byte offsets (a copy is far below 4 GiB): each load is one address.
+        _mm256_store_si256((__m256i*)idx, _mm256_slli_epi32(at, 3));
         // Each 16-byte load: top-left, bottom-left, top-right, bottom-right; lane 0 holds pixels
         // 0..3, lane 1 pixels 4..7.
-        __m256i q0 = loadQuads(tex + idx[0], tex + idx[4]), q1 = loadQuads(tex + idx[1], tex + idx[5]);
-        __m256i q2 = loadQuads(tex + idx[2], tex + idx[6]), q3 = loadQuads(tex + idx[3], tex + idx[7]);
+        auto at2 = [&](int i) { return (const u32*)((const u8*)tex + idx[i]); };
+        __m256i q0 = loadQuads(at2(0), at2(4)), q1 = loadQuads(at2(1), at2(5));
+        __m256i q2 = loadQuads(at2(2), at2(6)), q3 = loadQuads(at2(3), at2(7));
         __m256i lo01 = _mm256_unpacklo_epi32(q0, q1), hi01 = _mm256_unpackhi_epi32(q0, q1);
         __m256i lo23 = _mm256_unpacklo_epi32(q2, q3), hi23 = _mm256_unpackhi_epi32(q2, q3);
         __m256i t00 = _mm256_unpacklo_epi64(lo01, lo23), t10 = _mm256_unpackhi_epi64(lo01, lo23);
@@ -1070,9 +1079,8 @@ struct AvxK {
     RASTER_AVX void group(const Consts& k, const u32* tex, u32* dst, __m256i R, __m256i G, __m256i B, __m256i A,
                           __m256i U, __m256i V, __m256i keep, int mode)
     {
-        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
-        __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
-        __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
+        __m256i rbS = _mm256_blend_epi16(_mm256_srli_epi32(B, 16), R, 0xAA);
+        __m256i agS = _mm256_blend_epi16(_mm256_srli_epi32(G, 16), A, 0xAA);
         if (TEX) {
             __m256i rbT, agT;
             fetchAvx<TEX>(tex, U, V, k.wMask, k.hMask, k.shift, rbT, agT);
@@ -1088,8 +1096,7 @@ struct AvxK {
             o = _mm256_adds_epu8(_mm256_or_si256(rbS, _mm256_slli_epi16(agS, 8)), dpx);
         } else {
             const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
-            __m256i sa =
-                _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+            __m256i sa = _mm256_shuffle_epi8(agS, alphaWords());
             __m256i isa = _mm256_sub_epi16(_mm256_set1_epi16(255), sa);
             __m256i rbD = _mm256_and_si256(dpx, lowMask), agD = _mm256_srli_epi16(dpx, 8);
             __m256i rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
@@ -1103,16 +1110,12 @@ struct AvxK {
         else
             _mm256_maskstore_epi32((int*)dst, keep, o);
     }
-    RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    // The span from x0 with the attribute vectors of its first group.
+    RASTER_AVX void spanAt(const Ctx& c, const Consts& k, int y, int x0, int x1, __m256i R, __m256i G, __m256i B,
+                           __m256i A, __m256i U, __m256i V)
     {
         u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
         int n = x1 - x0;
-        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
-        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
-        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
-        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)a.a), k.rampA);
-        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
-        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
         const u32* tex = c.tex;
         for (; n > 8; n -= 8, dst += 8) {
             group(k, tex, dst, R, G, B, A, U, V, R, 0);
@@ -1130,6 +1133,52 @@ struct AvxK {
         } else {
             __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
             group(k, tex, dst, R, G, B, A, U, V, keep, x1 - n + 8 <= c.width ? 1 : 2);
+        }
+    }
+    // The rows of a wider triangle: the attributes at x = 0 stay in vectors stepped a row at a time, and
+    // a span starts from them plus its first column times the steps.
+    RASTER_AVX void rows(const Ctx& c, const Consts& k, const TriWalk& t)
+    {
+        Edge longE, shortE;
+        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+        int lower = t.yTop >= t.yMid;
+        if (lower)
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+        else
+            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+        const Attr &rb = t.rowBase, &d = t.d;
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)rb.r), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)rb.g), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)rb.b), k.rampB);
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)rb.a), k.rampA);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)rb.u), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)rb.v), k.rampV);
+        const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
+        const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
+        const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
+        for (int y = t.yTop; y < t.yBot; y++) {
+            if (!lower && y >= t.yMid) {
+                lower = 1;
+                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+            }
+            i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
+            if (xl < c.clipX0) xl = c.clipX0;
+            if (xr > c.clipX1) xr = c.clipX1;
+            if (xl < xr) {
+                const __m256i X = _mm256_set1_epi32((int)xl);
+                spanAt(c, k, y, (int)xl, (int)xr, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
+                       _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
+                       _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
+                       _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)));
+            }
+            edgeStep(&longE);
+            edgeStep(&shortE);
+            R = _mm256_add_epi32(R, k.dyR);
+            G = _mm256_add_epi32(G, k.dyG);
+            B = _mm256_add_epi32(B, k.dyB);
+            A = _mm256_add_epi32(A, k.dyA);
+            U = _mm256_add_epi32(U, k.dyU);
+            V = _mm256_add_epi32(V, k.dyV);
         }
     }
     // A triangle at most 16 columns wide: every row is drawn through one window of two groups fixed
@@ -1200,7 +1249,7 @@ template <int TEX, int BLEND>
     if (t.xRight - t.xLeft <= 16 && c.width >= 16)
         AvxK<TEX, BLEND>::small(c, k, t);
     else
-        walkRows<AvxK<TEX, BLEND>>(c, t, k);
+        AvxK<TEX, BLEND>::rows(c, k, t);
 }
 
 static const WalkFn kAvxWalks[3][3] = {
@@ -1242,7 +1291,6 @@ struct AvxG {
         u16* zrow = HASZ ? (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) : nullptr;
         int n = x1 - x0;
         const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
-        const __m256i highMask = _mm256_set1_epi32((int)0xFFFF0000u);
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
         __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
@@ -1304,8 +1352,8 @@ struct AvxG {
                 if (zTest) pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(zi, zb), pass);
             }
             if (!HASZ || !_mm256_testz_si256(pass, pass)) {
-                __m256i rbS = _mm256_or_si256(_mm256_srli_epi32(B, 16), _mm256_and_si256(R, highMask));
-                __m256i agS = _mm256_or_si256(_mm256_srli_epi32(G, 16), _mm256_and_si256(A, highMask));
+                __m256i rbS = _mm256_blend_epi16(_mm256_srli_epi32(B, 16), R, 0xAA);
+                __m256i agS = _mm256_blend_epi16(_mm256_srli_epi32(G, 16), A, 0xAA);
                 if (TEX) {
                     __m256i rbT, agT;
                     fetchAvx<TEX>(tex, U, V, wMask, hMask, shift, rbT, agT);
@@ -1345,8 +1393,7 @@ struct AvxG {
                     rb = rbS;
                     ag = agS;
                 } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
-                    __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(agS, _MM_SHUFFLE(3, 3, 1, 1)),
-                                                        _MM_SHUFFLE(3, 3, 1, 1));
+                    __m256i sa = _mm256_shuffle_epi8(agS, alphaWords());
                     __m256i isa = _mm256_sub_epi16(c255, sa);
                     rb = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
                     ag = div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
@@ -1432,7 +1479,7 @@ template <int TEX, int BLEND>
     if (t.xRight - t.xLeft <= 16 && c.width >= 16)
         AvxK<TEX, BLEND>::small(c, k, t);
     else
-        walkRows<AvxK<TEX, BLEND>>(c, t, k);
+        AvxK<TEX, BLEND>::rows(c, k, t);
 }
 
 template <int TEX, int HASZ, int FMT>
