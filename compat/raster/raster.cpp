@@ -969,8 +969,7 @@ static const WalkFn kSseGeneralWalks[3][2][2] = {
 
 RASTER_AVX __m256i ramp8(u32 d)
 {
-    return _mm256_setr_epi32(0, (int)d, (int)(2 * d), (int)(3 * d), (int)(4 * d), (int)(5 * d), (int)(6 * d),
-                             (int)(7 * d));
+    return _mm256_mullo_epi32(_mm256_set1_epi32((int)d), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 RASTER_AVX __m256i div255x16(__m256i x)
@@ -1267,9 +1266,17 @@ struct AvxG {
     struct Consts {
         __m256i rampR, rampG, rampB, rampA, rampU, rampV, rampZ;
         __m256i R8, G8, B8, A8, U8, V8, Z8;
+        __m256i dyR, dyG, dyB, dyA, dyU, dyV, dyZ;
     };
-    RASTER_AVX void prepare(const Attr& d, Consts* k)
+    RASTER_AVX void prepare(const Attr& d, const Attr& dy, Consts* k)
     {
+        k->dyR = _mm256_set1_epi32((int)dy.r);
+        k->dyG = _mm256_set1_epi32((int)dy.g);
+        k->dyB = _mm256_set1_epi32((int)dy.b);
+        k->dyA = _mm256_set1_epi32((int)dy.a);
+        k->dyU = _mm256_set1_epi32((int)dy.u);
+        k->dyV = _mm256_set1_epi32((int)dy.v);
+        k->dyZ = _mm256_set1_epi32((int)(u32)dy.z);
         k->rampR = ramp8(d.r);
         k->rampG = ramp8(d.g);
         k->rampB = ramp8(d.b);
@@ -1285,20 +1292,64 @@ struct AvxG {
         k->V8 = _mm256_set1_epi32((int)(8 * d.v));
         k->Z8 = _mm256_set1_epi32((int)(8 * (u32)d.z));
     }
-    RASTER_AVX void span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    // The rows: the attributes at x = 0 stay in vectors stepped a row at a time, and a span starts
+    // from them plus its first column times the steps.
+    RASTER_AVX void rows(const Ctx& c, const Consts& k, const TriWalk& t)
+    {
+        Edge longE, shortE;
+        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+        int lower = t.yTop >= t.yMid;
+        if (lower)
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+        else
+            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+        const Attr &rb = t.rowBase, &d = t.d;
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)rb.r), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)rb.g), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)rb.b), k.rampB);
+        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)rb.a), k.rampA);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)rb.u), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)rb.v), k.rampV);
+        __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)rb.z), k.rampZ);
+        const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
+        const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
+        const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
+        const __m256i dZ = _mm256_set1_epi32((int)(u32)d.z);
+        for (int y = t.yTop; y < t.yBot; y++) {
+            if (!lower && y >= t.yMid) {
+                lower = 1;
+                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+            }
+            i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
+            if (xl < c.clipX0) xl = c.clipX0;
+            if (xr > c.clipX1) xr = c.clipX1;
+            if (xl < xr) {
+                const __m256i X = _mm256_set1_epi32((int)xl);
+                spanAt(c, k, y, (int)xl, (int)xr, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
+                       _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
+                       _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
+                       _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)),
+                       HASZ ? _mm256_add_epi32(Z, _mm256_mullo_epi32(X, dZ)) : Z);
+            }
+            edgeStep(&longE);
+            edgeStep(&shortE);
+            R = _mm256_add_epi32(R, k.dyR);
+            G = _mm256_add_epi32(G, k.dyG);
+            B = _mm256_add_epi32(B, k.dyB);
+            A = _mm256_add_epi32(A, k.dyA);
+            U = _mm256_add_epi32(U, k.dyU);
+            V = _mm256_add_epi32(V, k.dyV);
+            if (HASZ) Z = _mm256_add_epi32(Z, k.dyZ);
+        }
+    }
+    RASTER_AVX void spanAt(const Ctx& c, const Consts& k, int y, int x0, int x1, __m256i R, __m256i G, __m256i B,
+                           __m256i A, __m256i U, __m256i V, __m256i Z)
     {
         u8* row = c.pixels + (ptrdiff_t)y * c.pitch;
         u16* zrow = HASZ ? (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) : nullptr;
         int n = x1 - x0;
         const __m256i lowMask = _mm256_set1_epi32(0x00FF00FF);
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
-        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
-        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
-        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)a.a), k.rampA);
-        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
-        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
-        __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)a.z), k.rampZ);
         const __m256i wMask = _mm256_set1_epi32(c.texWMask), hMask = _mm256_set1_epi32(c.texHMask);
         const __m256i byteMask = _mm256_set1_epi32(255);
         const __m128i shift = _mm_cvtsi32_si128(c.texWShift);
@@ -1457,8 +1508,8 @@ template <int TEX, int HASZ, int FMT>
 [[gnu::target("avx2"), gnu::flatten]] static void walkAvxG(const Ctx& c, TriWalk& t)
 {
     typename AvxG<TEX, HASZ, FMT>::Consts k;
-    AvxG<TEX, HASZ, FMT>::prepare(t.d, &k);
-    walkRows<AvxG<TEX, HASZ, FMT>>(c, t, k);
+    AvxG<TEX, HASZ, FMT>::prepare(t.d, t.dy, &k);
+    AvxG<TEX, HASZ, FMT>::rows(c, k, t);
 }
 
 static const WalkFn kAvxGeneralWalks[3][2][2] = {
@@ -1486,8 +1537,8 @@ template <int TEX, int HASZ, int FMT>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512G(const Ctx& c, TriWalk& t)
 {
     typename AvxG<TEX, HASZ, FMT>::Consts k;
-    AvxG<TEX, HASZ, FMT>::prepare(t.d, &k);
-    walkRows<AvxG<TEX, HASZ, FMT>>(c, t, k);
+    AvxG<TEX, HASZ, FMT>::prepare(t.d, t.dy, &k);
+    AvxG<TEX, HASZ, FMT>::rows(c, k, t);
 }
 
 static const WalkFn kAvx512Walks[3][3] = {
