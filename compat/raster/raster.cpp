@@ -1203,6 +1203,9 @@ struct AvxK {
         __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)(rb.v + xs * d.v)), k.rampV);
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const __m256i lane8 = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+        const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
+        const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
+        const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
         const u32* tex = c.tex;
         u8* row = c.pixels + (ptrdiff_t)t.yTop * c.pitch;
         for (int y = t.yTop; y < t.yBot; y++, row += c.pitch) {
@@ -1216,16 +1219,27 @@ struct AvxK {
             if (xl < xr) {
                 u32* dst = (u32*)row + bx;
                 const int lo = (int)xl - bx, hi = (int)xr - bx;
-                const __m256i from = _mm256_set1_epi32(lo - 1), to = _mm256_set1_epi32(hi);
-                if (lo < 8) {
-                    __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane, from), _mm256_cmpgt_epi32(to, lane));
-                    group(k, tex, dst, R, G, B, A, U, V, keep, 1);
-                }
-                if (hi > 8) {
-                    __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane8, from), _mm256_cmpgt_epi32(to, lane8));
-                    group(k, tex, dst + 8, _mm256_add_epi32(R, k.R8), _mm256_add_epi32(G, k.G8),
-                          _mm256_add_epi32(B, k.B8), _mm256_add_epi32(A, k.A8), _mm256_add_epi32(U, k.U8),
-                          _mm256_add_epi32(V, k.V8), keep, 1);
+                if (lo < 8 && hi > 8 && hi - lo <= 8 && xl + 8 <= c.width) {
+                    // A short row across the window's middle: one group from its first column.
+                    const __m256i X = _mm256_set1_epi32(lo);
+                    __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(hi - lo), lane);
+                    group(
+                        k, tex, dst + lo, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
+                        _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
+                        _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
+                        _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)), keep, 1);
+                } else {
+                    const __m256i from = _mm256_set1_epi32(lo - 1), to = _mm256_set1_epi32(hi);
+                    if (lo < 8) {
+                        __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane, from), _mm256_cmpgt_epi32(to, lane));
+                        group(k, tex, dst, R, G, B, A, U, V, keep, 1);
+                    }
+                    if (hi > 8) {
+                        __m256i keep = _mm256_and_si256(_mm256_cmpgt_epi32(lane8, from), _mm256_cmpgt_epi32(to, lane8));
+                        group(k, tex, dst + 8, _mm256_add_epi32(R, k.R8), _mm256_add_epi32(G, k.G8),
+                              _mm256_add_epi32(B, k.B8), _mm256_add_epi32(A, k.A8), _mm256_add_epi32(U, k.U8),
+                              _mm256_add_epi32(V, k.V8), keep, 1);
+                    }
                 }
             }
             edgeStep(&longE);
