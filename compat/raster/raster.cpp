@@ -1038,6 +1038,58 @@ RASTER_AVX void fetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask, __
     }
 }
 
+// The rows of a triangle for the AVX2 loops: the attributes at x = 0 stay in vectors stepped a row at a
+// time, and a span starts from them plus its first column times the steps.
+template <class K>
+RASTER_AVX void vectorRows(const Ctx& c, const typename K::Consts& k, const TriWalk& t)
+{
+    Edge longE, shortE;
+    edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+    int lower = t.yTop >= t.yMid;
+    if (lower)
+        edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+    else
+        edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+    const Attr &rb = t.rowBase, &d = t.d;
+    __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)rb.r), k.rampR);
+    __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)rb.g), k.rampG);
+    __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)rb.b), k.rampB);
+    __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)rb.a), k.rampA);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)rb.u), k.rampU);
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)rb.v), k.rampV);
+    __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)rb.z), k.rampZ);
+    const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
+    const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
+    const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
+    const __m256i dZ = _mm256_set1_epi32((int)(u32)d.z);
+    for (int y = t.yTop; y < t.yBot; y++) {
+        if (!lower && y >= t.yMid) {
+            lower = 1;
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+        }
+        i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
+        if (xl < c.clipX0) xl = c.clipX0;
+        if (xr > c.clipX1) xr = c.clipX1;
+        if (xl < xr) {
+            const __m256i X = _mm256_set1_epi32((int)xl);
+            K::spanAt(c, k, y, (int)xl, (int)xr, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
+                      _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
+                      _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
+                      _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)),
+                      K::USES_Z ? _mm256_add_epi32(Z, _mm256_mullo_epi32(X, dZ)) : Z);
+        }
+        edgeStep(&longE);
+        edgeStep(&shortE);
+        R = _mm256_add_epi32(R, k.dyR);
+        G = _mm256_add_epi32(G, k.dyG);
+        B = _mm256_add_epi32(B, k.dyB);
+        A = _mm256_add_epi32(A, k.dyA);
+        U = _mm256_add_epi32(U, k.dyU);
+        V = _mm256_add_epi32(V, k.dyV);
+        if (K::USES_Z) Z = _mm256_add_epi32(Z, k.dyZ);
+    }
+}
+
 template <int TEX, int BLEND>
 struct AvxK {
     static constexpr int USES_Z = 0;
@@ -1045,6 +1097,7 @@ struct AvxK {
         __m256i rampR, rampG, rampB, rampA, rampU, rampV;
         __m256i R8, G8, B8, A8, U8, V8;
         __m256i dyR, dyG, dyB, dyA, dyU, dyV;
+        __m256i rampZ, dyZ;   // unused: no depth
         __m256i wMask, hMask;
         __m128i shift;
     };
@@ -1069,6 +1122,7 @@ struct AvxK {
         k->dyA = _mm256_set1_epi32((int)dy.a);
         k->dyU = _mm256_set1_epi32((int)dy.u);
         k->dyV = _mm256_set1_epi32((int)dy.v);
+        k->rampZ = k->dyZ = _mm256_setzero_si256();
         k->wMask = _mm256_set1_epi32(c.texWMask);
         k->hMask = _mm256_set1_epi32(c.texHMask);
         k->shift = _mm_cvtsi32_si128(c.texWShift);
@@ -1111,7 +1165,7 @@ struct AvxK {
     }
     // The span from x0 with the attribute vectors of its first group.
     RASTER_AVX void spanAt(const Ctx& c, const Consts& k, int y, int x0, int x1, __m256i R, __m256i G, __m256i B,
-                           __m256i A, __m256i U, __m256i V)
+                           __m256i A, __m256i U, __m256i V, __m256i)
     {
         u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
         int n = x1 - x0;
@@ -1132,52 +1186,6 @@ struct AvxK {
         } else {
             __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
             group(k, tex, dst, R, G, B, A, U, V, keep, x1 - n + 8 <= c.width ? 1 : 2);
-        }
-    }
-    // The rows of a wider triangle: the attributes at x = 0 stay in vectors stepped a row at a time, and
-    // a span starts from them plus its first column times the steps.
-    RASTER_AVX void rows(const Ctx& c, const Consts& k, const TriWalk& t)
-    {
-        Edge longE, shortE;
-        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
-        int lower = t.yTop >= t.yMid;
-        if (lower)
-            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
-        else
-            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
-        const Attr &rb = t.rowBase, &d = t.d;
-        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)rb.r), k.rampR);
-        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)rb.g), k.rampG);
-        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)rb.b), k.rampB);
-        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)rb.a), k.rampA);
-        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)rb.u), k.rampU);
-        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)rb.v), k.rampV);
-        const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
-        const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
-        const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
-        for (int y = t.yTop; y < t.yBot; y++) {
-            if (!lower && y >= t.yMid) {
-                lower = 1;
-                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
-            }
-            i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
-            if (xl < c.clipX0) xl = c.clipX0;
-            if (xr > c.clipX1) xr = c.clipX1;
-            if (xl < xr) {
-                const __m256i X = _mm256_set1_epi32((int)xl);
-                spanAt(c, k, y, (int)xl, (int)xr, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
-                       _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
-                       _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
-                       _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)));
-            }
-            edgeStep(&longE);
-            edgeStep(&shortE);
-            R = _mm256_add_epi32(R, k.dyR);
-            G = _mm256_add_epi32(G, k.dyG);
-            B = _mm256_add_epi32(B, k.dyB);
-            A = _mm256_add_epi32(A, k.dyA);
-            U = _mm256_add_epi32(U, k.dyU);
-            V = _mm256_add_epi32(V, k.dyV);
         }
     }
     // A triangle at most 16 columns wide: every row is drawn through one window of two groups fixed
@@ -1262,7 +1270,7 @@ template <int TEX, int BLEND>
     if (t.xRight - t.xLeft <= 16 && c.width >= 16)
         AvxK<TEX, BLEND>::small(c, k, t);
     else
-        AvxK<TEX, BLEND>::rows(c, k, t);
+        vectorRows<AvxK<TEX, BLEND>>(c, k, t);
 }
 
 static const WalkFn kAvxWalks[3][3] = {
@@ -1305,56 +1313,6 @@ struct AvxG {
         k->U8 = _mm256_set1_epi32((int)(8 * d.u));
         k->V8 = _mm256_set1_epi32((int)(8 * d.v));
         k->Z8 = _mm256_set1_epi32((int)(8 * (u32)d.z));
-    }
-    // The rows: the attributes at x = 0 stay in vectors stepped a row at a time, and a span starts
-    // from them plus its first column times the steps.
-    RASTER_AVX void rows(const Ctx& c, const Consts& k, const TriWalk& t)
-    {
-        Edge longE, shortE;
-        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
-        int lower = t.yTop >= t.yMid;
-        if (lower)
-            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
-        else
-            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
-        const Attr &rb = t.rowBase, &d = t.d;
-        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)rb.r), k.rampR);
-        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)rb.g), k.rampG);
-        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)rb.b), k.rampB);
-        __m256i A = _mm256_add_epi32(_mm256_set1_epi32((int)rb.a), k.rampA);
-        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)rb.u), k.rampU);
-        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)rb.v), k.rampV);
-        __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)rb.z), k.rampZ);
-        const __m256i dR = _mm256_set1_epi32((int)d.r), dG = _mm256_set1_epi32((int)d.g);
-        const __m256i dB = _mm256_set1_epi32((int)d.b), dA = _mm256_set1_epi32((int)d.a);
-        const __m256i dU = _mm256_set1_epi32((int)d.u), dV = _mm256_set1_epi32((int)d.v);
-        const __m256i dZ = _mm256_set1_epi32((int)(u32)d.z);
-        for (int y = t.yTop; y < t.yBot; y++) {
-            if (!lower && y >= t.yMid) {
-                lower = 1;
-                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
-            }
-            i64 xl = t.longLeft ? longE.q : shortE.q, xr = t.longLeft ? shortE.q : longE.q;
-            if (xl < c.clipX0) xl = c.clipX0;
-            if (xr > c.clipX1) xr = c.clipX1;
-            if (xl < xr) {
-                const __m256i X = _mm256_set1_epi32((int)xl);
-                spanAt(c, k, y, (int)xl, (int)xr, _mm256_add_epi32(R, _mm256_mullo_epi32(X, dR)),
-                       _mm256_add_epi32(G, _mm256_mullo_epi32(X, dG)), _mm256_add_epi32(B, _mm256_mullo_epi32(X, dB)),
-                       _mm256_add_epi32(A, _mm256_mullo_epi32(X, dA)), _mm256_add_epi32(U, _mm256_mullo_epi32(X, dU)),
-                       _mm256_add_epi32(V, _mm256_mullo_epi32(X, dV)),
-                       HASZ ? _mm256_add_epi32(Z, _mm256_mullo_epi32(X, dZ)) : Z);
-            }
-            edgeStep(&longE);
-            edgeStep(&shortE);
-            R = _mm256_add_epi32(R, k.dyR);
-            G = _mm256_add_epi32(G, k.dyG);
-            B = _mm256_add_epi32(B, k.dyB);
-            A = _mm256_add_epi32(A, k.dyA);
-            U = _mm256_add_epi32(U, k.dyU);
-            V = _mm256_add_epi32(V, k.dyV);
-            if (HASZ) Z = _mm256_add_epi32(Z, k.dyZ);
-        }
     }
     RASTER_AVX void spanAt(const Ctx& c, const Consts& k, int y, int x0, int x1, __m256i R, __m256i G, __m256i B,
                            __m256i A, __m256i U, __m256i V, __m256i Z)
@@ -1523,7 +1481,7 @@ template <int TEX, int HASZ, int FMT>
 {
     typename AvxG<TEX, HASZ, FMT>::Consts k;
     AvxG<TEX, HASZ, FMT>::prepare(t.d, t.dy, &k);
-    AvxG<TEX, HASZ, FMT>::rows(c, k, t);
+    vectorRows<AvxG<TEX, HASZ, FMT>>(c, k, t);
 }
 
 static const WalkFn kAvxGeneralWalks[3][2][2] = {
@@ -1544,7 +1502,7 @@ template <int TEX, int BLEND>
     if (t.xRight - t.xLeft <= 16 && c.width >= 16)
         AvxK<TEX, BLEND>::small(c, k, t);
     else
-        AvxK<TEX, BLEND>::rows(c, k, t);
+        vectorRows<AvxK<TEX, BLEND>>(c, k, t);
 }
 
 template <int TEX, int HASZ, int FMT>
@@ -1552,7 +1510,7 @@ template <int TEX, int HASZ, int FMT>
 {
     typename AvxG<TEX, HASZ, FMT>::Consts k;
     AvxG<TEX, HASZ, FMT>::prepare(t.d, t.dy, &k);
-    AvxG<TEX, HASZ, FMT>::rows(c, k, t);
+    vectorRows<AvxG<TEX, HASZ, FMT>>(c, k, t);
 }
 
 static const WalkFn kAvx512Walks[3][3] = {
