@@ -212,7 +212,12 @@ static void Ripple(GameObject* o)
     i32 a = mth_Rand() / 64, b = mth_Rand() / 64, s = mth_Rand() / 64 + 307;
     u16 heading = (u16)mth_Rand();
     const i32 at[3] = { o->pos[0] + a - 256, o->water, o->pos[2] + b - 256 };
-    gMotionCalls.createDecal(at, gRippleSprite, heading, (u16)s, (u16)s, DECAL_FLAT_GROWING);
+    Decal* d = gMotionCalls.createDecal(at, gRippleSprite, heading, (u16)s, (u16)s, DECAL_FLAT_GROWING);
+    if (!d) return;
+    // The water's own ripple colour and blend: bytes 4..7 of its preset.
+    d->life = 1024;
+    for (int k = 0; k < 3; k++) d->colour[k] = gWaterPreset->params[k];
+    d->blend = gWaterPreset->params[3];
 }
 
 static bool RipplesOn() { return gWaterPreset && (gWaterPreset->params[6] & WATER_RIPPLES); }

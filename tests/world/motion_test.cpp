@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/decal.h"
 #include "render/model.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
@@ -35,11 +36,13 @@ GameObject* FakeDust(const i32*, int count, int size, int, int)
 }
 void FakeHeroDust(int rate) { gCalls.push_back({ "hero dust", rate, 0 }); }
 i32 gDecalAt[3];
+Decal gDecal;
 Decal* FakeDecal(const i32 pos[3], Sprite*, u16, u16 halfWidth, u16, u32 flags)
 {
     for (int k = 0; k < 3; k++) gDecalAt[k] = pos[k];
     gCalls.push_back({ "decal", (int)flags, halfWidth });
-    return nullptr;
+    gDecal = Decal{};
+    return &gDecal;
 }
 
 constexpr int kCells = 8;
@@ -297,6 +300,10 @@ TEST_F(MotionTest, RipplesWhileMovingInRippleWater)
         EXPECT_EQ(gCalls.back().a, 32);
         EXPECT_GE(gCalls.back().b, 307);
         EXPECT_EQ(gDecalAt[1], 1536);
+        EXPECT_EQ(gDecal.life, 1024);
+        EXPECT_EQ(gDecal.colour[0], 10);
+        EXPECT_EQ(gDecal.colour[2], 30);
+        EXPECT_EQ(gDecal.blend, 1);
         EXPECT_EQ(o->rippleTimer, (type == otm_HERO ? 40 : 80) - 16);
         obj_GroundStep(o);
         EXPECT_EQ(Count("decal"), 1);   // the timer runs first
