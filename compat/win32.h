@@ -72,8 +72,7 @@ struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
 struct HFONT__;
 using HFONT = HFONT__*;
-struct HGDIOBJ__;
-using HGDIOBJ = HGDIOBJ__*;
+using HGDIOBJ = void*;   // any GDI object converts to it, as on Windows
 struct HRGN__;
 using HRGN = HRGN__*;
 struct HMONITOR__;
@@ -536,6 +535,13 @@ void w32_SetLibraryMissing(LPCSTR name, int missing);                     // Loa
 void w32_SetVersionForTest(DWORD platformId, DWORD major, DWORD minor);   // GetVersionExA; major 0: XP again
 void w32_ResetForTest();   // destroys all windows and classes, empties the queue, clears focus
 int w32_IsHeadless();      // 1 under QUILLHAVEN_HEADLESS or without a screen
+// Called each time PeekMessageA finds nothing to return, before the empty-poll limit counts; a test
+// feeds the next SDL events of a script from it (null: none).
+using W32IdleHook = void (*)();
+void w32_SetIdleHookForTest(W32IdleHook hook);
+// ShellExecuteA calls the hook instead of starting anything (null: start as usual).
+using W32ShellHook = HINSTANCE (*)(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+void w32_SetShellHookForTest(W32ShellHook hook);
 
 // The game's entry, reached from compat's main.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);

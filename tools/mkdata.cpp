@@ -8,6 +8,7 @@
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/skin_writer.h"
 #include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
@@ -78,6 +79,12 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 
+// The set-up program's skin: its bitmaps, icon and window region, found by resource ID.
+static void mkd_WriteSetupSkin(const std::string& out)
+{
+    for (const SkinFile& f : skw_SampleSkin()) WriteFile(out, f.folder, f.name, f.bytes);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -91,5 +98,6 @@ int main(int argc, char** argv)
     mkd_WriteTexts(out);
     mkd_WriteSounds(out);
     mkd_WriteMusicAndSpeech(out);
+    mkd_WriteSetupSkin(out);
     return sFailures ? 1 : 0;
 }

@@ -402,8 +402,12 @@ static int FindGameProgram(char* out, size_t size)
     return access(out, X_OK) == 0;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR directory, int)
+static W32ShellHook sShellHook;
+void w32_SetShellHookForTest(W32ShellHook hook) { sShellHook = hook; }
+
+HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show)
 {
+    if (sShellHook) return sShellHook(window, operation, file, parameters, directory, show);
     auto fail = [](std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); };
     if (!file || (operation && strcasecmp(operation, "open") != 0)) return fail(ERROR_FILE_NOT_FOUND);
     const char* base = file;

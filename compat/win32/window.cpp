@@ -2,6 +2,8 @@
 #include "compat/win32.h"
 
 #include "compat/dinput.h"
+#include "compat/win32/internal.h"
+#include "compat/wingdi.h"
 
 #include "foundation/types.h"
 
@@ -22,6 +24,7 @@ struct WindowClass {
     char name[64];
     WNDPROC proc;
     HINSTANCE instance;
+    HICON icon;
 };
 
 struct HWND__ {
@@ -35,6 +38,9 @@ struct HWND__ {
     int x, y, width, height;
     int visible;
     int invalid;                       // needs WM_PAINT
+    int erase;                         // the next BeginPaint sends WM_ERASEBKGND
+    int dragging;                      // moved with the mouse until the left button is released
+    int dragX, dragY;                  // the client point held
     int logicalWidth, logicalHeight;   // 0: mouse coordinates as they come
     SDL_Window* sdl;
 };
@@ -54,6 +60,7 @@ static int sQuitChar;   // typed into the focus window just before the headless 
 static char sWindowMessages[64][64];
 static int sWindowMessageCount;
 static u8 sKeyDown[256];
+static W32IdleHook sIdleHook;
 
 static int EnvSet(const char* name)
 {
@@ -114,6 +121,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc)
         std::strcpy(c.name, wc->lpszClassName);
         c.proc = wc->lpfnWndProc;
         c.instance = wc->hInstance;
+        c.icon = wc->hIcon;
         return ATOM(0xC000 + i);
     }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -197,6 +205,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         if (!(style & WS_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
         if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         w->sdl = SDL_CreateWindow(w->title, w->x, w->y, w->width, w->height, flags);
+        if (w->sdl && c->icon) w32_ApplyIcon(w->sdl, c->icon);
         // No window of SDL's own (no screen): the window still works as a message target.
     }
 
@@ -206,7 +215,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!Live(w)) return nullptr;   // destroyed during WM_CREATE
     if (w->visible) {
-        w->invalid = 1;
+        w->invalid = w->erase = 1;
         SendMessageA(w, WM_SHOWWINDOW, TRUE, 0);
     }
     if (Live(w)) Activate(w);
@@ -237,6 +246,7 @@ BOOL DestroyWindow(HWND window)
     }
     if (sFocus == w) sFocus = nullptr;
     if (sCapture == w) sCapture = nullptr;
+    w32_ForgetWindowSurface(w);
     if (w->sdl) SDL_DestroyWindow(w->sdl);
     *w = HWND__{};
     return TRUE;
@@ -307,6 +317,12 @@ BOOL ShowWindow(HWND window, int command)
         }
         if (show) w->invalid = 1;
         SendMessageA(w, WM_SHOWWINDOW, WPARAM(show), 0);
+        // As on Windows, a window that appears has its background erased at once.
+        HDC dc = show && Live(w) ? w32_BeginWindowPaint(w) : nullptr;
+        if (dc) {
+            w->erase = SendMessageA(w, WM_ERASEBKGND, WPARAM(dc), 0) ? 0 : 1;
+            w32_EndWindowPaint(dc);
+        }
     }
     return was ? TRUE : FALSE;
 }
@@ -329,7 +345,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         w->width = cx;
         w->height = cy;
         if (w->sdl) SDL_SetWindowSize(w->sdl, cx, cy);
-        w->invalid = 1;
+        w->invalid = w->erase = 1;
         SendMessageA(w, WM_SIZE, 0, MAKELPARAM(cx, cy));
     }
     if (Live(w) && (flags & SWP_SHOWWINDOW)) ShowWindow(w, SW_SHOW);
@@ -384,11 +400,12 @@ int GetWindowTextA(HWND window, LPSTR text, int size)
     return int(std::strlen(text));
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL)
+BOOL InvalidateRect(HWND window, const RECT*, BOOL erase)
 {
     HWND w = Live(window);
     if (!w) return FALSE;
     w->invalid = 1;
+    if (erase) w->erase = 1;
     return TRUE;
 }
 
@@ -400,19 +417,27 @@ BOOL ValidateRect(HWND window, const RECT*)
     return TRUE;
 }
 
-// The device context of a window is the window itself (the set-up program's GDI draws into it).
+// The context draws into the window's surface (compat/win32/gdi.cpp); EndPaint shows it.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
 {
     HWND w = Live(window);
     if (!w || !paint) return nullptr;
     *paint = PAINTSTRUCT{};
-    paint->hdc = reinterpret_cast<HDC>(w);
+    paint->hdc = w32_BeginWindowPaint(w);
     paint->rcPaint = RECT{ 0, 0, w->width, w->height };
     w->invalid = 0;
+    if (w->erase && paint->hdc) {
+        w->erase = 0;
+        paint->fErase = SendMessageA(w, WM_ERASEBKGND, WPARAM(paint->hdc), 0) ? FALSE : TRUE;
+    }
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (paint && paint->hdc) w32_EndWindowPaint(paint->hdc);
+    return TRUE;
+}
 
 int GetSystemMetrics(int index)
 {
@@ -454,7 +479,12 @@ HCURSOR SetCursor(HCURSOR cursor)
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return name ? StockIcon(name) : nullptr; }
-HICON LoadIconA(HINSTANCE, LPCSTR name) { return name ? StockIcon(name) : nullptr; }
+// With an instance, the program's own icon resource; the stock icons otherwise.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    if (instance && name && name != IDI_APPLICATION) return w32_LoadIconResource(name);
+    return name ? StockIcon(name) : nullptr;
+}
 
 BOOL SetCursorPos(int x, int y)
 {
@@ -573,6 +603,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
                 *msg = MSG{ &w, WM_PAINT, 0, 0, timeGetTime(), POINT{ 0, 0 } };
                 return TRUE;
             }
+    if (sIdleHook) sIdleHook();
     // Headless runs end by themselves: after N polls that found the queue empty, quit.
     if (sEmptyPollLimit > 0 && ++sEmptyPolls == sEmptyPollLimit) {
         HWND target = sFocus ? sFocus : sActive;
@@ -633,7 +664,15 @@ LRESULT DefWindowProcA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: w->invalid = 0; return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_NCHITTEST: return 1;   // the client area
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_NCLBUTTONDOWN:
+        // The caption moves the window: our own move loop follows the mouse until the release.
+        if (wParam == HTCAPTION) {
+            w->dragging = 1;
+            w->dragX = GET_X_LPARAM(lParam);
+            w->dragY = GET_Y_LPARAM(lParam);
+        }
+        return 0;
     default: return 0;
     }
 }
@@ -886,7 +925,13 @@ void w32_TranslateEvent(const SDL_Event* event)
         if ((w = WindowOfEvent(event->text.windowID))) TextMessages(w, event->text.text);
         break;
     case SDL_MOUSEMOTION:
-        if ((w = WindowOfEvent(event->motion.windowID))) {
+        if ((w = WindowOfEvent(event->motion.windowID)) && w->dragging) {
+            if (event->motion.state & SDL_BUTTON_LMASK)
+                SetWindowPos(w, nullptr, w->x + event->motion.x - w->dragX, w->y + event->motion.y - w->dragY, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            else
+                w->dragging = 0;
+        } else if (w) {
             int x, y;
             MousePoint(w, event->motion.x, event->motion.y, &x, &y);
             PostMessageA(w, WM_MOUSEMOVE, MouseKeys(event->motion.state), MAKELPARAM(x, y));
@@ -896,6 +941,10 @@ void w32_TranslateEvent(const SDL_Event* event)
     case SDL_MOUSEBUTTONUP:
         if ((w = WindowOfEvent(event->button.windowID))) {
             int down = event->type == SDL_MOUSEBUTTONDOWN;
+            if (w->dragging && event->button.button == SDL_BUTTON_LEFT) {
+                w->dragging = down;   // the release ends the move and is not a client message
+                break;
+            }
             UINT msg = 0;
             Uint32 mask = 0;
             switch (event->button.button) {
@@ -964,8 +1013,20 @@ void w32_SetEmptyPollLimit(int polls)
 
 void w32_SetQuitCharacter(int c) { sQuitChar = c & 0xFF; }
 
+void w32_ReplaceSdlWindow(HWND window, SDL_Window* sdl)
+{
+    HWND w = Live(window);
+    if (!w) return;
+    if (w->sdl && w->sdl != sdl) SDL_DestroyWindow(w->sdl);
+    w->sdl = sdl;
+}
+
+void w32_SetIdleHookForTest(W32IdleHook hook) { sIdleHook = hook; }
+
 void w32_ResetForTest()
 {
+    w32_ResetGdiForTest();
+    sIdleHook = nullptr;
     for (HWND__& w : sWindows)
         if (w.used) {
             if (w.sdl) SDL_DestroyWindow(w.sdl);
