@@ -1019,6 +1019,7 @@ void w32_ReplaceSdlWindow(HWND window, SDL_Window* sdl)
     if (!w) return;
     if (w->sdl && w->sdl != sdl) SDL_DestroyWindow(w->sdl);
     w->sdl = sdl;
+    if (sdl && w->cls->icon) w32_ApplyIcon(sdl, w->cls->icon);
 }
 
 void w32_SetIdleHookForTest(W32IdleHook hook) { sIdleHook = hook; }
