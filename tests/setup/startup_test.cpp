@@ -23,7 +23,7 @@ struct Record {
 
 static Bytes Encode(const Record& r, const Bytes& keys = {})
 {
-    Bytes b(320, 0);
+    Bytes b(320 + keys.size(), 0);
     byt_Put32(&b[0], 0x2E482E51);
     byt_Put32(&b[4], r.effects);
     byt_Put32(&b[8], r.music);
@@ -34,7 +34,7 @@ static Bytes Encode(const Record& r, const Bytes& keys = {})
     byt_Put32(&b[52], r.depth);
     std::memcpy(&b[56], r.provider.data(), r.provider.size());
     byt_Put32(&b[316], r.flags);
-    b.insert(b.end(), keys.begin(), keys.end());
+    if (!keys.empty()) std::memcpy(&b[320], keys.data(), keys.size());
     return b;
 }
 
