@@ -6,6 +6,12 @@
 struct IDirectDrawSurface;
 struct IDirectSound;
 
+constexpr int MOVIE_NAMES = 15;
+constexpr int MOVIE_CD_PATH_SIZE = 256;   // up to 255 characters
+constexpr int MOVIE_REQUEST_SIZE = 40;    // up to 39 characters
+
+extern const char* const gMovieNames[MOVIE_NAMES + 1];   // ended by a null
+
 void mov_SetCdPath(const char* dir);
 int mov_GetHighestSeen();
 void mov_SetHighestSeen(int index);

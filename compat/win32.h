@@ -525,6 +525,8 @@ void w32_RemoveEventHook(W32EventHook hook);
 void w32_PumpEvents();   // turns pending SDL events into posted messages
 // After this many PeekMessageA calls that found the queue empty, WM_QUIT(0) is posted (0: never).
 void w32_SetEmptyPollLimit(int polls);
+// 1 holds, 0 releases: held empty polls do not count towards that limit (the movie player's pumping).
+void w32_HoldEmptyPollCount(int hold);
 // With that limit, the character is posted as WM_CHAR to the focus window just before the quit, so
 // that a headless run can press one key at its end (0: none).
 void w32_SetQuitCharacter(int c);

@@ -7,6 +7,7 @@
 #include "tools/font_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/skin_writer.h"
 #include "tools/sound_writer.h"
@@ -85,6 +86,12 @@ static void mkd_WriteSetupSkin(const std::string& out)
     for (const SkinFile& f : skw_SampleSkin()) WriteFile(out, f.folder, f.name, f.bytes);
 }
 
+// The movies the start-up and the first scripts play.
+static void mkd_WriteMovies(const std::string& out)
+{
+    for (const MovieDesc& m : movw_SampleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -99,5 +106,6 @@ int main(int argc, char** argv)
     mkd_WriteSounds(out);
     mkd_WriteMusicAndSpeech(out);
     mkd_WriteSetupSkin(out);
+    mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }

@@ -56,7 +56,8 @@ static int sCursorCount;
 static W32EventHook sEventHooks[MAX_EVENT_HOOKS];
 static int sVideoState;   // 0 not tried, 1 video runs, -1 events only
 static int sEmptyPollLimit, sEmptyPolls;
-static int sQuitChar;   // typed into the focus window just before the headless quit
+static int sPollHolds;   // while a movie plays, its pumping is not a frame of the headless limit
+static int sQuitChar;    // typed into the focus window just before the headless quit
 static char sWindowMessages[64][64];
 static int sWindowMessageCount;
 static u8 sKeyDown[256];
@@ -605,7 +606,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
             }
     if (sIdleHook) sIdleHook();
     // Headless runs end by themselves: after N polls that found the queue empty, quit.
-    if (sEmptyPollLimit > 0 && ++sEmptyPolls == sEmptyPollLimit) {
+    if (sEmptyPollLimit > 0 && !sPollHolds && ++sEmptyPolls == sEmptyPollLimit) {
         HWND target = sFocus ? sFocus : sActive;
         if (sQuitChar && Live(target)) PostMessageA(target, WM_CHAR, WPARAM(sQuitChar), 1);
         PostQuitMessage(0);   // comes after the character: quit waits for an empty queue
@@ -1024,6 +1025,8 @@ void w32_ReplaceSdlWindow(HWND window, SDL_Window* sdl)
 
 void w32_SetIdleHookForTest(W32IdleHook hook) { sIdleHook = hook; }
 
+void w32_HoldEmptyPollCount(int hold) { sPollHolds = hold ? sPollHolds + 1 : (sPollHolds > 0 ? sPollHolds - 1 : 0); }
+
 void w32_ResetForTest()
 {
     w32_ResetGdiForTest();
@@ -1040,6 +1043,7 @@ void w32_ResetForTest()
     sAppActive = 0;
     sCursorCount = 0;
     sEmptyPolls = 0;
+    sPollHolds = 0;
     sQuitChar = 0;
     for (u8& k : sKeyDown) k = 0;
     if (sVideoState) {
