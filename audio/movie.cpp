@@ -159,6 +159,15 @@ static void DrawFrame()
     sPlayer.surface->Unlock(desc.lpSurface);
 }
 
+// The movie goes, the area is blanked and the surface forgotten.
+static void CloseMovie()
+{
+    if (sPlayer.movie) BinkClose(sPlayer.movie);
+    sPlayer.movie = nullptr;
+    bink_ClearScreen();
+    sPlayer.surface = nullptr;
+}
+
 u32 bink_PlayFile(const char* path, u32 skipFromFrame, IDirectDrawSurface* surface, IDirectSound* directSound,
                   int windowed)
 {
@@ -198,15 +207,8 @@ u32 bink_PlayFile(const char* path, u32 skipFromFrame, IDirectDrawSurface* surfa
             break;
         }
     }
-    if (sPlayer.playing) {
-        if (sPlayer.movie) {
-            BinkClose(sPlayer.movie);
-            sPlayer.movie = nullptr;
-            bink_ClearScreen();
-            sPlayer.surface = nullptr;
-        }
-        if (sPlayer.result == 0) sPlayer.result = 0xFFFF;
-    }
+    if (sPlayer.playing && sPlayer.movie) CloseMovie();
+    if (sPlayer.playing && sPlayer.result == 0) sPlayer.result = 0xFFFF;
     sPlayer.playing = 0;
     return u32(sPlayer.result);
 }
@@ -214,11 +216,6 @@ u32 bink_PlayFile(const char* path, u32 skipFromFrame, IDirectDrawSurface* surfa
 void mov_Close()
 {
     if (!sPlayer.playing) return;
-    if (sPlayer.movie) {
-        BinkClose(sPlayer.movie);
-        sPlayer.movie = nullptr;
-    }
-    bink_ClearScreen();
-    sPlayer.surface = nullptr;
+    CloseMovie();
     if (sPlayer.result == 0) sPlayer.result = 0xFFFF;
 }
