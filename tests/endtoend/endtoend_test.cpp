@@ -37,6 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The game starts once per process (CTest runs each test in a process of its own).
+bool gGameStarted;
+
 // The recorded input: idle frames while the iris opens (about twenty), a few more, then walking
 // and turning the camera. It does not matter yet: without the hero nothing reads it, and an
 // all-zero recording gives the same stored values. When the hero comes, this test also replays an
@@ -124,37 +127,40 @@ protected:
         return WEXITSTATUS(status);
     }
 
+    // Writes the sample data, the config and the recording, starts the game as its entry does and
+    // starts the replay with one screenshot per frame. Skips when the game already ran in this process.
+    void StartReplay(const std::vector<u32>& recording, bool loRes)
+    {
+        ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
+        std::vector<std::pair<std::string, std::string>> keys = {
+            { "LEVEL", "1" },
+            { "STAGE", "1" },
+            { "SOUND", "0" },
+            { "MOVIES", "0" },
+        };
+        if (loRes) keys.push_back({ "LO-RES", "1" });
+        keys.push_back({ "RECORD-PATH", "C:\\REPLAY\\QH" });
+        ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile(keys)), 1);
+        ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
+        if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
+        gGameStarted = true;
+        w32_SetEmptyPollLimit((int)recording.size() + 30);   // a replay that never ends still stops
+        mth_InitTransformUnit();
+        ASSERT_EQ(CoInitialize(nullptr), 0);
+        ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+        ASSERT_EQ(gRecCount, recording.size());
+        rec_SetFlags(rfl_SHOTS_AND_STOP);
+        rec_StartReplay();
+        ASSERT_EQ(gRecState, rst_REPLAYING);
+    }
+
     fs::path folder_;
 };
 
-// The game starts once per process (CTest runs each test in a process of its own).
-bool gGameStarted;
-
 TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
 {
-    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
-    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
-                                                    { "LEVEL", "1" },
-                                                    { "STAGE", "1" },
-                                                    { "SOUND", "0" },
-                                                    { "MOVIES", "0" },
-                                                    { "LO-RES", "1" },
-                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
-                                                })),
-              1);
-    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(kRecording)), 1);
-
-    // What the program's entry does, with the recorder's control interface in between.
-    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
-    gGameStarted = true;
-    w32_SetEmptyPollLimit((int)kRecording.size() + 30);   // a replay that never ends still stops
-    mth_InitTransformUnit();
-    ASSERT_EQ(CoInitialize(nullptr), 0);
-    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
-    ASSERT_EQ(gRecCount, kRecording.size());
-    rec_SetFlags(rfl_SHOTS_AND_STOP);
-    rec_StartReplay();
-    ASSERT_EQ(gRecState, rst_REPLAYING);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(kRecording, true));
+    if (IsSkipped()) return;
     int frames = 0;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
         app_RunFrame();
@@ -226,24 +232,8 @@ TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
     // The pause key counts only once the iris has opened (about twenty frames).
     std::vector<u32> recording(24, 0);
     recording.insert(recording.end(), { in_PAUSE, 0, 0, 0, 0, 0 });
-    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
-    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
-                                                    { "LEVEL", "1" },
-                                                    { "STAGE", "1" },
-                                                    { "SOUND", "0" },
-                                                    { "MOVIES", "0" },
-                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
-                                                })),
-              1);
-    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
-    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
-    gGameStarted = true;
-    w32_SetEmptyPollLimit((int)recording.size() + 30);
-    mth_InitTransformUnit();
-    ASSERT_EQ(CoInitialize(nullptr), 0);
-    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
-    rec_SetFlags(rfl_SHOTS_AND_STOP);
-    rec_StartReplay();
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) app_RunFrame();
     const u32 pause = gPauseWord;
     app_EndGame();
@@ -291,24 +281,8 @@ TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
     }
     recording.insert(recording.end(), 45, 0);   // the last page and its question
     recording.insert(recording.end(), { in_RIGHT, in_RIGHT << 16, in_ACTION, in_ACTION << 16, 0, 0, 0, 0, 0, 0 });
-    ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
-    ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({
-                                                    { "LEVEL", "1" },
-                                                    { "STAGE", "1" },
-                                                    { "SOUND", "0" },
-                                                    { "MOVIES", "0" },
-                                                    { "RECORD-PATH", "C:\\REPLAY\\QH" },
-                                                })),
-              1);
-    ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
-    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
-    gGameStarted = true;
-    w32_SetEmptyPollLimit((int)recording.size() + 30);
-    mth_InitTransformUnit();
-    ASSERT_EQ(CoInitialize(nullptr), 0);
-    ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
-    rec_SetFlags(rfl_SHOTS_AND_STOP);
-    rec_StartReplay();
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
     TextBox* box = nullptr;
     int frame = 0, maxPageStart = 0, maxTyped = 0, sawConversationMode = 0, askedAt = -1, answer = -1;
     std::u16string name, followUp;
