@@ -5,10 +5,27 @@
 
 struct GameObject;
 struct AttackRule;
+struct SoundChannel;
 
 // Packed dice: bits 0-7 count, 8-15 sides, 16-17 mode (2 = fixed value in the low 16 bits),
 // 18-31 bonus.
 using DiceWord = u32;
+
+constexpr int BLOOD_COLOURS = 9;
+
+// Rows of the blood colour table: red | green << 8 | blue << 16 | blend << 24; row 0 asks for
+// the gore colour.
+extern const u32 gBloodColours[BLOOD_COLOURS];
+
+// The neighbours' calls whose effect tests need to see; each is the owning module's routine.
+struct EffectCalls {
+    SoundChannel* (*playSound)(int index, i16 pitch, int volume, int param, u32 flags, const i32 pos[3],
+                               SoundChannel** handle);
+    void (*takeHit)(GameObject* attacker);
+    void (*addExperience)(int points, int minimum);
+    GameObject* (*spawn)(const char* typeKey, const i32 pos[3], const u16 rot[3]);
+};
+extern EffectCalls gEffectCalls;
 
 int obj_GetDistance(const i32 a[3], const i32 b[3]);
 int obj_RollDice(u32 dice, int extraDice);
