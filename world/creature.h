@@ -6,6 +6,7 @@
 struct GameObject;
 struct CreatureRule;
 struct Particle;
+struct SoundChannel;
 
 constexpr int CREATURE_CLASSES = 41;
 
@@ -38,6 +39,10 @@ struct CreatureType {
 extern CreatureClass gCreatureClasses[CREATURE_CLASSES];
 extern u16 gCreatureIdCounter;
 extern u8 gPopopMode;
+extern SoundChannel* gRockSound;   // the one rock sound that may play; cleared when it ends
+// The row whose create hook the region factory is calling: rows may share a model, and the hook
+// takes this row rather than the first row of that model.
+extern CreatureType* gCreatureFactoryRow;
 
 GameObject* crt_Create(const char* key, const i32 pos[3], const char* animName);
 GameObject* crt_CreateUntracked(const char* key, const i32 pos[3], const char* animName);
