@@ -6,6 +6,7 @@
 #include "foundation/types.h"
 
 struct GameObject;
+struct Sprite;
 
 // The hero's statistics (40 bytes, part of the save file).
 struct HeroStats {
@@ -81,6 +82,42 @@ constexpr u8 hst_DIE = 14;
 constexpr u8 hst_CHARGE = 15;
 constexpr u8 hst_CHARGEWALK = 16;
 constexpr u8 hst_SWING = 17;
+
+// Behaviour bits of a state row.
+constexpr u32 hsf_COMMAND = 0x01;    // the controller accepts new commands
+constexpr u32 hsf_STEER = 0x02;      // the direction input turns the hero and sets its speed
+constexpr u32 hsf_STEP = 0x04;       // the direction input moves the hero by a pending step
+constexpr u32 hsf_HOLDLEGS = 0x08;   // the part's animation does not advance
+constexpr u32 hsf_HOLDBODY = 0x10;
+constexpr u32 hsf_HOLDHEAD = 0x20;
+constexpr u32 HERO_NO_LIMIT = 0x8000;   // a state duration without end
+constexpr u16 HERO_NO_ANIM = 0xFFFF;    // an animation the set lacks
+
+// One row of gHeroStates; the ids are resolved for the map by hero_Create.
+struct HeroStateEntry {
+    u32 flags;
+    u32 base;       // entered when the duration runs out
+    u32 duration;   // ticks; HERO_NO_LIMIT
+    const char* legsAnim;
+    const char* bodyAnim;
+    const char* headAnim;
+    u16 legsId;
+    u16 bodyId;
+    u16 headId;
+};
+
+// Writable: a spell cast sets the MAGIC row's duration.
+extern HeroStateEntry gHeroStates[HERO_STATES];
+extern u16 gHeroAttackAnims[3];      // body "ATTACK", "ATTACKE", "ATTACKC": attack variants 0..2
+extern u32 gHeroInsectForm;          // 1 on map 10 of region 4, for the whole map
+extern i16 gHeroPainSounds[2];       // "HIT", "HIT2"; -1 when absent
+extern Sprite* gHeroDustSprite;      // "PARTICLE_BLOB"
+extern Sprite* gHeroSparkleSprite;   // "DUSTSTAR_YELLOW"
+
+constexpr u8 HERO_TORCH_CARRIED = 0x80;   // set in the protection byte by the world's torch code
+// The worn protection row, without the torch bit.
+inline int hero_Protection() { return gHeroGear.protection & ~HERO_TORCH_CARRIED; }
+
 constexpr int PROTECTION_ITEMS = 9;
 
 // Row of gProtectionTable: the attack whose damage shares are the item's resistances.

@@ -3,3 +3,8 @@
 
 void hero_StartAttack() {}
 void hero_Behave(GameObject*) {}
+void hero_ChargeAttack() {}
+void hero_Regenerate() {}
+int hero_ActionCommand() { return 0; }
+void hero_AirAttack() {}
+void hero_PushPullInput() {}

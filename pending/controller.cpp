@@ -6,6 +6,9 @@
 
 i32 gHeroAttackCharge;
 u32 gHeroInvulnerable;
+HeroControl gHeroControl;
+u32 gHeroSpeedBoots;
+u32 gHeroClawHold;
 
 // The play frame still needs its camera placed before anything is drawn: the cut-scene camera
 // while a cut-scene runs, otherwise the view along the hero camera's heading.
@@ -21,3 +24,4 @@ void hero_Update()
 void hero_ApplyStep() {}
 void hero_Teleport(const i32[3]) {}
 void hero_SetRiding(int) {}
+void hero_StartDeath() {}

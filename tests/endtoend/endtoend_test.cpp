@@ -57,7 +57,7 @@ const std::vector<u32> kRecording = [] {
 // The picture is the town's terrain from the fixed camera at the first entry point under the sky
 // gradient. When the game grows (the hero, objects, the camera), a mismatch leaves the new frame as
 // endtoend_last_frame.tga in the working folder: look at it, then store the printed values.
-constexpr u32 kLastFrameCrc = 0xFB9B46C6;
+constexpr u32 kLastFrameCrc = 0x133E5B01;
 constexpr u32 kGameStateCrc = 0x42434FE5;
 
 u32 Crc32(const u8* p, size_t n)
