@@ -362,10 +362,22 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
                                .volumeBase = 90,
                                .volumeSpread = 30 });
     level.emitters.push_back({ .sound = "AMB_FOUNTAIN", .pos = { 4096, 0, 4096 } });
-    level.waypoints.push_back(
-        { .x = 160, .y = 0, .z = 160, .unused6 = 0, .next = { 1, 0xFFFF, 0xFFFF, 0xFFFF }, .unused16 = {} });
-    level.waypoints.push_back(
-        { .x = 320, .y = 0, .z = 160, .unused6 = 0, .next = { 0xFFFF, 0, 0xFFFF, 0xFFFF }, .unused16 = {} });
+    // The path net: the walkers' two-node path (slots 0 and 1), and a ring over the flat west half
+    // through which creatures chase, roam and flee (units of 64).
+    const struct {
+        u16 x, z, next[4];
+    } nodes[] = {
+        { 160, 160, { 1, 0xFFFF, 2, 5 } },      { 320, 160, { 0xFFFF, 0, 0xFFFF, 0xFFFF } },
+        { 64, 224, { 0, 3, 5, 0xFFFF } },       { 96, 384, { 2, 4, 0xFFFF, 0xFFFF } },
+        { 224, 384, { 3, 5, 0xFFFF, 0xFFFF } }, { 224, 224, { 4, 2, 0, 0xFFFF } },
+    };
+    for (const auto& n : nodes)
+        level.waypoints.push_back({ .x = n.x,
+                                    .y = 0,
+                                    .z = n.z,
+                                    .unused6 = 0,
+                                    .next = { n.next[0], n.next[1], n.next[2], n.next[3] },
+                                    .unused16 = {} });
     i32 zmin[3] = { 2048, -4096, 2048 }, zmax[3] = { 6144, 8192, 6144 };
     level.zones.push_back(levw_Zone("W_START", zmin, zmax));
     const i32 welcomeMin[3] = { 5120, -4096, 5120 }, welcomeMax[3] = { 7168, 8192, 7168 };

@@ -54,7 +54,7 @@ TEST_F(LevelBlobTest, SectionsOfTheWrittenLevelComeBack)
     EXPECT_STREQ(gCreaturePlacements[0].anim, "STAND");
     EXPECT_EQ(gObjectPlacements[3].pos[0], 12288);
     EXPECT_EQ(gObjectPlacements[3].group, 1);
-    EXPECT_EQ(gWaypointCount, 2u);
+    EXPECT_EQ(gWaypointCount, 6u);
     EXPECT_EQ(gWaypoints[1].x, 320);
     EXPECT_EQ(gWaypoints[1].next[1], 0);
     ASSERT_EQ(gTriggerZoneCount, 4);
@@ -317,7 +317,7 @@ const Corruption kCorruptions[] = {
     { "creature key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8]], 'A', 16); } },
     { "creature animation without a NUL",
       [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[8] + 36], 'A', 13); } },
-    { "creature waypoint past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[8] + 74, 2); } },
+    { "creature waypoint past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[8] + 74, 6); } },
     { "object key without a NUL", [](Bytes& b, const LevelLayout& l) { memset(&b[l.section[9] + 96], 'B', 16); } },
     { "key-lock target name without a NUL",
       [](Bytes& b, const LevelLayout& l) {
@@ -330,7 +330,7 @@ const Corruption kCorruptions[] = {
           memset(&b[l.section[9] + 52], 255, 4);
           b[l.section[9] + 53] = 0;   // the level has no platform paths
       } },
-    { "waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 2); } },
+    { "waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 6); } },
 };
 
 TEST_F(LevelBlobTest, CorruptedBlobsFailCleanly)

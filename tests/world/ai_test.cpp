@@ -473,6 +473,30 @@ TEST_F(AiTest, JumpsASmallStepTowardsItsTarget)
     EXPECT_EQ(cr->speed, 2 * rule.walkSpeed);
 }
 
+TEST_F(AiTest, SampleTownNodesAreLinkedOverOpenGround)
+{
+    LevelDesc town = levw_SampleTown(16, 16);
+    gTerrainGrid = town.grid.data();
+    gMapColumns = gMapRows = 16;
+    SetNodes(town.waypoints);
+    ASSERT_GE(nodes.size(), 4u);
+    int links = 0;
+    for (int a = 0; a < int(nodes.size()); a++) {
+        i32 from[3] = { nodes[a].x * 64, nodes[a].y * 64, nodes[a].z * 64 };
+        for (u16 b : nodes[a].next) {
+            if (b == 0xFFFF) continue;
+            ASSERT_LT(b, nodes.size());
+            i32 to[3] = { nodes[b].x * 64, nodes[b].y * 64, nodes[b].z * 64 };
+            EXPECT_EQ(ai_IsPathClear(from, to, 0, 2048), 1) << a << " to " << b;
+            bool back = false;
+            for (u16 c : nodes[b].next) back |= c == a;
+            EXPECT_TRUE(back) << a << " to " << b << " has no way back";
+            links++;
+        }
+    }
+    EXPECT_GE(links, 12);
+}
+
 TEST_F(AiTest, ChasesAroundAWallOverTheGraphAndGoesHome)
 {
     // A wall from the north edge with a gap in the south; the nodes lead through the gap.
