@@ -8,8 +8,10 @@ void drm_HandleAction(const char*) {}
 void drm_HandleTalk(const char*) {}
 void drm_EnterMap() {}
 GameObject* drm_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
-GameObject* drm_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
-CreatureType* drm_GetCreatureTable() { return nullptr; }
 void drm_ResetState() {}
 ObjectType* drm_GetObjectTable() { return nullptr; }
 NpcType* drm_GetNpcTable() { return nullptr; }
+void drm_RatUpdate(GameObject*) {}
+void drm_QuestRatUpdate(GameObject*) {}
+void drm_BirdUpdate(GameObject*) {}
+void drm_ButterflyUpdate(GameObject*) {}

@@ -346,6 +346,8 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
                              .glowSize = 640,
                              .glowFlags = 0x9 });
     level.creatures.push_back(levw_Creature("TOWNSFOLK", "STAND", 10240, 0, 10240, 0));
+    // A rat in the way from the first entry point.
+    level.creatures.push_back(levw_Creature("D_RAT", "WALK", 9216, 0, 8192, 0));
     ObjectPlacement entry0 = levw_Object("ENTRY", pkd_ENTRY, 6144, 0, 6144, 0);
     entry0.params[0] = 0;
     ObjectPlacement entry1 = levw_Object("ENTRY", pkd_ENTRY, 20480, 0, 8192, 0);

@@ -69,9 +69,23 @@ Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<A
     return out;
 }
 
+// A creature of the town's creature table: full damage of every type.
+static CreatureRule TownCreature(const char* name, u8 level, u32 hitDice, u16 experience)
+{
+    CreatureRule r = rulw_Creature(name, level, hitDice, experience);
+    for (u8& resist : r.resist) resist = 100;
+    return r;
+}
+
 Bytes rulw_SampleTown()
 {
-    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25) },
+    // Dice words: count | sides << 8.
+    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25),
+                        TownCreature("D_RAT", 1, 0x0602, 10), TownCreature("D_QRAT", 1, 0x0602, 10),
+                        TownCreature("D_BIRD", 1, 0x0401, 2), TownCreature("D_BUTTERFLY", 1, 0x0201, 1) },
                       { rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
-                        rulw_Attack("W_SWORD", 0x0108, 0x0106, 0) });
+                        rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
+                        rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
+                        rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3),
+                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3) });
 }

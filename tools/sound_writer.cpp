@@ -103,6 +103,18 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     fountain.minDistance = 12288;
     fountain.priority = 2;
     out.push_back(fountain);
+    // The rat's squeaks, the weapons' hits on creatures, armour's clang and a landing rock.
+    const struct {
+        const char* name;
+        int hz, ms;
+    } creature[] = { { "RAT_WALK", 3100, 80 },
+                     { "RAT_ATTACK", 2600, 120 },
+                     { "RAT_HIT", 3600, 90 },
+                     { "RAT_DEAD", 1800, 300 },
+                     { "CLANG", 1500, 120 } };
+    for (const auto& c : creature) out.push_back(sndw_Sound(c.name, sndw_Tone(r, c.hz, c.ms, 8000), r));
+    const char* hits[] = { "SWORDHIT", "HAMMERHIT", "AXEHIT", "ARROWHIT", "TRASHY_TRASH" };
+    for (const char* name : hits) out.push_back(sndw_Sound(name, sndw_Noise(r, 110, 9000, seed++), r));
     return out;
 }
 

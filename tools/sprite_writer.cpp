@@ -367,8 +367,45 @@ TplDesc spw_SampleLevelSet(bool high)
                       { { "BUCHE", 0, 2, 0 } },
                       { spw_Frame(0, 224, 192, 16, 16, 4), spw_Frame(0, 240, 192, 16, 16, 4) } };
     AnimSetDesc gore{ "GORE", { { "DROP", 0, 1, 0 } }, { spw_Frame(0, 64, 224, 8, 8, 0) } };
+    // The town's rat on page 1 below the terrain: four walking poses, a bite, a flinch and a fall.
+    for (int pose = 0; pose < 7; pose++) {
+        int x0 = pose * 32, y0 = 72, bob = pose < 4 ? (pose & 1) : 0;
+        bool dead = pose == 6;
+        u8 fur = pose == 5 ? kRed : kBrown;
+        p1.Fill(x0 + 6, y0 + 6 + bob, 18, 8, fur);
+        p1.Fill(x0 + (pose == 4 ? 24 : 22), y0 + 5 + bob, 6, 6, fur);
+        p1.Put(x0 + (pose == 4 ? 27 : 25), y0 + 7 + bob, kBlack);
+        if (pose == 4) p1.Fill(x0 + 29, y0 + 9, 2, 2, kDarkRed);
+        p1.Fill(x0 + 1, y0 + 9 + bob, 6, 1, kSkin);
+        int legY = dead ? y0 + 4 : y0 + 14;
+        p1.Fill(x0 + 8 + (pose & 1) * 2, legY, 2, 2, fur);
+        p1.Fill(x0 + 18 - (pose & 1) * 2, legY, 2, 2, fur);
+    }
+    AnimSetDesc rat{ "RAT",
+                     { { "WALK", 0, 4, 0 }, { "ATTACK", 4, 1, 0 }, { "HIT", 5, 1, 0 }, { "DIE", 6, 1, ANIM_HOLD } },
+                     {} };
+    for (int pose = 0; pose < 7; pose++) rat.frames.push_back(spw_Frame(1, u8(pose * 32), 72, 32, 16, 4));
+    // Smoke puffs that swell, fireballs that grow and burn out, and the red spark of a critical hit.
+    AnimSetDesc smoke{ "SMOKE", { { "SMOKE", 0, 4, ANIM_HOLD } }, {} };
+    for (int f = 0; f < 4; f++) {
+        int w = 8 + 2 * f;
+        p1.Disc(f * 16 + (16 - w) / 2, 96 + (16 - w) / 2, w,
+                [](int d2, int r2) { return Ramp(d2, r2, kGrey0 + 8, 16, true); });
+        smoke.frames.push_back(spw_Frame(1, u8(f * 16), 96, 16, 16, 4));
+    }
+    AnimSetDesc explosions{ "EXPLOSIONS", { { "EXPLO", 0, 8, ANIM_HOLD } }, {} };
+    for (int f = 0; f < 8; f++) {
+        int w = f < 4 ? 8 + 2 * f : 16 - 2 * (f - 4);
+        bool hot = f < 5;
+        p1.Disc(f * 16 + (16 - w) / 2, 112 + (16 - w) / 2, w, [hot](int d2, int r2) {
+            return hot ? (d2 < r2 / 4 ? kGold : d2 < r2 / 2 ? kOrange : kRed) : Ramp(d2, r2, kGrey0 + 4, 12, true);
+        });
+        explosions.frames.push_back(spw_Frame(1, u8(f * 16), 112, 16, 16, 2));
+    }
+    p1.Fill(128 + 7, 96, 2, 16, kRed), p1.Fill(128, 96 + 7, 16, 2, kRed);
+    add("DUSTSTAR_RED", 1, 128, 96, 16, 16);
     std::vector<AnimSetDesc> sets = {
-        heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy, weather, leaf, gore
+        heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy, weather, leaf, gore, rat, smoke, explosions
     };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();

@@ -20,3 +20,9 @@ CreatureType* drm_GetCreatureTable();
 void drm_ResetState();
 ObjectType* drm_GetObjectTable();
 NpcType* drm_GetNpcTable();
+
+// Behaviours of the town's creature rows.
+void drm_RatUpdate(GameObject* creature);
+void drm_QuestRatUpdate(GameObject* creature);
+void drm_BirdUpdate(GameObject* creature);
+void drm_ButterflyUpdate(GameObject* creature);

@@ -20,6 +20,7 @@
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "tools/rules_writer.h"
 
 namespace {
 
@@ -222,6 +223,32 @@ TEST_F(CreatureTest, RowsSharingAModelKeepTheirOwnRow)
     EXPECT_EQ(twin->area.creature.creatureType, &gTable[6]);
     EXPECT_EQ(twin->bloodColour, 3);
     EXPECT_EQ(gTable[6].rule, rul_FindCreature("T_TWIN"));
+}
+
+TEST_F(CreatureTest, SampleTownRatFightsWithTheSampleRules)
+{
+    Bytes rules = rulw_SampleTown();
+    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    rul_Load(f);
+    fclose(f);
+    gRegionHandlers[0] = savedRegion;   // the town's own table
+    GameObject* rat = crt_Create("D_RAT", kAt, "WALK");
+    ASSERT_NE(rat, nullptr);
+    EXPECT_EQ(rat->typeMask, otm_CREATURE);
+    EXPECT_EQ(rat->bloodColour, 1);
+    EXPECT_GE(rat->hitPoints, 2);
+    EXPECT_LE(rat->hitPoints, 12);
+    EXPECT_EQ(rat->area.creature.creatureType->rule, rul_FindCreature("D_RAT"));
+    // Its bite reaches a hero through a hit box.
+    rat->attack = rul_FindAttack("W_RAT");
+    ASSERT_NE(rat->attack, nullptr);
+    GameObject* hero = TestHero(kAt[0], kAt[2] - 1024);
+    ASSERT_NE(crt_SpawnHitBox(rat), nullptr);
+    Frames(2);
+    EXPECT_LT(hero->hitPoints, 100);
+    EXPECT_GE(hero->hitPoints, 96);
+    EXPECT_EQ(crt_Create("D_NOSUCH", kAt, nullptr), nullptr);
 }
 
 // --- the generic sprite creature ------------------------------------------------------------
