@@ -5,68 +5,35 @@
 
 static CreatureClass sEndClass = {};
 
+// Every town row is a generic sprite creature without a prepare or death hook of its own.
+static CreatureType Row(const char* key, const char* model, int cls, i8 blood, void (*behave)(GameObject*))
+{
+    CreatureType r = {};
+    r.key = key;
+    r.model = model;
+    r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
+    r.bloodColour = blood;
+    r.cls = &gCreatureClasses[cls];
+    r.prepare = crt_PrepareNone;
+    r.create = crt_CreateDefault;
+    r.behave = behave;
+    r.onDeath = crt_OnDeathNone;
+    return r;
+}
+
+static CreatureType EndRow()
+{
+    CreatureType r = {};
+    r.cls = &sEndClass;
+    return r;
+}
+
 static CreatureType sCreatures[] = {
-    { "D_RAT",
-      "RAT",
-      {},
-      0,
-      -1,
-      -1,
-      -1,
-      1,
-      -1,
-      &gCreatureClasses[6],
-      crt_PrepareNone,
-      crt_CreateDefault,
-      drm_RatUpdate,
-      crt_OnDeathNone,
-      nullptr },
-    { "D_QRAT",
-      "RAT",
-      {},
-      0,
-      -1,
-      -1,
-      -1,
-      1,
-      -1,
-      &gCreatureClasses[6],
-      crt_PrepareNone,
-      crt_CreateDefault,
-      drm_QuestRatUpdate,
-      crt_OnDeathNone,
-      nullptr },
-    { "D_BIRD",
-      "BIRD",
-      {},
-      0,
-      -1,
-      -1,
-      -1,
-      0,
-      -1,
-      &gCreatureClasses[8],
-      crt_PrepareNone,
-      crt_CreateDefault,
-      drm_BirdUpdate,
-      crt_OnDeathNone,
-      nullptr },
-    { "D_BUTTERFLY",
-      "BUTTERFLY",
-      {},
-      0,
-      -1,
-      -1,
-      -1,
-      0,
-      -1,
-      &gCreatureClasses[8],
-      crt_PrepareNone,
-      crt_CreateDefault,
-      drm_ButterflyUpdate,
-      crt_OnDeathNone,
-      nullptr },
-    { nullptr, nullptr, {}, 0, -1, -1, -1, 0, -1, &sEndClass, nullptr, nullptr, nullptr, nullptr, nullptr },
+    Row("D_RAT", "RAT", 6, 1, drm_RatUpdate),
+    Row("D_QRAT", "RAT", 6, 1, drm_QuestRatUpdate),
+    Row("D_BIRD", "BIRD", 8, 0, drm_BirdUpdate),
+    Row("D_BUTTERFLY", "BUTTERFLY", 8, 0, drm_ButterflyUpdate),
+    EndRow(),
 };
 
 CreatureType* drm_GetCreatureTable() { return sCreatures; }

@@ -71,7 +71,7 @@ CreatureType Row(const char* key, const char* model, CreatureClass* cls, Creatur
     return r;
 }
 
-CreatureType gTable[11];
+CreatureType gTable[13];
 
 void FillTable()
 {
@@ -87,6 +87,8 @@ void FillTable()
     gTable[i++] = Row("T_NORULE", "NORULE", &c[0], crt_CreateDefault);
     gTable[i++] = Row("T_PART", "PART", &c[0], nullptr);
     gTable[i++] = Row("POPOP", "POPOP", &c[0], crt_CreatePopop, crt_UpdatePopop);
+    gTable[i++] = Row("T_EMITTER", "EMITTER", &c[38], nullptr);
+    gTable[i++] = Row("T_MINE", "MINE", &c[39], nullptr);
     gTable[i++] = Row(nullptr, nullptr, &gEndClass, nullptr);
 }
 
@@ -132,7 +134,8 @@ protected:
         gRegionHandlers[0] = {};
         gRegionHandlers[0].CreateCreature = TableCreate;
         gRegionHandlers[0].GetCreatureTable = Table;
-        const char* names[] = { "T_WALKER", "T_FLOATER", "T_MIXED", "T_SEMI", "T_NOID", "T_STAR", "T_TWIN", "POPOP" };
+        const char* names[] = { "T_WALKER", "T_FLOATER", "T_MIXED", "T_SEMI",    "T_NOID",
+                                "T_STAR",   "T_TWIN",    "POPOP",   "T_EMITTER", "T_MINE" };
         gCreatureRuleCount = 0;
         for (const char* n : names) {
             CreatureRule& r = gCreatureRules[gCreatureRuleCount++];
@@ -399,6 +402,26 @@ TEST_F(CreatureTest, MissileHurtsTheHeroAndEndsOnContact)
     m->flagsA |= ofa_TOUCHING;
     crt_UpdateMissile(m);
     EXPECT_TRUE(m->flagsA & ofa_REMOVED);
+}
+
+TEST_F(CreatureTest, ModelCreaturesByTheirClass)
+{
+    const i32 high[3] = { kAt[0], 5000, kAt[2] };
+    GameObject* emitter = crt_CreateMeshCreature("T_EMITTER", high);
+    GameObject* mine = crt_CreateMeshCreature("T_MINE", high);
+    ASSERT_TRUE(emitter && mine);
+    EXPECT_EQ(emitter->kind, okd_ANIMATED);
+    EXPECT_EQ(emitter->pos[1], kGround);   // the terrain height
+    EXPECT_EQ(emitter->onRemove, crt_KeepMeshOnRemove);
+    EXPECT_EQ(emitter->contactMask, 0x1000u);
+    EXPECT_TRUE(emitter->flagsB & ofb_IMMOVABLE);
+    EXPECT_EQ(emitter->creatureId, 0);
+    EXPECT_EQ(mine->kind, okd_RIGID);
+    EXPECT_EQ(mine->pos[1], 5000);   // class flag 0x800 keeps the placed height
+    EXPECT_TRUE(mine->flagsB & ofb_TERRAINLIT);
+    EXPECT_EQ(mine->creatureId, 1);
+    EXPECT_EQ(crt_CreateMeshCreature("T_WALKER", kAt), nullptr);   // a sprite class
+    EXPECT_EQ(crt_CreateMeshCreature("T_NOSUCH", kAt), nullptr);
 }
 
 // --- ambient creatures and model removal ----------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "foundation/random.h"
@@ -10,6 +12,7 @@
 #include "hero/hero.h"
 #include "render/digits.h"
 #include "render/particle.h"
+#include "render/weather.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
@@ -25,7 +28,12 @@ int gDeaths;
 
 void FakeExperience(int points, int) { gExperience.push_back(points); }
 void FakeTakeHit(GameObject* attacker) { gHits.push_back(attacker); }
-GameObject* FakeSpawn(const char*, const i32*, const u16*) { return nullptr; }
+std::vector<std::string> gSpawned;
+GameObject* FakeSpawn(const char* key, const i32*, const u16*)
+{
+    gSpawned.push_back(key);
+    return obj_Create(okd_LOGIC);
+}
 SoundChannel* FakeSound(int, i16, int, int, u32, const i32*, SoundChannel**) { return nullptr; }
 
 constexpr u32 Fixed(u32 v) { return 2u << 16 | v; }
@@ -56,6 +64,7 @@ protected:
         gExperience.clear();
         gHits.clear();
         gDeaths = 0;
+        gSpawned.clear();
         stats.level = 5;
         stats.maxHitPoints = 100;
         gHeroStats = &stats;
@@ -305,6 +314,25 @@ TEST_F(ObjEffectTest, ExperienceByLevelDifference)
         ASSERT_EQ(gExperience.size(), 1u);
         EXPECT_EQ(gExperience[0], k.points) << int(k.heroLevel);
     }
+}
+
+TEST_F(ObjEffectTest, KilledCreatureMayDropOneOfItsItems)
+{
+    rule.dropChance = 100;
+    std::snprintf(rule.dropItems[0], 32, "POTION");
+    std::snprintf(rule.dropItems[1], 32, "POTION");
+    std::snprintf(rule.dropItems[2], 32, "POTION");
+    obj_ApplyHit(Creature(1), nullptr, &attack, 4096, 0);
+    ASSERT_EQ(gSpawned.size(), 1u);
+    EXPECT_EQ(gSpawned[0], "POTION");
+    GameObject* item = gCurrentLive[gLiveCount - 1];
+    EXPECT_EQ(item->gravity, 250);
+    EXPECT_EQ(item->life, 9600);
+    EXPECT_TRUE(item->flagsA & ofa_BLINKEND);
+
+    rule.dropChance = 0;
+    obj_ApplyHit(Creature(1), nullptr, &attack, 4096, 0);
+    EXPECT_EQ(gSpawned.size(), 1u);
 }
 
 // --- area damage ----------------------------------------------------------------------------
