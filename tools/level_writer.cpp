@@ -165,8 +165,8 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U16(out, u32(level.objects.size()));
     bw_U16(out, modelAnimCount);                // model animations
     bw_U16(out, u32(level.keyFrames.size()));   // key frames
-    bw_U16(out, 0);                             // platform paths
-    bw_U16(out, poolSize);                      // animated-vertex pool
+    bw_U16(out, u32(level.platformPaths.size()));
+    bw_U16(out, poolSize);   // animated-vertex pool
     bw_U16(out, u32(level.cellDetailTypes.size()));
     bw_U16(out, u32(level.textureNames.size()));
     bw_U16(out, u32(level.waypoints.size()));
@@ -273,7 +273,14 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     l.section[20] = out.size();
     for (int i = 0; i < LEV_MATERIAL_NAMES; i++)
         bw_Name(out, i < int(level.materials.size()) ? level.materials[i].c_str() : "VOID", 16);
-    l.section[21] = l.section[22] = out.size();
+    l.section[21] = out.size();
+    for (const LevelPath& path : level.platformPaths) {
+        for (i32 v : path.x) bw_I32(out, v);
+        for (i32 v : path.y) bw_I32(out, v);
+        for (i32 v : path.z) bw_I32(out, v);
+        for (u32 v : path.command) bw_U32(out, v);
+    }
+    l.section[22] = out.size();
     u32 start = 0;
     for (const CellPatchDesc& p : level.patches) {
         bw_Name(out, p.name.c_str(), 32);

@@ -7,6 +7,7 @@
 #include "shell/levelblob.h"
 #include "tools/archive_writer.h"
 #include "world/ai.h"
+#include "world/lifts.h"
 #include "world/trigger.h"
 
 struct LevelLightDesc {
@@ -77,6 +78,7 @@ struct LevelDesc {
     std::vector<Waypoint> waypoints;
     std::vector<ObjectCellDesc> objectCells;   // the special-height list
     std::vector<TriggerZone> zones;
+    std::vector<LevelPath> platformPaths;
     std::vector<SoundEmitterDesc> emitters;
     std::vector<std::string> materials;   // up to 16
     std::vector<CellPatchDesc> patches;

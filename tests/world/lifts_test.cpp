@@ -126,7 +126,7 @@ TEST_F(LiftTest, ARideCarriesTheHeroToTheOtherEndAndTheNextRideGoesBack)
     EXPECT_EQ(lift->area.lift.direction, 1);
     EXPECT_FALSE(gGameMode & mode_LIFT);
 
-    Frames(20);                                    // still aboard: no second ride until he steps off
+    Frames(20);                                         // still aboard: no second ride until he steps off
     EXPECT_NEAR(hero->pos[1], 8192 - 3072 + kTop, 2);   // carried on the box
     EXPECT_EQ(lift->area.lift.state, 0);
     EXPECT_EQ(lift->pos[1], 8192 - 3072);
@@ -298,6 +298,10 @@ protected:
         level.cellDetail.assign(1, 0);
         for (int i = 0; i < kCells; i++) level.objectCells.push_back({ u32(kRow * kCells + i), 7, 40 });
         level.objectCells.push_back({ u32(kRow * kCells + 7), 9, 40 });   // an end piece's own entry
+        LevelPath path = {};
+        path.x[0] = 6144, path.y[0] = -512, path.z[0] = 10240, path.command[0] = 0x104;
+        path.x[1] = 8192, path.z[1] = 10240;
+        level.platformPaths = { LevelPath{}, path };
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
         Bytes blob = levw_Build(level);
         FILE* f = tmpfile();
@@ -367,6 +371,22 @@ TEST_F(BridgeTest, AFiveSegmentBridgeExtendsOneSegmentPerStepAndEndsExtended)
         EXPECT_TRUE(segs[n]->flagsA & ofa_NODRAW) << n;
         EXPECT_FALSE(Special(n)) << n;
     }
+}
+
+TEST_F(BridgeTest, APlatformStartsOnAPathOfTheLevelBlobWithThatPointsCommand)
+{
+    Load();
+    ASSERT_EQ(gLevelHeader->platformPathCount, 2);
+    GameObject* p = MakeRigid(0, 0, 0);
+    obj_InitElevatorPlatform(p);
+    p->area.platform.paths[0] = reinterpret_cast<LevelPath*>(gPlatformPaths + sizeof(LevelPath));
+    p->area.platform.fromPoint = 0;   // as an elevator starts: at point 0, heading for 1
+    obj_SetupPlatform(p);
+    EXPECT_EQ(p->pos[0], 6144);
+    EXPECT_EQ(p->pos[1], -512);
+    EXPECT_EQ(p->pos[2], 10240);
+    EXPECT_EQ(p->area.platform.pointCommand, 4);   // the low byte
+    EXPECT_EQ(p->area.platform.runFlags & (prf_CARRY | prf_HOLD), prf_CARRY | prf_HOLD);
 }
 
 TEST_F(BridgeTest, AnEndPieceContinuesTheDeckOnlyWhereTheGridGoesOn)
