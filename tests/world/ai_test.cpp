@@ -473,6 +473,25 @@ TEST_F(AiTest, JumpsASmallStepTowardsItsTarget)
     EXPECT_EQ(cr->speed, 2 * rule.walkSpeed);
 }
 
+TEST_F(AiTest, AWoundedCreatureFleesAlongTheGraphAwayFromTheHero)
+{
+    SetNodes({ Way(6, 20, 1), Way(12, 20, 0, 2), Way(18, 20, 1, 3), Way(24, 20, 2, 4), Way(30, 20, 3) });
+    rule.courage = 0;
+    GameObject* cr = MakeCreature(18, 20);
+    cr->area.creature.courage = 0;
+    cr->hitPoints = 1;
+    Place(hero, 16, 21);
+    const i32 start = obj_GetDistance(cr->pos, hero->pos);
+    bool fled = false;
+    for (int f = 0; f < 300; f++) {
+        Frame(cr);
+        fled |= cr->area.creature.aiState == ais_FLEE;
+    }
+    EXPECT_TRUE(fled);
+    EXPECT_GT(cr->pos[0], Mid(26)) << "it ran the far way";
+    EXPECT_GT(obj_GetDistance(cr->pos, hero->pos), start + 4 * 2048);
+}
+
 TEST_F(AiTest, SampleTownNodesAreLinkedOverOpenGround)
 {
     LevelDesc town = levw_SampleTown(16, 16);
