@@ -11,7 +11,6 @@ GameObject* drm_CreateBoss(const char*, const i32[3], const char*) { return null
 void drm_ResetState() {}
 ObjectType* drm_GetObjectTable() { return nullptr; }
 NpcType* drm_GetNpcTable() { return nullptr; }
-void drm_RatUpdate(GameObject*) {}
 void drm_QuestRatUpdate(GameObject*) {}
 void drm_BirdUpdate(GameObject*) {}
 void drm_ButterflyUpdate(GameObject*) {}

@@ -79,10 +79,12 @@ static CreatureRule TownCreature(const char* name, u8 level, u32 hitDice, u16 ex
 
 Bytes rulw_SampleTown()
 {
-    // Dice words: count | sides << 8.
-    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25),
-                        TownCreature("D_RAT", 1, 0x0602, 10), TownCreature("D_QRAT", 1, 0x0602, 10),
-                        TownCreature("D_BIRD", 1, 0x0401, 2), TownCreature("D_BUTTERFLY", 1, 0x0201, 1) },
+    // Dice words: count | sides << 8. The town's rat runs off when badly hurt.
+    CreatureRule rat = TownCreature("D_RAT", 1, 0x0602, 10);
+    rat.courage = 64;
+    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
+                        TownCreature("D_QRAT", 1, 0x0602, 10), TownCreature("D_BIRD", 1, 0x0401, 2),
+                        TownCreature("D_BUTTERFLY", 1, 0x0201, 1) },
                       { rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
                         rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),

@@ -58,7 +58,7 @@ const std::vector<u32> kRecording = [] {
 // gradient, with the hero at the entry point and the rat in the way. When the game grows (the hero,
 // objects, the camera), a mismatch leaves the new frame as endtoend_last_frame.tga in the working
 // folder: look at it, then store the printed values.
-constexpr u32 kLastFrameCrc = 0x28F674E6;
+constexpr u32 kLastFrameCrc = 0xE28E45AE;
 constexpr u32 kGameStateCrc = 0x42434FE5;
 
 u32 Crc32(const u8* p, size_t n)

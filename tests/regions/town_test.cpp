@@ -1,0 +1,134 @@
+// The starting town's rat: it chases and bites a hero in sight, and runs from him when badly hurt.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "foundation/random.h"
+#include "hero/hero.h"
+#include "regions/common/region.h"
+#include "regions/town/town.h"
+#include "render/particle.h"
+#include "shell/frame.h"
+#include "shell/landscape.h"
+#include "shell/mainloop.h"
+#include "shell/rules.h"
+#include "tools/rules_writer.h"
+#include "world/ai.h"
+#include "world/camera.h"
+#include "world/creature.h"
+#include "world/object.h"
+#include "world/objeffect.h"
+
+namespace {
+
+constexpr int kCells = 24;
+constexpr i32 kGround = 1024;   // base height 2 of every cell
+const i32 kAt[3] = { 20480, 0, 20480 };
+
+int gHits;
+void CountHit(GameObject*) {}
+// What the hero's own contact pass sees of harmful objects.
+void CountHarmfulContacts(GameObject* hero)
+{
+    for (int i = 0; i < hero->contactCount; i++)
+        if (gContactTable[hero->firstContact + i].other->typeMask & otm_HARMFUL) gHits++;
+}
+SoundChannel* NoSound(int, i16, int, int, u32, const i32*, SoundChannel**) { return nullptr; }
+void NoExperience(int, int) {}
+
+class TownRatTest : public ::testing::Test {
+protected:
+    u32 grid[kCells * kCells * 2] = {};
+    EffectCalls savedCalls = gEffectCalls;
+    GameObject* hero = nullptr;
+
+    void SetUp() override
+    {
+        gGameMode = mode_PLAY;
+        gFrameStep = 4096;
+        gPauseWord = 0;
+        for (u32& w : grid) w = 2 << 4;
+        gTerrainGrid = grid;
+        gMapColumns = gMapRows = kCells;
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = kAt[k];
+        obj_ResetAll();
+        prt_Init();
+        glw_Init();
+        mth_SeedRand();
+        crt_ResetIds();
+        gHits = 0;
+        gEffectCalls = { NoSound, CountHit, NoExperience, nullptr };
+        gRegionNumber = 1;
+        gAttackCooldown = 0;
+        Bytes rules = rulw_SampleTown();
+        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        rul_Load(f);
+        fclose(f);
+        hero = obj_Create(okd_LOGIC);
+        hero->typeMask = otm_HERO;
+        hero->flagsA |= ofa_CONTACTS;
+        hero->contactMask = otm_HARMFUL;
+        hero->radius = 512;
+        hero->height = 1638;
+        hero->hitPoints = 100;
+        hero->behave = CountHarmfulContacts;
+        gHeroObject = hero;
+    }
+    void TearDown() override
+    {
+        gEffectCalls = savedCalls;
+        gCreatureRuleCount = gAttackRuleCount = 0;
+        gTerrainGrid = nullptr;
+        gMapColumns = gMapRows = 0;
+        gHeroObject = nullptr;
+        obj_ResetAll();
+    }
+    // The sample rules' rat; without its sprite bank its move animation is numbered 0 here.
+    GameObject* Rat()
+    {
+        GameObject* rat = crt_Create("D_RAT", kAt, "WALK");
+        EXPECT_NE(rat, nullptr);
+        if (!rat) return nullptr;
+        rat->area.creature.creatureType->anims[1] = 0;
+        rat->visual.sprite.anim.anim = 0;
+        return rat;
+    }
+    void PlaceHero(i32 dx, i32 dz) { hero->pos[0] = kAt[0] + dx, hero->pos[1] = kGround, hero->pos[2] = kAt[2] + dz; }
+};
+
+TEST_F(TownRatTest, ChasesAndBitesAHeroInSight)
+{
+    GameObject* rat = Rat();
+    ASSERT_NE(rat, nullptr);
+    ASSERT_EQ(rat->behave, drm_RatUpdate);
+    PlaceHero(4 * 2048, 2048);
+    const i32 start = obj_GetDistance(rat->pos, hero->pos);
+    i32 nearest = start;
+    for (int f = 0; f < 400 && !gHits; f++) {
+        obj_UpdateAll();
+        i32 d = obj_GetDistance(rat->pos, hero->pos);
+        nearest = d < nearest ? d : nearest;
+    }
+    EXPECT_LT(nearest, 2048);
+    EXPECT_GT(gHits, 0) << "its bite reached the hero";
+}
+
+TEST_F(TownRatTest, RunsFromTheHeroWhenBadlyHurt)
+{
+    GameObject* rat = Rat();
+    ASSERT_NE(rat, nullptr);
+    rat->hitPoints = 1;
+    PlaceHero(-2048, 0);
+    const i32 start = obj_GetDistance(rat->pos, hero->pos);
+    bool fled = false;
+    for (int f = 0; f < 200; f++) {
+        obj_UpdateAll();
+        fled |= rat->area.creature.aiState == ais_FLEE;
+    }
+    EXPECT_TRUE(fled);
+    EXPECT_GT(obj_GetDistance(rat->pos, hero->pos), start + 2048);
+    EXPECT_EQ(gHits, 0);
+}
+
+}   // namespace
