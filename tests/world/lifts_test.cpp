@@ -236,6 +236,34 @@ TEST_F(LiftTest, AStopPointHaltsThePlatformUnlessItKeepsRunning)
     }
 }
 
+TEST_F(LiftTest, APlatformWaitsForTheHeroAndCarriesHimOnceHeStaysAboard)
+{
+    LevelPath path = Path({ { 4096, 0, 4096, 4 }, { 12288, 0, 4096, 0 } });
+    GameObject* p = MakeRigid(0, 0, 0);
+    obj_InitPlatform(p);
+    p->area.platform.paths[0] = &path;
+    obj_SetupPlatform(p);
+    Frames(20);
+    EXPECT_EQ(p->pos[0], 4096);
+    EXPECT_FALSE(p->area.platform.runFlags & prf_RUNNING);
+    PutHeroOn(p, 204);
+    Frames(8);   // 128 ticks: not yet longer than the wait time
+    EXPECT_FALSE(p->area.platform.runFlags & prf_RUNNING);
+    Frames(1);
+    EXPECT_TRUE(p->area.platform.runFlags & prf_RUNNING);
+    EXPECT_EQ(gCurrentLift, p);
+    Frames(30);
+    EXPECT_GT(p->pos[0], 4096 + 1000);
+    EXPECT_TRUE(gGameMode & mode_LIFT);
+    EXPECT_FALSE(hero->flagsA & ofa_TERRAIN);
+    EXPECT_NEAR(hero->pos[0], p->pos[0], 300);   // carried along
+    PutHeroAway();
+    Frames(1);
+    EXPECT_EQ(gCurrentLift, nullptr);
+    EXPECT_FALSE(gGameMode & mode_LIFT);
+    EXPECT_TRUE(hero->flagsA & ofa_TERRAIN);
+}
+
 TEST_F(LiftTest, ThePackedPlatformKeepsItsStateAndRoundsItsPositionDown)
 {
     struct Case {
