@@ -400,6 +400,17 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     for (int x = 4; x < 8 && x < columns; x++)
         bridge.cells.push_back(u32(((rows / 2) * columns + x) * 2)), bridge.cells.push_back(levw_CellWord(4, 0, 0, 0));
     level.patches.push_back(bridge);
+    // A lava vent on the flat ground south of the entry, and the town's wooden lift on a path out
+    // over the hills and back (it appears once the town's object table has its row).
+    level.objects.push_back(levw_Object("LAVAERUPTION", 0, 10240, 0, 14336, 0));
+    LevelPath lift = {};
+    const i32 liftPoints[3][2] = { { 13312, 4096 }, { 17408, 4096 }, { 17408, 8192 } };
+    for (int i = 0; i < 3; i++) lift.x[i] = liftPoints[i][0], lift.z[i] = liftPoints[i][1];
+    lift.command[0] = pcm_WAITHERO;
+    level.platformPaths.push_back(lift);
+    ObjectPlacement platform = levw_Object("D_ELEVATOR", pkd_PLATFORM, 12288, 0, 3072, 0);
+    platform.params[4] = 0, platform.params[5] = platform.params[6] = platform.params[7] = 255;
+    level.objects.push_back(platform);
     return level;
 }
 

@@ -89,5 +89,5 @@ Bytes rulw_SampleTown()
                         rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3),
-                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3) });
+                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2) });
 }

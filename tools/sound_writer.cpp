@@ -115,6 +115,9 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     for (const auto& c : creature) out.push_back(sndw_Sound(c.name, sndw_Tone(r, c.hz, c.ms, 8000), r));
     const char* hits[] = { "SWORDHIT", "HAMMERHIT", "AXEHIT", "ARROWHIT", "TRASHY_TRASH" };
     for (const char* name : hits) out.push_back(sndw_Sound(name, sndw_Noise(r, 110, 9000, seed++), r));
+    // The lava vent: the burst's roar on its way up and the blast where it lands.
+    out.push_back(sndw_Sound("FIRECAST", sndw_Noise(r, 600, 5000, seed++), r));
+    out.push_back(sndw_Sound("EXPLO01", sndw_Noise(r, 400, 11000, seed++), r));
     return out;
 }
 

@@ -328,7 +328,7 @@ const Corruption kCorruptions[] = {
       [](Bytes& b, const LevelLayout& l) {
           b[l.section[9] + 84] = 10;
           memset(&b[l.section[9] + 52], 255, 4);
-          b[l.section[9] + 53] = 0;   // the level has no platform paths
+          b[l.section[9] + 53] = 200;   // past the level's platform paths
       } },
     { "waypoint neighbour past the waypoints", [](Bytes& b, const LevelLayout& l) { Put16(b, l.section[16] + 8, 6); } },
 };
