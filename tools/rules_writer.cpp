@@ -79,9 +79,11 @@ static CreatureRule TownCreature(const char* name, u8 level, u32 hitDice, u16 ex
 
 Bytes rulw_SampleTown()
 {
-    // Dice words: count | sides << 8. The town's rat runs off when badly hurt.
+    // Dice words: count | sides << 8. The town's rat bites from two cells (the hero's touch keeps it a
+    // little over one away) and runs off when badly hurt.
     CreatureRule rat = TownCreature("D_RAT", 1, 0x0602, 10);
     rat.courage = 64;
+    rat.attackRange = 2;
     return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
                         TownCreature("D_QRAT", 1, 0x0602, 10), TownCreature("D_BIRD", 1, 0x0401, 2),
                         TownCreature("D_BUTTERFLY", 1, 0x0201, 1) },

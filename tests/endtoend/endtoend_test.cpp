@@ -29,6 +29,10 @@
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 #include "ui/textbox.h"
+#include "world/ai.h"
+#include "world/creature.h"
+#include "world/object.h"
+#include "world/objeffect.h"
 #include "world/script.h"
 
 extern char** environ;
@@ -58,7 +62,7 @@ const std::vector<u32> kRecording = [] {
 // gradient, with the hero at the entry point and the rat in the way. When the game grows (the hero,
 // objects, the camera), a mismatch leaves the new frame as endtoend_last_frame.tga in the working
 // folder: look at it, then store the printed values.
-constexpr u32 kLastFrameCrc = 0xE28E45AE;
+constexpr u32 kLastFrameCrc = 0x5046CE05;
 constexpr u32 kGameStateCrc = 0x42434FE5;
 
 u32 Crc32(const u8* p, size_t n)
@@ -324,6 +328,52 @@ TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
     ASSERT_FALSE(file.empty());
     std::error_code ignored;
     fs::copy_file(file, "endtoend_conversation.tga", fs::copy_options::overwrite_existing, ignored);
+}
+
+// The rat of the sample map, near the first entry point: it sees the standing hero, walks up to
+// him (his touch holds it a little over a cell away) and bites him through hit boxes; hurt to its
+// last hit point, it runs away from him.
+TEST_F(EndToEndTest, TheTownRatChasesBitesAndRunsWhenHurt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReplay(std::vector<u32>(400, 0), false));
+    if (IsSkipped()) return;
+    auto findRat = [] {
+        for (GameObject& o : gObjectPool) {
+            const CreatureType* t = (o.typeMask & otm_CREATURE) ? o.area.creature.creatureType : nullptr;
+            if (t && t->key && std::strcmp(t->key, "D_RAT") == 0 && !(o.flagsA & ofa_REMOVED)) return &o;
+        }
+        return static_cast<GameObject*>(nullptr);
+    };
+    int frame = 0, bites = 0, fleeFrames = 0;
+    i32 first = -1, nearest = 1 << 30, atHurt = 0, afterHurt = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        app_RunFrame();
+        frame++;
+        GameObject* rat = findRat();
+        if (!rat || !gHeroObject) continue;
+        i32 d = obj_GetDistance(rat->pos, gHeroObject->pos);
+        if (first < 0) first = d;
+        for (GameObject& o : gObjectPool)
+            if ((o.typeMask & otm_HARMFUL) && o.kind == okd_SENSOR && o.parent == rat) bites++;
+        if (frame < 150) {
+            nearest = std::min(nearest, d);
+        } else if (frame == 150) {
+            rat->hitPoints = 1;
+            atHurt = d;
+        } else {
+            fleeFrames += rat->area.creature.aiState == ais_FLEE;
+            afterHurt = std::max(afterHurt, d);
+        }
+    }
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    ASSERT_GT(first, 0) << "no rat on the sample map";
+    EXPECT_LT(nearest, first - 1024) << "it walked up to the hero";
+    EXPECT_GT(bites, 0);
+    EXPECT_GT(fleeFrames, 0);
+    EXPECT_GT(afterHurt, atHurt + 2048);
 }
 
 }   // namespace
