@@ -94,6 +94,12 @@ protected:
         rat->visual.sprite.anim.anim = 0;
         return rat;
     }
+    // The main loop's order: the AI's frame, then the objects.
+    static void Frame()
+    {
+        ai_Update();
+        obj_UpdateAll();
+    }
     void PlaceHero(i32 dx, i32 dz) { hero->pos[0] = kAt[0] + dx, hero->pos[1] = kGround, hero->pos[2] = kAt[2] + dz; }
 };
 
@@ -106,7 +112,7 @@ TEST_F(TownRatTest, ChasesAndBitesAHeroInSight)
     const i32 start = obj_GetDistance(rat->pos, hero->pos);
     i32 nearest = start;
     for (int f = 0; f < 400 && !gHits; f++) {
-        obj_UpdateAll();
+        Frame();
         i32 d = obj_GetDistance(rat->pos, hero->pos);
         nearest = d < nearest ? d : nearest;
     }
@@ -123,7 +129,7 @@ TEST_F(TownRatTest, RunsFromTheHeroWhenBadlyHurt)
     const i32 start = obj_GetDistance(rat->pos, hero->pos);
     bool fled = false;
     for (int f = 0; f < 200; f++) {
-        obj_UpdateAll();
+        Frame();
         fled |= rat->area.creature.aiState == ais_FLEE;
     }
     EXPECT_TRUE(fled);
