@@ -1,6 +1,8 @@
-// The starting town's rat: it chases and bites a hero in sight, and runs from him when badly hurt.
+// The starting town's rat: it chases and bites a hero in sight, turns home when he leads it beyond
+// its range, and runs from him when badly hurt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "foundation/random.h"
@@ -135,6 +137,26 @@ TEST_F(TownRatTest, RunsFromTheHeroWhenBadlyHurt)
     EXPECT_TRUE(fled);
     EXPECT_GT(obj_GetDistance(rat->pos, hero->pos), start + 2048);
     EXPECT_EQ(gHits, 0);
+}
+
+TEST_F(TownRatTest, TurnsHomeWhenLedBeyondItsRange)
+{
+    GameObject* rat = Rat();
+    ASSERT_NE(rat, nullptr);
+    const i32 home[3] = { rat->area.creature.homeCell[0] << 11, 0, rat->area.creature.homeCell[1] << 11 };
+    const i32 range = rat->area.creature.creatureType->rule->homeRange * 2048;
+    PlaceHero(3 * 2048, 0);
+    bool wentHome = false;
+    i32 farthest = 0;
+    for (int f = 0; f < 1200; f++) {
+        if (hero->pos[0] < (kCells - 2) * 2048) hero->pos[0] += 30;   // walks off east, slower than the rat
+        Frame();
+        wentHome |= rat->area.creature.aiState == ais_GO_HOME;
+        farthest = std::max(farthest, obj_GetDistance(rat->pos, home));
+    }
+    EXPECT_TRUE(wentHome);
+    EXPECT_GT(farthest, range - 2048) << "it followed the hero";
+    EXPECT_LT(farthest, range + 2 * 2048) << "the leash held";
 }
 
 }   // namespace
