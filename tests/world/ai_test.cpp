@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "foundation/random.h"
 #include "hero/hero.h"
 #include "render/model.h"
+#include "render/prim.h"
+#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/rules.h"
+#include "tests/support/packet_decoder.h"
 #include "tools/level_writer.h"
 #include "tools/rules_writer.h"
+#include "world/camera.h"
 #include "world/collision.h"
 #include "world/creature.h"
 #include "world/motion.h"
@@ -490,6 +495,30 @@ TEST_F(AiTest, AWoundedCreatureFleesAlongTheGraphAwayFromTheHero)
     EXPECT_TRUE(fled);
     EXPECT_GT(cr->pos[0], Mid(26)) << "it ran the far way";
     EXPECT_GT(obj_GetDistance(cr->pos, hero->pos), start + 4 * 2048);
+}
+
+TEST_F(AiTest, DebugMarkIsASmallRectangleWhereThePointShows)
+{
+    mth_InitTransformUnit();
+    TransformUnit& tu = gTransformUnit;
+    tu.OFX = 320, tu.OFY = 240, tu.H = 440, tu.ZSF3 = 682, tu.ZSF4 = 512;
+    gScreenWidth = 640, gScreenHeight = 480;
+    ren_Init();
+    gCameraFocus[0] = gCameraFocus[1] = gCameraFocus[2] = 0;
+    gDepthOffset = 3523;
+    Matrix view = {};
+    view.m[0] = view.m[4] = view.m[8] = 4096;
+    gViewMatrix = view;
+    const i32 seen[3] = { 0, 0, 0 }, aside[3] = { 30000, 0, 0 }, far[3] = { 0, 0, 40000 };
+    ai_DrawDebugMark(aside, 0xFFFFFF);   // projects off the screen
+    ai_DrawDebugMark(far, 0xFFFFFF);     // beyond the camera's reach
+    EXPECT_TRUE(pkd_DecodeBuckets().empty());
+    ai_DrawDebugMark(seen, 0xFF8040);
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("rgb=255,128,64"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("xy=(318,238)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("wh=4x4"), std::string::npos) << lines[0];
 }
 
 TEST_F(AiTest, SampleTownNodesAreLinkedOverOpenGround)
