@@ -360,7 +360,9 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     ObjectPlacement entry1 = levw_Object("ENTRY", pkd_ENTRY, 20480, 0, 8192, 0);
     entry1.params[0] = 1, entry1.params[1] = 1, entry1.params[2] = 0x00, entry1.params[3] = 0x04;   // heading 1024
     level.objects = { entry0, entry1, levw_Object("RESPAWN", pkd_RESPAWN, 8192, 0, 8192, 0),
-                      levw_Object("BARREL", 0, 12288, 0, 4096, 1) };
+                      levw_Object("BARREL", 0, 12288, 0, 4096, 1),
+                      // Pickups near the first entry point that the town's story leaves alone.
+                      levw_Object("GOLDCOIN", 0, 7168, 0, 7680, 1), levw_Object("HEAL_POTION", 0, 8704, 0, 6144, 1) };
     // Birds over the hills now and then, and the fountain by the pond.
     level.emitters.push_back({ .sound = "AMB_BIRD",
                                .pos = { 24576, 4096, 16384 },

@@ -123,9 +123,26 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
 void mdw_AddSampleModels(LevelDesc& level)
 {
     const i16 small1[3] = { -512, -64, -512 }, small2[3] = { 512, 64, 512 };
-    // A four-pointed star, a ring of four bars and a flat wave quad.
-    level.rigidModels.push_back(mdw_RigidModel(
-        small1, small2, 512, 0, { FlatQuad(-64, -512, 64, 512, 0, 0), FlatQuad(-512, -64, 512, 64, 0, 0) }));
+    // A four-pointed star of triangles (both sides, as the compass culls faces turned away), a ring
+    // of four bars and a flat wave quad.
+    std::vector<MeshFaceDesc> star;
+    const i16 arms[4][2] = { { 0, 512 }, { 512, 0 }, { 0, -512 }, { -512, 0 } };
+    for (const auto& arm : arms)
+        for (int side = 0; side < 2; side++) {
+            MeshFaceDesc f;
+            const i16 left[3] = { i16(-arm[1] / 5), 0, i16(arm[0] / 5) },
+                      right[3] = { i16(arm[1] / 5), 0, i16(-arm[0] / 5) };
+            const i16 tip[3] = { arm[0], 0, arm[1] };
+            const i16* corners[3] = { left, tip, right };
+            for (int k = 0; k < 3; k++) {
+                const i16* c = corners[side ? 2 - k : k];
+                for (int a = 0; a < 3; a++) f.v[k][a] = c[a];
+                f.light[k] = 128;
+                f.uv[k][0] = u8(k * 127), f.uv[k][1] = u8(k == 1 ? 0 : 255);
+            }
+            star.push_back(f);
+        }
+    level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, star));
     level.modelNames.push_back("WINDROSE");
     level.rigidModels.push_back(
         mdw_RigidModel(small1, small2, 512, 0,

@@ -238,12 +238,53 @@ TplDesc spw_SampleLevelSet(bool high)
                    { "HP_FULL", kRed },
                    { "MANA_FULL", kBlue },
                    { "HP_POISON", kGreen } };
+    // A flask: a neck over a round body, clear around it, so the HUD finds the inner bottom edge.
+    auto flask = [&](int x0, int y0, int top, u8 colour) {
+        for (int y = top; y < 40; y++)
+            for (int x = 0; x < 24; x++) {
+                int dx = 2 * x - 23, dy = 2 * y - 51;
+                bool inside = y < 14 ? x >= 8 && x < 16 : dx * dx + dy * dy < 24 * 24;
+                p0.Put(x0 + x, y0 + y - top, inside ? colour : kClear);
+            }
+    };
     for (int i = 0; i < 5; i++) {
-        p0.Fill(128 + 24 * i, 32, 24, 40, flasks[i].colour);
+        flask(128 + 24 * i, 32, 0, flasks[i].colour);
         add(flasks[i].name, 0, 128 + 24 * i, 32, 24, 40);
     }
-    p0.Fill(0, 80, 24, 40, kWhite);
-    add("FLASK_MASK", 0, 0, 80, 24, 40);
+    flask(0, 80, 24, kWhite);   // the flash's highlight over the round bottom
+    add("FLASK_MASK", 0, 0, 80, 24, 16);
+    // The status bar and the boss bar: the bar, its holders, the boss caps and the sparkles.
+    p0.Fill(176, 80, 64, 8, kGrey0 + 20), p0.Fill(177, 81, 62, 6, kGrey0 + 4);
+    add("SKILLS_EMPTY", 0, 176, 80, 64, 8);
+    p0.Fill(176, 88, 8, 12, kBrown), p0.Fill(184, 88, 8, 12, kBrown), p0.Fill(186, 90, 4, 8, kGold);
+    add("SKILLS_HALTERUNG_LINKS", 0, 176, 88, 8, 12);
+    add("SKILLS_HALTERUNG_RECHTS", 0, 184, 88, 8, 12);
+    add("SKILLS_HALTERUNG_RECHTS_2", 0, 184, 88, 8, 12);
+    p0.Fill(192, 88, 16, 8, kBrown), p0.Fill(194, 88, 12, 6, kGold);
+    add("INVENT_ENDBOSS_OBEN", 0, 192, 88, 16, 8);
+    p0.Fill(208, 88, 16, 8, kBrown), p0.Fill(210, 90, 12, 6, kGold);
+    add("INVENT_ENDBOSS_UNTEN", 0, 208, 88, 16, 8);
+    const u8 stars[2] = { kBlue, kGreen };
+    for (int k = 0; k < 2; k++) {
+        p0.Fill(176 + 16 * k + 7, 104, 2, 16, stars[k]), p0.Fill(176 + 16 * k, 104 + 7, 16, 2, stars[k]);
+        add(k ? "DUSTSTAR_GREEN" : "DUSTSTAR_BLUE", 0, 176 + 16 * k, 104, 16, 16);
+    }
+    // Item and ability icons, 16 x 16 in a row: a coloured disc with a mark of its own.
+    const struct {
+        const char* name;
+        u8 colour, mark;
+    } icons[] = { { "ICON_MY_BONUSEXP", kGold, kWhite },     { "ICON_MY_BONUSFLASK", kRed, kWhite },
+                  { "ICON_MY_POWERMOVE", kOrange, kBlack },  { "ICON_MY_DRAIN", kBlue, kWhite },
+                  { "ICON_GOLDCOIN", kGold, kOrange },       { "ICON_HEAL_POTION", kRed, kDarkRed },
+                  { "ICON_MANA_POTION", kBlue, kDarkBlue },  { "ICON_COMPASS", kWhite, kRed },
+                  { "ICON_WP_DAGGER", kGrey0 + 24, kBrown }, { "ICON_SP_FIREBALL", kOrange, kRed },
+                  { "ICON_TL_BOMB", kBlack, kOrange },       { "ICON_DEF_RING_LIFE", kGold, kGreen } };
+    for (int i = 0; i < 12; i++) {
+        int x0 = 48 + 16 * (i % 12), y0 = 160;
+        u8 c = icons[i].colour, m = icons[i].mark;
+        p0.Disc(x0, y0, 16, [c, m, i](int d2, int r2) { return d2 < r2 / (2 + i % 3) ? m : c; });
+        add(icons[i].name, 0, x0, y0, 16, 16);
+    }
     for (int k = 0; k < 5; k++) p0.Disc(32 + 16 * k + 2, 82, 12, [k](int, int) { return u8(kRed + k); });
     add("RADARSYMBOLS", 0, 32, 80, 80, 16);
     for (int y = 0; y < 32; y++) p0.Fill(112 + y / 4, 80 + y, 32 - y / 2, 1, (y / 4) & 1 ? kCape : kDarkRed);
@@ -404,9 +445,22 @@ TplDesc spw_SampleLevelSet(bool high)
     }
     p1.Fill(128 + 7, 96, 2, 16, kRed), p1.Fill(128, 96 + 7, 16, 2, kRed);
     add("DUSTSTAR_RED", 1, 128, 96, 16, 16);
-    std::vector<AnimSetDesc> sets = {
-        heroSet("LEGS", 0), heroSet("BODY", 1), heroSet("HEAD", 2), dummy, weather, leaf, gore, rat, smoke, explosions
-    };
+    // The town's pickups: a turning coin (four frames) and a healing potion.
+    AnimSetDesc items{ "ITEMS", { { "GOLDCOIN", 0, 4, 0 } }, {} };
+    for (int f = 0; f < 4; f++) items.frames.push_back(spw_Frame(0, 160, 0, 16, 16, 2));
+    AnimSetDesc potions{ "FLASKS", { { "HEALMID", 0, 1, 0 } }, { spw_Frame(0, 128 + 48, 32, 24, 40, 0) } };
+    std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
+                                      heroSet("BODY", 1),
+                                      heroSet("HEAD", 2),
+                                      dummy,
+                                      weather,
+                                      leaf,
+                                      gore,
+                                      rat,
+                                      smoke,
+                                      explosions,
+                                      items,
+                                      potions };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

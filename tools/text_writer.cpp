@@ -40,6 +40,15 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "QUICK_COMBI_USED", u"Combined potion used" },
         { "QUICK_ANTIDOTE_USED", u"Antidote used" },
         { "JANEIN", u"#Yes #No" },
+        { "OPT_PAUSE", u"Paused" },
+        { "STAT_STR", u"Strength" },
+        { "STAT_INT", u"Intelligence" },
+        { "STAT_CON", u"Constitution" },
+        { "STAT_MYS", u"Mystic" },
+        { "STAT_EXP", u"Experience" },
+        { "QUICK_HEAL_POTION", u"Healing potion" },
+        { "QUICK_MANA_POTION", u"Mana potion" },
+        { "QUICK_COMPASS", u"Compass" },
     };
     const char* movies[] = { "LOGO",    "INTRO", "CUT1",    "CUT2", "VISION1", "CUT3", "VISION2", "CUT4",
                              "VISION3", "CUT5",  "VISION4", "CUT6", "VISION5", "CUT7", "OUTRO" };

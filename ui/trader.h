@@ -13,4 +13,6 @@ struct TraderGood {
 };
 static_assert(sizeof(TraderGood) == 5);
 
+extern u8 gTraderCursor[2];   // the goods cursor's column and row
+
 void inv_OpenTrader(u8* goods, const char* titleKey);

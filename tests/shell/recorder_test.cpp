@@ -4,6 +4,7 @@
 #include "foundation/random.h"
 #include "hero/hero.h"
 #include "shell/frame.h"
+#include "ui/items.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -14,10 +15,19 @@ protected:
     {
         ShellFolderTest::SetUp();
         Clear();
+        // The restart's selections hold only for items the hero owns.
+        for (const char* item : { "WP_DAGGER", "SP_FIREBALL", "TL_BOMB", "DEF_RING_LIFE" }) inv_AddItem(item, 1);
+        // The restarted map draws random numbers of its own after the seed: every restart ends in
+        // the same state as this first one.
+        Disturb();
+        rec_StartRecording();
+        sRestarted = gRandState;
+        Clear();
     }
     void TearDown() override
     {
         Clear();
+        inv_Reset();
         ShellFolderTest::TearDown();
     }
     static void Clear()
@@ -34,9 +44,10 @@ protected:
         mth_Rand();
         mth_Rand();
     }
+    static inline RandState sRestarted;
     static bool Restarted()
     {
-        bool seeded = gRandState.a == 0x5324879F && gRandState.b == 0xB78D0945;
+        bool seeded = gRandState.a == sRestarted.a && gRandState.b == sRestarted.b;
         return seeded && gHeroGear.weapon == 1 && gHeroGear.spell == 1 && gHeroGear.tool == 1 &&
                gHeroGear.protection == 2;
     }

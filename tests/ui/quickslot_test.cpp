@@ -1,0 +1,164 @@
+// Quick-slot rings and selections, number formatting, the boss bar and the status bar's slide.
+#include "ui/quickslot.h"
+
+#include <string>
+
+#include "tests/ui/hud_fixture.h"
+#include "ui/menu.h"
+
+namespace {
+
+class QuickSlotTest : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        gHeroGear = {};
+        for (ItemCount*& row : gSelectedRows) row = nullptr;
+        for (RingFlash& f : gRingFlashes) f = {};
+        inv_Init();
+    }
+    void TearDown() override
+    {
+        gHeroGear = {};
+        inv_HideEnemyBar();
+        gBossBar.slide = 0;
+        gStatusSlide = 0;
+        HudTest::TearDown();
+    }
+    static int Flashes()
+    {
+        int n = 0;
+        for (const RingFlash& f : gRingFlashes) n += f.timer > 0;
+        return n;
+    }
+};
+
+TEST_F(QuickSlotTest, FormatNumberWritesOneToSixDigits)
+{
+    const struct {
+        int value;
+        const char16_t* text;
+    } cases[] = { { 0, u"0" }, { 7, u"7" }, { 1000, u"1000" }, { 999999, u"999999" }, { 1000000, u"999999" },
+                  { -5, u"0" } };
+    for (const auto& c : cases) {
+        char16_t out[8];
+        char16_t* end = inv_FormatNumber(c.value, out);
+        EXPECT_EQ(std::u16string(out), std::u16string(c.text)) << c.value;
+        EXPECT_EQ(end - out, std::u16string(c.text).size());
+        EXPECT_EQ(*end, 0);
+    }
+}
+
+TEST_F(QuickSlotTest, FirstSpellBecomesCurrentAndFlashesItsRing)
+{
+    inv_AddItem("SP_ICECLAW", 1);
+    const QuickSlotRing& spells = gQuickSlotRings[qsr_SPELL];
+    EXPECT_EQ(spells.owned, 1);
+    EXPECT_EQ(spells.current, 0);
+    EXPECT_EQ(gHeroGear.spell, 2);   // its place in the ring's category
+    EXPECT_EQ(gSelectedRows[1], inv_FindItem("SP_ICECLAW"));
+    ASSERT_EQ(Flashes(), 1);
+    EXPECT_EQ(gRingFlashes[0].x, 32);    // 50 of 1000 of 640
+    EXPECT_EQ(gRingFlashes[0].y, 188);   // 393 of 1000 of 480
+    EXPECT_EQ(gRingFlashes[0].timer, 2048);
+    inv_AddItem("SP_FIREBALL", 1);   // a second spell: the selection stays, the flash restarts in place
+    EXPECT_EQ(gHeroGear.spell, 2);
+    EXPECT_EQ(gQuickSlotRings[qsr_SPELL].current, 1);
+    EXPECT_EQ(Flashes(), 1);
+    gGameMode = mode_PLAY | mode_RESTORE;   // restoring a game flashes nothing
+    for (RingFlash& f : gRingFlashes) f = {};
+    inv_AddItem("TL_BOMB", 1);
+    EXPECT_EQ(Flashes(), 0);
+}
+
+TEST_F(QuickSlotTest, LosingTheSelectedItemFallsBackToTheFirstOwnedOrNone)
+{
+    inv_AddItem("WP_DAGGER", 1);
+    inv_AddItem("WP_AXE", 1);
+    ASSERT_NE(inv_SelectRingEntry(qsr_WEAPON, 5), nullptr);
+    inv_SyncSelections();
+    EXPECT_EQ(gHeroGear.weapon, 5);
+    inv_RemoveItem("WP_AXE", 1);
+    EXPECT_EQ(gHeroGear.weapon, 1);
+    EXPECT_EQ(gSelectedRows[0], inv_FindItem("WP_DAGGER"));
+    inv_RemoveItem("WP_DAGGER", 1);
+    EXPECT_EQ(gHeroGear.weapon, 0);
+    EXPECT_EQ(gSelectedRows[0], nullptr);
+    ItemCount* row = inv_FindItem("GOLDCOIN");
+    EXPECT_EQ(inv_GetQuickSlot(qsr_WEAPON, &row), 0);   // an empty ring
+    EXPECT_EQ(row, nullptr);
+    EXPECT_EQ(inv_RebuildRing("CS_NOTHING"), nullptr);
+}
+
+TEST_F(QuickSlotTest, RestoredSelectionsNameOwnedEntriesOrNone)
+{
+    inv_AddItem("DEF_CHAINMAIL", 1);
+    inv_AddItem("DEF_RING_LIFE", 1);
+    gHeroGear.protection = 0x80 | 4;   // the chain mail, with a lit torch
+    gHeroGear.weapon = 9;              // beyond the ring: a damaged save
+    inv_RestoreQuickSlots();
+    EXPECT_EQ(gHeroGear.protection, 0x80 | 4);
+    EXPECT_EQ(gQuickSlotRings[qsr_DEFENSE].current, 1);
+    EXPECT_EQ(gSelectedRows[3], inv_FindItem("DEF_CHAINMAIL"));
+    EXPECT_EQ(gHeroGear.weapon, 0);
+    EXPECT_EQ(inv_SelectRingEntry(qsr_WEAPON, 9), nullptr);
+    EXPECT_EQ(inv_SelectRingEntry(qsr_TOOL, 5), nullptr);   // "TBA" names no item
+    ItemCount* row = nullptr;
+    EXPECT_EQ(inv_GetQuickSlot(qsr_DEFENSE, &row), 4);
+    EXPECT_EQ(row, inv_FindItem("DEF_CHAINMAIL"));
+    inv_RemoveItem("DEF_RING_LIFE", 1);   // a rebuild keeps the torch bit
+    EXPECT_EQ(gHeroGear.protection, 0x80 | 4);
+}
+
+TEST_F(QuickSlotTest, BossBarClampsItsValueAndSlidesWithTheHud)
+{
+    const struct {
+        int value, max, shown;
+    } cases[] = { { -5, 100, 0 }, { 150, 100, 100 }, { 40, 100, 40 }, { 3, 0, 0 } };
+    for (const auto& c : cases) {
+        inv_ShowEnemyBar(c.value, c.max);
+        EXPECT_EQ(gBossBar.value, c.shown) << c.value;
+    }
+    // A maximum below one draws nothing and divides by nothing.
+    for (int frame = 0; frame < 70; frame++) inv_UpdateEnemyBar();
+    EXPECT_EQ(gBossBar.slide, 1024);
+    inv_ShowEnemyBar(25, 100);
+    dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+    ren_StartFrame();
+    inv_UpdateEnemyBar();
+    std::vector<std::string> lines = pkd_DecodeBuckets();
+    std::vector<std::string> black = Lines(lines, "9 RECT");
+    ASSERT_EQ(black.size(), 1u);
+    EXPECT_EQ(Field(black[0], "wh"), "8x48");        // three quarters of the 64 rows lost
+    EXPECT_EQ(Field(black[0], "xy"), "(579,153)");   // 57 pixels in from the right edge
+    gHudVisible = 0;                                 // a cut-scene slides it out
+    for (int frame = 0; frame < 64; frame++) inv_UpdateEnemyBar();
+    EXPECT_EQ(gBossBar.slide, 0);
+    inv_HideEnemyBar();
+    gHudVisible = 1;
+    inv_UpdateEnemyBar();
+    EXPECT_EQ(gBossBar.slide, 0);
+}
+
+TEST_F(QuickSlotTest, StatusBarSlidesOutInACutSceneAndBack)
+{
+    inv_AddItem("WP_DAGGER", 1);
+    inv_DrawStatusBar();
+    EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].x, 48);    // 75 of 1000 of 640
+    EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].y, 158);   // 330 of 1000 of 480
+    EXPECT_EQ(gQuickSlotRings[qsr_TOOL].y, 302);
+    gHudVisible = 0;
+    for (int frame = 0; frame < 8; frame++) inv_DrawStatusBar();
+    EXPECT_EQ(gStatusSlide, -125);
+    EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].x, -32);   // -50 of 1000
+    gHudVisible = 1;
+    for (int frame = 0; frame < 8; frame++) inv_DrawStatusBar();
+    EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].x, 48);
+    gMenuSlide = 1536;   // the open menu moves the icons into it
+    inv_DrawStatusBar();
+    EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].x, 238);   // 372 of 1000
+    gMenuSlide = 0;
+}
+
+}   // namespace
