@@ -59,10 +59,10 @@ const std::vector<u32> kRecording = [] {
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
 // The picture is the town's terrain from the fixed camera at the first entry point under the sky
-// gradient, with the hero at the entry point and the rat in the way. When the game grows (the hero,
-// objects, the camera), a mismatch leaves the new frame as endtoend_last_frame.tga in the working
-// folder: look at it, then store the printed values.
-constexpr u32 kLastFrameCrc = 0x5046CE05;
+// gradient, with the hero at the entry point, the rat in the way and the HUD's flasks and coin
+// counter. When the game grows (the hero, objects, the camera), a mismatch leaves the new frame as
+// endtoend_last_frame.tga in the working folder: look at it, then store the printed values.
+constexpr u32 kLastFrameCrc = 0x81E2F573;
 constexpr u32 kGameStateCrc = 0x42434FE5;
 
 u32 Crc32(const u8* p, size_t n)

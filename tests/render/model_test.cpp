@@ -299,9 +299,16 @@ TEST_F(ModelTest, SampleTownCarriesTheHudModelsAndTheCape)
     ASSERT_NE(gAnimModels[cape], nullptr);
     EXPECT_EQ(gAnimModels[cape]->vertexCount, 6);
     for (int i = 0; i < 4; i++) ASSERT_NE(gRigidModels[i], nullptr) << i;
+    // The wind rose is triangles only (the compass draws no quads).
+    const RigidModel* rose = gRigidModels[ren_FindModel("WINDROSE")];
+    const MeshTri* t = reinterpret_cast<const MeshTri*>(reinterpret_cast<const u8*>(rose) + rose->tris);
+    ASSERT_GT(rose->triCount, 0);
+    EXPECT_EQ(rose->quadCount, 0);
+    for (int k = 0; k < rose->triCount; k++) EXPECT_EQ(t[k].verts[0].extra & 0xFC, 0x34) << k;
     // Every quad is drawn as a quad: its code is 0x3C plus flag bits, never a triangle's.
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 4; i++) {
         const RigidModel* m = gRigidModels[i];
+        if (m == rose) continue;
         const MeshQuad* q = reinterpret_cast<const MeshQuad*>(reinterpret_cast<const u8*>(m) + m->quads);
         ASSERT_GT(m->quadCount, 0);
         for (int k = 0; k < m->quadCount; k++) EXPECT_EQ(q[k].verts[0].extra & 0xFC, 0x3C) << i << " " << k;
