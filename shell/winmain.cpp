@@ -1,9 +1,12 @@
 // shell/winmain.cpp — the program: one instance, the machine brought up in its order, the main
 // loop until the quit flag, and the tear-down.
+#include <cstdlib>
+
 #include "compat/com.h"
 #include "compat/win32.h"
 #include "foundation/transform.h"
 #include "shell/mainloop.h"
+#include "shell/recorder.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
@@ -16,6 +19,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     mth_InitTransformUnit();
     if (CoInitialize(nullptr) == 0) {
         if (app_StartGame(instance) == 0) {
+            // QUILLHAVEN_REPLAY=1: the recorder replays C:\QUILHAVN.REC from the start, over and over.
+            const char* replay = std::getenv("QUILLHAVEN_REPLAY");
+            if (replay && replay[0] == '1') rec_StartReplay();
             while (gQuitRequested != 1) app_RunFrame();
             app_EndGame();
             CoUninitialize();

@@ -306,13 +306,15 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.rigidModels.push_back(levw_BoxModel(512));
     level.modelNames = { "BARREL" };
     level.textureNames = { "GRASS_A", "STONE_A" };
-    level.materials = { "VOID", "DIRT", "GRASS", "WOOD", "STONE", "WATER", "SAND_DRY", "MARBLE" };
-    // Flat in the west half, hills rising to the east; a pond in one corner.
+    level.materials = { "VOID", "DIRT", "GRASS", "WOOD", "STONE", "WATER", "SAND_DRY", "MARBLE", "GRASS_HEAD_40" };
+    // Flat in the west half, hills rising to the east; a pond in one corner; east of the first entry
+    // point a patch under a low ceiling, where a jump is cut short.
     for (int z = 0; z < rows; z++) {
         for (int x = 0; x < columns; x++) {
             int hill = x < columns / 2 ? 0 : ((x - columns / 2) * (z % 8 < 4 ? z % 8 : 8 - z % 8)) / 2;
             int pond = x < 3 && z < 3;
-            int material = pond ? 5 : hill ? 1 : 2;
+            int lowCeiling = x >= 4 && x <= 6 && z >= 2 && z <= 4;
+            int material = pond ? 5 : hill ? 1 : lowCeiling ? 8 : 2;
             int mesh = pond ? 2 : 1;
             u32 word = levw_CellWord(hill, 0, mesh, material);
             // The border ring is a wall that creatures do not enter either.
@@ -391,7 +393,8 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
                                     .unused16 = {} });
     i32 zmin[3] = { 2048, -4096, 2048 }, zmax[3] = { 6144, 8192, 6144 };
     level.zones.push_back(levw_Zone("W_START", zmin, zmax));
-    const i32 welcomeMin[3] = { 5120, -4096, 5120 }, welcomeMax[3] = { 7168, 8192, 7168 };
+    // A few steps south of the first entry point, so the hero walks into it.
+    const i32 welcomeMin[3] = { 5120, -4096, 11264 }, welcomeMax[3] = { 7168, 8192, 13312 };
     level.zones.push_back(levw_Zone("WDT_TOWN_WELCOME", welcomeMin, welcomeMax));
     const i32 signMin[3] = { 12288, -4096, 4096 }, signMax[3] = { 14336, 8192, 6144 };
     level.zones.push_back(levw_Zone("ET_TOWN_SIGN#TOWN_SIGN_AGAIN", signMin, signMax));

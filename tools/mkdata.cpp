@@ -9,6 +9,7 @@
 #include "tools/model_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/shell_writers.h"
 #include "tools/skin_writer.h"
 #include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
@@ -40,7 +41,16 @@ static void mkd_WriteLevels(const std::string& out)
     WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
 }
 
-static void mkd_WriteRules(const std::string& out) { WriteFile(out, "RUL", "DREAMER.RUL", rulw_SampleTown()); }
+static void mkd_WriteRules(const std::string& out)
+{
+    WriteFile(out, "RUL", "DREAMER.RUL", rulw_AddAttacks(rulw_SampleTown(), rulw_ProtectionAttacks()));
+}
+
+// The demo's recording (the hero walks, turns and jumps); the run command puts it in the user folder.
+static void mkd_WriteRecording(const std::string& out)
+{
+    WriteFile(out, "", "QUILHAVN.REC", shw_Recording(shw_SampleWalk()));
+}
 
 static void mkd_WriteTextures(const std::string& out)
 {
@@ -101,6 +111,7 @@ int main(int argc, char** argv)
     std::string out = argv[1];
     mkd_WriteLevels(out);
     mkd_WriteRules(out);
+    mkd_WriteRecording(out);
     mkd_WriteTextures(out);
     mkd_WriteTexts(out);
     mkd_WriteSounds(out);

@@ -93,3 +93,36 @@ Bytes rulw_SampleTown()
                         rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3),
                         rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2) });
 }
+
+// The worn items' resistances: percent per damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison).
+std::vector<AttackRule> rulw_ProtectionAttacks()
+{
+    struct Row {
+        const char* name;
+        u8 shares[6];
+    };
+    static const Row kRows[] = {
+        { "W_PROT_NONE", { 0, 0, 0, 0, 0, 0 } },      { "W_PROT_ANKH", { 10, 10, 10, 10, 10, 10 } },
+        { "W_PROT_RLIFE", { 0, 0, 0, 0, 20, 0 } },    { "W_PROT_SORCERY", { 0, 40, 20, 20, 0, 0 } },
+        { "W_PROT_CMAIL", { 35, 0, 0, 0, 0, 0 } },    { "W_PROT_BSTONE", { 20, 20, 0, 0, 0, 0 } },
+        { "W_PROT_MCAPE", { 10, 30, 30, 30, 0, 0 } }, { "W_PROT_AMU_EXP", { 0, 0, 0, 0, 0, 0 } },
+        { "W_PROT_GLOVDEX", { 15, 0, 0, 0, 0, 0 } },
+    };
+    std::vector<AttackRule> out;
+    for (const Row& r : kRows) {
+        AttackRule a = rulw_Attack(r.name, 0, 0, 0);
+        for (int k = 0; k < 6; k++) a.shares[k] = r.shares[k];
+        out.push_back(a);
+    }
+    return out;
+}
+
+Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks)
+{
+    if (rules.size() < 8) return rules;
+    Bytes extra = rulw_Build({}, attacks);
+    u32 count = u32(rules[4] | rules[5] << 8 | rules[6] << 16 | u32(rules[7]) << 24) + u32(attacks.size());
+    for (int k = 0; k < 4; k++) rules[size_t(4 + k)] = u8(count >> (8 * k));
+    rules.insert(rules.end(), extra.begin() + 8, extra.end());
+    return rules;
+}

@@ -10,5 +10,9 @@ CreatureRule rulw_Creature(const char* name, u8 level, u32 hitDice, u16 experien
 AttackRule rulw_Attack(const char* name, u32 diceSmall, u32 diceLarge, i8 kind);
 // The two counts, then the records field by field.
 Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<AttackRule>& attacks);
+// The nine "W_PROT_" records whose damage shares are the worn items' resistances.
+std::vector<AttackRule> rulw_ProtectionAttacks();
+// A rule file with more attack records after its own (the attacks are the file's last records).
+Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks);
 // The sample starting town's rules.
 Bytes rulw_SampleTown();

@@ -23,8 +23,13 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     export QUILLHAVEN_FRAMES="${QUILLHAVEN_FRAMES:-300}"
     # the game's screenshot key, typed once at the end: the last frame as a TGA file
     export QUILLHAVEN_QUIT_KEY="${QUILLHAVEN_QUIT_KEY:-a}"
+    # the sample recording (the hero walks, turns the camera and jumps), replayed over and over
+    export QUILLHAVEN_REPLAY="${QUILLHAVEN_REPLAY:-1}"
 fi
 mkdir -p "$QUILLHAVEN_HOME"
+if [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.REC -print -quit)" ] && [ -f "$data/QUILHAVN.REC" ]; then
+    cp "$data/QUILHAVN.REC" "$QUILLHAVEN_HOME/"
+fi
 # Without a config of the user's own: straight into region 1 map 12, the town by night (the start menu
 # is not built yet), with the screenshot key a on.
 if [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)" ]; then

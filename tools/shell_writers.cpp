@@ -88,6 +88,23 @@ Bytes shw_Recording(const std::vector<u32>& words)
     return out;
 }
 
+std::vector<u32> shw_SampleWalk()
+{
+    constexpr u32 RIGHT = 0x2000, DOWN = 0x4000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40;
+    std::vector<u32> r(20, 0);
+    auto add = [&](int n, u32 word) { r.insert(r.end(), size_t(n), word); };
+    add(8, RIGHT);
+    add(6, RIGHT | CAMR);
+    add(1, RIGHT | JUMP);
+    add(12, RIGHT);
+    add(6, DOWN);
+    add(1, JUMP);
+    add(14, 0);
+    add(4, CAML);
+    add(4, 0);
+    return r;
+}
+
 int shw_WriteGameFile(const char* name, const Bytes& bytes)
 {
     FILE* f = fopen(name, "wb");

@@ -48,6 +48,9 @@ Bytes shw_SaveGame(const GameState& state);
 
 // "C:\QUILHAVN.REC": the raw words.
 Bytes shw_Recording(const std::vector<u32>& words);
+// The sample recording: idle while the iris opens, then the hero walks, turns the camera as he
+// walks, jumps, walks on and turns the camera back.
+std::vector<u32> shw_SampleWalk();
 
 // Writes bytes to a game file name through the file layer (into the user folder); 1 ok.
 int shw_WriteGameFile(const char* name, const Bytes& bytes);

@@ -44,26 +44,17 @@ namespace fs = std::filesystem;
 // The game starts once per process (CTest runs each test in a process of its own).
 bool gGameStarted;
 
-// The recorded input: idle frames while the iris opens (about twenty), a few more, then walking
-// and turning the camera. It does not matter yet: without the hero nothing reads it, and an
-// all-zero recording gives the same stored values. When the hero comes, this test also replays an
-// empty recording and expects other values.
-const std::vector<u32> kWalk = {
-    0, 0, 0, 0, in_UP, in_UP, in_UP | in_CAMR, in_UP | in_CAMR, in_RIGHT, in_RIGHT, 0, in_CAML, 0, 0,
-};
-const std::vector<u32> kRecording = [] {
-    std::vector<u32> r(20, 0);
-    r.insert(r.end(), kWalk.begin(), kWalk.end());
-    return r;
-}();
+// The recorded input: idle frames while the iris opens (about twenty), then the hero walks, turns
+// the camera as he walks, jumps, walks on and turns the camera back (the demo replays the same).
+const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
-// The picture is the town's terrain from the fixed camera at the first entry point under the sky
-// gradient, with the hero at the entry point, the rat in the way and the HUD's flasks and coin
-// counter. When the game grows (the hero, objects, the camera), a mismatch leaves the new frame as
-// endtoend_last_frame.tga in the working folder: look at it, then store the printed values.
-constexpr u32 kLastFrameCrc = 0x81E2F573;
-constexpr u32 kGameStateCrc = 0x42434FE5;
+// The picture is the hero in the town after his walk, seen by his follow camera under the sky
+// gradient, with the rat of the town and the HUD. When the game grows (the hero, objects, the camera), a
+// mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
+// store the printed values.
+constexpr u32 kLastFrameCrc = 0xD9969AD4;
+constexpr u32 kGameStateCrc = 0x97D3C0D3;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -171,6 +162,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
         app_RunFrame();
         frames++;
     }
+    app_FillGameState();   // what a save would write: the hero's place, heading and hit points
     const u32 stateCrc = Crc32(reinterpret_cast<const u8*>(gGameState), sizeof(GameState));
     const int region = gRegionNumber, map = gMapNumber;
     app_EndGame();
@@ -228,6 +220,20 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
         std::error_code ignored;
         fs::copy_file(file, "endtoend_last_frame.tga", fs::copy_options::overwrite_existing, ignored);
     }
+}
+
+// The input matters: the same run without input leaves another game state.
+TEST_F(EndToEndTest, AnIdleReplayOfTheSameLengthLeavesAnotherState)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReplay(std::vector<u32>(kRecording.size(), 0), true));
+    if (IsSkipped()) return;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) app_RunFrame();
+    app_FillGameState();   // what a save would write: the hero's place, heading and hit points
+    const u32 stateCrc = Crc32(reinterpret_cast<const u8*>(gGameState), sizeof(GameState));
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    EXPECT_NE(stateCrc, kGameStateCrc);
 }
 
 // The pause key in plain play opens the pause list over the town: its rows are drawn from the
