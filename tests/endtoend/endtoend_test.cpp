@@ -22,13 +22,18 @@
 #include "compat/com.h"
 #include "compat/win32.h"
 #include "foundation/transform.h"
+#include "hero/hero.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
+#include "ui/compass.h"
+#include "ui/hud.h"
+#include "ui/items.h"
 #include "ui/textbox.h"
+#include "world/camera.h"
 #include "world/ai.h"
 #include "world/creature.h"
 #include "world/object.h"
@@ -380,6 +385,76 @@ TEST_F(EndToEndTest, TheTownRatChasesBitesAndRunsWhenHurt)
     EXPECT_GT(bites, 0);
     EXPECT_GT(fleeFrames, 0);
     EXPECT_GT(afterHurt, atHurt + 2048);
+}
+
+// The HUD over the sample map: the flasks in the lower left, the coin counter counting a gain of
+// gold (the test stands in for the pickup), and the compass (the boss's reward, granted through the
+// inventory) turning with the camera in the upper right (the test turns the hero's camera as the
+// camera keys do).
+TEST_F(EndToEndTest, TheHudShowsFlasksCountsGoldAndTurnsTheCompassWithTheCamera)
+{
+    std::vector<u32> recording(150, 0);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    int frame = 0, coinsAt38 = -1;
+    i32 turnedFrom = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == 5) inv_AddItem("GOLDCOIN", 50);
+        if (frame == 12) inv_AddItem("COMPASS", 1);
+        if (frame >= 40 && frame < 56) gHeroCameraHeading += 32;   // an eighth of a turn: the star looks otherwise
+        app_RunFrame();
+        frame++;
+        if (frame == 38) coinsAt38 = gHud.shownCoins, turnedFrom = gCompass.heading;
+    }
+    const i32 camera = gCameraHeading & 4095, compass = gCompass.heading & 4095;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_EQ(coinsAt38, 50);
+    EXPECT_NE(camera, turnedFrom & 4095) << "the camera did not turn";
+    EXPECT_EQ(compass, camera) << "the compass settles on the camera's heading";
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    ASSERT_FALSE(shots.empty()) << "no screenshot folder";
+    auto shot = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "QH_%05d.TGA", n);
+        fs::path file = FindInsensitive(shots, name);
+        std::vector<u8> tga = file.empty() ? std::vector<u8>{} : ReadHost(file);
+        if (tga.size() != 18u + 640 * 480 * 3 + 26) return std::vector<u8>{};
+        return std::vector<u8>(tga.begin() + 18, tga.begin() + 18 + 640 * 480 * 3);
+    };
+    // Rows are stored top down, three bytes a pixel (blue, green, red).
+    auto count = [](const std::vector<u8>& px, int x0, int y0, int w, int h, auto pick) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) {
+                const u8* q = px.data() + (y * 640 + x) * 3;
+                n += pick(q[2], q[1], q[0]);
+            }
+        return n;
+    };
+    auto changed = [](const std::vector<u8>& a, const std::vector<u8>& b, int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+                for (int c = 0; c < 3; c++) n += a[(y * 640 + x) * 3 + c] != b[(y * 640 + x) * 3 + c];
+        return n;
+    };
+    std::vector<u8> before = shot(10), shown = shot(36), turned = shot(frame - 2);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(turned.empty());
+    std::error_code ignored;
+    fs::copy_file(FindInsensitive(shots, "QH_00036.TGA"), "endtoend_hud.tga", fs::copy_options::overwrite_existing,
+                  ignored);
+    // The health flask at (39, 369), 24 x 40: red liquid; the coin at (32, 32): gold.
+    EXPECT_GT(count(shown, 39, 369, 24, 40, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; }), 200);
+    EXPECT_GT(count(shown, 32, 32, 16, 16, [](int r, int g, int) { return r > 180 && g > 100; }), 50);
+    // The compass in the upper right appears once owned and looks otherwise after the turn.
+    EXPECT_GT(changed(before, shown, 520, 30, 90, 70), 100);
+    EXPECT_GT(changed(shown, turned, 520, 30, 90, 70), 100);
 }
 
 }   // namespace

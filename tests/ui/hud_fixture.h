@@ -28,16 +28,7 @@ protected:
     {
         UiTest::SetUp();
         set_ = spw_SampleLevelSet(false);
-        FILE* f = uit_TempFile(set_.tail);
-        ASSERT_NE(f, nullptr);
-        u8* p = anm_LoadTplRam(f);
-        std::fclose(f);
-        ASSERT_NE(p, nullptr);
-        p = anm_SetSprites(p);
-        p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
-        p = anm_SetAnimTextures(p);
-        p = anm_LoadAnims(p);
-        dlg_SetFontBank(reinterpret_cast<u32*>(p));
+        ASSERT_TRUE(uit_LoadTail(set_.tail));
         FILE* t = uit_TempFile(dlgw_Build({ { "OPT_PAUSE", u"AAAA" } }));
         dlg_LoadRegionText(t);
         std::fclose(t);

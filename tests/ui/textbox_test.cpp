@@ -32,17 +32,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        // The sample tail read as the map loader reads it.
-        FILE* f = uit_TempFile(spw_SampleLevelSet(false).tail);
-        ASSERT_NE(f, nullptr);
-        u8* p = anm_LoadTplRam(f);
-        std::fclose(f);
-        ASSERT_NE(p, nullptr);
-        p = anm_SetSprites(p);
-        p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
-        p = anm_SetAnimTextures(p);
-        p = anm_LoadAnims(p);
-        dlg_SetFontBank(reinterpret_cast<u32*>(p));
+        ASSERT_TRUE(uit_LoadTail(spw_SampleLevelSet(false).tail));
         FILE* t = uit_TempFile(dlgw_Build({
             { "JANEIN", u"#Yes #No" },
             { "NAME_MAYOR", u"Mayor Hobb" },

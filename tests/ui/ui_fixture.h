@@ -9,6 +9,8 @@
 #include <string>
 
 #include "foundation/memory.h"
+#include "render/anim.h"
+#include "render/model.h"
 #include "render/prim.h"
 #include "shell/app.h"
 #include "shell/mainloop.h"
@@ -24,6 +26,23 @@ inline FILE* uit_TempFile(const Bytes& bytes)
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
+}
+
+// A level set's tail read as the map loader reads it: sprites, texture rectangles, animated
+// textures, animations and the main font bank. False when the tail does not load.
+inline bool uit_LoadTail(const Bytes& tail)
+{
+    FILE* f = uit_TempFile(tail);
+    if (!f) return false;
+    u8* p = anm_LoadTplRam(f);
+    std::fclose(f);
+    if (!p) return false;
+    p = anm_SetSprites(p);
+    p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
+    p = anm_SetAnimTextures(p);
+    p = anm_LoadAnims(p);
+    dlg_SetFontBank(reinterpret_cast<u32*>(p));
+    return true;
 }
 
 // The start-up's glyph tables with two glyphs: 'A' (width 10) and U+4E00, and width 3 for 'i'.
