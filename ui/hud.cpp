@@ -83,10 +83,11 @@ i32 EmptyRows(i32 value, i32 max, const Sprite* full)
 void DrawBubbles(HudFlask& f, int which, const Flasks& fl, i32 s)
 {
     int w = Width(f.full), h = Height(f.full);
+    if (w <= 0 || h <= 0) return;   // no flask to bubble in
     for (int i = 0; i < HUD_BUBBLES; i++) {
         HudBubble& b = f.bubbles[i];
         if (!gObjectsFrozen) b.phase = i16(b.phase - (i + 1) * s * 8 / 4096);
-        if (b.phase < 1 && w > 0) {
+        if (b.phase < 1) {
             b.column = u8(mth_Rand() % w);
             b.phase = i16(f.profile[b.column]);
             b.kind = u8(mth_Rand() % 3);
@@ -144,7 +145,7 @@ void DrawFlash(const Flasks& fl, i32 s)
     if (!gHud.flash) return;
     const HudFlask& hp = gHud.flasks[HEALTH];
     i32 rectHeight = Height(hp.full) - Height(gHud.mask);
-    Prim* p = ren_TakePrim(sizeof(PrimRect));
+    Prim* p = Width(hp.full) > 0 && rectHeight > 0 ? ren_TakePrim(sizeof(PrimRect)) : nullptr;
     if (p) {
         auto* r = reinterpret_cast<PrimRect*>(p);
         r->xy = { i16(hp.x + fl.dx), i16(hp.y + fl.dy) };

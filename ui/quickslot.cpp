@@ -581,6 +581,7 @@ void inv_UpdateSparkles()
         if (sp.timer <= 0 || !sp.sprite) continue;
         // The size swells and shrinks over the sparkle's life.
         int size = sp.sprite->width * Sine(sp.timer) / 4096;
+        if (size <= 0) continue;
         inv_DrawIconScaled(sp.sprite, sp.x, sp.y, 5, size * 256 / (sp.sprite->width ? sp.sprite->width : 1), 0x808080,
                            0x1);
     }

@@ -153,4 +153,20 @@ TEST_F(HudTest, HudSlidesOutOverEightFramesAndBack)
     EXPECT_EQ(framePlace(), "(24,360)");
 }
 
+TEST_F(HudTest, MissingSpritesDrawNothingAndDivideByNothing)
+{
+    anm_CleanUp();   // a map whose set lacks every HUD sprite and font
+    dlg_SetFontBank(nullptr);
+    gLevelPages8[0] = nullptr;
+    hud_Init();
+    hero_->hitPoints = 3;
+    gHud.lastHitPoints = 10;
+    std::vector<std::string> lines;
+    for (int frame = 0; frame < 3; frame++) lines = Frame();
+    EXPECT_TRUE(Lines(lines, "12 ").empty());
+    EXPECT_TRUE(Lines(lines, "15 ").empty());
+    EXPECT_TRUE(Lines(lines, "14 DOT").empty());
+    EXPECT_TRUE(Lines(lines, "13 ").empty());
+}
+
 }   // namespace
