@@ -1,6 +1,7 @@
 // Quick-slot rings and selections, number formatting, the boss bar and the status bar's slide.
 #include "ui/quickslot.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tests/ui/hud_fixture.h"
@@ -159,6 +160,77 @@ TEST_F(QuickSlotTest, StatusBarSlidesOutInACutSceneAndBack)
     inv_DrawStatusBar();
     EXPECT_EQ(gQuickSlotRings[qsr_WEAPON].x, 238);   // 372 of 1000
     gMenuSlide = 0;
+}
+
+TEST_F(QuickSlotTest, IconsDrawAsSpritesOrScaledQuadsWithTheirExtras)
+{
+    // ICON_GOLDCOIN: 16 x 16 at (112, 160) of page 0, centred on (100, 100), bucket 6.
+    const struct {
+        const char* what;
+        int scale;
+        u32 colour, flags;
+        std::vector<std::string> lines;   // "bucket kind code" of each packet, newest first per bucket
+    } cases[] = {
+        { "plain",
+          256,
+          0x606060,
+          0,
+          { "6 DRAWMODE page=0/0", "6 SPRITE code=0x64 rgb=96,96,96 xy=(92,92) uv=(112,160) wh=16x16" } },
+        { "see-through",
+          256,
+          0x606060,
+          0x1,
+          { "6 DRAWMODE page=0/0", "6 SPRITE code=0x66 rgb=96,96,96 xy=(92,92) uv=(112,160) wh=16x16" } },
+        { "inset",
+          256,
+          0x606060,
+          0x8,
+          { "6 DRAWMODE page=0/0", "6 SPRITE code=0x64 rgb=96,96,96 xy=(93,93) uv=(113,161) wh=14x14" } },
+        { "brighter than the texture",
+          256,
+          0xC0C0C0,
+          0,
+          { "5 DRAWMODE page=0/1", "5 SPRITE code=0x66 rgb=64,64,64 xy=(92,92) uv=(112,160) wh=16x16",
+            "6 DRAWMODE page=0/0", "6 SPRITE code=0x64 rgb=128,128,128 xy=(92,92) uv=(112,160) wh=16x16" } },
+        { "halved",
+          256,
+          0xC0C0C0,
+          0x4,
+          { "6 DRAWMODE page=0/0", "6 SPRITE code=0x64 rgb=96,96,96 xy=(92,92) uv=(112,160) wh=16x16" } },
+        { "backed",
+          256,
+          0x606060,
+          0x2,
+          { "6 DRAWMODE page=0/0", "6 SPRITE code=0x64 rgb=96,96,96 xy=(92,92) uv=(112,160) wh=16x16",
+            "7 DRAWMODE page=0/0", "7 RECT code=0x62 rgb=0,0,0 xy=(92,92) wh=16x16" } },
+        { "doubled", 512, 0x606060, 0, { "6 DRAWMODE page=0/0", "6 FLAT_TEX_QUAD code=0x2C rgb=96,96,96 xy=(84,84)" } },
+    };
+    Sprite* icon = anm_FindSprite("ICON_GOLDCOIN");
+    ASSERT_NE(icon, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+        ren_StartFrame();
+        inv_DrawIconScaled(icon, 100, 100, 6, c.scale, c.colour, c.flags);
+        std::vector<std::string> got;
+        for (const std::string& l : pkd_DecodeBuckets()) {
+            // Bucket, kind, code, colour and the first corner's place, texels and size.
+            std::string kind = l.substr(0, l.find(" code="));
+            std::string line = kind;
+            if (kind.find("DRAWMODE") != std::string::npos) {
+                line += " page=" + Field(l, "page");
+            } else {
+                line += " code=" + Field(l, "code") + " rgb=" + Field(l, "rgb") + " xy=" + Field(l, "xy");
+                if (kind.find("SPRITE") != std::string::npos) line += " uv=" + Field(l, "uv");
+                if (!Field(l, "wh").empty()) line += " wh=" + Field(l, "wh");
+            }
+            got.push_back(line);
+        }
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want = c.lines;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
 }
 
 }   // namespace
