@@ -233,4 +233,34 @@ TEST_F(QuickSlotTest, IconsDrawAsSpritesOrScaledQuadsWithTheirExtras)
     }
 }
 
+TEST_F(QuickSlotTest, StatBarFillsItsShareAndCutsTheRest)
+{
+    // SKILLS_EMPTY is 64 x 8 at (176, 80): x0 = 303 - 64 x 114 / 100 = 231, y0 = 200 - 4.
+    auto bar = [&](int value, int max, int extra) {
+        dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+        ren_StartFrame();
+        inv_DrawStatBar(303, 200, nullptr, 0x2020C0, value, 0, max, extra);
+        std::vector<std::string> out;
+        for (const std::string& l : pkd_DecodeBuckets()) {
+            int bucket = std::stoi(l);
+            if (bucket < 21 || bucket > 23 || l.find("DRAWMODE") != std::string::npos) continue;
+            out.push_back(l.substr(0, l.find(" code=")) + " rgb=" + Field(l, "rgb") + " xy=" + Field(l, "xy") +
+                          (Field(l, "uv").empty() ? "" : " uv=" + Field(l, "uv")) + " wh=" + Field(l, "wh"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(bar(20, 40, 0), (std::vector<std::string>{
+                                  "21 SPRITE rgb=128,128,128 xy=(263,196) uv=(208,80) wh=32x8",
+                                  "21 SPRITE rgb=96,96,96 xy=(231,196) uv=(176,80) wh=32x8",
+                                  "22 RECT rgb=192,32,32 xy=(231,196) wh=32x8",
+                                  "23 RECT rgb=144,144,144 xy=(231,196) wh=32x8",
+                              }));
+    // Points still to spend beyond the bar's end are cut to it: nothing of the plain bar is left.
+    std::vector<std::string> full = bar(20, 40, 30);
+    EXPECT_EQ(full.size(), 4u);
+    EXPECT_NE(std::find(full.begin(), full.end(), "23 RECT rgb=144,144,144 xy=(231,196) wh=64x8"), full.end());
+    EXPECT_TRUE(bar(5, 0, 0).empty());   // no maximum: no bar, no division
+}
+
 }   // namespace
