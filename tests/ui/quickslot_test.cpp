@@ -263,4 +263,43 @@ TEST_F(QuickSlotTest, StatBarFillsItsShareAndCutsTheRest)
     EXPECT_TRUE(bar(5, 0, 0).empty());   // no maximum: no bar, no division
 }
 
+TEST_F(QuickSlotTest, SparklesCircleAFlashInPlayAndTheCursorInTheMenu)
+{
+    for (Sparkle& sp : gSparkles) sp = {};
+    auto alive = [](const char* sprite) {
+        int n = 0;
+        for (const Sparkle& sp : gSparkles) n += sp.timer > 0 && sp.sprite == anm_FindSprite(sprite);
+        return n;
+    };
+    inv_AddItem("WP_DAGGER", 1);   // flashes the weapon ring at (32, 140)
+    inv_UpdateSparkles();
+    EXPECT_EQ(alive("DUSTSTAR_YELLOW"), 2);   // a pair a frame on a circle of 32 pixels around it
+    for (const Sparkle& sp : gSparkles) {
+        if (sp.timer <= 0) continue;
+        int dx = sp.x - 32, dy = sp.y - 140;
+        EXPECT_NEAR(dx * dx + dy * dy, 32 * 32, 64);
+    }
+    for (int frame = 0; frame < 20; frame++) inv_UpdateSparkles();
+    EXPECT_LE(alive("DUSTSTAR_YELLOW"), 2 * 14);   // each lives 2048 units, 150 a frame
+
+    for (Sparkle& sp : gSparkles) sp = {};
+    gGameMode = mode_MENU;   // the plain menu: blue ones in the cursor's box
+    gMenuCursorRect[0] = 400, gMenuCursorRect[1] = 100, gMenuCursorRect[2] = 40, gMenuCursorRect[3] = 30;
+    for (int frame = 0; frame < 16; frame++) inv_UpdateSparkles();
+    EXPECT_EQ(alive("DUSTSTAR_BLUE"), 5);   // 80 / 256 a frame
+    EXPECT_EQ(alive("DUSTSTAR_YELLOW"), 0);
+    for (const Sparkle& sp : gSparkles) {
+        if (sp.timer <= 0) continue;
+        EXPECT_GE(sp.x, 400);
+        EXPECT_LT(sp.x, 440);
+        EXPECT_GE(sp.y, 100);
+        EXPECT_LT(sp.y, 130);
+    }
+    gMenuSwapCell = 4;   // the cell marked for a swap sparkles green
+    inv_UpdateSparkles();
+    EXPECT_EQ(alive("DUSTSTAR_GREEN"), 1);
+    gMenuSwapCell = -1;
+    for (i16& v : gMenuCursorRect) v = 0;
+}
+
 }   // namespace
