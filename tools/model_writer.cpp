@@ -152,25 +152,29 @@ void mdw_AddSampleModels(LevelDesc& level)
     level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, { FlatQuad(-512, -512, 512, 512, 0, 1) }));
     level.modelNames.push_back("RADAR_WAVE");
 
-    // The cape: two columns of three vertices hanging from the shoulders, swinging over four key frames.
+    // The cape: two columns of three vertices hanging from the shoulders, swinging over four key
+    // frames; four triangles, the lowest row below the ripple line.
     u16 texture = u16(level.textureNames.size());
     level.textureNames.push_back("ODRICK_CAPE");
     std::vector<AnimFaceDesc> faces;
-    for (int row = 0; row < 2; row++) {
-        AnimFaceDesc f;
-        f.n = 4;
-        f.code = 0x3C;
-        const u16 v[4] = { u16(2 * row), u16(2 * row + 1), u16(2 * row + 2), u16(2 * row + 3) };
-        for (int k = 0; k < 4; k++) {
-            f.v[k] = v[k];
-            f.light[k] = 128;
-            f.uv[k][0] = u8(k & 1 ? 255 : 0);
-            f.uv[k][1] = u8((row * 2 + (k >> 1)) * 255 / 2);
+    for (int row = 0; row < 2; row++)
+        for (int half = 0; half < 2; half++) {
+            AnimFaceDesc f;
+            f.n = 3;
+            f.code = 0x34;
+            const u16 quad[4] = { u16(2 * row), u16(2 * row + 1), u16(2 * row + 2), u16(2 * row + 3) };
+            const int corners[2][3] = { { 0, 1, 2 }, { 1, 3, 2 } };
+            for (int k = 0; k < 3; k++) {
+                int c = corners[half][k];
+                f.v[k] = quad[c];
+                f.light[k] = 128;
+                f.uv[k][0] = u8(c & 1 ? 255 : 0);
+                f.uv[k][1] = u8((row * 2 + (c >> 1)) * 255 / 4);
+            }
+            f.texture = texture;
+            faces.push_back(f);
         }
-        f.texture = texture;
-        faces.push_back(f);
-    }
-    const i16 cape1[3] = { -300, -1200, -400 }, cape2[3] = { 300, 0, 400 };
+    const i16 cape1[3] = { -300, -1600, -400 }, cape2[3] = { 300, 0, 400 };
     u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
     u16 firstFrame = u16(level.keyFrames.size());
     level.animModels.push_back(mdw_AnimModel(6, cape1, cape2, faces, {}));
@@ -180,7 +184,7 @@ void mdw_AddSampleModels(LevelDesc& level)
             for (int side = 0; side < 2; side++) {
                 i16 swing = i16(row * (frame == 0 ? 40 : frame == 2 ? -40 : 0));
                 level.keyFrameVertices.push_back(i16(side ? 256 : -256));
-                level.keyFrameVertices.push_back(i16(-512 * row));
+                level.keyFrameVertices.push_back(i16(-768 * row));
                 level.keyFrameVertices.push_back(i16(-100 * row + swing));
             }
     }

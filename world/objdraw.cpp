@@ -7,6 +7,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "hero/cape.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/prim.h"
@@ -298,6 +299,7 @@ static void DrawLit(GameObject* o, SpriteView* v, u8 code, u8 flags, int bucket)
     int rgb[3];
     SpriteColour(o, rgb);
     q.r = rgb[0], q.g = rgb[1], q.b = rgb[2];
+    if (o == gHeroBody) gCapeColour = u32(ren_Sat8(rgb[0]) | ren_Sat8(rgb[1]) << 8 | ren_Sat8(rgb[2]) << 16);
     if (o->flagsA & ofa_JITTER) Jitter(&q, v->frame);
     PrimFlatTexQuad* p = ren_PushTexQuad(q, code, flags, bucket);
     if (!p) return;

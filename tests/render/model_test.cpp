@@ -313,10 +313,12 @@ TEST_F(ModelTest, SampleTownCarriesTheHudModelsAndTheCape)
         ASSERT_GT(m->quadCount, 0);
         for (int k = 0; k < m->quadCount; k++) EXPECT_EQ(q[k].verts[0].extra & 0xFC, 0x3C) << i << " " << k;
     }
+    // The cape is triangles only (its drawer draws no quads).
     const AnimModel* capeModel = gAnimModels[cape];
-    const AnimQuad* q = reinterpret_cast<const AnimQuad*>(reinterpret_cast<const u8*>(capeModel) + capeModel->quads);
-    ASSERT_GT(capeModel->quadCount, 0);
-    for (int k = 0; k < capeModel->quadCount; k++) EXPECT_EQ(q[k].code & 0xFC, 0x3C) << k;
+    const AnimTri* ct = reinterpret_cast<const AnimTri*>(reinterpret_cast<const u8*>(capeModel) + capeModel->tris);
+    ASSERT_GT(capeModel->triCount, 0);
+    EXPECT_EQ(capeModel->quadCount, 0);
+    for (int k = 0; k < capeModel->triCount; k++) EXPECT_EQ(ct[k].code & 0xFC, 0x34) << k;
 }
 
 TEST_F(ModelTest, MapChangeForgetsTheAnimatedModels)
