@@ -8,6 +8,18 @@ struct SoundChannel;
 
 constexpr int LOOP_SOUND_SLOTS = 8;
 
+// A looped positional sound that fades in and out in steps of 8 volume units.
+struct LoopSoundSlot {
+    SoundChannel* channel;   // null = free; the sound module clears it when the channel ends
+    i32 target;              // 127
+    i32 volume;
+    i32 delay;   // ms between fade steps
+    i32 fadingOut;
+    u32 serial;   // a fade step of an earlier sound in this slot finds another serial and ends
+};
+
+extern LoopSoundSlot gLoopSounds[LOOP_SOUND_SLOTS];
+
 void obj_InitTeleporterField(GameObject* obj);
 void obj_UpdateTeleporterField(GameObject* obj);
 void obj_InitGenerator(GameObject* obj);
@@ -29,6 +41,8 @@ void obj_SetLoopSoundPitch(int slot, int pitch);
 void obj_MoveLoopSound(int slot, const i32 pos[3]);
 void obj_StopLoopSound(int slot);
 SoundChannel* obj_GetLoopSoundChannel(int slot);
+// Map start: every slot stopped and emptied.
+void obj_ResetLoopSounds();
 
 // The region tables' names for the same hooks.
 inline constexpr auto obj_InitGrounded = obj_InitGroundDecor;

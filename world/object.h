@@ -324,12 +324,25 @@ struct TrapArea {
     GameObject* partBox[4];
 };
 
+struct SoundEmitter;
+
 struct TeleporterArea {
     u32 fieldId;
     u8 state;   // 0 on, 1 switch on, 2 off, 3 switch off
     u8 heroInside;
     i16 timer;
     GameObject* effect;
+    SoundEmitter* hum;   // the field's one ambient emitter while it is on
+};
+
+// The teleport symbol and machine: their pulse phase.
+struct SymbolArea {
+    u32 phase;
+};
+
+// Items lying in the world (crystals share the first field).
+struct ItemArea {
+    u16 itemIndex;   // 0xFFFF = untracked
 };
 
 struct GeneratorArea {
@@ -393,7 +406,9 @@ static_assert(sizeof(PlatformArea) == 64);
 static_assert(sizeof(BridgeControlArea) == 9);
 static_assert(sizeof(BridgeSegmentArea) == 8);
 static_assert(sizeof(TrapArea) == 96);
-static_assert(sizeof(TeleporterArea) == 16);
+static_assert(sizeof(TeleporterArea) == 24);
+static_assert(sizeof(SymbolArea) == 4);
+static_assert(sizeof(ItemArea) == 2);
 static_assert(sizeof(GeneratorArea) == 12);
 static_assert(sizeof(TankArea) == 16);
 static_assert(sizeof(TorchArea) == 16);
@@ -417,6 +432,8 @@ union ObjectClassArea {
     BridgeSegmentArea segment;
     TrapArea trap;
     TeleporterArea teleporter;
+    SymbolArea symbol;
+    ItemArea item;
     GeneratorArea generator;
     TankArea tank;
     TorchArea torch;

@@ -12,7 +12,11 @@ struct ItemUseEntry {
 };
 
 extern const ItemUseEntry gItemUseTable[];
-extern ItemUseEntry* gRegionItemUses;
+extern ItemUseEntry* gRegionItemUses;   // the region's own table; null after every map change
+
+// Per-map index counter (zeroed at each map start): the next item index. Untracked items (drops,
+// chest contents) take 0xFFFF and give their number back.
+extern u16 gItemCounter;
 
 void obj_InitPickupItem(GameObject* obj);
 void obj_InitCompass(GameObject* obj);
