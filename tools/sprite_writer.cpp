@@ -381,7 +381,12 @@ TplDesc spw_SampleLevelSet(bool high)
     // Animation sets: every name the hero's states use; WALK has five views.
     auto heroSet = [](const char* name, int part) {
         AnimSetDesc set{ name, {}, {} };
-        auto frame = [&](int pose) { set.frames.push_back(spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4)); };
+        // The body stands on the legs and the head on the body: 14 texels up from the parent's feet.
+        auto frame = [&](int pose) {
+            AnimFrame f = spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4);
+            if (part < 2) f.attach[0].vertical = -14;
+            set.frames.push_back(f);
+        };
         const char* oneShots[] = { "STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL",
                                    "PUSH",  "PULL",   "THROW",   "PAIN",    "DIE",     "ANGRY", "HIT" };
         for (int v = 0; v < 5; v++) {

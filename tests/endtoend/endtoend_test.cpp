@@ -58,7 +58,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // gradient (his cape behind him), with the rat of the town and the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0x5D1C0CC8;
+constexpr u32 kLastFrameCrc = 0xA9D0315C;
 constexpr u32 kGameStateCrc = 0x97D3C0D3;
 
 u32 Crc32(const u8* p, size_t n)

@@ -349,7 +349,29 @@ TEST_F(ControllerTest, TheMouseWalkBitsSteerByThePointer)
     EXPECT_EQ(gHero->yaw, 1500);
 }
 
+TEST_F(ControllerTest, AnAirAttackStepsTheHeroWithoutTurningHim)
+{
+    gHero->state = hst_JUMPATTACK;
+    hero_SyncParts();
+    const i32 z0 = gHero->pos[2];
+    Frame(in_UP);
+    EXPECT_EQ(gHero->yaw, 2048);
+    EXPECT_EQ(gHero->speed, 0);
+    EXPECT_EQ(gHero->pos[2], z0 - 256);   // the pending step, taken by the motion step
+    EXPECT_EQ(gHeroControl.stepPending, 0);
+}
+
 // --- camera and torch -----------------------------------------------------------------------
+
+TEST_F(ControllerTest, MouseLookTurnsTheCameraInsteadOfTheCameraKeys)
+{
+    gSettingsWord = 1;
+    gMouseTurn = 100;
+    Frame(in_CAML);
+    EXPECT_EQ(gHeroCameraHeading, 48);
+    EXPECT_EQ(gHeroCameraTurn, 0);
+    EXPECT_EQ(gMouseTurn, 68);
+}
 
 TEST_F(ControllerTest, CameraKeysTurnTheCameraUpToItsLimit)
 {
