@@ -508,7 +508,7 @@ struct GameObject {
     i16 fade;
     u16 hitPoints;
     u8 kind;
-    i8 hitFlash;
+    u8 hitFlash;   // ticks; also holds off the blink of an invulnerable object
     u8 state;
     u8 mark;
     u8 material;

@@ -1,0 +1,76 @@
+// tests/hero/combat_fixture.h — a created hero on a flat 16 x 16 map for the combat tests.
+#pragma once
+
+#include "hero/damage.h"
+#include "render/particle.h"
+#include "shell/levelblob.h"
+#include "tests/hero/hero_fixture.h"
+#include "world/timer.h"
+
+class CombatTest : public HeroTest {
+protected:
+    static constexpr int kCells = 16;
+    static constexpr i32 kGround = 1024;   // base 2 everywhere
+    static constexpr i32 kCentre = 8 * 2048 + 1024;
+    u32 grid[kCells * kCells * 2] = {};
+    CellMesh dry = {};
+    u8 detail[64] = {};
+    u32 entries[2] = { 8, 0 };
+    LevelHeader header = {};
+    MapEntry map = {};
+
+    void SetUp() override
+    {
+        HeroTest::SetUp();
+        dry.waterLevel = -128;
+        gCellMeshes[0] = &dry;
+        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4 | 2u;
+        header.cellDetailCount = 1;
+        gLevelHeader = &header;
+        gCellDetailEntries = entries;
+        gCellDetailData = detail;
+        gCellDetailSize = sizeof detail;
+        gTerrainGrid = grid;
+        gMapColumns = gMapRows = kCells;
+        gCellTypes[2] = { 3, 102400, { -1, -1, -1 } };
+        gWaterPreset = nullptr;
+        map.fallDeathHeight = MAP_NO_FALL_DEATH;
+        gCurrentMapEntry = &map;
+        gHeroMinHitPoints = 0;
+        tim_Init();
+        prt_Init();
+        hero_Create();
+        hero_ResetActionState();
+        GameObject* h = gHero;
+        h->pos[0] = h->pos[2] = kCentre;
+        h->pos[1] = h->ground = kGround;
+        h->water = NO_WATER;
+        h->hitPoints = 10;
+    }
+    void TearDown() override
+    {
+        gTerrainGrid = nullptr;
+        gMapColumns = gMapRows = 0;
+        gLevelHeader = nullptr;
+        gCellDetailEntries = nullptr;
+        gCellDetailData = nullptr;
+        gCellDetailSize = 0;
+        gCellMeshes[0] = nullptr;
+        gCurrentMapEntry = nullptr;
+        gWaterPreset = nullptr;
+        gHeroMinHitPoints = 0;
+        tim_Init();
+        HeroTest::TearDown();
+    }
+
+    // The delayed step of the death sequence and its delay in ticks; -1 when none is queued.
+    static int QueuedDeathStep(int* ticks = nullptr)
+    {
+        for (const DelayedCall& d : gDelayedCalls)
+            if (d.routine == hero_DeathStep) {
+                if (ticks) *ticks = d.ticks;
+                return d.arg;
+            }
+        return -1;
+    }
+};
