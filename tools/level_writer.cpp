@@ -365,6 +365,13 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
                       levw_Object("BARREL", 0, 12288, 0, 4096, 1),
                       // Pickups near the first entry point that the town's story leaves alone.
                       levw_Object("GOLDCOIN", 0, 7168, 0, 7680, 1), levw_Object("HEAL_POTION", 0, 8704, 0, 6144, 1) };
+    // By the first entry point: a magic torch that the welcome lights, a healing fountain and a
+    // green crystal circling over the grass.
+    ObjectPlacement torch = levw_Object("H_MAGTORCH", 0, 5120, 1024, 7680, 0);
+    snprintf(reinterpret_cast<char*>(torch.priv), sizeof torch.priv, "%s", "TOWN_TORCH");
+    level.objects.push_back(torch);
+    level.objects.push_back(levw_Object("HEILBRUNNEN", 0, 3072, 0, 7168, 0));
+    level.objects.push_back(levw_Object("CRYSTAL_GREEN", 0, 8192, 1536, 5120, 0));
     // Birds over the hills now and then, and the fountain by the pond.
     level.emitters.push_back({ .sound = "AMB_BIRD",
                                .pos = { 24576, 4096, 16384 },
@@ -400,6 +407,8 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.zones.push_back(levw_Zone("ET_TOWN_SIGN#TOWN_SIGN_AGAIN", signMin, signMax));
     const i32 doorMin[3] = { 29696, -4096, 14336 }, doorMax[3] = { 31744, 8192, 18432 };
     level.zones.push_back(levw_Zone("WJ_1_2_0_90", doorMin, doorMax));
+    // Where the mayor welcomes the hero, the magic torch beside him lights.
+    level.zones.push_back(levw_Zone("WA_TOWN_TORCH", welcomeMin, welcomeMax));
     // Raises the middle row of cells to base height 4 (both words of each cell).
     CellPatchDesc bridge{ "BRIDGE_UP", {} };
     for (int x = 4; x < 8 && x < columns; x++)

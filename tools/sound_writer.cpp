@@ -118,6 +118,12 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     // The lava vent: the burst's roar on its way up and the blast where it lands.
     out.push_back(sndw_Sound("FIRECAST", sndw_Noise(r, 600, 5000, seed++), r));
     out.push_back(sndw_Sound("EXPLO01", sndw_Noise(r, 400, 11000, seed++), r));
+    // The magic torch's burning loop and the fountain's draught.
+    SoundDesc flame = sndw_Sound("FLAME", sndw_Noise(r, 800, 2500, seed++), r);
+    flame.loop = 1;
+    flame.minDistance = 8192;
+    out.push_back(flame);
+    out.push_back(sndw_Sound("POTION1", sndw_Tone(r, 1320, 200, 7000), r));
     return out;
 }
 

@@ -454,6 +454,17 @@ TplDesc spw_SampleLevelSet(bool high)
     AnimSetDesc items{ "ITEMS", { { "GOLDCOIN", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) items.frames.push_back(spw_Frame(0, 160, 0, 16, 16, 2));
     AnimSetDesc potions{ "FLASKS", { { "HEALMID", 0, 1, 0 } }, { spw_Frame(0, 128 + 48, 32, 24, 40, 0) } };
+    // The blue sparkle of fountains, point cubes and solved puzzles; the blinking star that fountains
+    // carry; the green crystal, a diamond with a bright core.
+    p1.Fill(160 + 7, 96, 2, 16, kBlue), p1.Fill(160, 96 + 7, 16, 2, kBlue), p1.Fill(160 + 6, 96 + 6, 4, 4, kWhite);
+    add("DUSTSTAR_BLUE", 1, 160, 96, 16, 16);
+    p1.Disc(176 + 4, 96 + 4, 8, [](int d2, int r2) { return d2 < r2 / 3 ? kWhite : kGold; });
+    AnimSetDesc star{ "BLINKSTAR", { { "STAR", 0, 1, 0 } }, { spw_Frame(1, 176, 96, 16, 16, 0) } };
+    for (int y = 0; y < 24; y++) {
+        int half = y < 12 ? y * 7 / 12 : (23 - y) * 7 / 12;
+        p1.Fill(192 + 8 - half, 96 + y, 2 * half, 1, y > 8 && y < 15 && half > 2 ? kWhite : kGreen);
+    }
+    AnimSetDesc crystal{ "CRYSTAL_GREEN", { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, 192, 96, 16, 24, 0) } };
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
                                       heroSet("BODY", 1),
                                       heroSet("HEAD", 2),
@@ -465,7 +476,9 @@ TplDesc spw_SampleLevelSet(bool high)
                                       smoke,
                                       explosions,
                                       items,
-                                      potions };
+                                      potions,
+                                      star,
+                                      crystal };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)
