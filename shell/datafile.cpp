@@ -2227,8 +2227,9 @@ static void LoadRegionFiles(int region)
     }
 }
 
-static void LoadTextureSet(const char* set)
+void lev_LoadTextureSet(const char* set)
 {
+    dlg_SetFontBank(nullptr);   // the old bank lay in the texture block that was freed
     char name[DAT_PATH_SIZE];
     snprintf(name, sizeof name, gLoRes ? "GFX\\%s.TPL" : "GFX\\HI\\%s.TPL", set);
     FILE* f = dat_OpenFile(name, nullptr);
@@ -2336,7 +2337,7 @@ void lev_LoadMap()
     if (!previous || !SameName(previous->setName, entry->setName)) {
         previous = gCurrentMapEntry = nullptr;
         FreeMapBlocks(0);
-        LoadTextureSet(entry->setName);
+        lev_LoadTextureSet(entry->setName);
     }
     const char* bank = entry->soundBank ? entry->soundBank : entry->setName;
     if (!previous || !SameName(previous->soundBank ? previous->soundBank : previous->setName, bank)) {

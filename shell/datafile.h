@@ -69,3 +69,6 @@ FILE* dat_OpenFile(const char* name, char* pathOut);
 FILE* dat_OpenCmpMember(const char* archive, const char* member, u32* sizeOut);
 void lev_LoadGlobals();
 void lev_LoadMap();
+// GFX\<set>.TPL (LO-RES) or GFX\HI\<set>.TPL: the pages, then the sprite chain of its tail up to the
+// main font bank.
+void lev_LoadTextureSet(const char* set);

@@ -14,6 +14,7 @@
 #include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
+#include "tools/title_writer.h"
 #include "tools/tpl_writer.h"
 
 static int sFailures;
@@ -28,7 +29,8 @@ static void WriteFile(const std::string& outDir, const std::string& folder, cons
 }
 
 // Region 1: the level archive of the starting town's set (the town by day and by night share
-// DREAMER.LEV; a small house interior beside it).
+// DREAMER.LEV; a small house interior beside it, whose layout the mother's house, where a new
+// game begins, shares).
 static void mkd_WriteLevels(const std::string& out)
 {
     LevelDesc town = levw_SampleTown(16, 16), house = levw_SampleHouse();
@@ -37,6 +39,7 @@ static void mkd_WriteLevels(const std::string& out)
     std::vector<ArchiveMember> members = {
         { "DREAMER.LEV", levw_Build(town) },
         { "DREAMER_HAUS1.LEV", levw_Build(house) },
+        { "DREAMER_MUTTER.LEV", levw_Build(house) },
     };
     WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
 }
@@ -58,6 +61,15 @@ static void mkd_WriteTextures(const std::string& out)
     // terrain textures and the hero's animation sets.
     WriteFile(out, "GFX", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(false)));
     WriteFile(out, "GFX/HI", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(true)));
+}
+
+// The title screen: its texture set (the words "QUILL" and "HAVEN", the logo, the fonts of the
+// start menu and the credits) and its level blob.
+static void mkd_WriteTitle(const std::string& out)
+{
+    WriteFile(out, "GFX", "QH_SM.TPL", tplw_Build(ttlw_SampleTitleSet(false)));
+    WriteFile(out, "GFX/HI", "QH_SM.TPL", tplw_Build(ttlw_SampleTitleSet(true)));
+    WriteFile(out, "LEV", "GLOBAL.LEV", ttlw_SampleGlobalLevel());
 }
 
 // The texts of the default language folder and of English, and the glyph font files: the default
@@ -113,6 +125,7 @@ int main(int argc, char** argv)
     mkd_WriteRules(out);
     mkd_WriteRecording(out);
     mkd_WriteTextures(out);
+    mkd_WriteTitle(out);
     mkd_WriteTexts(out);
     mkd_WriteSounds(out);
     mkd_WriteMusicAndSpeech(out);

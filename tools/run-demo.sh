@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Builds the game and mkdata, writes the sample data set and starts the game on it:
 # in a window when a display is present, otherwise headless for a few hundred frames.
+#   tools/run-demo.sh         the title screen and the start menu (the start of the game)
+#   tools/run-demo.sh town    straight into the town by night (region 1 map 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=${1:-title}
+case "$start" in
+title | town) ;;
+*)
+    echo "usage: tools/run-demo.sh [title|town]" >&2
+    exit 2
+    ;;
+esac
 cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target quillhaven mkdata
 bin=build/release
@@ -11,7 +21,12 @@ if [ -x $bin/mkdata ]; then
     $bin/mkdata "$data"
 fi
 export QUILLHAVEN_DATA="$PWD/$data"
-export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home}"
+# Each start has a user folder of its own, so that each keeps its config.
+if [ "$start" = town ]; then
+    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-town}"
+else
+    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home}"
+fi
 if [ ! -x $bin/quillhaven ]; then
     echo "The game program is not built yet; the test suite (tools/run-tests.sh) shows what runs so far."
     exit 0
@@ -23,17 +38,33 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     export QUILLHAVEN_FRAMES="${QUILLHAVEN_FRAMES:-300}"
     # the game's screenshot key, typed once at the end: the last frame as a TGA file
     export QUILLHAVEN_QUIT_KEY="${QUILLHAVEN_QUIT_KEY:-a}"
-    # the sample recording (the hero walks, turns the camera and jumps), replayed over and over
-    export QUILLHAVEN_REPLAY="${QUILLHAVEN_REPLAY:-1}"
+    # in the town: the sample recording (the hero walks, turns the camera and jumps), replayed
+    # over and over; the title waits at its start menu
+    if [ "$start" = town ]; then
+        export QUILLHAVEN_REPLAY="${QUILLHAVEN_REPLAY:-1}"
+    fi
 fi
 mkdir -p "$QUILLHAVEN_HOME"
-if [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.REC -print -quit)" ] && [ -f "$data/QUILHAVN.REC" ]; then
+# The town's start replays the sample recording (copied into its user folder when it has none).
+if [ "$start" = town ] && [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.REC -print -quit)" ] &&
+    [ -f "$data/QUILHAVN.REC" ]; then
     cp "$data/QUILHAVN.REC" "$QUILLHAVEN_HOME/"
 fi
-# Without a config of the user's own: straight into region 1 map 12, the town by night (the start menu
-# is not built yet), with the screenshot key a on.
-if [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)" ]; then
-    printf 'LEVEL=1\r\nSTAGE=12\r\nSCREENSHOTS=1\r\n' > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
+# Without a config of the user's own, the script writes one with the screenshot key a on: for the
+# title no start map (the game begins at the start menu), for the town region 1 map 12. A config
+# that an earlier version of this script wrote for the town is replaced in the title's folder.
+cfg=$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)
+town_cfg='LEVEL=1\r\nSTAGE=12\r\nSCREENSHOTS=1\r\n'
+if [ -n "$cfg" ] && [ "$start" = title ] && cmp -s "$cfg" <(printf "$town_cfg"); then
+    rm -f "$cfg"
+    cfg=
+fi
+if [ -z "$cfg" ]; then
+    if [ "$start" = town ]; then
+        printf "$town_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
+    else
+        printf 'SCREENSHOTS=1\r\n' > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
+    fi
 fi
 started=$(mktemp)
 trap 'rm -f "$started"' EXIT

@@ -148,6 +148,7 @@ std::string sndw_SampleMusicList()
 {
     std::string text = "- Quillhaven music list: a track name with its volume plus one, then the maps -\r\n"
                        "options 101\r\n"
+                       "credits 101\r\n"
                        "jdeath 111, jflash 121\r\n"
                        "JMBOSS=101\r\n"
                        "- a name given twice keeps the later number -\r\n"
@@ -179,6 +180,7 @@ std::vector<DataFile> sndw_SampleTracks()
     out.push_back({ "MUS/DREAMERTOWN.WAV", wavw_BuildImaAdpcm(1, r, town, 256) });
     pcm("DREAMERSTORM", sndw_Melody(r, { 196, 0, 185, 0, 175, 0, 165, 0 }, 500, 7000));
     pcm("OPTIONS", sndw_Melody(r, { 523, 659, 784, 659, 523, 0 }, 400, 5000));
+    pcm("CREDITS", sndw_Melody(r, { 262, 330, 392, 523, 392, 330, 262, 0 }, 600, 5000));
     pcm("JDEATH", sndw_Melody(r, { 392, 330, 262, 196 }, 300, 7000));
     pcm("JFLASH", sndw_Melody(r, { 1047, 1319 }, 150, 6000));
     pcm("JMBOSS", sndw_Melody(r, { 147, 156, 147, 139, 147, 156 }, 400, 8000));

@@ -52,3 +52,14 @@ TplDesc tplw_Sample(int pages, bool high)
     }
     return d;
 }
+
+void tplw_AddHighPages(TplDesc& desc, u8 clear)
+{
+    desc.pages16.clear();
+    for (const Bytes& page : desc.pages8) {
+        std::vector<u16> texels(TPLW_TEXELS);
+        for (int i = 0; i < TPLW_TEXELS && i < int(page.size()); i++)
+            texels[size_t(i)] = Texel16(&desc.palette[3 * page[size_t(i)]], page[size_t(i)] != clear);
+        desc.pages16.push_back(texels);
+    }
+}

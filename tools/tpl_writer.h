@@ -21,3 +21,5 @@ Bytes tplw_Build(const TplDesc& desc);
 // A small generated set: `pages` pages of stripes, rings and a magenta-keyed corner; with
 // `high` each page also as 16-bit texels (the magenta corner transparent).
 TplDesc tplw_Sample(int pages, bool high);
+// Each 8-bit page once more as 16-bit texels; the palette entry `clear` becomes transparent.
+void tplw_AddHighPages(TplDesc& desc, u8 clear);

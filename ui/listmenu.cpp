@@ -78,6 +78,7 @@ void MouseBox(int i, int box[4])
 
 void RenewValue(int i)
 {
+    if (!sItems || i >= sCount) return;   // the action closed the menu (or opened another)
     const MenuItem& it = sItems[i];
     bool empty = !it.key || !it.key[0];
     sValues[i] = (sTextCallback && !empty) ? sTextCallback(i, it.value) : nullptr;

@@ -25,8 +25,10 @@
 #include "hero/hero.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
+#include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
+#include "shell/title.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 #include "ui/compass.h"
@@ -130,15 +132,15 @@ protected:
 
     // Writes the sample data, the config and the recording, starts the game as its entry does and
     // starts the replay with one screenshot per frame. Skips when the game already ran in this process.
-    void StartReplay(const std::vector<u32>& recording, bool loRes)
+    // Without `startMenu` the config starts in region 1 map 1; with it the game begins at the title.
+    void StartReplay(const std::vector<u32>& recording, bool loRes, bool startMenu = false)
     {
         ASSERT_EQ(MakeData(), 0) << "mkdata failed or is not built (build the mkdata target)";
         std::vector<std::pair<std::string, std::string>> keys = {
-            { "LEVEL", "1" },
-            { "STAGE", "1" },
             { "SOUND", "0" },
             { "MOVIES", "0" },
         };
+        if (!startMenu) keys.insert(keys.begin(), { { "LEVEL", "1" }, { "STAGE", "1" } });
         if (loRes) keys.push_back({ "LO-RES", "1" });
         keys.push_back({ "RECORD-PATH", "C:\\REPLAY\\QH" });
         ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile(keys)), 1);
@@ -455,6 +457,99 @@ TEST_F(EndToEndTest, TheHudShowsFlasksCountsGoldAndTurnsTheCompassWithTheCamera)
     // The compass in the upper right appears once owned and looks otherwise after the turn.
     EXPECT_GT(changed(before, shown, 520, 30, 90, 70), 100);
     EXPECT_GT(changed(shown, turned, 520, 30, 90, 70), 100);
+}
+
+// The start of the game: the title with its two words, the logo and the start menu over the
+// moving background; the action key on "OPT_START" begins a new game in the mother's house
+// (region 1 map 5) with the first start row's hero. The title frame is left as endtoend_title.tga.
+TEST_F(EndToEndTest, TheTitleStartMenuBeginsANewGameInTheMothersHouse)
+{
+    constexpr int kPress = 30;
+    std::vector<u32> recording(kPress, 0);
+    recording.insert(recording.end(), { in_ACTION, in_ACTION << 16 });
+    recording.insert(recording.end(), 10, 0);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false, true));
+    if (IsSkipped()) return;
+    int frame = 0, titleFrames = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        app_RunFrame();
+        frame++;
+        if (frame < kPress) titleFrames += (gGameMode & (mode_STARTMENU | mode_ATTRACT)) == mode_STARTMENU;
+    }
+    const u32 mode = gGameMode;
+    const int region = gRegionNumber, map = gMapNumber;
+    const std::string member = gCurrentMapEntry && gCurrentMapEntry->levelMember ? gCurrentMapEntry->levelMember : "";
+    const bool blob = gLevelBlob != nullptr;
+    const HeroStats stats = gGameState->heroStats;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_EQ(titleFrames, kPress - 1);
+    EXPECT_EQ(mode, mode_PLAY);
+    EXPECT_EQ(region, 1);
+    EXPECT_EQ(map, 5);
+    EXPECT_EQ(member, "DREAMER_MUTTER");
+    EXPECT_TRUE(blob);
+    EXPECT_EQ(stats.level, 1);
+    EXPECT_EQ(stats.maxHitPoints, 10);
+    EXPECT_EQ(stats.maxMana, 5);
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    ASSERT_FALSE(shots.empty()) << "no screenshot folder";
+    char name[32];
+    std::snprintf(name, sizeof name, "QH_%05d.TGA", kPress - 4);
+    fs::path file = FindInsensitive(shots, name);
+    ASSERT_FALSE(file.empty()) << name << " missing";
+    std::error_code ignored;
+    fs::copy_file(file, "endtoend_title.tga", fs::copy_options::overwrite_existing, ignored);
+    std::vector<u8> tga = ReadHost(file);
+    ASSERT_EQ(tga.size(), 18u + 640 * 480 * 3 + 26);
+    const u8* pixels = tga.data() + 18;
+    auto count = [&](int x0, int y0, int x1, int y1, auto match) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) {
+                const u8* q = pixels + (y * 640 + x) * 3;   // blue, green, red
+                n += match(q[2], q[1], q[0]);
+            }
+        return n;
+    };
+    auto gold = [](int r, int g, int b) { return r > 200 && g > 100 && b < 120; };
+    auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    // The title's words from x 140 along y 33..85, the logo about the middle, the menu's rows
+    // from y 372 one line height (19) apart; the rows after the current one in white.
+    EXPECT_GT(count(140, 33, 500, 85, gold), 500);
+    EXPECT_GT(count(272, 192, 368, 288, [](int r, int g, int b) { return b > 150 && r < 150 && g > 100; }), 300);
+    EXPECT_GT(count(200, 372 + 19, 440, 372 + 38, white), 50);
+    EXPECT_GT(count(200, 372 + 38, 440, 372 + 57, white), 20);
+    EXPECT_EQ(count(0, 300, 640, 360, white), 0);
+}
+
+// "OPT_LOAD" leaves the start menu for the load/save menu alone: no map is loaded behind it and
+// the title no longer runs.
+TEST_F(EndToEndTest, TheLoadItemOpensTheLoadSaveMenuWithoutAMap)
+{
+    std::vector<u32> recording(30, 0);
+    recording.insert(recording.end(), { in_DOWN, in_DOWN << 16, 0, in_ACTION, in_ACTION << 16 });
+    recording.insert(recording.end(), 5, 0);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false, true));
+    if (IsSkipped()) return;
+    i32 clockAtLoad = -1;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        app_RunFrame();
+        if (clockAtLoad < 0 && gGameMode == mode_LOADSAVE) clockAtLoad = gTitleClock;
+    }
+    const u32 mode = gGameMode;
+    const bool entry = gCurrentMapEntry != nullptr;
+    const i32 clock = gTitleClock;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    EXPECT_EQ(mode, mode_LOADSAVE);
+    EXPECT_FALSE(entry);
+    EXPECT_GT(clockAtLoad, TITLE_CLOCK_START);
+    EXPECT_EQ(clock, clockAtLoad);
 }
 
 }   // namespace

@@ -199,3 +199,31 @@ TEST_F(ListMenuTest, SelectOutsideTheListDoesNothing)
 }
 
 }   // namespace
+
+// An action that closes the menu (the start menu's new game, the pause list's quit) or opens a
+// shorter one leaves the list menu in that state, with either input.
+TEST_F(ListMenuTest, ActionThatClosesOrReplacesTheMenuEndsTheFrameCleanly)
+{
+    static std::vector<MenuItem> items, shorter;
+    items = { Action(), Action(), Action(), { nullptr, 0, 0, 0, 0, 0, 0 } };
+    shorter = { Action(), { nullptr, 0, 0, 0, 0, 0, 0 } };
+    const struct {
+        void (*action)(int);
+        u32 settings;
+    } cases[] = {
+        { [](int) { menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0); }, 0 },
+        { [](int) { menu_Open(shorter.data(), "DIALOGFONT", 0, 0, 100, 100, 0, 0, 0, 0); }, 0 },
+        { [](int) { menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0); }, MOUSE_ON | MOUSE_STEERING },
+    };
+    for (const auto& c : cases) {
+        menu_SetCallbacks(NoValue, c.action);
+        menu_Open(items.data(), "DIALOGFONT", 0, 0, 100, 100, 0, 0, 0, 0);
+        gSettingsWord = c.settings;
+        gMouseInputWord = in_ACTION;
+        gMousePos[0] = 10, gMousePos[1] = 2;   // in every mouse box
+        menu_Select(2);
+        gInputWord = in_ACTION;
+        menu_Update();   // renews no value of an item that is gone
+        menu_Update();
+    }
+}
