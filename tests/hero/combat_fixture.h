@@ -14,8 +14,8 @@ protected:
     static constexpr i32 kCentre = 8 * 2048 + 1024;
     u32 grid[kCells * kCells * 2] = {};
     CellMesh dry = {};
-    u8 detail[64] = {};
-    u32 entries[2] = { 8, 0 };
+    u8 detail[128] = {};   // tile 0 flat, tile 1 a slope
+    u32 entries[4] = { 8, 0, 8, 64 };
     LevelHeader header = {};
     MapEntry map = {};
 
@@ -25,7 +25,8 @@ protected:
         dry.waterLevel = -128;
         gCellMeshes[0] = &dry;
         for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4 | 2u;
-        header.cellDetailCount = 1;
+        for (int i = 0; i < 64; i++) detail[64 + i] = (u8)(i / 8);
+        header.cellDetailCount = 2;
         gLevelHeader = &header;
         gCellDetailEntries = entries;
         gCellDetailData = detail;
@@ -62,6 +63,9 @@ protected:
         tim_Init();
         HeroTest::TearDown();
     }
+
+    u32& CellWord(int cx, int cz) { return grid[(cz * kCells + cx) * 2 + 1]; }
+    static i32 CellCentre(int c) { return c * 2048 + 2048; }
 
     // The delayed step of the death sequence and its delay in ticks; -1 when none is queued.
     static int QueuedDeathStep(int* ticks = nullptr)
