@@ -395,8 +395,10 @@ TplDesc spw_SampleLevelSet(bool high)
             for (int pose = 0; pose < 4; pose++) frame(pose);
         }
         for (const char* a : oneShots) {
+            // The timed states' poses loop too: a sprite whose one-shot ends fades out and is removed.
             bool loops = std::string(a) == "STAND" || std::string(a) == "FALL" || std::string(a) == "PUSH" ||
-                         std::string(a) == "PULL" || std::string(a) == "ANGRY";
+                         std::string(a) == "PULL" || std::string(a) == "ANGRY" || std::string(a) == "PAIN" ||
+                         std::string(a) == "MAGIC" || std::string(a) == "MISSILE";
             u8 index = u8(set.anims.size());
             set.anims.push_back({ a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD) });
             frame(index % 4);

@@ -57,11 +57,11 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
 // The picture is the hero in the town after his walk, seen by his follow camera under the sky
-// gradient (his cape behind him), with the rat of the town and the HUD. When the game grows (the hero, objects, the camera), a
+// gradient (his cape behind him), bitten by the rat of the town, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0xA9D0315C;
-constexpr u32 kGameStateCrc = 0x97D3C0D3;
+constexpr u32 kLastFrameCrc = 0x05FB204C;
+constexpr u32 kGameStateCrc = 0x1B24CC51;
 
 u32 Crc32(const u8* p, size_t n)
 {
