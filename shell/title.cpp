@@ -353,6 +353,7 @@ void UpdateAttractState()
 {
     if (auto* p = reinterpret_cast<PrimRect*>(ren_TakePrim(sizeof(PrimRect)))) {
         p->p.code = prm_RECT;
+        p->p.flags = prf_NODEPTHTEST;   // drawn over whatever the last frame left, at the far end
         p->xy = { 0, 0 };
         p->width = i16(gScreenWidth), p->height = i16(gScreenHeight);
         ren_PushPrim(&p->p, REN_FAR);

@@ -29,6 +29,7 @@
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "shell/title.h"
+#include "tests/support/packet_decoder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 #include "ui/compass.h"
@@ -524,6 +525,42 @@ TEST_F(EndToEndTest, TheTitleStartMenuBeginsANewGameInTheMothersHouse)
     EXPECT_GT(count(200, 372 + 19, 440, 372 + 38, white), 50);
     EXPECT_GT(count(200, 372 + 38, 440, 372 + 57, white), 20);
     EXPECT_EQ(count(0, 300, 640, 360, white), 0);
+}
+
+// 61 seconds at the start menu without a key roll the credits: the title is loaded again in the
+// attract state, and once its iris has opened the first page is drawn; the action key brings the
+// start menu back. The replay takes no screenshots here: the run is long.
+TEST_F(EndToEndTest, SixtyOneSecondsWithoutAKeyRollTheCreditsUntilAKeyIsPressed)
+{
+    constexpr int kIdle = 1900, kPress = 1900;
+    std::vector<u32> recording(kIdle, 0);
+    recording.insert(recording.end(), { in_ACTION, in_ACTION << 16, 0, 0 });
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false, true));
+    if (IsSkipped()) return;
+    rec_SetFlags(0);
+    int frame = 0, attractAt = -1, glyphsBeforeKey = 0;
+    i32 pageBeforeKey = -2;
+    u32 modeAfterKey = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING && frame < int(recording.size())) {
+        app_RunFrame();
+        frame++;
+        if (attractAt < 0 && (gGameMode & mode_ATTRACT)) attractAt = frame;
+        if (frame == kPress) {
+            pageBeforeKey = gCreditsPage;
+            for (const std::string& line : pkd_DecodeBuckets())
+                glyphsBeforeKey += line.rfind("10 FLAT_TEX_QUAD", 0) == 0;
+        }
+        if (frame == kPress + 2) modeAfterKey = gGameMode;
+    }
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    // 16 ticks a frame: the countdown of 29,280 runs out in the 1830th frame of the title.
+    EXPECT_GE(attractAt, 1828);
+    EXPECT_LE(attractAt, 1832);
+    EXPECT_EQ(pageBeforeKey, 0);
+    EXPECT_GT(glyphsBeforeKey, 10) << "the first page's heading and names";
+    EXPECT_EQ(modeAfterKey & (mode_STARTMENU | mode_ATTRACT), mode_STARTMENU);
 }
 
 // "OPT_LOAD" leaves the start menu for the load/save menu alone: no map is loaded behind it and

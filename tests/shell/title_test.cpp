@@ -192,6 +192,16 @@ TEST_F(TitleTest, LoadLevelFindsTheWordsTheLogoTheFontsAndTheBlob)
     EXPECT_EQ(gCreditsPage, -1);
     EXPECT_EQ(gAttractCountdown, TITLE_ATTRACT_TICKS);
     EXPECT_EQ(gStartMenu[0].kind, 0);
+
+    // The developer switch makes the start item a value over the start rows, opened on the first.
+    gInfernalMenu = 1;
+    gStartMenu[0].value = 5;
+    gStartRowIndex = 7;
+    title_LoadLevel();
+    EXPECT_EQ(gStartMenu[0].kind, 2);
+    EXPECT_EQ(gStartMenu[0].value, 0);
+    EXPECT_EQ(gStartMenu[0].max, TITLE_START_ROWS - 1);
+    EXPECT_EQ(gStartRowIndex, 0);   // the menu asked for the item's value text
 }
 
 TEST_F(TitleTest, MissingTitleFilesLeaveNothingToDraw)
