@@ -467,6 +467,9 @@ TplDesc spw_SampleLevelSet(bool high)
         p1.Fill(192 + 8 - half, 96 + y, 2 * half, 1, y > 8 && y < 15 && half > 2 ? kWhite : kGreen);
     }
     AnimSetDesc crystal{ "CRYSTAL_GREEN", { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, 192, 96, 16, 24, 0) } };
+    // The menu's pixel dust: four small specks on the blood drop's corner of page 0.
+    AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
+    for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(0, u8(72 + 2 * f), 224, 2, 2, 2));
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
                                       heroSet("BODY", 1),
                                       heroSet("HEAD", 2),
@@ -480,7 +483,8 @@ TplDesc spw_SampleLevelSet(bool high)
                                       items,
                                       potions,
                                       star,
-                                      crystal };
+                                      crystal,
+                                      dust };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

@@ -49,7 +49,35 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "QUICK_HEAL_POTION", u"Healing potion" },
         { "QUICK_MANA_POTION", u"Mana potion" },
         { "QUICK_COMPASS", u"Compass" },
+        { "DEFAULT", u"Choose with the arrow keys." },
+        { "EMPTY_SLOT", u"Nothing here." },
+        { "INVDESC_EMPTY_SLOT", u"An empty place in the pack." },
+        { "INV_SWAPPING", u"Choose the place to swap with." },
+        { "INV_MORE_XP", u"Spend all free points first." },
+        { "INVBUY_EMPTY_SLOT", u"Sold out." },
+        { "INVBUY_NO_MONEY", u"You have too little gold." },
+        { "INVBUY_ENOUGH", u"You carry enough of these." },
+        { "INVSELL_EMPTY_SLOT", u"Nothing left to sell." },
+        { "INVSELL_NO_INTEREST", u"The trader does not want this." },
+        { "INVSELL_ENOUGH", u"The trader has enough of these." },
+        { "INVSELL_NOT_ENOUGH", u"You have too few of these." },
     };
+    // The menu's help texts of the sample items: what they are, what they cost, what they fetch.
+    const struct {
+        const char* key;
+        const char16_t* name;
+    } items[] = {
+        { "WP_DAGGER", u"A dagger." },        { "WP_AMMO_BROAD", u"Arrows." }, { "HEAL_POTION", u"A healing potion." },
+        { "MANA_POTION", u"A mana potion." }, { "TORCH_OFF", u"A torch." },    { "CHALK", u"Chalk." },
+        { "GOLDCOIN", u"Gold coins." }
+    };
+    for (const auto& it : items)
+        for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
+            e.push_back({ std::string(prefix) + it.key, it.name });
+    for (const char* field :
+         { "CS_WEAPON", "CS_SPELL", "CS_DEFENSE", "CS_TOOL", "MY_BON_XP", "MY_BON_HP", "MY_POWER", "MY_DRAIN", "SB_EXP",
+           "SB_WEAPON", "SB_SPELL", "SB_DEFENSE", "SB_TOOL", "IS_MAP", "IS_QUESTLOG", "IS_LSM" })
+        e.push_back({ std::string("INVDESC_") + field, u"Choose with the action key." });
     const char* movies[] = { "LOGO",    "INTRO", "CUT1",    "CUT2", "VISION1", "CUT3", "VISION2", "CUT4",
                              "VISION3", "CUT5",  "VISION4", "CUT6", "VISION5", "CUT7", "OUTRO" };
     for (const char* m : movies) {
