@@ -63,7 +63,7 @@ MenuField gMenuFields[MENU_FIELDS + 1] = {
 
 namespace {
 
-constexpr int GRID_COLUMNS = 3, GRID_ROWS = 9, GOODS_SIDE = 4, STAT_CAP = 40;
+constexpr int GRID_COLUMNS = 3, GRID_ROWS = 9, GOODS_SIDE = 4;
 constexpr int FIRST_BAR = 9;   // SB_WEAPON
 const char* const kRingFields[4] = { "CS_WEAPON", "CS_SPELL", "CS_DEFENSE", "CS_TOOL" };
 const int kRingOfField[4] = { qsr_WEAPON, qsr_SPELL, qsr_DEFENSE, qsr_TOOL };
@@ -186,13 +186,12 @@ void ChangeAttribute(int j, int dir)
         if (gLevelUpRaised[j] <= 0) return;
         gLevelUpRaised[j]--, gLevelUpMayTake[j]++, gLevelUpFreePoints++;
         (*Attribute(j))--;
+        hero_RefreshMaxima();
+        gHeroStats->poison = 0, gHeroStats->poisonTimer = 0;
     } else {
-        if (gLevelUpFreePoints <= 0 || gLevelUpMayTake[j] <= 0 || *Attribute(j) >= STAT_CAP) return;
+        if (gLevelUpFreePoints <= 0 || !hero_RaiseAttribute(j, gLevelUpMayTake[j])) return;
         gLevelUpRaised[j]++, gLevelUpMayTake[j]--, gLevelUpFreePoints--;
-        (*Attribute(j))++;
     }
-    inv_RecomputeMaxima();
-    gHeroStats->poison = 0, gHeroStats->poisonTimer = 0;
     gLevelUpGains[0] = gHeroStats->maxHitPoints - gMenu.maxAfterLevel[0];
     gLevelUpGains[1] = gHeroStats->maxMana - gMenu.maxAfterLevel[1];
 }
@@ -388,35 +387,21 @@ GameObject* inv_AllocMenuSprite()
 
 void inv_RecomputeMaxima()
 {
-    HeroStats* s = gHeroStats;
-    if (!s) return;
-    s->maxHitPoints = i16(s->constitution * 5 + s->level * 6 + 4);
-    s->maxMana = i16(s->intelligence * 10 + 5);
-    s->hitPoints = s->maxHitPoints;
-    s->mana = s->maxMana;
-    if (gHeroObject) gHeroObject->hitPoints = u16(s->maxHitPoints);
+    if (gHeroStats) hero_RefreshMaxima();
 }
 
 void inv_StartLevelUp()
 {
     HeroStats* s = gHeroStats;
-    if (!s) return;
-    int gained = 0;
-    while (s->level >= 0 && s->level < HERO_LEVELS - 1 && s->experience >= gExperienceTable[s->level]) {
-        s->strength++, s->intelligence++, s->constitution++, s->mystic++;
-        s->level++;
-        gained++;
-    }
+    if (!s || s->experience < hero_LevelThreshold(s->level)) return;
+    int gained = hero_GainLevels();
     if (!gained) return;
     for (int j = 0; j < 4; j++) {
-        i8* a = Attribute(j);
-        if (*a > STAT_CAP) *a = STAT_CAP;
-        int room = STAT_CAP - *a;
+        int room = HERO_ATTRIBUTE_CAP - *Attribute(j);
         gLevelUpMayTake[j] = i8(room < gained ? room : gained);
     }
     gMenu.levelsGained = gained;
-    gLevelUpFreePoints = gLevelUpTotalPoints = 2 * gained;
-    inv_RecomputeMaxima();
+    gLevelUpFreePoints = gLevelUpTotalPoints = HERO_POINTS_PER_LEVEL * gained;
     gMenu.maxAfterLevel[0] = s->maxHitPoints, gMenu.maxAfterLevel[1] = s->maxMana;
     // Reached from a plain menu too: the bars are the level-up screen's fields.
     gGameMode |= mode_LEVELUP;
