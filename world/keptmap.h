@@ -38,6 +38,19 @@ static_assert(offsetof(KeptMapState, respawn) == 312);
 static_assert(offsetof(KeptMapState, chalk) == 316);
 static_assert(sizeof(KeptWound) == 8);
 
+// The map screen's three mark words of the current map.
+extern u32 gMapMarks[3];
+
+struct GameObject;
+
+// The neighbours' calls whose effect tests need to see; each is the owning module's routine.
+struct KeptMapCalls {
+    int (*activate)(GameObject* obj, u32 verb);   // doors and switches, one object each
+    void (*clearCells)(u32 first, int count);     // special-height cell list
+    void (*setCells)(u32 first, int count);
+};
+extern KeptMapCalls gKeptMapCalls;
+
 void trg_ClearKeptMaps();
 void trg_StoreKeptMap();
 void trg_RestoreKeptMap();

@@ -36,6 +36,9 @@ void npc_SetPosition(const char* name, const i32 pos[3]);
 void npc_SetWalkTarget(const char* name, const i32 pos[3]);
 void npc_SaveState(const char* name, u8 out[NPC_STATE_SIZE]);
 void npc_LoadState(const char* name, const u8 in[NPC_STATE_SIZE]);
+// The same record for one object (the kept map states).
+void npc_PackState(const GameObject* npc, u8 out[NPC_STATE_SIZE]);
+void npc_UnpackState(GameObject* npc, const u8 in[NPC_STATE_SIZE]);
 void npc_UpdateAnim(GameObject* npc);
 void npc_SetIdleAnim(GameObject* npc);
 int npc_FollowPath(GameObject* npc);

@@ -388,6 +388,13 @@ struct BombArea {
     i32 fuse;
 };
 
+// Webs of the hive: their per-map index and the torn look their init looked up.
+struct WebArea {
+    BoxCollider* box;
+    u8 webIndex;
+    i8 slashAnim;
+};
+
 struct SpawnPointArea {
     i16 glowLevel;
     u16 spawnAccumulator;
@@ -416,6 +423,7 @@ static_assert(sizeof(StarArea) == 8);
 static_assert(sizeof(CrystalArea) == 32);
 static_assert(sizeof(FountainArea) == 8);
 static_assert(sizeof(SpawnPointArea) == 6);
+static_assert(sizeof(WebArea) == 16);
 static_assert(sizeof(BombArea) == 4);
 
 union ObjectClassArea {
@@ -441,6 +449,7 @@ union ObjectClassArea {
     CrystalArea crystal;
     FountainArea fountain;
     SpawnPointArea spawn;
+    WebArea web;
     BombArea bomb;
     u8 raw[112];   // behaviours of the regions keep their values here
 };
