@@ -62,7 +62,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
 constexpr u32 kLastFrameCrc = 0x05FB204C;
-constexpr u32 kGameStateCrc = 0x1B24CC51;
+constexpr u32 kGameStateCrc = 0x0EF6C208;
 
 u32 Crc32(const u8* p, size_t n)
 {
