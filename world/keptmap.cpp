@@ -77,21 +77,13 @@ static int Category(const GameObject* o)
 
 static bool IsDying(const GameObject* o) { return (o->flagsA & (ofa_DEAD | ofa_REMOVED)) != 0; }
 
-// Items keep their index first in the class area; 0xFFFF (untracked) reads as negative.
-static int PickupIndex(const GameObject* o)
-{
-    u16 index;
-    std::memcpy(&index, o->area.raw, sizeof index);
-    return i16(index);
-}
-
 // The object's index within its category, -1 when it has none.
 static int IndexOf(const GameObject* o, int category)
 {
     switch (category) {
     case cat_DOOR: return o->area.door.doorIndex;
     case cat_CREATURE: return IsDying(o) ? -1 : i16(o->creatureId);
-    case cat_PICKUP: return PickupIndex(o);
+    case cat_PICKUP: return i16(o->area.item.itemIndex);   // untracked reads as negative
     case cat_SWITCH: return o->area.sw.switchIndex;
     case cat_TORCH: return o->area.torch.torchIndex;
     case cat_STAR: return o->area.star.starIndex;

@@ -268,8 +268,7 @@ TEST_F(KeptMapTest, ObjectsBeyondTheBoundsKeepTheirSpawnedState)
     far->creatureId = 400;
     far->hitPoints = 100;
     GameObject* pickup = Make(otm_ITEM);
-    u16 itemIndex = 10;
-    std::memcpy(pickup->area.raw, &itemIndex, sizeof itemIndex);
+    pickup->area.item.itemIndex = 10;
     GameObject* lateCrate = Make(otm_DRAGGABLE);
     lateCrate->area.crate.crateIndex = 100;
     GameObject* lateNpc = Make(otm_TALKER);
