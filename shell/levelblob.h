@@ -87,8 +87,10 @@ constexpr int pkd_DOOR = 2;
 constexpr int pkd_ENTRY = 3;
 constexpr int pkd_BRIDGE = 4;
 constexpr int pkd_SMOKE = 5;
+constexpr int pkd_TRAP = 6;
 constexpr int pkd_SWITCH = 7;
 constexpr int pkd_KEYLOCK = 8;   // bytes 48.. the name of the lock's target
+constexpr int pkd_TELEPORTER = 9;
 constexpr int pkd_PLATFORM = 10;
 constexpr int pkd_MARKER = 11;
 constexpr int pkd_RESPAWN = 12;
@@ -164,3 +166,6 @@ void lev_FreeBlob();
 void lev_SpawnCreatures(u8 group);
 void lev_SpawnObjects(u8 group);
 void lev_ApplyCellPatch(const char* name);
+// The placement's instance name (its name area, bytes 16..47), or null when the area holds no
+// terminated, non-empty name.
+const char* lev_GetInstanceName(const ObjectPlacement* p);

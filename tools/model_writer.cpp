@@ -120,8 +120,31 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
     return f;
 }
 
+// A box standing on the ground: four walls and a lid on texture t.
+static Bytes StandingBox(i16 half, i16 height, u16 texture)
+{
+    std::vector<MeshFaceDesc> faces = { FlatQuad(i16(-half), i16(-half), half, half, height, texture) };
+    const i16 corners[5][2] = { { i16(-half), i16(-half) },
+                                { half, i16(-half) },
+                                { half, half },
+                                { i16(-half), half },
+                                { i16(-half), i16(-half) } };
+    for (int side = 0; side < 4; side++) {
+        MeshFaceDesc f = faces[0];
+        const i16* a = corners[side];
+        const i16* b = corners[side + 1];
+        const i16 v[4][3] = { { a[0], height, a[1] }, { b[0], height, b[1] }, { a[0], 0, a[1] }, { b[0], 0, b[1] } };
+        for (int k = 0; k < 4; k++)
+            for (int c = 0; c < 3; c++) f.v[k][c] = v[k][c];
+        faces.push_back(f);
+    }
+    const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, height, half };
+    return mdw_RigidModel(c1, c2, half, 0, faces);
+}
+
 void mdw_AddSampleModels(LevelDesc& level)
 {
+
     const i16 small1[3] = { -512, -64, -512 }, small2[3] = { 512, 64, 512 };
     // A four-pointed star of triangles (both sides, as the compass culls faces turned away), a ring
     // of four bars and a flat wave quad.
@@ -151,6 +174,11 @@ void mdw_AddSampleModels(LevelDesc& level)
     level.modelNames.push_back("RADAR_RING");
     level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, { FlatQuad(-512, -512, 512, 512, 0, 1) }));
     level.modelNames.push_back("RADAR_WAVE");
+    // Then the object types' barrel and draggable crate (texture 1, the town's stone).
+    level.rigidModels.push_back(StandingBox(384, 1024, 1));
+    level.modelNames.push_back("INNEN_FASS");
+    level.rigidModels.push_back(StandingBox(768, 1536, 1));
+    level.modelNames.push_back("KISTE_DRAG");
 
     // The cape: two columns of three vertices hanging from the shoulders, swinging over four key
     // frames; four triangles, the lowest row below the ripple line.

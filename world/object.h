@@ -87,6 +87,7 @@ constexpr u32 ofb_NODYNLIGHT = 0x200000;
 constexpr u32 ofb_DRAWHOOK = 0x400000;
 constexpr u32 ofb_OWNGROUND = 0x2000000;
 constexpr u32 ofb_TOGGLEREQ = 0x4000000;
+constexpr u32 ofb_PUSHED = 0x10000000;   // a push or pull of the hero moves the object
 constexpr u32 ofb_CLOSEREQ = 0x40000000;
 constexpr u32 ofb_OPENREQ = 0x80000000;
 

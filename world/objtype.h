@@ -23,10 +23,17 @@ struct ObjectType {
 };
 
 constexpr int GLOBAL_OBJECT_TYPES = 73;
+constexpr u16 ITEM_UNTRACKED = 0xFFFF;   // item index of drops: never recorded in the kept map state
 
 extern ObjectType gObjectTypes[GLOBAL_OBJECT_TYPES + 1];
 
+// The point that scripts measure distances from (obj_SetRefPoint), zeroed at each map start.
+extern i32 gRefPoint[3];
+
 GameObject* obj_Spawn(const char* typeKey, const i32 pos[3], const u16 rot[3]);
+// obj_Spawn, then an item index the init hook took is given back (ITEM_UNTRACKED): for drops,
+// contents and re-spawned placements, which the kept map state must not count.
+GameObject* obj_SpawnUntracked(const char* typeKey, const i32 pos[3], const u16 rot[3]);
 ObjectType* obj_FindType(const char* typeKey);
 void obj_ResetWorldObjects();
 void obj_SpawnPlacementsByName(const char* name);
