@@ -14,10 +14,14 @@ constexpr u32 ovb_CLOSE_NOW = 8;
 constexpr u32 ovb_CLOSE_RESET = 16;
 constexpr u32 ovb_CLOSE_RESET_NOW = 32;
 
+// What the first-match verbs answer when no object has the name: neither a change nor none.
+constexpr int ovb_NOT_FOUND = -1;
+
 GameObject* obj_FindByName(const char* name, int continueSearch);
 int obj_Activate(GameObject* obj, u32 verb);
 void obj_RequestedOpen(GameObject* obj);
 void obj_RequestedClose(GameObject* obj);
+void obj_RequestedToggle(GameObject* obj);
 
 int obj_OpenByName(const char* name);
 int obj_OpenNowByName(const char* name);
