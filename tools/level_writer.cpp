@@ -372,6 +372,21 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.objects.push_back(torch);
     level.objects.push_back(levw_Object("HEILBRUNNEN", 0, 3072, 0, 7168, 0));
     level.objects.push_back(levw_Object("CRYSTAL_GREEN", 0, 8192, 1536, 5120, 0));
+    // Under the torch a container holding a potion, whose cell stands at its top while it is there,
+    // and a chest holding a coin.
+    ObjectPlacement container = levw_Object("CRATE", pkd_CRATE, 7168, 0, 9216, 0);
+    snprintf(reinterpret_cast<char*>(container.params), 16, "%s", "HEAL_POTION");
+    const u32 containerCell = 4u * columns + 3;
+    if (containerCell < u32(rows) * columns) {
+        container.params[16] = u8(level.objectCells.size());
+        container.params[18] = 1;
+        level.objectCells.push_back({ containerCell, 0, 1536 / 64 });
+        level.grid[containerCell * 2 + 1] |= 0x4;
+    }
+    ObjectPlacement chest = levw_Object("CHEST", pkd_CRATE, 9216, 0, 11264, 0);
+    snprintf(reinterpret_cast<char*>(chest.params), 16, "%s", "GOLDCOIN");
+    level.objects.push_back(container);
+    level.objects.push_back(chest);
     // Birds over the hills now and then, and the fountain by the pond.
     level.emitters.push_back({ .sound = "AMB_BIRD",
                                .pos = { 24576, 4096, 16384 },

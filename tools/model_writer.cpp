@@ -217,4 +217,12 @@ void mdw_AddSampleModels(LevelDesc& level)
             }
     }
     level.animSets.push_back({ "ODRICKCAPE", { { "CAPE", firstFrame, 4, 0 } } });
+
+    // A breakable container and a chest with its lid.
+    level.rigidModels.push_back(StandingBox(768, 1536, 0));
+    level.modelNames.push_back("KISTE_CONTAINER");
+    level.rigidModels.push_back(StandingBox(640, 1280, 1));
+    level.modelNames.push_back("CHESTA");
+    level.rigidModels.push_back(StandingBox(640, 256, 0));
+    level.modelNames.push_back("CHESTB");
 }
