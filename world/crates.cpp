@@ -15,7 +15,6 @@
 #include "world/motion.h"
 #include "world/object.h"
 #include "world/objtype.h"
-#include "world/pickups.h"
 #include "world/script.h"
 #include "world/verbs.h"
 
@@ -26,7 +25,6 @@ constexpr u16 CHEST_SCALE = 208;
 constexpr u32 LID_TYPE = 0x800000;
 constexpr i32 LID_FULL = 4096;
 constexpr u16 CONTENT_LIFE = 9600;   // 20 seconds
-constexpr u16 UNTRACKED_ITEM = 0xFFFF;
 constexpr int SPLINTERS = 6;
 constexpr u32 SPLINTER_LIGHTING = 0x20;
 
@@ -66,14 +64,8 @@ static void FreeContent(const GameObject* box, const i32 pos[3], i32 lift, i16 f
     const char* key = box->area.crate.contentKey;
     if (!key || !key[0] || scr_ShowObjects(key) > 0) return;
     const u16 rot[3] = { u16(-box->yaw), u16(box->pitch + 1024), box->roll };
-    // A content never takes an item index of the kept map state.
-    u16 items = gItemCounter;
-    GameObject* item = obj_Spawn(key, pos, rot);
+    GameObject* item = obj_SpawnUntracked(key, pos, rot);
     if (!item) return;
-    if (gItemCounter != items) {
-        gItemCounter--;
-        item->area.item.itemIndex = UNTRACKED_ITEM;
-    }
     item->flagsA |= ofa_GRAVITY | ofa_GROUND | ofa_BLINKEND;
     item->typeMask |= otm_ITEM;
     item->pos[1] += lift;

@@ -227,6 +227,7 @@ void obj_ResetWorldObjects()
     for (ObjectType& row : gObjectTypes) row.spare = 0;
     gItemCounter = 0;
     gTorchCounter = gStarCounter = 0;
+    gDoorCounter = gSwitchCounter = gCrateCounter = 0;
     obj_ResetLifts();
     obj_ResetTraps();
     obj_ResetLoopSounds();

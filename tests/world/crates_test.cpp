@@ -110,6 +110,18 @@ TEST_F(CratesTest, CratesAndChestsShareTheContainerIndex)
     EXPECT_EQ(chest->area.crate.moved, 1);
 }
 
+TEST_F(CratesTest, AMovedCrateReleasesItsCellsAtItsPlacement)
+{
+    for (u8 moved : { 0, 1 }) {
+        GameObject* c = Make(obj_InitCrate, otm_DRAGGABLE);
+        c->area.crate.cellStart = 0, c->area.crate.cellCount = 2;
+        c->area.crate.moved = moved;
+        obj_SetupCrate(c);
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ((grid[(5 * kCells + 5 + i) * 2 + 1] & CELL_SPECIAL) != 0, moved == 0) << int(moved) << i;
+    }
+}
+
 TEST_F(CratesTest, AChestOpensOnceAndShowsAHiddenContentInsteadOfANewOne)
 {
     GameObject* chest = Make(obj_InitChest, otm_DRAGGABLE | otm_ITEM);
@@ -184,6 +196,8 @@ TEST_F(CratesTest, ABrokenContainerSplintersAndFreesItsFirstCellOnce)
     obj_BreakCrate(box);
     EXPECT_EQ(Count(okd_SPRITE), sprites + 6);
     EXPECT_EQ(hidden->flagsA & ofa_HIDDEN, 0u);
+    EXPECT_EQ(grid[(5 * kCells + 5) * 2 + 1] & CELL_SPECIAL, 0u);
+    EXPECT_NE(grid[(5 * kCells + 6) * 2 + 1] & CELL_SPECIAL, 0u);
     EXPECT_NE(box->flagsA & ofa_REMOVED, 0u);
     EXPECT_EQ(box->typeMask & otm_ITEM, 0u);
     // A second hit finds no container.

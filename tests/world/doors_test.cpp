@@ -15,6 +15,7 @@
 #include "world/crates.h"
 #include "world/object.h"
 #include "world/objtype.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ TEST_F(DoorsTest, ASlidingDoorOpensAlongItsHeadingAndBlocksItsCellsOnlyWhileClos
     EXPECT_EQ(d->pos[0], 10240 + 3680);
     d->area.door.state = dst_CLOSING, d->area.door.progress = 0;
     obj_UpdateDoor(d);
+    for (int i = 0; i < 3; i++) EXPECT_TRUE(CellBlocked(4 + i, 4)) << i;
     EXPECT_EQ(Run(d), 16);
     EXPECT_EQ(d->area.door.state, dst_CLOSED);
     EXPECT_EQ(d->pos[0], 10240);
@@ -113,6 +115,38 @@ TEST_F(DoorsTest, ASlidingDoorOpensAlongItsHeadingAndBlocksItsCellsOnlyWhileClos
     obj_UpdateDoor(d);
     EXPECT_EQ(d->area.door.state, dst_OPEN);
     EXPECT_EQ(d->pos[0], 10240 + 3680);
+    EXPECT_FALSE(CellBlocked(4, 4));
+}
+
+TEST_F(DoorsTest, AClosingDoorWaitsWhileTheHeroStandsInItsCells)
+{
+    GameObject* d = MakeDoor(obj_InitSlidingDoor);
+    d->area.door.cellStart = 0, d->area.door.cellCount = 3;
+    d->area.door.state = dst_OPEN_NOW;
+    obj_UpdateDoor(d);
+    d->area.door.state = dst_CLOSING, d->area.door.progress = 0;
+    HeroInCell(5, 4);
+    for (int i = 0; i < 5; i++) obj_UpdateDoor(d);
+    EXPECT_EQ(d->area.door.state, dst_CLOSING);
+    EXPECT_EQ(d->area.door.progress, 0);
+    EXPECT_FALSE(CellBlocked(5, 4));
+    HeroInCell(8, 8);
+    obj_UpdateDoor(d);
+    EXPECT_EQ(d->area.door.progress, 250);
+    EXPECT_TRUE(CellBlocked(5, 4));
+
+    // Closing at once while he stands there keeps it open and its cells clear.
+    d->area.door.state = dst_OPEN_NOW;
+    obj_UpdateDoor(d);
+    d->area.door.state = dst_CLOSE_NOW;
+    HeroInCell(6, 4);
+    obj_UpdateDoor(d);
+    EXPECT_EQ(d->area.door.state, dst_CLOSE_NOW);
+    EXPECT_NE(d->pos[2], 10240);
+    HeroInCell(8, 8);
+    obj_UpdateDoor(d);
+    EXPECT_EQ(d->area.door.state, dst_CLOSED);
+    EXPECT_EQ(d->pos[2], 10240);
 }
 
 TEST_F(DoorsTest, ClosingEndsUnlockedAndClosingBackEndsLocked)
@@ -198,6 +232,7 @@ TEST_F(DoorsTest, AnOpenPlacementStartsOpenWithItsCellsClear)
     obj_SetupDoor(d);
     EXPECT_EQ(d->area.door.state, dst_OPEN);
     EXPECT_EQ(d->pos[2], 10240 - 3680);   // facing -z
+    EXPECT_FALSE(CellBlocked(4, 4));
 }
 
 // --- switches -------------------------------------------------------------------------------
@@ -303,6 +338,7 @@ TEST_F(PlateTest, AOneShotPlateIsSpentAfterItsFirstChange)
     Step(false);
     EXPECT_EQ(plate->area.sw.state, sst_ON);
     EXPECT_NE(plate->area.sw.switchFlags & swf_SPENT, 0);
+    EXPECT_NE(star->flagsA & ofa_REMOVED, 0u);
     Step(true);
     Step(false);
     EXPECT_EQ(plate->area.sw.state, sst_ON);
@@ -342,6 +378,41 @@ TEST_F(DoorsTest, AKeyLockSitsOnItsLockedDoorAndDropsAwayWhenItOpens)
     door->typeMask = 0;
     obj_UpdateKeyLock(lock);
     EXPECT_NE(lock->flagsA & ofa_NODRAW, 0u);
+}
+
+}   // namespace
+
+namespace {
+
+int gKeys;
+int FakeCount(const char* key) { return std::strcmp(key, "KEY_SILVER") == 0 ? gKeys : 0; }
+int FakeRemove(const char* key, int n)
+{
+    if (std::strcmp(key, "KEY_SILVER") == 0) gKeys -= n;
+    return gKeys;
+}
+
+TEST_F(DoorsTest, TheOpenCommandTakesTheKeyOfALockedDoorAndItsLockDropsAway)
+{
+    const TriggerCalls saved = gTriggerCalls;
+    gTriggerCalls.itemCount = FakeCount;
+    gTriggerCalls.removeItem = FakeRemove;
+    GameObject* door = MakeDoor(obj_InitSlidingDoor);
+    door->name = "D_GATE";
+    door->area.door.lock = 2;
+    GameObject* lock = MakeDoor(obj_InitKeyLock);
+    lock->typeMask = 0;
+    lock->area.keyLock.targetName = "D_GATE";
+    lock->ground = lock->pos[1];
+    for (int keys : { 0, 1 }) {
+        gKeys = keys;
+        trg_RunCommand("O_D_GATE", nullptr);
+        obj_UpdateKeyLock(lock);
+        EXPECT_EQ(door->area.door.state, keys ? dst_OPENING : dst_LOCKED) << keys;
+        EXPECT_EQ(gKeys, 0) << keys;
+        EXPECT_EQ((lock->flagsA & ofa_GRAVITY) != 0, keys == 1) << keys;
+    }
+    gTriggerCalls = saved;
 }
 
 }   // namespace
