@@ -61,8 +61,8 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // gradient (his cape behind him), bitten by the rat of the town, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0xFA2BA09A;
-constexpr u32 kGameStateCrc = 0x68535BB3;
+constexpr u32 kLastFrameCrc = 0x21FC68AB;
+constexpr u32 kGameStateCrc = 0xFD87D1B3;
 
 u32 Crc32(const u8* p, size_t n)
 {
