@@ -47,15 +47,12 @@ constexpr i32 RIDE_STEER_SPEED = 384;
 constexpr i32 TURN_LIMIT = 112;
 constexpr i32 INSECT_TOP_SPEED = 624;
 constexpr u32 HARMFUL_CONTACTS = 0x2002;
-constexpr u32 DROWNING_MAP = 0x4;   // byte 10 of the landscape preset
 constexpr u32 TORCH_BURNING = 0x80000000;
 constexpr u32 DARK_MAP = 0x2;
 constexpr u32 MOUSE_LOOK = 0x1;
 constexpr u32 MOUSE_STEERING = 0x2;
 constexpr u32 GRAB_RELEASE = 0x1000000;
 constexpr u32 GRAB_STEP_DONE = 0x20000000;
-constexpr u32 DEATH_CLEARED_A = ofa_GRAVITY | ofa_GROUND | ofa_CONTACTS | ofa_TERRAIN | ofa_TOUCHING;
-constexpr u32 DEATH_CLEARED_B = 0x1E000000;   // grab and box states
 constexpr int SPRING_SHIFT = 8;
 
 static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
@@ -460,31 +457,10 @@ void hero_StartDeath()
 {
     GameObject* hero = gHeroObject;
     if (!hero) return;
-    HeroControl& c = gHeroControl;
     int pain = gHeroPainSounds[mth_Rand() & 1];
     snd_PlaySound(pain, (i16)(3584 + (mth_Rand() & 1023)), -1, -1, 16, hero->pos, nullptr);
-    snd_StopLoops();
-    if (Dying() || hero->state == hst_DIE) return;
-
-    bool drowning = gWaterPreset && (gWaterPreset->params[6] & DROWNING_MAP);
-    if (hero->pos[1] + DROWN_DEPTH < hero->water && drowning) {
-        c.respawnTarget[0] = c.respawnTarget[1] = c.respawnTarget[2] = -1;
-        mus_Stop();
-        snd_RemoveAllEmitters();
-    } else {
-        const i32* at = spn_GetRespawnPos();
-        for (int k = 0; k < 3; k++) c.respawnTarget[k] = at ? at[k] : -1;
-    }
-
-    hero->state = hst_DIE;
-    hero->flagsA &= ~DEATH_CLEARED_A;
-    hero->flagsB = (hero->flagsB | ofb_NOBEHAVE) & ~DEATH_CLEARED_B;
-    hero->typeMask = (hero->typeMask & otm_HERO) | otm_NOCONTACT;
-    hero->speed = 0;
-    hero->fallSpeed = 0;
-    gGameMode = (gGameMode & ~mode_PLAY) | mode_DYING;
-    tim_Add(hero_DeathStep, 250, 0);
-    ai_SetAttackCooldown(10000);
+    // The rest is a script's kill: deep water on a drowning map gives no respawn, else the active point.
+    hero_Kill(0);
 }
 
 void hero_ApplyStep()

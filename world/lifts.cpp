@@ -518,6 +518,8 @@ void obj_InitBridgeSegment(GameObject* obj)
 void obj_SetupBridgeSegment(GameObject* obj)
 {
     BridgeSegmentArea& s = obj->area.segment;
+    // Every bridge placement comes here; only end pieces (no segment number) take a cell.
+    if (s.segment != -1) return;
     SetSegmentCells(obj, false, false);
     GameObject* a = FindSegment(s.reference);
     GameObject* b = FindSegment((u8)(s.reference + 1));

@@ -444,6 +444,17 @@ TEST_F(BridgeTest, AnEndPieceContinuesTheDeckOnlyWhereTheGridGoesOn)
         obj_ResetAll();
         lev_FreeBlob();
     }
+    // A numbered segment handed to the same set-up keeps its own cell.
+    Load();
+    Segment(1, 2);
+    Segment(2, 3);
+    GameObject* mid = Segment(3, 8);
+    mid->area.segment.reference = 1;
+    const u32 before = gObjectCellEntries[2 * 8];
+    obj_SetupBridgeSegment(mid);
+    EXPECT_EQ(gObjectCellEntries[2 * 8], before);
+    obj_ResetAll();
+    lev_FreeBlob();
 }
 
 }   // namespace
