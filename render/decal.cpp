@@ -19,6 +19,19 @@ Decal* gDecalStack[DECAL_POOL_SIZE];
 int gDecalCount;
 int gDecalsFree;
 
+const int gGroundQuadOrder[4] = { 0, 1, 3, 2 };
+
+void dcl_SetGroundQuad(TexQuad* q, const ScreenXY xy[4], const Sprite* s, int blend)
+{
+    // Texels (u, v), (u + w, v), (u, v + h), (u + w, v + h) in packet order.
+    for (int k = 0; k < 4; k++) q->xy[k] = { xy[gGroundQuadOrder[k]].sx, xy[gGroundQuadOrder[k]].sy };
+    int u0 = s->u, v0 = s->v, u1 = s->u + s->width, v1 = s->v + s->height;
+    q->uv[0] = { u8(u0), u8(v0) }, q->uv[1] = { u8(u1), u8(v0) }, q->uv[2] = { u8(u0), u8(v1) },
+    q->uv[3] = { u8(u1), u8(v1) };
+    q->clut = u16(s->clutRow * 64);
+    q->page = ren_PageWord(anm_SpriteTexture(s), blend);
+}
+
 namespace {
 
 void FreeDecal(int at) { ren_FreeStackEntry(gDecalStack, at, &gDecalCount, &gDecalsFree); }
@@ -88,20 +101,14 @@ void Draw(Decal& d)
         for (int k = 0; k < 3; k++) rgb[k] = ((d.colour[k] * int(light >> (8 * k) & 255)) >> 7) * f / 1024;
     }
     TexQuad q{};
-    // Packet order: corners 1, 2, 4, 3 (texels (u, v), (u + w, v), (u, v + h), (u + w, v + h)).
-    static const int kOrder[4] = { 0, 1, 3, 2 };
-    for (int k = 0; k < 4; k++) q.xy[k] = { xy[kOrder[k]].sx, xy[kOrder[k]].sy };
-    int u0 = s->u, v0 = s->v, u1 = s->u + s->width, v1 = s->v + s->height;
-    q.uv[0] = { u8(u0), u8(v0) }, q.uv[1] = { u8(u1), u8(v0) }, q.uv[2] = { u8(u0), u8(v1) },
-    q.uv[3] = { u8(u1), u8(v1) };
-    q.clut = u16(s->clutRow * 64);
-    q.page = ren_PageWord(anm_SpriteTexture(s), d.blend & 3);
+    dcl_SetGroundQuad(&q, xy, s, d.blend & 3);
     q.r = rgb[0], q.g = rgb[1], q.b = rgb[2];
     i32 fade = ren_GetDistanceFade(d.pos);
     auto push = [&](int bucket) {
         PrimFlatTexQuad* p = ren_PushTexQuad(q, prm_FLAT_TEX_QUAD | prm_SEMI, prf_FILTER | prf_OWNDEPTH, bucket);
         if (!p) return;
-        for (int k = 0; k < 4; k++) p->depth[k] = u16(sz[kOrder[k]] > 65535 ? 65535 : sz[kOrder[k]]);
+        for (int k = 0; k < 4; k++)
+            p->depth[k] = u16(sz[gGroundQuadOrder[k]] > 65535 ? 65535 : sz[gGroundQuadOrder[k]]);
         if (fade < 4096) ren_FadePrim(&p->p, fade);
     };
     push(b);

@@ -3,7 +3,9 @@
 
 #include "foundation/types.h"
 
+struct ScreenXY;
 struct Sprite;
+struct TexQuad;
 
 constexpr int DECAL_POOL_SIZE = 64;
 constexpr i16 DECAL_PERMANENT = -32768;
@@ -34,6 +36,11 @@ extern Decal gDecals[DECAL_POOL_SIZE];
 extern Decal* gDecalStack[DECAL_POOL_SIZE];   // the first gDecalCount are active
 extern int gDecalCount;
 extern int gDecalsFree;
+
+// Ground corners come in ring order; a packet takes them as 1, 2, 4, 3.
+extern const int gGroundQuadOrder[4];
+// Corners, the sprite's whole frame, its colour row and page with the given blend (0..3).
+void dcl_SetGroundQuad(TexQuad* q, const ScreenXY xy[4], const Sprite* s, int blend);
 
 void dcl_Init();
 Decal* dcl_Create(const i32 pos[3], Sprite* sprite, u16 heading, u16 halfWidth, u16 halfLength, u32 flags);

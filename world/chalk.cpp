@@ -6,6 +6,7 @@
 
 #include "foundation/maths.h"
 #include "render/anim.h"
+#include "render/decal.h"
 #include "render/prim.h"
 #include "render/terrain.h"
 #include "shell/landscape.h"
@@ -98,18 +99,12 @@ static void DrawMark(const ChalkMark& m, const Sprite* s)
     if (d < 50 || d >= DEPTH_BUCKET_COUNT) return;
     u32 light = ren_GetLightAtPoint(m.pos);
     TexQuad q{};
-    static const int kOrder[4] = { 0, 1, 3, 2 };
-    for (int k = 0; k < 4; k++) q.xy[k] = { xy[kOrder[k]].sx, xy[kOrder[k]].sy };
-    int u0 = s->u, v0 = s->v, u1 = s->u + s->width, v1 = s->v + s->height;
-    q.uv[0] = { u8(u0), u8(v0) }, q.uv[1] = { u8(u1), u8(v0) }, q.uv[2] = { u8(u0), u8(v1) },
-    q.uv[3] = { u8(u1), u8(v1) };
-    q.clut = u16(s->clutRow * 64);
-    q.page = ren_PageWord(anm_SpriteTexture(s), 1);
+    dcl_SetGroundQuad(&q, xy, s, 1);
     q.r = int(light & 255), q.g = int(light >> 8 & 255), q.b = int(light >> 16 & 255);
     PrimFlatTexQuad* p = ren_PushTexQuad(q, prm_FLAT_TEX_QUAD | prm_SEMI, prf_OWNDEPTH, d);
     if (!p) return;
     for (int k = 0; k < 4; k++) {
-        i32 z = sz[kOrder[k]];
+        i32 z = sz[gGroundQuadOrder[k]];
         p->depth[k] = u16(z < 0 ? 0 : z > 65535 ? 65535 : z);
     }
     i32 fade = ren_GetDistanceFade(m.pos);
