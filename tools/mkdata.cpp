@@ -5,6 +5,7 @@
 
 #include "tools/archive_writer.h"
 #include "tools/font_writer.h"
+#include "tools/keyconfig_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/movie_writer.h"
@@ -61,6 +62,9 @@ static void mkd_WriteTextures(const std::string& out)
     // terrain textures and the hero's animation sets.
     WriteFile(out, "GFX", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(false)));
     WriteFile(out, "GFX/HI", "DREAMER.TPL", tplw_Build(spw_SampleLevelSet(true)));
+    // The key-configuration screen's icons and check boxes, in German and in every other language.
+    WriteFile(out, "GFX/HI", "KEY_ENGLISH.TPL", tplw_Build(kfgw_SampleKeySet(false)));
+    WriteFile(out, "GFX/HI", "KEY_GERMAN.TPL", tplw_Build(kfgw_SampleKeySet(true)));
 }
 
 // The title screen: its texture set (the words "QUILL" and "HAVEN", the logo, the fonts of the

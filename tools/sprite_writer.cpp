@@ -470,6 +470,16 @@ TplDesc spw_SampleLevelSet(bool high)
     // The menu's pixel dust: four small specks on the blood drop's corner of page 0.
     AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(0, u8(72 + 2 * f), 224, 2, 2, 2));
+    // The options panel's slider on page 1: two end caps, the bar piece and the arrow above it.
+    p1.Fill(0, 224, 8, 16, kGold), p1.Fill(2, 226, 4, 12, kBrown);
+    add("OPTIONSLIDER_LINKS", 1, 0, 224, 8, 16);
+    p1.Fill(8, 224, 32, 8, kGrey0 + 12), p1.Fill(8, 227, 32, 2, kGrey0 + 28);
+    add("OPTIONSLIDER_MITTE", 1, 8, 224, 32, 8);
+    p1.Fill(40, 224, 8, 16, kGold), p1.Fill(42, 226, 4, 12, kBrown);
+    add("OPTIONSLIDER_RECHTS", 1, 40, 224, 8, 16);
+    for (int y = 0; y < 16; y++)
+        p1.Fill(48 + 6 - (y < 8 ? y * 3 / 4 : 5), 224 + y, y < 8 ? 2 * (y * 3 / 4) + 1 : 11, 1, kWhite);
+    add("OPTIONSLIDER_ARROW", 1, 48, 224, 12, 16);
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
                                       heroSet("BODY", 1),
                                       heroSet("HEAD", 2),

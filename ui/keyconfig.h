@@ -3,6 +3,7 @@
 
 #include "foundation/types.h"
 
+struct Font;
 struct Sprite;
 
 constexpr int KEY_CONFIG_SIZE = 58;
@@ -37,8 +38,53 @@ struct KeyConfig {
 
 static_assert(sizeof(KeyConfig) == KEY_CONFIG_SIZE);
 
+// A key whose DirectInput name is longer than one character and that may be bound; the name also
+// forms its icon sprite "BT_" + name. The table ends with code 255.
+struct KeyName {
+    u8 code;
+    const char* name;
+};
+
+constexpr int KEY_NAMES = 37;
+
+// One place of the screen; positions and sizes per mille of the screen width.
+struct KfgWidget {
+    const char* name;   // null ends the table
+    i16 x, y, width, height;
+    u32 selectable;              // 0: the key list
+    const char* neighbours[4];   // left, right, up, down
+};
+
+constexpr int KFG_WIDGETS = 6;
+
+struct KfgState {
+    u8 backup[KEY_CONFIG_SIZE];   // for CANCEL
+    Font* font;
+    int spacing;   // line spacing in pixels
+    int row, column;
+    int capture;                          // 0 none, 1 or 2 the binding being captured
+    int lastKey, lastMouse, lastButton;   // seen when the capture began
+    int cellX, cellY;                     // the hovered cell's origin
+    KfgWidget* widget;                    // carries over from one opening to the next
+    const char16_t* wheelText;
+    const char16_t* forceText;
+    const char16_t* okText;
+    const char16_t* cancelText;
+    const char16_t* defaultText;
+    Sprite* checkOff;
+    Sprite* checkOn;
+    u32 colours[8];   // the highlight outline's
+    i32 phase;
+    u32 lastInput;   // the previous frame's input word
+    Sprite* icons[KEY_ICONS];
+};
+
 extern InputAction gInputActions[INPUT_ACTION_ROWS + 1];
 extern const KeyConfig gDefaultKeyConfig;
+extern const KeyName gKeyNames[KEY_NAMES + 1];
+extern KfgWidget gKfgWidgets[KFG_WIDGETS + 1];
+extern const i8 gKeyIconMap[KEY_ICONS];
+extern KfgState gKfg;
 
 void kfg_Init();
 void kfg_ApplyBindings();
@@ -48,3 +94,4 @@ void kfg_ImportBindings(const u8 in[KEY_CONFIG_SIZE]);
 void kfg_SetBindingName(InputBinding* binding);
 void kfg_BuildKeyIcons(Sprite* out[KEY_ICONS]);
 void kfg_DrawCheckbox(int x, int y, int bucket, int state);
+KfgWidget* kfg_FindWidget(const char* name);
