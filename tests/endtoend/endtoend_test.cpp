@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +27,7 @@
 #include "shell/recorder.h"
 #include "shell/title.h"
 #include "tests/support/packet_decoder.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
 #include "ui/compass.h"
@@ -42,8 +40,6 @@
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/script.h"
-
-extern char** environ;
 
 namespace {
 
@@ -112,24 +108,7 @@ protected:
     }
 
     // The sample data, written by the mkdata program itself.
-    int MakeData()
-    {
-        const char* bin = std::getenv("QH_BINARY_DIR");
-        std::string mkdata = (fs::path(bin && *bin ? bin : ".") / "mkdata").string();
-        std::string out = (folder_ / "data").string();
-        std::string log = (folder_ / "mkdata.log").string();
-        char* argv[] = { mkdata.data(), out.data(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid;
-        int rc = posix_spawn(&pid, mkdata.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
+    int MakeData() { return tst_MakeSampleData(folder_ / "data", folder_ / "mkdata.log"); }
 
     // Writes the sample data, the config and the recording, starts the game as its entry does and
     // starts the replay with one screenshot per frame. Skips when the game already ran in this process.

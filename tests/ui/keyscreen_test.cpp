@@ -8,6 +8,7 @@
 #include "platform/renderstate.h"
 #include "render/texture.h"
 #include "shell/settings.h"
+#include "tests/support/key_events.h"
 #include "tests/support/packet_decoder.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/keyconfig_writer.h"
@@ -77,14 +78,7 @@ protected:
         gKfg.widget = kfg_FindWidget("KEYS");
         UiTest::TearDown();
     }
-    void Key(SDL_Scancode sc, bool down)
-    {
-        SDL_Event e = {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = sc;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    void Key(SDL_Scancode sc, bool down) { ASSERT_TRUE(tst_PushKey(sc, down)); }
     void Tap(SDL_Scancode sc)
     {
         Key(sc, true);

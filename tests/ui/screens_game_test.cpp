@@ -19,8 +19,10 @@
 #include "foundation/transform.h"
 #include "platform/input.h"
 #include "render/screenfx.h"
+#include "shell/app.h"
 #include "shell/mainloop.h"
 #include "shell/settings.h"
+#include "tests/support/key_events.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
@@ -52,12 +54,23 @@ protected:
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
-    void Key(SDL_Scancode sc, bool down)
+    void Key(SDL_Scancode sc, bool down) { ASSERT_TRUE(tst_PushKey(sc, down)); }
+    // A mouse event at screen pixel (x, y), given in the window's own size as SDL reports it.
+    void Mouse(Uint32 type, int x, int y)
     {
+        SDL_Window* window = w32_GetSdlWindow(w32_GetMainWindow());
+        int w = gScreenWidth, h = gScreenHeight;
+        if (window) SDL_GetWindowSize(window, &w, &h);
+        x = x * w / gScreenWidth, y = y * h / gScreenHeight;
         SDL_Event e = {};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = sc;
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.xrel = 1;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x, e.button.y = y;
+        }
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     void Frames(int n)
@@ -142,6 +155,16 @@ TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChang
     EXPECT_TRUE(FramesUntil([] { return gOptPanel.slide == OPT_SLIDE_OPEN; })) << "the panel slides in";
     Tap(SDL_SCANCODE_LEFT);
     const int effects = gEffectsVolume;
+    // The mouse: a few moves switch the pointer on, a click left of the music slider's arrow (the
+    // value 7 at x 435 on the row at y 146) takes one step.
+    for (int i = 0; i < 6; i++) Mouse(SDL_MOUSEMOTION, 400 + i, 152);
+    Frames(2);
+    EXPECT_NE(gSettingsWord & MOUSE_STEERING, 0u);
+    Mouse(SDL_MOUSEBUTTONDOWN, 405, 152);
+    Frames(1);
+    Mouse(SDL_MOUSEBUTTONUP, 405, 152);
+    Frames(3);
+    const int music = gMusicVolume;
     Tap(SDL_SCANCODE_ESCAPE);   // the menu key closes the panel
     EXPECT_EQ(gGameMode, mode_PLAY);
     EXPECT_TRUE(FramesUntil([] { return gOptPanel.slide == 0; })) << "and out";
@@ -150,6 +173,7 @@ TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChang
     CoUninitialize();
     SDL_Quit();
     EXPECT_EQ(effects, 114) << "9 x 127 / 10 reached the sound layer";
+    EXPECT_EQ(music, 76) << "6 x 127 / 10";
     EXPECT_EQ(gSettings.effectsVolume, 114u);
 
     // The settings file written at exit, read as the next start reads it.
