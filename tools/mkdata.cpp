@@ -10,6 +10,7 @@
 #include "tools/model_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/screen_writer.h"
 #include "tools/shell_writers.h"
 #include "tools/skin_writer.h"
 #include "tools/sound_writer.h"
@@ -76,6 +77,15 @@ static void mkd_WriteTitle(const std::string& out)
     WriteFile(out, "LEV", "GLOBAL.LEV", ttlw_SampleGlobalLevel());
 }
 
+// The quest log's and the load/save menu's sets in both resolutions.
+static void mkd_WriteScreens(const std::string& out)
+{
+    WriteFile(out, "GFX", "QUEST.TPL", tplw_Build(scw_SampleQuestSet(false)));
+    WriteFile(out, "GFX/HI", "QUEST.TPL", tplw_Build(scw_SampleQuestSet(true)));
+    WriteFile(out, "GFX", "LSM.TPL", tplw_Build(scw_SampleLsmSet(false)));
+    WriteFile(out, "GFX/HI", "LSM.TPL", tplw_Build(scw_SampleLsmSet(true)));
+}
+
 // The texts of the default language folder and of English, and the glyph font files: the default
 // language's and the one the European languages share.
 static void mkd_WriteTexts(const std::string& out)
@@ -130,6 +140,7 @@ int main(int argc, char** argv)
     mkd_WriteRecording(out);
     mkd_WriteTextures(out);
     mkd_WriteTitle(out);
+    mkd_WriteScreens(out);
     mkd_WriteTexts(out);
     mkd_WriteSounds(out);
     mkd_WriteMusicAndSpeech(out);

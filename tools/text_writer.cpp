@@ -88,7 +88,36 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "INVSELL_NO_INTEREST", u"The trader does not want this." },
         { "INVSELL_ENOUGH", u"The trader has enough of these." },
         { "INVSELL_NOT_ENOUGH", u"You have too few of these." },
+        { "QUEST_TITLE", u"Quest log" },
+        { "QUEST_NO_JOB", u"No tasks yet." },
+        { "LSM_LOAD", u"Load" },
+        { "LSM_SAVE", u"Save" },
+        { "LSM_DELETE", u"Delete" },
+        { "LSM_EXIT", u"Back" },
+        { "LSM_YES", u"Yes" },
+        { "LSM_NO", u"No" },
+        { "LSM_SURE_LOAD", u"Load this game?" },
+        { "LSM_SURE_SAVE", u"Save the game here?" },
+        { "LSM_SURE_DELETE", u"Delete this game?" },
+        { "LSM_SURE_OVERWRITE", u"Save over this game?" },
+        { "LSM_ERROR_LOAD", u"The game could not be loaded." },
+        { "LSM_ERROR_SAVE", u"The game could not be saved." },
+        { "LSM_ERROR_DELETE", u"The game could not be deleted." },
+        { "LSM_ERROR_OK", u"OK" },
+        { "LSM_FREE_SLOT", u"Free" },
+        { "LSM_QUICKSAVE_USED", u"Quick save" },
+        { "LSM_QUICKSAVE_FREE", u"Quick save (free)" },
+        { "STAT_TIME", u"Time" },
+        { "STAT_HP", u"Health" },
+        { "STAT_MANA", u"Mana" },
+        { "WORLDNAME_1", u"Quillhaven town" },
     };
+    // The maps of the starting town by number, as the load/save menu names a saved game's place.
+    for (int map = 1; map <= 13; map++) {
+        std::u16string name = map == 5 ? u"Mother's house" : map == 1 || map == 12 ? u"Market square" : u"Town map ";
+        if (name == u"Town map ") name += char16_t(u'0' + map / 10 % 10), name += char16_t(u'0' + map % 10);
+        e.push_back({ "STAGENAME1_" + std::to_string(map), name });
+    }
     // The menu's help texts of the sample items: what they are, what they cost, what they fetch.
     const struct {
         const char* key;
@@ -128,5 +157,10 @@ DlgEntries dlgw_SampleTown(const std::string& language)
         { "NAME_MAYOR", u"Mayor Hobb" },
         { "TOWN_SIGN", u"The sign reads: market on the square." },
         { "TOWN_SIGN_AGAIN", u"Still the market sign." },
+        { "QUESTLOG_MILL", u"Look at the old mill past the bridge." },
+        { "QUESTLOG_MARKET", u"Visit the market on the square." },
+        { "FOUNTAIN", u"Fountain" },
+        { "MILL", u"Old mill" },
+        { "MARKET", u"Market" },
     };
 }
