@@ -43,7 +43,7 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "KFG_RIGHT", u"Right" },
         { "KFG_UP", u"Forward" },
         { "KFG_DOWN", u"Back" },
-        { "KFG_MOUSEWALK", u"Walk to the pointer" },
+        { "KFG_MOUSEWALK", u"Mouse walk" },
         { "KFG_MWHEEL", u"Mouse wheel" },
         { "KFG_FORCE_FEEDBACK", u"Force feedback" },
         { "KFG_OK", u"OK" },

@@ -244,6 +244,7 @@ void PushRect(int x, int y, int w, int h, int r, int g, int b, int bucket)
     auto* q = reinterpret_cast<PrimRect*>(p);
     *q = PrimRect{};
     q->p.code = prm_RECT;
+    q->p.flags = prf_NODEPTHTEST;   // the screen covers whatever the last play frame left
     q->p.r = u8(r), q->p.g = u8(g), q->p.b = u8(b);
     q->xy = { i16(x), i16(y) };
     q->width = i16(w), q->height = i16(h);
