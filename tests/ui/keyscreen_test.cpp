@@ -87,10 +87,11 @@ protected:
         Frame();
     }
     // One frame of the screen: the devices are read, then the screen sees `input`.
-    void Frame(u32 input = 0)
+    void Frame(u32 input = 0, int joystickButton = -1)
     {
         w32_PumpEvents();
         dx_ReadInput(0xFFFF);
+        if (joystickButton >= 0) gDxInput.lastButton = joystickButton;   // no joystick is attached
         gInputWord = input;
         dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
         ren_StartFrame();
@@ -387,6 +388,56 @@ TEST_F(KeyScreenTest, WithoutTheDialogFontTheScreenStillRuns)
     Frame(in_ACTION);
     Tap(SDL_SCANCODE_B);
     EXPECT_EQ(Binding(0, 0).code, DIK_B);
+}
+
+TEST_F(KeyScreenTest, MouseAndJoystickButtonsAreCapturedTheSameWay)
+{
+    Frame(in_ACTION);
+    gSettingsWord |= 16;   // the middle button, the jump's second binding
+    Frame();
+    EXPECT_EQ(gKfg.capture, 0);
+    EXPECT_EQ(Binding(0, 0).device, kdv_MOUSE);
+    EXPECT_EQ(Binding(0, 0).code, 16);
+    EXPECT_EQ(Binding(1, 1).device, kdv_KEYBOARD);
+    EXPECT_EQ(Binding(1, 1).code, DIK_LCONTROL);
+    gSettingsWord &= ~16u;
+
+    Frame(in_DOWN), Frame(in_DOWN);   // the spell row
+    Frame(in_ACTION, 5);              // a button held as the capture starts
+    Frame(0, 5);
+    EXPECT_EQ(gKfg.capture, 1) << "the same press";
+    Frame();
+    Frame(0, 3);
+    EXPECT_EQ(gKfg.capture, 0);
+    EXPECT_EQ(Binding(2, 0).device, kdv_JOYSTICK);
+    EXPECT_EQ(Binding(2, 0).code, 3);
+    EXPECT_EQ(Name(2, 0), u"button 4");
+}
+
+TEST_F(KeyScreenTest, ThePointerChoosesTheCellAndAKeyEndsPointerMode)
+{
+    gSettingsWord |= MOUSE_STEERING;
+    const int rowY = 640 * 30 / 1000 + 2 * gKfg.spacing;   // the spell row
+    gMousePos[0] = i16(640 * 700 / 1000), gMousePos[1] = i16(rowY + 8);
+    Frame();
+    EXPECT_EQ(gKfg.row, 2);
+    EXPECT_EQ(gKfg.column, 1);
+    EXPECT_STREQ(gKfg.widget->name, "KEYS");
+    // Outside every place while a button is still held from before: the click does nothing.
+    gMousePos[0] = 10, gMousePos[1] = 10;
+    gKfg.lastInput = in_ACTION;
+    Frame(in_ACTION);
+    EXPECT_EQ(gKfg.capture, 0);
+    EXPECT_NE(gSettingsWord & MOUSE_STEERING, 0u);
+    // On a place: it becomes current.
+    gMousePos[0] = i16(640 * 800 / 1000), gMousePos[1] = i16(640 * 690 / 1000);
+    Frame();
+    EXPECT_STREQ(gKfg.widget->name, "CANCEL");
+    // A new press after a quiet frame ends pointer mode; the keys steer again.
+    Frame();
+    Frame(in_UP);
+    EXPECT_EQ(gSettingsWord & MOUSE_STEERING, 0u);
+    EXPECT_STREQ(gKfg.widget->name, "OK");
 }
 
 }   // namespace
