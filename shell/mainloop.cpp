@@ -195,10 +195,13 @@ void app_StepQuickSave()
 {
     if (gThumbnailCountdown == 0) return;
     if (--gThumbnailCountdown == 0) {
-        gGameState->header.thumbWidth = (u8)(gScreenWidth / 4);
-        gGameState->header.thumbHeight = (u8)(gScreenHeight / 4);
+        int w = gScreenWidth / 4, h = gScreenHeight / 4;
+        // A larger screen's grab would run past the thumbnail into the item counts: no thumbnail.
+        bool fits = w <= 255 && w * h <= THUMBNAIL_SIZE;
+        gGameState->header.thumbWidth = (u8)(fits ? w : 0);
+        gGameState->header.thumbHeight = (u8)(fits ? h : 0);
         // straight into the game state, where the quick save and the load/save menu both find it
-        hwr_GrabThumbnail(gGameState->thumbnail);
+        if (fits) hwr_GrabThumbnail(gGameState->thumbnail);
     }
 }
 

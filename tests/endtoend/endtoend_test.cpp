@@ -20,6 +20,7 @@
 #include "compat/win32.h"
 #include "foundation/transform.h"
 #include "hero/hero.h"
+#include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
 #include "shell/levelblob.h"
@@ -543,12 +544,12 @@ TEST_F(EndToEndTest, SixtyOneSecondsWithoutAKeyRollTheCreditsUntilAKeyIsPressed)
 }
 
 // "OPT_LOAD" leaves the start menu for the load/save menu alone: no map is loaded behind it and
-// the title no longer runs.
+// the title no longer runs. Its frame is left as endtoend_loadsave_title.tga.
 TEST_F(EndToEndTest, TheLoadItemOpensTheLoadSaveMenuWithoutAMap)
 {
     std::vector<u32> recording(30, 0);
     recording.insert(recording.end(), { in_DOWN, in_DOWN << 16, 0, in_ACTION, in_ACTION << 16 });
-    recording.insert(recording.end(), 5, 0);
+    recording.insert(recording.end(), 30, 0);
     ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false, true));
     if (IsSkipped()) return;
     i32 clockAtLoad = -1;
@@ -556,6 +557,20 @@ TEST_F(EndToEndTest, TheLoadItemOpensTheLoadSaveMenuWithoutAMap)
         app_RunFrame();
         if (clockAtLoad < 0 && gGameMode == mode_LOADSAVE) clockAtLoad = gTitleClock;
     }
+    // The menu's frame: the four operation icons and the ten slots' icons (no saves: closed books).
+    int icons = 0, slots = 0;
+    for (const std::string& l : pkd_DecodeBuckets()) {
+        icons += l.rfind("10 SPRITE code=0x65", 0) == 0;
+        slots += l.rfind("20 SPRITE code=0x65", 0) == 0;
+    }
+    EXPECT_EQ(icons, 4);
+    EXPECT_EQ(slots, 10);
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    char last[32];
+    std::snprintf(last, sizeof last, "QH_%05d.TGA", (int)recording.size() - 2);
+    std::error_code ignored;
+    fs::copy_file(FindInsensitive(shots, last), "endtoend_loadsave_title.tga", fs::copy_options::overwrite_existing,
+                  ignored);
     const u32 mode = gGameMode;
     const bool entry = gCurrentMapEntry != nullptr;
     const i32 clock = gTitleClock;
@@ -566,6 +581,78 @@ TEST_F(EndToEndTest, TheLoadItemOpensTheLoadSaveMenuWithoutAMap)
     EXPECT_FALSE(entry);
     EXPECT_GT(clockAtLoad, TITLE_CLOCK_START);
     EXPECT_EQ(clock, clockAtLoad);
+}
+
+// The load/save menu over the town (the quick key F11, as the window procedure gets it): the
+// operations list opens with only "Save" to choose; slot 1 is saved after the question; the hero
+// walks on; the menu opens again and loads slot 1, whose map change puts him back where he was
+// saved. A frame of the second menu, with the saved game's details and thumbnail, is left as
+// endtoend_loadsave.tga.
+TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
+{
+    const int kFirstMenu = 30, kWalk = 80, kSecondMenu = 110;
+    std::vector<u32> recording(kFirstMenu + 24, 0);
+    // "Save" (left of "Back"), slot 1, yes.
+    recording.insert(recording.end(), { in_LEFT, 0, in_ACTION, 0, in_ACTION, 0, in_LEFT, 0, in_ACTION, 0, 0, 0 });
+    recording.resize(kWalk, 0);
+    recording.insert(recording.end(), 20, in_UP);
+    recording.resize(kSecondMenu + 24, 0);
+    // "Load" (three to the left), slot 1, yes.
+    recording.insert(recording.end(), { in_LEFT, 0, in_LEFT, 0, in_LEFT, 0, in_ACTION, 0, 0, 0, 0, 0 });
+    const int kShot = int(recording.size()) - 3;
+    recording.insert(recording.end(), { in_ACTION, 0, in_LEFT, 0, in_ACTION, 0 });
+    recording.insert(recording.end(), 20, 0);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    int frame = 0;
+    i32 savedPos[3] = {}, walkedPos[3] = {};
+    bool menuAlone = false, savedBack = false;
+    u32 modeAfterSave = 0;
+    std::vector<std::string> shot;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == kFirstMenu || frame == kSecondMenu) app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
+        app_RunFrame();
+        frame++;
+        if (frame == kFirstMenu + 10) menuAlone = gGameMode == mode_LOADSAVE;
+        if (frame == kWalk - 2) {
+            modeAfterSave = gGameMode;
+            for (int i = 0; i < 3; i++) savedPos[i] = gHeroObject ? gHeroObject->pos[i] : 0;
+        }
+        if (frame == kSecondMenu - 2)
+            for (int i = 0; i < 3; i++) walkedPos[i] = gHeroObject ? gHeroObject->pos[i] : 0;
+        if (frame == kShot) shot = pkd_DecodeBuckets();
+    }
+    const u32 mode = gGameMode;
+    i32 loadedPos[3] = {};
+    for (int i = 0; i < 3; i++) loadedPos[i] = gHeroObject ? gHeroObject->pos[i] : 0;
+    savedBack = std::abs(loadedPos[0] - savedPos[0]) < 64 && std::abs(loadedPos[2] - savedPos[2]) < 64;
+    const bool slotFile = !FindInsensitive(FindInsensitive(folder_ / "home", "Saves"), "QHN_01.QHS").empty();
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    EXPECT_TRUE(menuAlone) << "the menu runs alone once open";
+    EXPECT_EQ(modeAfterSave, mode_PLAY);
+    EXPECT_TRUE(slotFile);
+    EXPECT_NE(walkedPos[2], savedPos[2]) << "the hero walked after the save";
+    EXPECT_TRUE(savedBack) << "loaded at " << loadedPos[0] << "," << loadedPos[2] << ", saved at " << savedPos[0] << ","
+                           << savedPos[2];
+    EXPECT_EQ(mode & mode_LOADSAVE, 0u);
+    // The second menu's frame: the ten slot icons and the thumbnail of the saved game.
+    int icons = 0, thumbnail = 0;
+    for (const std::string& l : shot) {
+        icons += l.rfind("20 SPRITE code=0x65", 0) == 0;
+        thumbnail += l.find("wh=160x120") != std::string::npos;
+    }
+    EXPECT_GE(icons, 10);
+    EXPECT_EQ(thumbnail, 1);
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    char name[32];
+    std::snprintf(name, sizeof name, "QH_%05d.TGA", kShot - 1);
+    fs::path file = FindInsensitive(shots, name);
+    ASSERT_FALSE(file.empty()) << name << " missing";
+    std::error_code ignored;
+    fs::copy_file(file, "endtoend_loadsave.tga", fs::copy_options::overwrite_existing, ignored);
 }
 
 }   // namespace
