@@ -296,6 +296,25 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     return out;
 }
 
+// A crate at (x, z), which the game rounds to the nearest cell corner; the cell below and left of
+// that corner, where the crate stands, rises to the crate's top (1536) while it is there.
+constexpr i32 kGround = 128;
+
+static ObjectPlacement CellCrate(LevelDesc& level, const char* key, i32 x, i32 y, i32 z, const char* content)
+{
+    ObjectPlacement crate = levw_Object(key, pkd_CRATE, x, y, z, 0);
+    if (content) snprintf(reinterpret_cast<char*>(crate.params), 16, "%s", content);
+    const int cx = ((x + 1024) >> 11) - 1, cz = ((z + 1024) >> 11) - 1;
+    const u32 cell = u32(cz) * level.columns + u32(cx);
+    if (cx >= 0 && cz >= 0 && cx < level.columns && cz < level.rows) {
+        crate.params[16] = u8(level.objectCells.size());
+        crate.params[18] = 1;
+        level.objectCells.push_back({ cell, 0, 1536 / 64 });
+        level.grid[cell * 2 + 1] |= 0x4;
+    }
+    return crate;
+}
+
 LevelDesc levw_SampleTown(u16 rows, u16 columns)
 {
     LevelDesc level;
@@ -374,19 +393,14 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.objects.push_back(levw_Object("CRYSTAL_GREEN", 0, 8192, 1536, 5120, 0));
     // Under the torch a container holding a potion, whose cell stands at its top while it is there,
     // and a chest holding a coin.
-    ObjectPlacement container = levw_Object("CRATE", pkd_CRATE, 7168, 0, 9216, 0);
-    snprintf(reinterpret_cast<char*>(container.params), 16, "%s", "HEAL_POTION");
-    const u32 containerCell = 4u * columns + 3;
-    if (containerCell < u32(rows) * columns) {
-        container.params[16] = u8(level.objectCells.size());
-        container.params[18] = 1;
-        level.objectCells.push_back({ containerCell, 0, 1536 / 64 });
-        level.grid[containerCell * 2 + 1] |= 0x4;
-    }
+    level.objects.push_back(CellCrate(level, "CRATE", 7168, 0, 9216, "HEAL_POTION"));
     ObjectPlacement chest = levw_Object("CHEST", pkd_CRATE, 9216, 0, 11264, 0);
     snprintf(reinterpret_cast<char*>(chest.params), 16, "%s", "GOLDCOIN");
-    level.objects.push_back(container);
     level.objects.push_back(chest);
+    // Two crates to push, standing on the ground (the flat cells lie at height 128): one on the flat ground ahead of the first entry point, which the demo
+    // pushes a cell on, and one with the first hill's slope east of it, where it cannot go.
+    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 8192, kGround, 4096, nullptr));
+    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 18432, kGround, 8192, nullptr));
     // Birds over the hills now and then, and the fountain by the pond.
     level.emitters.push_back({ .sound = "AMB_BIRD",
                                .pos = { 24576, 4096, 16384 },
@@ -451,6 +465,8 @@ LevelDesc levw_SampleHouse()
     const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
     house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
     house.emitters.clear();
+    // The town's crates to push stay in the town.
+    std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::strcmp(p.key, "CRATE_DRAG") == 0; });
     for (ObjectPlacement& p : house.objects)
         if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096) p.pos[0] = 10240;
     return house;

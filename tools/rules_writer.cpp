@@ -94,7 +94,8 @@ Bytes rulw_SampleTown()
                         rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2) });
 }
 
-// The worn items' resistances: percent per damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison).
+// The worn items' protection: how much of each damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison)
+// each takes off, in percent. The record keeps what gets through (100 - that), as hits read it.
 std::vector<AttackRule> rulw_ProtectionAttacks()
 {
     struct Row {
@@ -111,7 +112,8 @@ std::vector<AttackRule> rulw_ProtectionAttacks()
     std::vector<AttackRule> out;
     for (const Row& r : kRows) {
         AttackRule a = rulw_Attack(r.name, 0, 0, 0);
-        for (int k = 0; k < 6; k++) a.shares[k] = r.shares[k];
+        for (int k = 0; k < 6; k++) a.shares[k] = u8(100 - r.shares[k]);
+        a.share7 = 100;
         out.push_back(a);
     }
     return out;

@@ -88,22 +88,40 @@ Bytes shw_Recording(const std::vector<u32>& words)
     return out;
 }
 
-std::vector<u32> shw_SampleWalk()
+std::vector<u32> shw_RecordingOf(const std::vector<RecStep>& steps)
 {
-    constexpr u32 RIGHT = 0x2000, DOWN = 0x4000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40;
-    std::vector<u32> r(20, 0);
-    auto add = [&](int n, u32 word) { r.insert(r.end(), size_t(n), word); };
-    add(8, RIGHT);
-    add(6, RIGHT | CAMR);
-    add(1, RIGHT | JUMP);
-    add(12, RIGHT);
-    add(6, DOWN);
-    add(1, JUMP);
-    add(14, 0);
-    add(4, CAML);
-    add(4, 0);
+    std::vector<u32> r;
+    for (const RecStep& s : steps) r.insert(r.end(), size_t(s.frames > 0 ? s.frames : 0), s.word);
     return r;
 }
+
+std::vector<RecStep> shw_SampleWalkSteps()
+{
+    constexpr u32 UP = 0x1000, RIGHT = 0x2000, DOWN = 0x4000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40, ACTION = 0x80;
+    constexpr int RELEASED = 16;   // shift of the keys released in a frame
+    return {
+        { 20, 0 },                   // the iris opens
+        { 4, RIGHT },                // in line with the crate ahead
+        { 1, UP },                   // facing it
+        { 3, 0 },                    //
+        { 2, ACTION },               // grab it
+        { 12, ACTION | UP },         // push
+        { 1, ACTION << RELEASED },   // let go: the step under way ends first
+        { 20, 0 },                   //
+        { 8, DOWN },                 // back
+        { 8, RIGHT },                // over the potion
+        { 6, RIGHT | CAMR },         // the camera turns as he walks
+        { 1, RIGHT | JUMP },         //
+        { 12, RIGHT },               // towards the rat, which bites
+        { 6, DOWN },                 //
+        { 1, JUMP },                 //
+        { 14, 0 },                   //
+        { 4, CAML },                 // and back
+        { 4, 0 },                    //
+    };
+}
+
+std::vector<u32> shw_SampleWalk() { return shw_RecordingOf(shw_SampleWalkSteps()); }
 
 int shw_WriteGameFile(const char* name, const Bytes& bytes)
 {

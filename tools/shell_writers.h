@@ -48,8 +48,18 @@ Bytes shw_SaveGame(const GameState& state);
 
 // "C:\QUILHAVN.REC": the raw words.
 Bytes shw_Recording(const std::vector<u32>& words);
-// The sample recording: idle while the iris opens, then the hero walks, turns the camera as he
-// walks, jumps, walks on and turns the camera back.
+// A stretch of a recording: `frames` frames of the input word `word` (low half the keys held, high
+// half the keys released in that frame).
+struct RecStep {
+    int frames;
+    u32 word;
+};
+std::vector<u32> shw_RecordingOf(const std::vector<RecStep>& steps);
+// The demo's steps in the sample town: idle while the iris opens; the hero grabs the crate ahead of
+// him and pushes it a cell on, walks back, picks up the potion, turns the camera as he walks, jumps,
+// walks on into the rat's bites and turns the camera back. Add a part by appending its rows.
+std::vector<RecStep> shw_SampleWalkSteps();
+// The sample recording: the words of those steps.
 std::vector<u32> shw_SampleWalk();
 
 // Writes bytes to a game file name through the file layer (into the user folder); 1 ok.

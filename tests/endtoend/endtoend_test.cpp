@@ -40,6 +40,7 @@
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "world/objtype.h"
 #include "world/script.h"
 
 namespace {
@@ -656,3 +657,50 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
 }
 
 }   // namespace
+
+// The demo's recording in the sample town: the hero grabs the crate ahead of him on the flat
+// ground and pushes it a cell on (letting go mid-step, the step ends first), picks up the potion on
+// his way and is bitten by the rat; nothing moves the crate by the slope.
+TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReplay(kRecording, false));
+    if (IsSkipped()) return;
+    auto findCrates = [](GameObject* out[2]) {
+        int n = 0;
+        for (GameObject& o : gObjectPool)
+            if (n < 2 && (o.flagsA & ofa_ACTIVE) && o.objectType && o.objectType->key &&
+                std::strcmp(o.objectType->key, "CRATE_DRAG") == 0)
+                out[n++] = &o;
+        return n;
+    };
+    GameObject* crates[2] = {};
+    i32 start[2][3] = {};
+    int frame = 0, lowest = 1 << 30, potions = 0, pushed = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        app_RunFrame();
+        frame++;
+        if (frame == 2) {
+            ASSERT_EQ(findCrates(crates), 2) << "two draggable crates in the town";
+            for (int c = 0; c < 2; c++)
+                if (crates[c]) std::memcpy(start[c], crates[c]->pos, sizeof start[c]);
+        }
+        if (!gHeroObject) continue;
+        lowest = std::min(lowest, (int)gHeroObject->hitPoints);
+        potions = std::max(potions, inv_GetCount("HEAL_POTION"));
+        pushed += gHeroObject->state == hst_PUSH;
+    }
+    const int maxHp = gHeroStats ? gHeroStats->maxHitPoints : 0;
+    i32 end[2][3] = {};
+    for (int c = 0; c < 2; c++)
+        if (crates[c]) std::memcpy(end[c], crates[c]->pos, sizeof end[c]);
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_GT(potions, 0) << "the potion was not picked up";
+    EXPECT_LT(lowest, maxHp) << "the hero was not hurt";
+    EXPECT_GT(pushed, 0) << "the hero never pushed";
+    auto moved = [&](int c) { return std::abs(end[c][0] - start[c][0]) + std::abs(end[c][2] - start[c][2]); };
+    EXPECT_EQ(moved(0), 2048) << "the crate on the flat ground moves one cell";
+    EXPECT_EQ(moved(1), 0) << "the crate by the slope stays";
+}
