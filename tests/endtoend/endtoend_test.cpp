@@ -50,17 +50,18 @@ namespace fs = std::filesystem;
 // The game starts once per process (CTest runs each test in a process of its own).
 bool gGameStarted;
 
-// The recorded input: idle frames while the iris opens (about twenty), then the hero walks, turns
-// the camera as he walks, jumps, walks on and turns the camera back (the demo replays the same).
+// The recorded input: idle frames while the iris opens (about twenty), then the hero pushes a crate,
+// walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back
+// (the demo replays the same).
 const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
 // The picture is the hero in the town after his walk, seen by his follow camera under the sky
-// gradient (his cape behind him), bitten by the rat of the town, with the HUD. When the game grows (the hero, objects, the camera), a
+// gradient (his cape behind him), bitten by the rat of the town, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0x21FC68AB;
-constexpr u32 kGameStateCrc = 0xFD87D1B3;
+constexpr u32 kLastFrameCrc = 0xBF335642;
+constexpr u32 kGameStateCrc = 0xF54DE159;
 
 u32 Crc32(const u8* p, size_t n)
 {
