@@ -77,13 +77,16 @@ static void mkd_WriteTitle(const std::string& out)
     WriteFile(out, "LEV", "GLOBAL.LEV", ttlw_SampleGlobalLevel());
 }
 
-// The quest log's and the load/save menu's sets in both resolutions.
+// The quest log's and the load/save menu's sets and the town's map screen in both resolutions.
 static void mkd_WriteScreens(const std::string& out)
 {
     WriteFile(out, "GFX", "QUEST.TPL", tplw_Build(scw_SampleQuestSet(false)));
     WriteFile(out, "GFX/HI", "QUEST.TPL", tplw_Build(scw_SampleQuestSet(true)));
     WriteFile(out, "GFX", "LSM.TPL", tplw_Build(scw_SampleLsmSet(false)));
     WriteFile(out, "GFX/HI", "LSM.TPL", tplw_Build(scw_SampleLsmSet(true)));
+    // The town's map screen, the member its map-screen row names.
+    WriteFile(out, "LEV/MAP", "DREAMER.CMP", arcw_Build({ { "DREAMER.TPL", tplw_Build(scw_SampleTownMap(false)) } }));
+    WriteFile(out, "LEV/MAP_HI", "DREAMER.CMP", arcw_Build({ { "DREAMER.TPL", tplw_Build(scw_SampleTownMap(true)) } }));
 }
 
 // The texts of the default language folder and of English, and the glyph font files: the default

@@ -199,3 +199,128 @@ TplDesc scw_SampleLsmSet(bool high)
     if (high) tplw_AddHighPages(d, kClear);
     return d;
 }
+
+namespace {
+
+// A frame piece: the border colour with a lighter inner line along the side that faces the map.
+Sprite AddBorder(Packer& pk, int w, int h, int innerSide)
+{
+    Sprite s = pk.Place(w, h);
+    pk.FillIn(s, 0, 0, w, h, kBrown);
+    for (int yy = 0; yy < h; yy++)
+        for (int xx = 0; xx < w; xx++)
+            if ((xx * 5 + yy * 3) % 17 == 0) pk.FillIn(s, xx, yy, 1, 1, kParchmentDark);
+    switch (innerSide) {
+    case 0: pk.FillIn(s, 0, h - 2, w, 2, kGold); break;   // below: the top border
+    case 1: pk.FillIn(s, w - 2, 0, 2, h, kGold); break;   // right: the left side
+    case 2: pk.FillIn(s, 0, 0, 2, h, kGold); break;       // left: the right side
+    case 3: pk.FillIn(s, 0, 0, w, 2, kGold); break;       // above: the bottom
+    default: break;
+    }
+    return s;
+}
+
+// The town's picture, 2w x 2h texels from (u0, v0) of its page: fields, the river, the roads and
+// the houses round the market in the middle, where the town's cells lie.
+void DrawTownPicture(Packer& pk, int p, int u0, int v0, int w2, int h2, int s)
+{
+    pk.Fill(p, u0, v0, w2, h2, kGrass);
+    for (int yy = 0; yy < h2; yy++) pk.Fill(p, u0 + w2 * 3 / 4 + (yy / (8 * s)) % 3 * s, v0 + yy, 10 * s, 1, kWater);
+    pk.Fill(p, u0, v0 + h2 / 2 - 2 * s, w2, 4 * s, kPath);
+    pk.Fill(p, u0 + w2 / 2 - 2 * s, v0, 4 * s, h2, kPath);
+    pk.Fill(p, u0 + w2 / 2 - 12 * s, v0 + h2 / 2 - 12 * s, 24 * s, 24 * s, kPath);
+    const int houses[][2] = { { -22, -22 }, { 12, -22 }, { -22, 12 }, { 12, 12 }, { 40, -40 }, { -50, 30 } };
+    for (const auto& h : houses) pk.Fill(p, u0 + w2 / 2 + h[0] * s, v0 + h2 / 2 + h[1] * s, 10 * s, 10 * s, kRoof);
+    pk.Fill(p, u0 + w2 / 2 - 3 * s, v0 + h2 / 2 - 3 * s, 6 * s, 6 * s, kWater);
+    pk.Fill(p, u0 + w2 * 3 / 4 - 6 * s, v0 + 20 * s, 8 * s, 8 * s, kGrey);   // the mill by the river
+}
+
+}   // namespace
+
+TplDesc scw_SampleTownMap(bool high)
+{
+    const int s = high ? 2 : 1;
+    TplDesc d;
+    SetPalette(d);
+    Packer pk{ &d };
+    std::vector<SpriteDesc> frame, places;
+    // The picture first, on a page of its own: four quarters of w x h.
+    const int w = 64 * s, h = 60 * s;
+    Sprite picture = pk.Place(2 * w, 2 * h);
+    DrawTownPicture(pk, 0, picture.u, picture.v, 2 * w, 2 * h, s);
+    for (int q = 0; q < 4; q++) {
+        Sprite quarter = picture;
+        quarter.u = u8(picture.u + (q % 2) * w), quarter.v = u8(picture.v + (q / 2) * h);
+        quarter.width = u8(w), quarter.height = u8(h);
+        frame.push_back({ "DREAMER_" + std::to_string(q + 1), quarter });
+    }
+    pk.x = 256;   // the frame on the next page
+    pk.y = 256;
+    // The top border: blocks of 3 x 2 and 2 x 2 pieces, 14 across the screen.
+    const Sprite wide = AddBorder(pk, 24 * s, 12 * s, -1), wideLow = AddBorder(pk, 24 * s, 12 * s, 0);
+    const Sprite narrow = AddBorder(pk, 22 * s, 12 * s, -1), narrowLow = AddBorder(pk, 22 * s, 12 * s, 0);
+    const struct {
+        int block, columns;
+    } blocks[] = { { 1, 3 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { 5, 3 } };
+    char name[32];
+    for (const auto& b : blocks)
+        for (int k = 0; k < 2 * b.columns; k++) {
+            std::snprintf(name, sizeof name, "MAP_OBEN_%d_%c", b.block, 'A' + k);
+            bool low = k >= b.columns;
+            frame.push_back({ name, b.columns == 3 ? (low ? wideLow : wide) : (low ? narrowLow : narrow) });
+        }
+    const Sprite left = AddBorder(pk, 16 * s, 33 * s / 2, 1), right = AddBorder(pk, 16 * s, 33 * s / 2, 2);
+    for (int set = 1; set <= 2; set++)
+        for (int k = 0; k < 3; k++) {
+            std::snprintf(name, sizeof name, "MAP_LINKS_%d_%c", set, 'A' + k);
+            frame.push_back({ name, left });
+            std::snprintf(name, sizeof name, "MAP_RECHTS_%d_%c", set, 'A' + k);
+            frame.push_back({ name, right });
+        }
+    const Sprite bottom = AddBorder(pk, 16 * s, 24 * s - (high ? 12 : 0), 3);
+    for (int set = 1; set <= 2; set++)
+        for (int k = 0; k < 3; k++) {
+            std::snprintf(name, sizeof name, "MAP_UNTEN_%d_%c", set, 'A' + k);
+            frame.push_back({ name, bottom });
+        }
+    frame.push_back({ "MAP_ECKE_LINKSUNTEN", AddBorder(pk, 16 * s, 24 * s - (high ? 12 : 0), -1) });
+    frame.push_back({ "MAP_ECKE_RECHTSUNTEN", AddBorder(pk, 16 * s, 24 * s - (high ? 12 : 0), -1) });
+    // The interior: four sets of parchment shades, their four pieces sharing the texels.
+    const u8 shades[4][2] = { { kParchment, kParchmentDark },
+                              { kParchmentDark, kParchment },
+                              { kParchment, kBrown },
+                              { kParchmentDark, kBrown } };
+    for (int set = 0; set < 4; set++) {
+        Sprite tile = pk.Place(24 * s, 25 * s);
+        pk.FillIn(tile, 0, 0, 24 * s, 25 * s, shades[set][0]);
+        for (int yy = 0; yy < 25 * s; yy += 3)
+            for (int xx = (yy * 7) % 5; xx < 24 * s; xx += 5) pk.FillIn(tile, xx, yy, 1, 1, shades[set][1]);
+        for (int k = 0; k < 4; k++) {
+            std::snprintf(name, sizeof name, "MAP_INNEN_%d_%c", set + 1, 'A' + k);
+            frame.push_back({ name, tile });
+        }
+    }
+    // The places: a marker each at its place on the picture.
+    const struct {
+        const char* name;
+        int x, y;
+        u8 colour;
+    } marks[] = { { "MARKET", 54, 50, kGold }, { "FOUNTAIN", 61, 57, kBlue }, { "MILL", 90, 16, kRed } };
+    for (const auto& m : marks) {
+        Sprite mark = AddDiamond(pk, 8 * s, m.colour);
+        mark.x = i16(m.x * s), mark.y = i16(m.y * s);
+        places.push_back({ m.name, mark });
+    }
+    // The areas: the town in the middle (the hero's cells), the north and south roads (two
+    // rectangles), the fields to the west and the river to the east.
+    std::vector<MapRect> rects = {
+        { 0, 0, 0, i16(40 * s), i16(36 * s), i16(48 * s), i16(48 * s) },
+        { 1, 0, 0, i16(52 * s), 0, i16(24 * s), i16(36 * s) },
+        { 1, 0, 0, i16(52 * s), i16(84 * s), i16(24 * s), i16(36 * s) },
+        { 2, 0, 0, 0, 0, i16(40 * s), i16(120 * s) },
+        { 3, 0, 0, i16(88 * s), 0, i16(40 * s), i16(120 * s) },
+    };
+    d.tail = spw_MenuTail(frame, places, spw_MapAreas({ "MARKET", "ROADS", "FIELDS", "RIVER" }, rects));
+    if (high) tplw_AddHighPages(d, kClear);
+    return d;
+}

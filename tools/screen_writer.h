@@ -9,3 +9,7 @@ TplDesc scw_SampleQuestSet(bool high);
 // GFX\LSM.TPL or GFX\HI\LSM.TPL: the background tiles "LSM_1" .. "LSM_16", the operation icons,
 // the slot icons, the crystals, the box frame "T_DIALOG01" .. "T_DIALOG12" and the font "LSM".
 TplDesc scw_SampleLsmSet(bool high);
+// The map-screen member DREAMER.TPL of LEV\MAP\DREAMER.CMP (LO-RES) or LEV\MAP_HI\DREAMER.CMP: the
+// frame pieces and interior tiles, the picture quarters "DREAMER_1" .. "DREAMER_4" of the sample
+// town, its places "MARKET", "FOUNTAIN" and "MILL" and its areas with their rectangles.
+TplDesc scw_SampleTownMap(bool high);

@@ -34,10 +34,12 @@
 #include "ui/compass.h"
 #include "ui/hud.h"
 #include "ui/items.h"
+#include "ui/questlog.h"
 #include "ui/textbox.h"
 #include "world/camera.h"
 #include "world/ai.h"
 #include "world/creature.h"
+#include "world/keptmap.h"
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/objtype.h"
@@ -655,6 +657,77 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
     ASSERT_FALSE(file.empty()) << name << " missing";
     std::error_code ignored;
     fs::copy_file(file, "endtoend_loadsave.tga", fs::copy_options::overwrite_existing, ignored);
+}
+
+// The quest log and the map screen over the town: two tasks (the test stands in for the scripts
+// that add them), the quest-log key shows them on the parchment, a key closes it, and the map key
+// shows the framed town with the market uncovered round the hero. Frames of both are left as
+// endtoend_questlog.tga and endtoend_mapscreen.tga.
+TEST_F(EndToEndTest, TheQuestLogAndTheMapScreenShowOverTheTown)
+{
+    const int kLog = 30, kClose = 40, kMap = 44;
+    std::vector<u32> recording(kLog, 0);
+    recording.insert(recording.end(), { in_QUESTLOG, in_QUESTLOG << 16 });
+    recording.resize(kClose, 0);
+    recording.insert(recording.end(), { in_ACTION, in_ACTION << 16 });
+    recording.resize(kMap, 0);
+    recording.insert(recording.end(), { in_MAP, in_MAP << 16 });
+    recording.resize(kMap + 30, 0);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    int frame = 0, parchment = 0, logIcons = 0, mapFrame = 0, mapParts = 0, arrow = 0;
+    u32 logMode = 0, afterClose = 0, mapMode = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == kLog - 5) {
+            quest_Add("QUESTLOG_MILL");
+            quest_AddDone("QUESTLOG_MARKET");
+        }
+        app_RunFrame();
+        frame++;
+        if (frame == kClose - 2) {
+            logMode = gGameMode;
+            for (const std::string& l : pkd_DecodeBuckets()) {
+                parchment += l.rfind("100 SPRITE code=0x65", 0) == 0;
+                logIcons += l.rfind("35 SPRITE code=0x65", 0) == 0;
+            }
+        }
+        if (frame == kMap - 1) afterClose = gGameMode;
+        if (frame == kMap + 16) {   // the hero's arrow blinks on
+            mapMode = gGameMode;
+            for (const std::string& l : pkd_DecodeBuckets()) {
+                mapFrame += l.rfind("20 SPRITE code=0x65", 0) == 0;
+                mapParts += l.rfind("19 SPRITE", 0) == 0;
+                arrow += l.rfind("10 ", 0) == 0 && l.find("code=0x32") != std::string::npos;
+            }
+        }
+    }
+    const u32 explored = gMapMarks[0];
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    EXPECT_NE(logMode & mode_QUESTLOG, 0u);
+    EXPECT_EQ(parchment, 60);
+    EXPECT_EQ(logIcons, 2);
+    EXPECT_EQ(afterClose, mode_PLAY);
+    EXPECT_NE(mapMode & mode_MAPSCREEN, 0u);
+    EXPECT_EQ(mapFrame, 28 + 24 + 20 + 96);
+    EXPECT_EQ(explored & 1, 1u) << "the market round the hero";
+    EXPECT_GE(mapParts, 1);
+    EXPECT_EQ(arrow, 3);
+
+    fs::path shots = FindInsensitive(folder_ / "home", "REPLAY");
+    const struct {
+        int frame;
+        const char* copy;
+    } keep[] = { { kClose - 2, "endtoend_questlog.tga" }, { kMap + 16, "endtoend_mapscreen.tga" } };
+    for (const auto& k : keep) {
+        char name[32];
+        std::snprintf(name, sizeof name, "QH_%05d.TGA", k.frame - 1);
+        fs::path file = FindInsensitive(shots, name);
+        ASSERT_FALSE(file.empty()) << name << " missing";
+        std::error_code ignored;
+        fs::copy_file(file, k.copy, fs::copy_options::overwrite_existing, ignored);
+    }
 }
 
 }   // namespace
