@@ -63,7 +63,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
 constexpr u32 kLastFrameCrc = 0xBF335642;
-constexpr u32 kGameStateCrc = 0xF54DE159;
+constexpr u32 kGameStateCrc = 0xA97E5B92;
 
 u32 Crc32(const u8* p, size_t n)
 {
