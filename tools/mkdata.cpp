@@ -38,6 +38,8 @@ static void mkd_WriteLevels(const std::string& out)
     LevelDesc town = levw_SampleTown(16, 16), house = levw_SampleHouse();
     mdw_AddSampleModels(town);   // the HUD models and the hero's cape
     mdw_AddSampleModels(house);
+    mdw_AddWeaponModels(town);   // the melee weapons and the arrow
+    mdw_AddWeaponModels(house);
     std::vector<ArchiveMember> members = {
         { "DREAMER.LEV", levw_Build(town) },
         { "DREAMER_HAUS1.LEV", levw_Build(house) },

@@ -120,10 +120,10 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
     return f;
 }
 
-// A box standing on the ground: four walls and a lid on texture t.
-static Bytes StandingBox(i16 half, i16 height, u16 texture)
+// The four walls and the lid of a box from y0 up to y1 on texture t.
+static std::vector<MeshFaceDesc> BoxFaces(i16 half, i16 y0, i16 y1, u16 texture)
 {
-    std::vector<MeshFaceDesc> faces = { FlatQuad(i16(-half), i16(-half), half, half, height, texture) };
+    std::vector<MeshFaceDesc> faces = { FlatQuad(i16(-half), i16(-half), half, half, y1, texture) };
     const i16 corners[5][2] = { { i16(-half), i16(-half) },
                                 { half, i16(-half) },
                                 { half, half },
@@ -133,13 +133,19 @@ static Bytes StandingBox(i16 half, i16 height, u16 texture)
         MeshFaceDesc f = faces[0];
         const i16* a = corners[side];
         const i16* b = corners[side + 1];
-        const i16 v[4][3] = { { a[0], height, a[1] }, { b[0], height, b[1] }, { a[0], 0, a[1] }, { b[0], 0, b[1] } };
+        const i16 v[4][3] = { { a[0], y1, a[1] }, { b[0], y1, b[1] }, { a[0], y0, a[1] }, { b[0], y0, b[1] } };
         for (int k = 0; k < 4; k++)
             for (int c = 0; c < 3; c++) f.v[k][c] = v[k][c];
         faces.push_back(f);
     }
+    return faces;
+}
+
+// A box standing on the ground: four walls and a lid on texture t.
+static Bytes StandingBox(i16 half, i16 height, u16 texture)
+{
     const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, height, half };
-    return mdw_RigidModel(c1, c2, half, 0, faces);
+    return mdw_RigidModel(c1, c2, half, 0, BoxFaces(half, 0, height, texture));
 }
 
 void mdw_AddSampleModels(LevelDesc& level)
@@ -225,4 +231,27 @@ void mdw_AddSampleModels(LevelDesc& level)
     level.modelNames.push_back("CHESTA");
     level.rigidModels.push_back(StandingBox(640, 256, 0));
     level.modelNames.push_back("CHESTB");
+}
+
+void mdw_AddWeaponModels(LevelDesc& level)
+{
+    // A shaft on the town's stone and a head on its grass: the blades are all shaft, the three heavy
+    // weapons carry a head at the top; the arrow is a thin shaft.
+    const struct {
+        const char* name;
+        i16 shaft, length, head, headLength;
+    } kWeapons[] = { { "WARDAGGER", 40, 700, 0, 0 },          { "WARBLADE", 48, 1200, 0, 0 },
+                     { "WARMACESPIKED", 40, 1000, 160, 300 }, { "WARHAMMER", 40, 1000, 192, 256 },
+                     { "WARAXE", 40, 1000, 224, 200 },        { "ARROW", 16, 1024, 0, 0 } };
+    for (const auto& w : kWeapons) {
+        std::vector<MeshFaceDesc> faces = BoxFaces(w.shaft, 0, w.length, 1);
+        if (w.head) {
+            std::vector<MeshFaceDesc> head = BoxFaces(w.head, i16(w.length - w.headLength), w.length, 0);
+            faces.insert(faces.end(), head.begin(), head.end());
+        }
+        i16 half = w.head ? w.head : w.shaft;
+        const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, w.length, half };
+        level.rigidModels.push_back(mdw_RigidModel(c1, c2, i16(w.length / 2), 0, faces));
+        level.modelNames.push_back(w.name);
+    }
 }

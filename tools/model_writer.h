@@ -42,3 +42,6 @@ struct LevelDesc;
 // "RADAR_WAVE" and the hero's cape "ODRICKCAPE" (animated model, set with the looping "CAPE"),
 // added to a level (its texture list gains "ODRICK_CAPE").
 void mdw_AddSampleModels(LevelDesc& level);
+// The five melee weapons "WARDAGGER", "WARBLADE", "WARMACESPIKED", "WARHAMMER", "WARAXE" and the
+// bow's and dart traps' "ARROW", added to a level.
+void mdw_AddWeaponModels(LevelDesc& level);

@@ -77,6 +77,15 @@ static CreatureRule TownCreature(const char* name, u8 level, u32 hitDice, u16 ex
     return r;
 }
 
+// An attack whose damage is all of one type (2 fire, 3 cold).
+static AttackRule Typed(const char* name, u32 dice, int type)
+{
+    AttackRule a = rulw_Attack(name, dice, dice, 2);
+    a.shares[0] = 0;
+    a.shares[type] = 100;
+    return a;
+}
+
 Bytes rulw_SampleTown()
 {
     // Dice words: count | sides << 8. The town's rat bites from two cells (the hero's touch keeps it a
@@ -91,7 +100,14 @@ Bytes rulw_SampleTown()
                         rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3),
-                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2) });
+                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2),
+                        // The hero's other melee weapons, his three arrows (the fire arrow burns, the
+                        // water arrow is cold) and the fire and dart traps.
+                        rulw_Attack("W_DAGGER", 0x0106, 0x0104, 0), rulw_Attack("W_MACE", 0x0208, 0x0206, 0),
+                        rulw_Attack("W_HAMMER", 0x020A, 0x0208, 0), rulw_Attack("W_AXE", 0x030A, 0x0308, 0),
+                        rulw_Attack("W_ARROW_BROAD", 0x0106, 0x0106, 0), Typed("W_ARROW_FIRE", 0x0108, 2),
+                        Typed("W_ARROW_WATER", 0x0108, 3), Typed("W_FIRETRAP", 0x0206, 2),
+                        rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2) });
 }
 
 // The worn items' protection: how much of each damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison)

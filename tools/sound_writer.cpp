@@ -115,7 +115,19 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     for (const auto& c : creature) out.push_back(sndw_Sound(c.name, sndw_Tone(r, c.hz, c.ms, 8000), r));
     const char* hits[] = { "SWORDHIT", "HAMMERHIT", "AXEHIT", "ARROWHIT", "TRASHY_TRASH" };
     for (const char* name : hits) out.push_back(sndw_Sound(name, sndw_Noise(r, 110, 9000, seed++), r));
-    // The lava vent: the burst's roar on its way up and the blast where it lands.
+    // The weapons' swings (blades, heavy weapons, the bow and the darts), the heavy weapons' punch,
+    // the power blade's whirr and the rising charge.
+    const struct {
+        const char* name;
+        int ms, volume;
+    } swings[] = { { "SWORD", 160, 6000 },
+                   { "AXE", 220, 7000 },
+                   { "ARROW", 120, 5000 },
+                   { "PUNCH", 140, 10000 },
+                   { "SWORD2", 400, 7000 } };
+    for (const auto& w : swings) out.push_back(sndw_Sound(w.name, sndw_Noise(r, w.ms, w.volume, seed++), r));
+    out.push_back(sndw_Sound("POWER_UP", sndw_Tone(r, 440, 900, 6000), r));
+    // The lava vent and the fire traps: the fireball's roar on its way and the blast where it lands.
     out.push_back(sndw_Sound("FIRECAST", sndw_Noise(r, 600, 5000, seed++), r));
     out.push_back(sndw_Sound("EXPLO01", sndw_Noise(r, 400, 11000, seed++), r));
     // The magic torch's burning loop and the fountain's draught.

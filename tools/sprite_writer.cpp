@@ -452,6 +452,7 @@ TplDesc spw_SampleLevelSet(bool high)
     }
     p1.Fill(128 + 7, 96, 2, 16, kRed), p1.Fill(128, 96 + 7, 16, 2, kRed);
     add("DUSTSTAR_RED", 1, 128, 96, 16, 16);
+    add("DUSTSTAR_RED_RED", 1, 128, 96, 16, 16);   // the melee drain's hit points
     // The town's pickups: a turning coin (four frames) and a healing potion.
     AnimSetDesc items{ "ITEMS", { { "GOLDCOIN", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) items.frames.push_back(spw_Frame(0, 160, 0, 16, 16, 2));
