@@ -331,6 +331,34 @@ TEST_F(LoadSaveTest, ExitOverPlayReturnsToPlayAndAfterDeathToTheStartMenu)
 
 namespace {
 
+// In pointer mode the pointer chooses among the slots the operation allows; the right button
+// held goes back to the list.
+TEST_F(LoadSaveTest, ThePointerChoosesAllowedRowsAndTheRightButtonGoesBack)
+{
+    WriteSlot(2, SlotState(10));
+    WriteSlot(5, SlotState(10));
+    Open();
+    lsm_OnMenuChoice(0);
+    ASSERT_EQ(gLsm.slot, 2);
+    gSettingsWord |= MOUSE_STEERING;
+    const struct {
+        int row, expected;
+    } cases[] = { { 5, 5 }, { 3, 5 }, { 2, 2 }, { 9, 2 } };   // free rows are not chosen for loading
+    for (const auto& c : cases) {
+        gMousePos[0] = i16(200 * 640 / 1000);
+        gMousePos[1] = i16((150 + 55 * c.row) * 640 / 1000);
+        Frame();
+        EXPECT_EQ(gLsm.slot, c.expected) << "row " << c.row;
+    }
+    gPrevInputWord = in_MOUSEWALK;
+    gInputWord = 0;
+    dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+    ren_StartFrame();
+    lsm_Update();
+    EXPECT_EQ(gLsm.operation, lsm_NONE);
+    gSettingsWord &= ~MOUSE_STEERING;
+}
+
 // The grab for a save is taken only where it fits the thumbnail; elsewhere the save has none.
 TEST_F(LoadSaveTest, TheGrabIsTakenOnlyWhereItFitsTheThumbnail)
 {
