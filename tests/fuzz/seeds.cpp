@@ -11,6 +11,7 @@
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/screen_writer.h"
 #include "tools/shell_writers.h"
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
     Seed(out, "textureset", "town", tplw_Build(spw_SampleLevelSet(false)));
     Seed(out, "menubank", "map", MenuSet(true));
     Seed(out, "menubank", "menu", MenuSet(false));
+    Seed(out, "menubank", "town_map", tplw_Build(scw_SampleTownMap(false)));
+    Seed(out, "menubank", "quest", tplw_Build(scw_SampleQuestSet(false)));
+    Seed(out, "menubank", "lsm", tplw_Build(scw_SampleLsmSet(false)));
     Seed(out, "rules", "town", rulw_SampleTown());
     Seed(out, "settings", "current", shw_SettingsFile(SettingsRecord{}, nullptr));
     Seed(out, "settings", "old", shw_OldSettingsFile(OldSettings{}));
