@@ -5,6 +5,9 @@
 
 struct GameObject;
 
+extern i32 gShieldStrength;           // non-zero while a shield is up
+extern GameObject* gCurrentTornado;   // the one tornado there may be, or null
+
 void spl_CastMeteorRain(GameObject* caster, int headingOffset);
 void spl_CastTornado(GameObject* caster, int headingOffset);
 void spl_CastShield(GameObject* caster, int headingOffset);

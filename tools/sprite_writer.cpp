@@ -181,6 +181,90 @@ u16 Texel16(const u8* rgb, bool opaque)
     return u16((opaque ? 0x8000 : 0) | (rgb[0] >> 3) << 10 | (rgb[1] >> 3) << 5 | (rgb[2] >> 3));
 }
 
+// The in-game menu's page (texture 2): the panel's rails and slot rows, the three screen buttons,
+// the crystal icons, the level-up arrows, the trader's mark and the pixel dust's specks. Sized for a
+// 640-wide screen, where a grid cell is 32 pixels.
+void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
+{
+    Canvas p{ &page };
+    auto add = [&](const char* name, int u, int v, int w, int h) {
+        sprites.push_back({ name, spw_Sprite(2, u8(u), u8(v), u8(w), u8(h)) });
+    };
+    // Rails: a brown bar with a gold groove and rivets; the second piece runs on to the screen edge.
+    const struct {
+        const char* name;
+        int v, w;
+    } rails[] = { { "INVENT_SCHIENE_OBEN_1", 0, 128 },
+                  { "INVENT_SCHIENE_OBEN_2", 8, 80 },
+                  { "INVENT_SCHIENE_UNTEN_1", 16, 128 },
+                  { "INVENT_SCHIENE_UNTEN_2", 24, 80 } };
+    for (const auto& r : rails) {
+        p.Fill(0, r.v, r.w, 8, kBrown), p.Fill(0, r.v + 3, r.w, 2, kGold);
+        for (int x = 6; x < r.w; x += 24) p.Fill(x, r.v + 1, 2, 2, kGrey0 + 28), p.Fill(x, r.v + 5, 2, 2, kGrey0 + 28);
+        add(r.name, 0, r.v, r.w, 8);
+    }
+    // The slot column: a cap above and below, and a row of three cell frames for each grid row.
+    p.Fill(128, 0, 104, 8, kBrown), p.Fill(130, 5, 100, 3, kGold);
+    add("INVENT_SLOTS_OBEN", 128, 0, 104, 8);
+    p.Fill(128, 8, 104, 8, kBrown), p.Fill(130, 8, 100, 3, kGold);
+    add("INVENT_SLOTS_UNTEN", 128, 8, 104, 8);
+    p.Fill(0, 32, 104, 32, kBrown);
+    for (int c = 0; c < 3; c++) p.Fill(4 + 32 * c, 33, 30, 30, kGrey0 + 10), p.Fill(6 + 32 * c, 35, 26, 26, kGrey0 + 3);
+    add("INVENT_SLOTS_MITTE_1", 0, 32, 104, 32);
+    // The screen buttons: a map with a red route, a book, a save disk.
+    p.Fill(104, 32, 32, 32, kGold), p.Fill(106, 34, 28, 28, kSkin);
+    for (int i = 0; i < 20; i++) p.Fill(108 + i, 40 + (i * 7) % 16, 3, 2, kRed);
+    add("ICON_MAP", 104, 32, 32, 32);
+    p.Fill(138, 34, 28, 28, kDarkRed), p.Fill(150, 34, 4, 28, kGold);
+    for (int y = 40; y < 58; y += 4) p.Fill(141, y, 7, 1, kGold), p.Fill(156, y, 7, 1, kGold);
+    add("ICON_QUESTLOG", 136, 32, 32, 32);
+    p.Fill(170, 34, 28, 28, kDarkBlue), p.Fill(176, 34, 16, 10, kGrey0 + 26), p.Fill(174, 50, 20, 12, kWhite);
+    add("ICON_LSM", 168, 32, 32, 32);
+    // The crystals: a diamond each with a white core.
+    const u8 crystals[5] = { kGreen, kGold, kBlue, kRed, kWhite };
+    const char* names[5] = { "ICON_CRYSTAL_GREEN", "ICON_CRYSTAL_YELLOW", "ICON_CRYSTAL_BLUE", "ICON_CRYSTAL_RED",
+                             "ICON_CRYSTAL_WHITE" };
+    for (int k = 0; k < 5; k++) {
+        for (int y = 0; y < 24; y++) {
+            int half = y < 12 ? y * 7 / 12 + 1 : (23 - y) * 7 / 12 + 1;
+            bool core = y > 8 && y < 15 && half > 3;
+            p.Fill(16 * k + 8 - half, 64 + y, 2 * half, 1, crystals[k]);
+            if (core) p.Fill(16 * k + 7, 64 + y, 2, 1, k == 4 ? kGrey0 + 20 : kWhite);
+        }
+        add(names[k], 16 * k, 64, 16, 24);
+    }
+    // The level-up arrows, left and right.
+    for (int x = 0; x < 12; x++) {
+        int half = x / 2;
+        p.Fill(80 + x, 64 + 6 - half, 1, 2 * half + 1, kGold);
+        p.Fill(96 + 11 - x, 64 + 6 - half, 1, 2 * half + 1, kGold);
+    }
+    add("MENUEARROW_1", 80, 64, 12, 12);
+    add("MENUEARROW_2", 96, 64, 12, 12);
+    // What the trader does not take: a red cross.
+    for (int i = 0; i < 28; i++) p.Fill(114 + i, 66 + i, 3, 3, kRed), p.Fill(114 + 27 - i, 66 + i, 3, 3, kRed);
+    add("NOTRADE", 112, 64, 32, 32);
+    // Two more weapons' icons for the weapon ring: a long blade and a mace head.
+    p.Disc(144, 64, 16, [](int d2, int r2) { return d2 < r2 / 2 ? kWhite : kGrey0 + 20; });
+    p.Fill(151, 64, 2, 16, kBrown);
+    add("ICON_WP_LONGSWORD", 144, 64, 16, 16);
+    p.Disc(160, 64, 16, [](int d2, int r2) { return d2 < r2 / 3 ? kGold : kBrown; });
+    add("ICON_WP_WARMACE", 160, 64, 16, 16);
+    // The arrows' and the chalk's icons for the trader's goods.
+    const u8 tips[2] = { kGrey0 + 26, kOrange };
+    const char* arrows[2] = { "ICON_WP_AMMO_BROAD", "ICON_WP_AMMO_FIRE" };
+    for (int k = 0; k < 2; k++) {
+        for (int i = 0; i < 12; i++) p.Fill(176 + 16 * k + 2 + i, 64 + 13 - i, 2, 2, kBrown);
+        p.Fill(176 + 16 * k + 11, 64 + 1, 4, 4, tips[k]);
+        add(arrows[k], 176 + 16 * k, 64, 16, 16);
+    }
+    p.Fill(210, 68, 12, 8, kWhite), p.Fill(210, 74, 12, 2, kGrey0 + 20);
+    add("ICON_CHALK", 208, 64, 16, 16);
+    // Pixel dust: a few white specks per frame, scattered differently in each.
+    for (int f = 0; f < 4; f++)
+        for (int k = 0; k < 5; k++) p.Put(192 + 8 * f + (k * 3 + f * 5) % 8, (k * 5 + f * 3 + 1) % 8, kWhite);
+}
+
 }   // namespace
 
 TplDesc spw_SampleLevelSet(bool high)
@@ -200,7 +284,7 @@ TplDesc spw_SampleLevelSet(bool high)
         s[0] = s[1] = u8(90 + i * 6), s[2] = u8(100 + i * 6);
     }
     d.palette[3 * 255 + 0] = 255, d.palette[3 * 255 + 2] = 255;
-    d.pages8.assign(2, Bytes(TPLW_PAGE8, kClear));
+    d.pages8.assign(3, Bytes(TPLW_PAGE8, kClear));
     Canvas p0{ &d.pages8[0] }, p1{ &d.pages8[1] };
 
     std::vector<SpriteDesc> sprites;
@@ -468,9 +552,10 @@ TplDesc spw_SampleLevelSet(bool high)
         p1.Fill(192 + 8 - half, 96 + y, 2 * half, 1, y > 8 && y < 15 && half > 2 ? kWhite : kGreen);
     }
     AnimSetDesc crystal{ "CRYSTAL_GREEN", { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, 192, 96, 16, 24, 0) } };
-    // The menu's pixel dust: four small specks on the blood drop's corner of page 0.
+    // The menu's pixel dust: four frames of scattered specks on the menu's page.
     AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
-    for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(0, u8(72 + 2 * f), 224, 2, 2, 2));
+    for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(2, u8(192 + 8 * f), 0, 8, 8, 2));
+    DrawMenuPage(d.pages8[2], sprites);
     // The options panel's slider on page 1: two end caps, the bar piece and the arrow above it.
     p1.Fill(0, 224, 8, 16, kGold), p1.Fill(2, 226, 4, 12, kBrown);
     add("OPTIONSLIDER_LINKS", 1, 0, 224, 8, 16);

@@ -122,11 +122,17 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
     const struct {
         const char* key;
         const char16_t* name;
-    } items[] = {
-        { "WP_DAGGER", u"A dagger." },        { "WP_AMMO_BROAD", u"Arrows." }, { "HEAL_POTION", u"A healing potion." },
-        { "MANA_POTION", u"A mana potion." }, { "TORCH_OFF", u"A torch." },    { "CHALK", u"Chalk." },
-        { "GOLDCOIN", u"Gold coins." }
-    };
+    } items[] = { { "WP_DAGGER", u"A dagger." },
+                  { "WP_AMMO_BROAD", u"Arrows." },
+                  { "HEAL_POTION", u"A healing potion." },
+                  { "MANA_POTION", u"A mana potion." },
+                  { "TORCH_OFF", u"A torch." },
+                  { "CHALK", u"Chalk." },
+                  { "GOLDCOIN", u"Gold coins." },
+                  { "WP_LONGSWORD", u"A long sword." },
+                  { "WP_WARMACE", u"A war mace." },
+                  { "WP_AMMO_FIRE", u"Fire arrows." },
+                  { "CRYSTAL_GREEN", u"The green crystal." } };
     for (const auto& it : items)
         for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
             e.push_back({ std::string(prefix) + it.key, it.name });

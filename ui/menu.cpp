@@ -6,21 +6,25 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "hero/areaspells.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/prim.h"
+#include "render/screenfx.h"
 #include "render/vfx.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
+#include "ui/font.h"
 #include "ui/items.h"
 #include "ui/mapscreen.h"
 #include "ui/quickslot.h"
 #include "ui/ringselect.h"
 #include "ui/textbox.h"
 #include "ui/trader.h"
+#include "world/objdraw.h"
 #include "world/object.h"
 #include "world/pickups.h"
 
@@ -141,10 +145,23 @@ void OpenMenu()
     inv_UpdateDescription();
 }
 
+// Leaving the menu ends the shield and shortens the tornado unless the spell chosen is the one.
+void EndUnchosenSpells()
+{
+    constexpr u8 SPELL_TORNADO = 3, SPELL_SHIELD = 6;
+    constexpr u16 TORNADO_CUT = 360;
+    if (gHeroGear.spell != SPELL_SHIELD) gShieldStrength = 0;
+    if (gHeroGear.spell != SPELL_TORNADO && gCurrentTornado && gCurrentTornado->life > TORNADO_CUT) {
+        gCurrentTornado->life = TORNADO_CUT;
+        gCurrentTornado = nullptr;
+    }
+}
+
 void FinishClosing()
 {
     if (gMenu.help) dlg_CloseBox(gMenu.help);
     gMenu.help = nullptr;
+    EndUnchosenSpells();
     gMenu.open = 0;
     gGameMode &= ~(mode_LEVELUP | mode_TRADER);
 }
@@ -329,31 +346,158 @@ void CursorRect()
         fx_DrawBoxShaded(kShade, i16(x), i16(y), w, h, 5);
 }
 
+i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The panel's pieces are drawn for a 640-wide screen and scaled with it.
+int PanelScale() { return 256 * gScreenWidth / 640; }
+
+void DrawPiece(Sprite* s, int x, int y, int bucket, u32 colour = 0x808080)
+{
+    if (!s) return;
+    int k = PanelScale();
+    inv_DrawIconScaled(s, x + s->width * k / 512, y + s->height * k / 512, bucket, k, colour, 0);
+}
+
+int PanelX() { return (1200 - 515 * Sine(Clamp(gMenuSlide, 0, 1024)) / 4096) * gScreenWidth / 1000; }
+// The slot column follows the panel 500 slide units later and rests 35 further right.
+int SlotX() { return (1235 - 515 * Sine(Clamp(gMenuSlide - 500, 0, 1024)) / 4096) * gScreenWidth / 1000; }
+
+// A field's centre as it slides in with the panel.
+void PanelFieldCentre(const char* name, int* x, int* y)
+{
+    const MenuField* f = inv_FindField(name);
+    int W = gScreenWidth;
+    *x = f ? PanelX() - 685 * W / 1000 + (f->x + f->width / 2) * W / 1000 : 0;
+    *y = f ? (f->y + f->height / 2) * W / 1000 : 0;
+}
+
+void DrawRails()
+{
+    static const char* const kRails[4] = { "INVENT_SCHIENE_OBEN_1", "INVENT_SCHIENE_OBEN_2", "INVENT_SCHIENE_UNTEN_1",
+                                           "INVENT_SCHIENE_UNTEN_2" };
+    int W = gScreenWidth, k = PanelScale(), top = 49 * W / 1000, bottom = 499 * W / 1000;
+    for (int pair = 0; pair < 2; pair++) {
+        Sprite* a = anm_FindSprite(kRails[2 * pair]);
+        Sprite* b = anm_FindSprite(kRails[2 * pair + 1]);
+        int h = a ? a->height * k / 256 : 0;
+        int y = pair == 0 ? top - h - 10 * W / 1000 : bottom + 10 * W / 1000;
+        int x = PanelX();
+        DrawPiece(a, x, y, 11);
+        if (a) x += a->width * k / 256;
+        DrawPiece(b, x, y, 11);
+    }
+}
+
+void DrawSlotColumn()
+{
+    int W = gScreenWidth, k = PanelScale(), x = SlotX(), y = 49 * W / 1000, cell = 50 * W / 1000;
+    Sprite* cap = anm_FindSprite("INVENT_SLOTS_OBEN");
+    if (cap) DrawPiece(cap, x, y - cap->height * k / 256, 11);
+    Sprite* row = anm_FindSprite("INVENT_SLOTS_MITTE_1");
+    for (int r = 0; r < GRID_ROWS; r++) DrawPiece(row, x, y + r * cell, 11);
+    DrawPiece(anm_FindSprite("INVENT_SLOTS_UNTEN"), x, y + GRID_ROWS * cell, 11);
+}
+
+// The map, quest-log and load/save buttons at their fields; the owned crystals below the grid,
+// each over a glow of its colour pulsing with the cursor.
+void DrawButtonsAndCrystals()
+{
+    static const char* const kButtons[3][2] = { { "ICON_MAP", "IS_MAP" },
+                                                { "ICON_QUESTLOG", "IS_QUESTLOG" },
+                                                { "ICON_LSM", "IS_LSM" } };
+    int k = PanelScale();
+    for (const auto& b : kButtons) {
+        int x, y;
+        PanelFieldCentre(b[1], &x, &y);
+        inv_DrawIcon(anm_FindSprite(b[0]), x, y, 10, k, 0x808080, 0);
+    }
+    static const struct {
+        const char *item, *icon;
+        u8 r, g, b;
+    } kCrystals[5] = { { "CRYSTAL_GREEN", "ICON_CRYSTAL_GREEN", 40, 200, 60 },
+                       { "CRYSTAL_YELLOW", "ICON_CRYSTAL_YELLOW", 240, 200, 40 },
+                       { "CRYSTAL_BLUE", "ICON_CRYSTAL_BLUE", 40, 80, 230 },
+                       { "CRYSTAL_RED", "ICON_CRYSTAL_RED", 220, 30, 30 },
+                       { "CRYSTAL_WHITE", "ICON_CRYSTAL_WHITE", 200, 200, 200 } };
+    int W = gScreenWidth, y = 530 * W / 1000;
+    for (int i = 0; i < 5; i++) {
+        if (inv_GetCount(kCrystals[i].item) <= 0) continue;
+        int x = SlotX() + (20 + 30 * i) * W / 1000;
+        int pulse = 2048 + (Sine(gMenuCursorPhase + i * 819) + 4096) / 4;   // 0.5 .. 1 in 4096ths
+        u32 size = u32(24 * W / 640 * pulse / 4096 + 8 * W / 640);
+        scrfx_DrawGlow(x, y, 11, size, kCrystals[i].r * pulse / 4096, kCrystals[i].g * pulse / 4096,
+                       kCrystals[i].b * pulse / 4096, gfl_GLOW, 0);
+        inv_DrawIcon(anm_FindSprite(kCrystals[i].icon), x, y, 10, k, 0x808080, 0);
+    }
+}
+
 void DrawGrid()
 {
-    int W = gScreenWidth, cell = 50 * W / 1000;
-    int px = (1200 - 515 * Sine(gMenuSlide) / 4096) * W / 1000 + 35 * W / 1000;
+    DrawRails();
+    DrawSlotColumn();
     Sprite* lit = (gHeroGear.protection & 0x80) && gMapDarkness ? anm_FindSprite("TORCH_ON") : nullptr;
     for (int i = 0; i < INVENTORY_GRID_SIZE; i++) {
         ItemCount* row = gInventoryGrid[i];
         if (!row) continue;
-        int x = px + (i % GRID_COLUMNS) * cell + cell / 2, y = 49 * W / 1000 + (i / GRID_COLUMNS) * cell + cell / 2;
+        int x, y;
+        inv_GridCellCentre(i, &x, &y);
         Sprite* icon = (lit && std::strcmp(row->key, "TORCH_OFF") == 0) ? lit : row->icon;
         inv_DrawIcon(icon, x, y, 10, 256, 0x808080, 0);
+        if (row->count >= 2 && row->count != 255) inv_DrawCount(row->count, x, y);
     }
+    DrawButtonsAndCrystals();
     if (gGameMode & mode_TRADER) inv_DrawTraderGoods();
 }
 
+// The level-up arrows beside the current bar, dimmed where no point can go that way.
+void DrawLevelUpArrows(int bar)
+{
+    const MenuField* f = gMenu.field;
+    Sprite* left = anm_FindSprite("MENUEARROW_1");
+    Sprite* right = anm_FindSprite("MENUEARROW_2");
+    if (!f) return;
+    int W = gScreenWidth, k = PanelScale();
+    int y = (f->y + f->height / 2) * W / 1000;
+    bool canLower = gLevelUpRaised[bar] > 0, canRaise = gLevelUpFreePoints > 0 && gLevelUpMayTake[bar] > 0;
+    if (left)
+        inv_DrawIconScaled(left, f->x * W / 1000 - left->width * k / 512, y, 5, k, canLower ? 0x808080 : 0x282828, 0);
+    if (right)
+        inv_DrawIconScaled(right, (f->x + f->width) * W / 1000 + right->width * k / 512, y, 5, k,
+                           canRaise ? 0x808080 : 0x282828, 0);
+}
+
+// The menu's sprite objects move and animate while the world stays paused.
 void RunMenuSprites()
 {
+    u32 pause = gPauseWord;
+    gPauseWord = 0;
     for (GameObject& o : gMenuSprites) {
         if (!(o.flagsA & ofa_ACTIVE)) continue;
         if (o.behave) o.behave(&o);
+        if (!(o.flagsA & ofa_REMOVED) && o.kind == okd_SPRITE) obj_DrawSprite(&o);
         if (o.flagsA & ofa_REMOVED) o = GameObject{};
     }
+    gPauseWord = pause;
 }
 
 }   // namespace
+
+void inv_GridCellCentre(int cell, int* x, int* y)
+{
+    int W = gScreenWidth, size = 50 * W / 1000;
+    *x = SlotX() + 5 * W / 1000 + (cell % GRID_COLUMNS) * size + size / 2;
+    *y = 49 * W / 1000 + (cell / GRID_COLUMNS) * size + size / 2;
+}
+
+void inv_DrawCount(int n, int x, int y)
+{
+    Font* font = dlg_FindFont("STATUS");
+    if (!font) return;
+    char16_t digits[8];
+    inv_FormatNumber(n, digits);
+    int half = 25 * gScreenWidth / 1000;
+    dlg_DrawText(font, digits, x + half - 2, y + half - font->lineHeight - 1, 9, 128, 128, 128, 1, txf_RIGHT);
+}
 
 MenuField* inv_FindField(const char* name)
 {
@@ -456,6 +600,7 @@ void inv_HandleInput()
         if (bar >= 0 && bar < 4) {
             if (input & in_LEFT) ChangeAttribute(bar, -1);
             if (input & in_RIGHT) ChangeAttribute(bar, 1);
+            DrawLevelUpArrows(bar);
         }
         if ((input & in_INVENTORY) || button) {
             EndLevelUp();

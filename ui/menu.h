@@ -73,6 +73,10 @@ MenuField* inv_FindField(const char* name);
 // Shows `key` in the help box (kept in gMenu.helpKey).
 void inv_SetHelpText(const char* key);
 void inv_PlayMenuSound(const char* name);
+// Where grid cell `cell` of the hero's grid is drawn, sliding in with the panel (its centre).
+void inv_GridCellCentre(int cell, int* x, int* y);
+// A cell's count in the status font at the lower right of a cell centred on (x, y).
+void inv_DrawCount(int n, int x, int y);
 // The first free menu sprite object, or null.
 GameObject* inv_AllocMenuSprite();
 // Applies the automatic level gains: free points and what each attribute may take.

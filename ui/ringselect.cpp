@@ -86,7 +86,7 @@ void DrawEntries()
         inv_RingEntryPos(i, &x, &y);
         y += Sine(s.bob[i]) * 2 / 4096;
         u32 c = u32(grey) | u32(grey) << 8 | u32(grey) << 16;
-        inv_DrawIconScaled(r->icons[i], x, y, 4, 256, c, 0);
+        inv_DrawIconScaled(r->icons[i], x, y, 4, 256, c, 0x2);   // over a dark square
     }
 }
 
@@ -176,11 +176,18 @@ void inv_StartPixelDust()
         if (!o) continue;
         int x, y;
         inv_RingEntryPos(i, &x, &y);
+        // A screen sprite: its place in the screen fields, y also kept in sixteenths of a pixel.
         o->kind = okd_SPRITE;
+        o->flagsA |= ofa_WALKING | ofa_LIGHTMODE | ofa_SEMI;
+        o->flagsB |= ofb_STATIC;
+        o->blend = 1;   // added to what lies below: the dust fades out with its colour
         o->pos[0] = x, o->pos[1] = y * 16, o->pos[2] = 0;
+        o->screen[0] = i16(x), o->screen[1] = i16(y), o->screen[2] = 0;
         SpriteAnimState& a = o->visual.sprite.anim;
-        a.set = i8(set), a.anim = i8(anim), a.shownAnim = -1;
-        a.frame = i8(mth_Rand() % 8);
+        a.set = i8(set), a.anim = i8(anim), a.shownAnim = i8(anim);
+        int frames = anim >= 0 ? anm_SetAnims(&gAnimSets[set])[anim].frameCount : 1;
+        a.frame = i8(mth_Rand() % (frames > 0 ? frames : 1));
+        a.timer = 0;
         a.speed = i16(32 + mth_Rand() % 16);
         o->scale[0] = o->scale[1] = o->scale[2] = u16(300 + mth_Rand() % 128);
         o->depthBias = i16(8 - s.brightness[i] / 64);
@@ -202,4 +209,5 @@ void inv_PixelDustBehaviour(GameObject* obj)
     }
     obj->colour[0] = obj->colour[1] = u8(t / 16), obj->colour[2] = u8(t / 8 > 255 ? 255 : t / 8);
     obj->pos[1] += gFrameStep * 64 / 4096;
+    obj->screen[1] = i16(obj->pos[1] >> 4);
 }

@@ -180,11 +180,13 @@ void inv_DrawTraderGoods()
         int x = bx + FIRST_CELL_X * W / 1000 + (i % GOODS_SIDE) * (cell + 1) + cell / 2;
         int y = by + FIRST_CELL_Y * W / 1000 + (i / GOODS_SIDE) * (cell + 1) + cell / 2;
         inv_DrawIcon(row->icon, x, y, 10, 256, 0x808080, 0);
+        if (Good(i)->stock > 1) inv_DrawCount(Good(i)->stock, x, y);
     }
     Sprite* mark = anm_FindSprite("NOTRADE");
     for (int c = 0; mark && c < INVENTORY_GRID_SIZE; c++) {
         if (!gInventoryGrid[c] || inv_TraderFindKind(HeroKind(c)) >= 0) continue;
-        int x = 725 * W / 1000 + (c % 3) * cell + cell / 2, y = 49 * W / 1000 + (c / 3) * cell + cell / 2;
-        inv_DrawIcon(mark, x, y, 9, 256, 0x808080, 0);
+        int x, y;
+        inv_GridCellCentre(c, &x, &y);
+        inv_DrawIcon(mark, x, y, 9, 256 * W / 640, 0x808080, 0);
     }
 }

@@ -163,6 +163,10 @@ static bool OnViewport(const TexQuad& q)
     return false;
 }
 
+// A sprite placed on the screen by its owner, not in the world: its screen fields are its place
+// (the menu's pixel dust).
+static bool ScreenSprite(const GameObject* o) { return (o->flagsB & (ofb_STATIC | ofb_ATTACHED)) == ofb_STATIC; }
+
 // Screen position, pixel scale and bucket; false when the sprite is too near, too far or hidden.
 static bool PlaceSprite(GameObject* o, SpriteView* v)
 {
@@ -200,7 +204,9 @@ static bool PlaceSprite(GameObject* o, SpriteView* v)
         o->screen[2] = (i16)v->bucket;
     }
     o->pos[1] = y;
-    return v->bucket >= SPRITE_NEAR && v->bucket <= REN_FAR && !(o->flagsA & ofa_NODRAW);
+    // A screen sprite of its own (the menu's) lies on the near buckets the world's sprites never use.
+    i32 nearest = ScreenSprite(o) ? 0 : SPRITE_NEAR;
+    return v->bucket >= nearest && v->bucket <= REN_FAR && !(o->flagsA & ofa_NODRAW);
 }
 
 static void ShapeQuad(GameObject* o, SpriteView* v)
@@ -303,7 +309,7 @@ static void DrawLit(GameObject* o, SpriteView* v, u8 code, u8 flags, int bucket)
     if (o->flagsA & ofa_JITTER) Jitter(&q, v->frame);
     PrimFlatTexQuad* p = ren_PushTexQuad(q, code, flags, bucket);
     if (!p) return;
-    FadeWithDistance(&p->p, o->pos);
+    if (!ScreenSprite(o)) FadeWithDistance(&p->p, o->pos);
     if (p->p.r <= 128 && p->p.g <= 128 && p->p.b <= 128) return;
     // Overbright: the picture goes on top of itself with what is left above 128.
     p->p.code |= prm_SEMI;

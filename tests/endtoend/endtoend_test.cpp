@@ -34,7 +34,10 @@
 #include "ui/compass.h"
 #include "ui/hud.h"
 #include "ui/items.h"
+#include "ui/menu.h"
 #include "ui/questlog.h"
+#include "ui/quickslot.h"
+#include "ui/trader.h"
 #include "ui/textbox.h"
 #include "world/camera.h"
 #include "world/ai.h"
@@ -91,6 +94,46 @@ fs::path FindInsensitive(const fs::path& folder, const std::string& name)
     }
     return {};
 }
+
+// A screenshot of the replay, as its 640 x 480 pixels (blue, green, red; rows from the top), copied
+// into the working folder as `keep` to look at.
+std::vector<u8> MenuShot(const fs::path& home, int n, const char* keep)
+{
+    fs::path shots = FindInsensitive(home, "REPLAY");
+    char name[32];
+    std::snprintf(name, sizeof name, "QH_%05d.TGA", n);
+    fs::path file = shots.empty() ? fs::path() : FindInsensitive(shots, name);
+    if (file.empty()) return {};
+    std::error_code ignored;
+    fs::copy_file(file, keep, fs::copy_options::overwrite_existing, ignored);
+    std::vector<u8> tga = ReadHost(file);
+    if (tga.size() != 18u + 640 * 480 * 3 + 26) return {};
+    return std::vector<u8>(tga.begin() + 18, tga.begin() + 18 + 640 * 480 * 3);
+}
+
+// Idle frames, each stretch followed by one press of a key (a frame held, a frame released), then
+// `tail` idle frames.
+std::vector<u32> Taps(std::initializer_list<std::pair<int, u32>> taps, int tail)
+{
+    std::vector<RecStep> steps;
+    for (const auto& [idle, key] : taps) steps.insert(steps.end(), { { idle, 0 }, { 1, key }, { 1, key << 16 } });
+    steps.push_back({ tail, 0 });
+    return shw_RecordingOf(steps);
+}
+
+template <typename Pick>
+int CountPixels(const std::vector<u8>& px, int x0, int y0, int w, int h, Pick pick)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++) {
+            const u8* q = px.data() + (y * 640 + x) * 3;
+            n += pick(q[2], q[1], q[0]);
+        }
+    return n;
+}
+
+bool Gold(int r, int g, int b) { return r > 200 && g > 160 && b < 90; }
 
 class EndToEndTest : public testing::Test {
 protected:
@@ -412,16 +455,6 @@ TEST_F(EndToEndTest, TheHudShowsFlasksCountsGoldAndTurnsTheCompassWithTheCamera)
         if (tga.size() != 18u + 640 * 480 * 3 + 26) return std::vector<u8>{};
         return std::vector<u8>(tga.begin() + 18, tga.begin() + 18 + 640 * 480 * 3);
     };
-    // Rows are stored top down, three bytes a pixel (blue, green, red).
-    auto count = [](const std::vector<u8>& px, int x0, int y0, int w, int h, auto pick) {
-        int n = 0;
-        for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++) {
-                const u8* q = px.data() + (y * 640 + x) * 3;
-                n += pick(q[2], q[1], q[0]);
-            }
-        return n;
-    };
     auto changed = [](const std::vector<u8>& a, const std::vector<u8>& b, int x0, int y0, int w, int h) {
         int n = 0;
         for (int y = y0; y < y0 + h; y++)
@@ -437,8 +470,9 @@ TEST_F(EndToEndTest, TheHudShowsFlasksCountsGoldAndTurnsTheCompassWithTheCamera)
     fs::copy_file(FindInsensitive(shots, "QH_00036.TGA"), "endtoend_hud.tga", fs::copy_options::overwrite_existing,
                   ignored);
     // The health flask at (39, 369), 24 x 40: red liquid; the coin at (32, 32): gold.
-    EXPECT_GT(count(shown, 39, 369, 24, 40, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; }), 200);
-    EXPECT_GT(count(shown, 32, 32, 16, 16, [](int r, int g, int) { return r > 180 && g > 100; }), 50);
+    EXPECT_GT(CountPixels(shown, 39, 369, 24, 40, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; }),
+              200);
+    EXPECT_GT(CountPixels(shown, 32, 32, 16, 16, [](int r, int g, int) { return r > 180 && g > 100; }), 50);
     // The compass in the upper right appears once owned and looks otherwise after the turn.
     EXPECT_GT(changed(before, shown, 520, 30, 90, 70), 100);
     EXPECT_GT(changed(shown, turned, 520, 30, 90, 70), 100);
@@ -777,4 +811,149 @@ TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
     auto moved = [&](int c) { return std::abs(end[c][0] - start[c][0]) + std::abs(end[c][2] - start[c][2]); };
     EXPECT_EQ(moved(0), 2048) << "the crate on the flat ground moves one cell";
     EXPECT_EQ(moved(1), 0) << "the crate by the slope stays";
+}
+
+// --- the in-game menu over the sample town -----------------------------------------------------
+
+
+// The menu key after the hero has picked up the potion and the coin: the panel slides in with its
+// rails and slot rows, the potion and the coin in the grid, the three screen buttons and the owned
+// green crystal; the help box describes the weapon ring. The frame is left as endtoend_menu.tga.
+TEST_F(EndToEndTest, TheMenuKeyOpensTheMenuWithThePickedUpItems)
+{
+    std::vector<u32> recording = shw_RecordingOf({ { 24, 0 }, { 8, in_RIGHT } });
+    for (u32 w : Taps({ { 8, in_INVENTORY } }, 20)) recording.push_back(w);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    int frame = 0;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == 5) inv_AddItem("CRYSTAL_GREEN", 1);   // as the crystal's pickup gives it
+        app_RunFrame();
+        frame++;
+    }
+    const u32 mode = gGameMode;
+    const i32 slide = gMenuSlide;
+    const int potions = inv_GetCount("HEAL_POTION"), coins = inv_GetCount("GOLDCOIN");
+    int potionCell = -1;
+    for (int c = 0; c < INVENTORY_GRID_SIZE; c++)
+        if (gInventoryGrid[c] && std::strcmp(gInventoryGrid[c]->key, "HEAL_POTION") == 0) potionCell = c;
+    int cx = 0, cy = 0;
+    if (potionCell >= 0) inv_GridCellCentre(potionCell, &cx, &cy);
+    const std::string help = gMenu.helpKey;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_NE(mode & mode_MENU, 0u);
+    EXPECT_EQ(slide, MENU_SLIDE_OPEN);
+    EXPECT_GT(potions, 0);
+    EXPECT_GT(coins, 0);
+    ASSERT_GE(potionCell, 0) << "the potion is not in the grid";
+    EXPECT_EQ(help, "INVDESC_CS_WEAPON");
+    std::vector<u8> px = MenuShot(folder_ / "home", (int)recording.size() - 2, "endtoend_menu.tga");
+    ASSERT_FALSE(px.empty());
+    // The potion's icon in its cell: red.
+    EXPECT_GT(CountPixels(px, cx - 8, cy - 8, 16, 16, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }),
+              40);
+    // The upper rail from the panel's resting place to the right edge: a gold groove.
+    EXPECT_GT(CountPixels(px, 440, 0, 200, 31, [](int r, int g, int b) { return Gold(r, g, b); }), 150);
+    // The map button at its field (900, 49): the parchment's red route; the green crystal below the grid.
+    EXPECT_GT(CountPixels(px, 576, 31, 32, 32, [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; }), 20);
+    EXPECT_GT(CountPixels(px, 464, 327, 32, 24, [](int r, int g, int b) { return g > 150 && r < 120 && b < 120; }), 20);
+}
+
+// The weapon ring with three weapons (the test stands in for their pickups): the action key opens
+// its circle, the left key turns it a step on, the action key confirms the second weapon and the
+// others burst into pixel dust that sinks and fades within 16 frames. Frames of the turning circle
+// and of the dust are left as endtoend_ring.tga and endtoend_dust.tga.
+TEST_F(EndToEndTest, ARingTurnsAndConfirmsAndLeavesPixelDust)
+{
+    // Into the menu, onto the ring, a step on, and (after the turn) confirmed.
+    std::vector<u32> recording =
+        Taps({ { 24, in_INVENTORY }, { 16, in_ACTION }, { 8, in_LEFT }, { 24, in_ACTION } }, 20);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    const int midTurn = 24 + 2 + 16 + 2 + 8 + 2 + 2, confirm = midTurn + 2 + 20;
+    int frame = 0, selectingSeen = 0, dustAfterConfirm = 0, dustAt16 = -1, weaponBefore = -1;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == 5)
+            for (const char* w : { "WP_DAGGER", "WP_LONGSWORD", "WP_WARMACE" }) inv_AddItem(w, 1);
+        if (frame == 20) weaponBefore = gHeroGear.weapon;
+        app_RunFrame();
+        frame++;
+        selectingSeen |= gRingSelection.selecting;
+        int dust = 0;
+        for (const GameObject& o : gMenuSprites) dust += (o.flagsA & ofa_ACTIVE) && o.behave != nullptr;
+        if (frame == confirm + 2) dustAfterConfirm = dust;
+        if (frame == confirm + 2 + 17) dustAt16 = dust;
+    }
+    const int weapon = gHeroGear.weapon, selecting = gRingSelection.selecting;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_EQ(weaponBefore, 1) << "the dagger came first";
+    EXPECT_EQ(selectingSeen, 1);
+    EXPECT_EQ(selecting, 0);
+    EXPECT_EQ(weapon, 2) << "the second weapon confirmed";
+    EXPECT_EQ(dustAfterConfirm, 2) << "the two others become dust";
+    EXPECT_EQ(dustAt16, 0) << "the dust is gone within 16 frames";
+    std::vector<u8> turning = MenuShot(folder_ / "home", midTurn, "endtoend_ring.tga");
+    std::vector<u8> dust = MenuShot(folder_ / "home", confirm + 3, "endtoend_dust.tga");
+    ASSERT_FALSE(turning.empty());
+    ASSERT_FALSE(dust.empty());
+    // The circle opens to the right of the weapon ring's icon (372, 158): its entries' icons there.
+    EXPECT_GT(
+        CountPixels(turning, 250, 60, 280, 200, [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }), 10);
+    // The dust: bluish specks where the other entries were, added to what lies below.
+    EXPECT_GT(CountPixels(dust, 250, 60, 280, 260, [](int r, int, int b) { return b > r + 40 && b > 90; }), 4);
+}
+
+// A trader's test goods list over the town: the screen opens with the goods box and its grid, the
+// left key leaves the hero's grid for the goods, and the action key buys the potion for its price.
+// The frame is left as endtoend_trader.tga.
+TEST_F(EndToEndTest, TheTraderRunsFromATestGoodsList)
+{
+    std::vector<u32> recording = Taps({ { 40, in_LEFT }, { 6, in_ACTION } }, 10);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    auto offset = [](const char* key) {
+        int base = -1, k = -1;
+        for (int i = 0; gItemKinds[i].key; i++) {
+            if (std::strcmp(gItemKinds[i].key, "WP_AMMO_BROAD") == 0) base = i;
+            if (std::strcmp(gItemKinds[i].key, key) == 0) k = i;
+        }
+        return u8(i8(k - base));
+    };
+    // Arrows, fire arrows, chalk and the healing potion (entry 3, where the goods cursor starts).
+    u8 goods[] = { offset("WP_AMMO_BROAD"), 30, 40, 2, 1, offset("WP_AMMO_FIRE"), 20, 40, 4, 2,
+                   offset("CHALK"),         10, 20, 1, 1, offset("HEAL_POTION"),  3,  5,  6, 3,
+                   u8(TRADER_END),          0,  0,  0, 0 };
+    int frame = 0, potionsBefore = -1, goldBefore = -1;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        if (frame == 24) {
+            inv_AddItem("GOLDCOIN", 60);
+            inv_OpenTrader(goods, "DEFAULT");
+        }
+        if (frame == 40) potionsBefore = inv_GetCount("HEAL_POTION"), goldBefore = inv_GetCount("GOLDCOIN");
+        app_RunFrame();
+        frame++;
+    }
+    const u32 mode = gGameMode;
+    const int potions = inv_GetCount("HEAL_POTION"), gold = inv_GetCount("GOLDCOIN"), gridMode = gMenu.gridMode;
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_EQ(mode & (mode_TRADER | mode_MENU), mode_TRADER | mode_MENU);
+    EXPECT_EQ(gridMode, 2) << "on the goods grid";
+    EXPECT_EQ(potions, potionsBefore + 1);
+    EXPECT_EQ(gold, goldBefore - 30);
+    EXPECT_EQ(goods[3 * 5 + 1], 2) << "the stock fell by one";
+    std::vector<u8> px = MenuShot(folder_ / "home", (int)recording.size() - 2, "endtoend_trader.tga");
+    ASSERT_FALSE(px.empty());
+    // The goods box at (160, 245) per mille of the width: its orange frame and the goods' icons.
+    EXPECT_GT(
+        CountPixels(px, 90, 140, 200, 200, [](int r, int g, int b) { return r > 200 && g > 100 && g < 160 && b < 60; }),
+        50);
 }

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "hero/areaspells.h"
 #include "hero/hero.h"
+#include "render/anim.h"
+#include "render/prim.h"
+#include "render/screenfx.h"
+#include "platform/renderstate.h"
+#include "tests/support/packet_decoder.h"
+#include "tools/sprite_writer.h"
 #include "shell/frame.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/items.h"
@@ -14,6 +21,7 @@
 #include "ui/ringselect.h"
 #include "ui/textbox.h"
 #include "ui/trader.h"
+#include "tools/tpl_writer.h"
 #include "world/object.h"
 
 namespace {
@@ -559,3 +567,137 @@ TEST_F(TraderTest, TheGridsLeadIntoEachOther)
 }
 
 }   // namespace
+
+// What the menu draws, with the sample sprites: the panel, the level-up arrows and the pixel dust.
+
+class MenuDrawTest : public RingTest {
+protected:
+    void SetUp() override
+    {
+        RingTest::SetUp();
+        ASSERT_TRUE(uit_LoadTail(spw_SampleLevelSet(false).tail));
+        inv_Init();
+        scrfx_InitGlows();
+    }
+    void TearDown() override
+    {
+        RingTest::TearDown();
+        anm_CleanUp();
+    }
+    // One menu frame's packets.
+    std::vector<std::string> Drawn(u32 bits = 0)
+    {
+        dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+        ren_StartFrame();
+        Frame(bits);
+        return pkd_DecodeBuckets();
+    }
+    // Pictures on `bucket` from the texture page and blend `page` ("2/0": the menu's page, plain;
+    // "2/1" added), whose line holds `more`; a sprite's page is in the draw-mode packet before it.
+    static int Count(const std::vector<std::string>& lines, int bucket, const char* page, const char* more = "")
+    {
+        int n = 0;
+        std::string head = std::to_string(bucket) + " ", tex = std::string(" page=") + page;
+        for (size_t i = 0; i < lines.size(); i++) {
+            const std::string& l = lines[i];
+            if (l.rfind(head, 0) != 0 || l.find("DRAWMODE") != std::string::npos || l.find(more) == std::string::npos)
+                continue;
+            bool mode =
+                i > 0 && lines[i - 1].rfind(head + "DRAWMODE", 0) == 0 && lines[i - 1].find(tex) != std::string::npos;
+            n += mode || l.find(tex) != std::string::npos;
+        }
+        return n;
+    }
+};
+
+TEST_F(MenuDrawTest, ThePanelHasRailsSlotRowsButtonsAndTheOwnedCrystals)
+{
+    std::vector<std::string> closed = Drawn();
+    EXPECT_EQ(Count(closed, 11, "2/0"), 0) << "nothing of the panel while the menu is closed";
+    Open();
+    std::vector<std::string> lines = Drawn();
+    // Four rail pieces, the two caps and nine rows of the slot column behind the icons.
+    EXPECT_EQ(Count(lines, 11, "2/0"), 4 + 2 + 9);
+    // The three screen buttons; no crystal yet.
+    EXPECT_EQ(Count(lines, 10, "2/0"), 3);
+    inv_AddItem("CRYSTAL_GREEN", 1);
+    inv_AddItem("CRYSTAL_RED", 1);
+    lines = Drawn();
+    EXPECT_EQ(Count(lines, 10, "2/0"), 3 + 2);
+    EXPECT_GT(Count(lines, 11, "0/1"), 0) << "their glows";
+}
+
+TEST_F(MenuDrawTest, LevelUpArrowsAreDimmedWhereNoPointCanGo)
+{
+    stats_.experience = 1 << 20;
+    Open();
+    ASSERT_TRUE(gGameMode & mode_LEVELUP);
+    Goto("SB_WEAPON");
+    auto arrows = [&](u32 key) {
+        std::vector<std::string> lines = Drawn(key);
+        return std::make_pair(Count(lines, 5, "2/0", "rgb=40,40,40"), Count(lines, 5, "2/0", "rgb=128,128,128"));
+    };
+    // Nothing spent yet: the left arrow dark, the right one lit.
+    EXPECT_EQ(arrows(0), std::make_pair(1, 1));
+    // A point spent: both lit.
+    EXPECT_EQ(arrows(in_RIGHT), std::make_pair(0, 2));
+}
+
+TEST_F(MenuDrawTest, PixelDustIsDrawnOnTheMenusBucketsAndFades)
+{
+    Select({ "WP_DAGGER", "WP_LONGSWORD", "WP_WARMACE" });
+    Run(20);
+    int x[3], y[3];
+    for (int i = 0; i < 3; i++) inv_RingEntryPos(i, &x[i], &y[i]);
+    std::vector<std::string> lines = Drawn(in_ACTION);
+    ASSERT_EQ(Dust(), 2);
+    for (const GameObject& o : gMenuSprites) {
+        if (!(o.flagsA & ofa_ACTIVE)) continue;
+        EXPECT_TRUE(o.flagsB & ofb_STATIC);
+        EXPECT_TRUE((o.screen[0] == x[1] && o.screen[1] == y[1] + 4) ||
+                    (o.screen[0] == x[2] && o.screen[1] == y[2] + 4))
+            << o.screen[0] << "," << o.screen[1];
+    }
+    // Both specks are drawn, added to what lies below, on the brightness's bucket (8 - 255 / 64), in
+    // the fading blue (60, 60, 120 after one frame).
+    EXPECT_EQ(Count(lines, 5, "2/1", "rgb=60,60,120"), 2);
+    // Black after 16 frames, removed on the next.
+    for (int i = 0; i < 14; i++) Drawn();
+    EXPECT_EQ(Count(Drawn(), 5, "2/1", "rgb=0,0,0"), 2);
+    EXPECT_EQ(Count(Drawn(), 5, "2/1", "FLAT_TEX_QUAD"), 0);
+    EXPECT_EQ(Dust(), 0);
+}
+
+// Leaving the menu ends a raised shield and cuts the tornado short, unless that is the spell chosen.
+TEST_F(MenuTest, ClosingEndsTheSpellsNotChosen)
+{
+    GameObject tornado{};
+    const struct {
+        u8 spell;
+        u16 life;
+        i32 shield;
+        u16 lifeAfter;
+        bool recorded;
+    } cases[] = {
+        { 0, 2400, 0, 360, false },
+        { 6, 2400, 500, 360, false },
+        { 3, 2400, 0, 2400, true },
+        { 1, 200, 0, 200, true },
+    };
+    for (const auto& c : cases) {
+        gHeroGear.spell = c.spell;
+        gShieldStrength = 500;
+        tornado.life = 2400;
+        tornado.life = c.life;
+        gCurrentTornado = &tornado;
+        Open();
+        Frame(in_INVENTORY);
+        for (int i = 0; i < 12; i++) Frame(0);
+        ASSERT_EQ(gMenuSlide, 0);
+        EXPECT_EQ(gShieldStrength, c.shield) << int(c.spell);
+        EXPECT_EQ(tornado.life, c.lifeAfter) << int(c.spell);
+        EXPECT_EQ(gCurrentTornado != nullptr, c.recorded) << int(c.spell);
+    }
+    gCurrentTornado = nullptr;
+    gShieldStrength = 0;
+}
