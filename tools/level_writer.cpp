@@ -397,6 +397,8 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     ObjectPlacement chest = levw_Object("CHEST", pkd_CRATE, 9216, 0, 11264, 0);
     snprintf(reinterpret_cast<char*>(chest.params), 16, "%s", "GOLDCOIN");
     level.objects.push_back(chest);
+    // A dagger on the demo's way back to the rat, which the hero takes up and strikes with.
+    level.objects.push_back(levw_Object("WP_DAGGER", 0, 11264, 0, 6400, 1));
     // Two crates to push, standing on the ground (the flat cells lie at height 128): one on the flat ground ahead of the first entry point, which the demo
     // pushes a cell on, and one with the first hill's slope east of it, where it cannot go.
     level.objects.push_back(CellCrate(level, "CRATE_DRAG", 8192, kGround, 4096, nullptr));

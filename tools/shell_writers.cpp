@@ -97,7 +97,8 @@ std::vector<u32> shw_RecordingOf(const std::vector<RecStep>& steps)
 
 std::vector<RecStep> shw_SampleWalkSteps()
 {
-    constexpr u32 UP = 0x1000, RIGHT = 0x2000, DOWN = 0x4000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40, ACTION = 0x80;
+    constexpr u32 UP = 0x1000, RIGHT = 0x2000, DOWN = 0x4000, LEFT = 0x8000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40,
+                  ACTION = 0x80;
     constexpr int RELEASED = 16;   // shift of the keys released in a frame
     return {
         { 20, 0 },                   // the iris opens
@@ -118,6 +119,11 @@ std::vector<RecStep> shw_SampleWalkSteps()
         { 14, 0 },                   //
         { 4, CAML },                 // and back
         { 4, 0 },                    //
+        { 10, UP | LEFT },           // after the rat over the dagger, bitten again
+        { 4, 0 },                    //
+        { 1, ACTION },               // and strikes it with the dagger: it flees
+        { 1, ACTION << RELEASED },   //
+        { 8, 0 },                    //
     };
 }
 

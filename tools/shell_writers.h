@@ -57,7 +57,8 @@ struct RecStep {
 std::vector<u32> shw_RecordingOf(const std::vector<RecStep>& steps);
 // The demo's steps in the sample town: idle while the iris opens; the hero grabs the crate ahead of
 // him and pushes it a cell on, walks back, picks up the potion, turns the camera as he walks, jumps,
-// walks on into the rat's bites and turns the camera back. Add a part by appending its rows.
+// walks on into the rat's bites, turns the camera back, goes after the rat over a dagger, which he
+// takes up, and strikes the rat with it. Add a part by appending its rows.
 std::vector<RecStep> shw_SampleWalkSteps();
 // The sample recording: the words of those steps.
 std::vector<u32> shw_SampleWalk();

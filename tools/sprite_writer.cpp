@@ -566,6 +566,9 @@ TplDesc spw_SampleLevelSet(bool high)
     for (int y = 0; y < 16; y++)
         p1.Fill(48 + 6 - (y < 8 ? y * 3 / 4 : 5), 224 + y, y < 8 ? 2 * (y * 3 / 4) + 1 : 11, 1, kWhite);
     add("OPTIONSLIDER_ARROW", 1, 48, 224, 12, 16);
+    // The dagger lying in the town: a steel blade over a gold guard and a brown grip.
+    p1.Fill(64 + 7, 224, 2, 10, kWhite), p1.Fill(64 + 3, 234, 10, 2, kGold), p1.Fill(64 + 7, 236, 2, 4, kBrown);
+    AnimSetDesc weapons{ "WEAPONS", { { "DAGGER", 0, 1, 0 } }, { spw_Frame(1, 64, 224, 16, 16, 0) } };
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
                                       heroSet("BODY", 1),
                                       heroSet("HEAD", 2),
@@ -580,7 +583,8 @@ TplDesc spw_SampleLevelSet(bool high)
                                       potions,
                                       star,
                                       crystal,
-                                      dust };
+                                      dust,
+                                      weapons };
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

@@ -56,17 +56,17 @@ namespace fs = std::filesystem;
 bool gGameStarted;
 
 // The recorded input: idle frames while the iris opens (about twenty), then the hero pushes a crate,
-// walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back
-// (the demo replays the same).
+// walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back,
+// takes up a dagger and strikes the rat with it (the demo replays the same).
 const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
 // The picture is the hero in the town after his walk, seen by his follow camera under the sky
-// gradient (his cape behind him), bitten by the rat of the town, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
+// gradient (his cape behind him), with the rat of the town that he struck fleeing, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0xBF335642;
-constexpr u32 kGameStateCrc = 0xA97E5B92;
+constexpr u32 kLastFrameCrc = 0x51EF77A7;
+constexpr u32 kGameStateCrc = 0x771F2ADA;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -783,10 +783,16 @@ TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
     };
     GameObject* crates[2] = {};
     i32 start[2][3] = {};
-    int frame = 0, lowest = 1 << 30, potions = 0, pushed = 0;
+    int frame = 0, lowest = 1 << 30, potions = 0, pushed = 0, ratStart = -1, ratLowest = 1 << 30;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
         app_RunFrame();
         frame++;
+        for (GameObject& o : gObjectPool) {
+            const CreatureType* t = (o.typeMask & otm_CREATURE) ? o.area.creature.creatureType : nullptr;
+            if (!t || !t->key || std::strcmp(t->key, "D_RAT") != 0 || (o.flagsA & ofa_REMOVED)) continue;
+            if (ratStart < 0) ratStart = o.hitPoints;
+            ratLowest = std::min(ratLowest, (int)o.hitPoints);
+        }
         if (frame == 2) {
             ASSERT_EQ(findCrates(crates), 2) << "two draggable crates in the town";
             for (int c = 0; c < 2; c++)
@@ -808,6 +814,8 @@ TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
     EXPECT_GT(potions, 0) << "the potion was not picked up";
     EXPECT_LT(lowest, maxHp) << "the hero was not hurt";
     EXPECT_GT(pushed, 0) << "the hero never pushed";
+    EXPECT_GT(ratStart, 0) << "no rat";
+    EXPECT_LT(ratLowest, ratStart) << "the hero's dagger never struck the rat";
     auto moved = [&](int c) { return std::abs(end[c][0] - start[c][0]) + std::abs(end[c][2] - start[c][2]); };
     EXPECT_EQ(moved(0), 2048) << "the crate on the flat ground moves one cell";
     EXPECT_EQ(moved(1), 0) << "the crate by the slope stays";
