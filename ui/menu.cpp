@@ -449,6 +449,15 @@ void DrawGrid()
     if (gGameMode & mode_TRADER) inv_DrawTraderGoods();
 }
 
+// A click on a bar's row, its arrows included: -1 on its left half, 1 on its right half, 0 off it.
+int ClickSide(const MenuField* f)
+{
+    int W = gScreenWidth, margin = 20 * W / 1000, mx = gMousePos[0], my = gMousePos[1];
+    int x = f->x * W / 1000, y = f->y * W / 1000, w = f->width * W / 1000, h = f->height * W / 1000;
+    if (my < y || my >= y + h || mx < x - margin || mx >= x + w + margin) return 0;
+    return mx < x + w / 2 ? -1 : 1;
+}
+
 // The level-up arrows beside the current bar, dimmed where no point can go that way.
 void DrawLevelUpArrows(int bar)
 {
@@ -597,12 +606,14 @@ void inv_HandleInput()
     }
     if (levelUp) {
         int bar = FieldIndex(gMenu.field) - FIRST_BAR;
+        int side = 0;
         if (bar >= 0 && bar < 4) {
-            if (input & in_LEFT) ChangeAttribute(bar, -1);
-            if (input & in_RIGHT) ChangeAttribute(bar, 1);
+            side = button ? ClickSide(gMenu.field) : 0;
+            if ((input & in_LEFT) || side < 0) ChangeAttribute(bar, -1);
+            if ((input & in_RIGHT) || side > 0) ChangeAttribute(bar, 1);
             DrawLevelUpArrows(bar);
         }
-        if ((input & in_INVENTORY) || button) {
+        if ((input & in_INVENTORY) || (button && !side)) {
             EndLevelUp();
             if (!(gGameMode & mode_MENU)) return;
         }

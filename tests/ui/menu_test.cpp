@@ -221,6 +221,37 @@ TEST_F(MenuTest, LevelUpTwoLevelsHoldsTheScreenUntilSpent)
     EXPECT_EQ(stats_.hitPoints, stats_.maxHitPoints);
 }
 
+// A click on the bar's row beside it spends (right half) or takes back (left half) a point and
+// does not end the screen; a click elsewhere ends it once every point is spent.
+TEST_F(MenuTest, LevelUpClicksBesideTheBar)
+{
+    stats_.experience = 23000;
+    Open(mode_LEVELUP);
+    Goto("SB_WEAPON");
+    const MenuField* f = gMenu.field;
+    int y = (f->y + f->height / 2) * 640 / 1000;
+    auto click = [&](int x, int yy) {
+        gMousePos[0] = i16(x), gMousePos[1] = i16(yy);
+        gMouseInputWord = 1;
+        Key(0);
+        gMouseInputWord = 0;
+    };
+    click((f->x + f->width) * 640 / 1000 + 4, y);   // on the right arrow
+    EXPECT_EQ(stats_.strength, 8);
+    click(f->x * 640 / 1000 + 2, y);   // the left half
+    EXPECT_EQ(stats_.strength, 7);
+    EXPECT_TRUE(gGameMode & mode_MENU);
+    click(600, 400);   // off the bars: points are left
+    EXPECT_EQ(Help(), "INV_MORE_XP");
+    EXPECT_TRUE(gGameMode & mode_MENU);
+    for (int i = 0; i < 2; i++) click((f->x + f->width) * 640 / 1000 - 2, y);
+    Goto("SB_SPELL");
+    for (int i = 0; i < 2; i++) Key(in_RIGHT);
+    ASSERT_EQ(gLevelUpFreePoints, 0);
+    click(600, 400);
+    EXPECT_FALSE(gGameMode & mode_MENU);
+}
+
 TEST_F(MenuTest, AttributesAtTheCapTakeNothing)
 {
     stats_.strength = 40;
