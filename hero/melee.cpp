@@ -223,8 +223,9 @@ void wpn_MeleeAttack(GameObject* hero, int variant)
     a.trailDistance = v.trailDistance;
     a.trailHeight = v.trailHeight;
     a.row = row;
-    // The release of a charge of weapons 3..5 swings before the slam is started.
-    if (gChargeState.glow && gChargeState.charge > 0 && RowIndex(row) >= 2) {
+    // The release of a charge of weapons 3..5 swings before the slam is started: a glowing
+    // weapon exists only while a charge is held.
+    if (gChargeState.glow && RowIndex(row) >= 2) {
         hit->typeMask |= SLAM_SWING;
         a.slam = 1;
         a.slamCharge = gChargeState.charge;
@@ -489,7 +490,7 @@ static void ThrowBlade(GameObject* hero, MeleeWeapon* row, i32 power)
     b->typeMask = HERO_ATTACK;
     b->colour[0] = b->colour[1] = b->colour[2] = 0xFF;
     b->blend = 1;
-    b->flagsA = ofa_TERRAIN | ofa_CONTACTS | ofa_LIGHTMODE | ofa_SOUND;
+    b->flagsA |= ofa_TERRAIN | ofa_CONTACTS | ofa_LIGHTMODE | ofa_SOUND;
     for (int k = 0; k < 3; k++) b->pos[k] = b->prevPos[k] = hero->pos[k];
     b->pos[1] = b->prevPos[1] = hero->pos[1] + 2662;
     b->yaw = hero->yaw;

@@ -32,33 +32,12 @@ protected:
         for (int k = 0; k < 3; k++) gCameraFocus[k] = gHero->pos[k];
     }
 
-    static GameObject* Creature(int heading, i32 dist)
-    {
-        GameObject* c = obj_Create(okd_SPRITE);
-        EXPECT_NE(c, nullptr);
-        c->typeMask = otm_CREATURE;
-        c->radius = 512;
-        c->height = 1024;
-        c->flagsA = (c->flagsA & ~ofa_NEW) | ofa_ACTIVE;
-        c->pos[0] = gHero->pos[0] + gSinCosTable[heading & 4095].sin * dist / 4096;
-        c->pos[1] = gHero->pos[1];
-        c->pos[2] = gHero->pos[2] - gSinCosTable[heading & 4095].cos * dist / 4096;
-        c->hitPoints = 100;
-        return c;
-    }
     static GameObject* Shoot(u8 weapon = 6)
     {
         gHeroGear.weapon = weapon;
         int live = gLiveCount;
         wpn_ShootArrow(gHero, 0);
         return gLiveCount > live ? gCurrentLive[gLiveCount - 1] : nullptr;
-    }
-    static void Touch(GameObject* o, GameObject* other)
-    {
-        o->flagsA |= ofa_TOUCHING;
-        o->firstContact = 0;
-        o->contactCount = 1;
-        gContactTable[0] = { other, 0 };
     }
 };
 
@@ -111,7 +90,7 @@ TEST_F(BowTest, AnArrowInAWallSticksDropsTiltsAndVanishes)
     // Falling it tilts towards 0 by 128 a frame; a creature it touches now is not hit.
     GameObject* c = Creature(1024, 2048);
     a->fallSpeed = 300;
-    Touch(a, c);
+    Touch(a, { c });
     wpn_UpdateArrow(a);
     EXPECT_EQ((i16)a->pitch, -1024 + 128);
     EXPECT_EQ(c->hitPoints, 100);
@@ -145,7 +124,7 @@ TEST_F(BowTest, AnArrowHittingACreatureBecomesARing)
     GameObject* c = Creature(1024, 2048);
     GameObject* a = Shoot();
     ASSERT_NE(a, nullptr);
-    Touch(a, c);
+    Touch(a, { c });
     wpn_UpdateArrow(a);
     EXPECT_EQ(c->hitPoints, 96);
     EXPECT_LT(c->speed, 0);
@@ -178,7 +157,7 @@ TEST_P(Sparks, FireAndWaterBurstIntoSparksAndOnlyFireOnAWallLights)
     if (p.wall)
         a->flagsA |= ofa_BLOCKED;
     else
-        Touch(a, Creature(1024, 2048));
+        Touch(a, { Creature(1024, 2048) });
     int glows = gGlowCount, lights = gLightCount;
     wpn_UpdateArrow(a);
     EXPECT_EQ(gGlowCount - glows, p.glows);

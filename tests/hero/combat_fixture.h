@@ -1,6 +1,7 @@
 // tests/hero/combat_fixture.h — a created hero on a flat 16 x 16 map for the combat tests.
 #pragma once
 
+#include "foundation/maths.h"
 #include "hero/damage.h"
 #include "render/particle.h"
 #include "shell/levelblob.h"
@@ -65,6 +66,31 @@ protected:
     }
 
     u32& CellWord(int cx, int cz) { return grid[(cz * kCells + cx) * 2 + 1]; }
+
+    // An active creature of `hp` hit points `dist` units from the hero along `heading`.
+    static GameObject* Creature(int heading, i32 dist, u16 hp = 100)
+    {
+        GameObject* c = obj_Create(okd_SPRITE);
+        EXPECT_NE(c, nullptr);
+        if (!c) return nullptr;
+        c->typeMask = otm_CREATURE;
+        c->radius = 512;
+        c->height = 1024;
+        c->flagsA = (c->flagsA & ~ofa_NEW) | ofa_ACTIVE;
+        c->pos[0] = gHero->pos[0] + gSinCosTable[heading & 4095].sin * dist / 4096;
+        c->pos[1] = gHero->pos[1];
+        c->pos[2] = gHero->pos[2] - gSinCosTable[heading & 4095].cos * dist / 4096;
+        c->hitPoints = hp;
+        return c;
+    }
+    // The object's contacts for its next behaviour call.
+    static void Touch(GameObject* o, std::vector<GameObject*> others)
+    {
+        o->flagsA |= ofa_TOUCHING;
+        o->firstContact = 0;
+        o->contactCount = (u16)others.size();
+        for (size_t i = 0; i < others.size() && i < CONTACT_TABLE_SIZE; i++) gContactTable[i] = { others[i], 0 };
+    }
     static i32 CellCentre(int c) { return c * 2048 + 2048; }
 
     // The delayed step of the death sequence and its delay in ticks; -1 when none is queued.

@@ -45,21 +45,6 @@ protected:
         CombatTest::TearDown();
     }
 
-    // An active creature `dist` units from the hero along `heading`.
-    static GameObject* Creature(int heading, i32 dist, u16 hp = 100)
-    {
-        GameObject* c = obj_Create(okd_SPRITE);
-        EXPECT_NE(c, nullptr);
-        c->typeMask = otm_CREATURE;
-        c->radius = 512;
-        c->height = 1024;
-        c->flagsA = (c->flagsA & ~ofa_NEW) | ofa_ACTIVE;
-        c->pos[0] = gHero->pos[0] + gSinCosTable[heading & 4095].sin * dist / 4096;
-        c->pos[1] = gHero->pos[1];
-        c->pos[2] = gHero->pos[2] - gSinCosTable[heading & 4095].cos * dist / 4096;
-        c->hitPoints = hp;
-        return c;
-    }
     static std::vector<GameObject*> Live(ObjectCallback behave)
     {
         std::vector<GameObject*> found;
@@ -72,14 +57,6 @@ protected:
         wpn_MeleeAttack(gHero, variant);
         std::vector<GameObject*> hits = Live(wpn_UpdateMeleeHit);
         return hits.empty() ? nullptr : hits.back();
-    }
-    // The object's contacts for its next behaviour call.
-    static void Touch(GameObject* o, std::vector<GameObject*> others)
-    {
-        o->flagsA |= ofa_TOUCHING;
-        o->firstContact = 0;
-        o->contactCount = (u16)others.size();
-        for (size_t i = 0; i < others.size(); i++) gContactTable[i] = { others[i], 0 };
     }
 };
 
