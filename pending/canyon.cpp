@@ -8,12 +8,7 @@ void cny_HandleAction(const char*) {}
 void cny_HandleTalk(const char*) {}
 void cny_EnterMap() {}
 void cny_StoreMapState() {}
-GameObject* cny_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
-GameObject* cny_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
-CreatureType* cny_GetCreatureTable() { return nullptr; }
 void cny_ResetState() {}
-ObjectType* cny_GetObjectTable() { return nullptr; }
-NpcType* cny_GetNpcTable() { return nullptr; }
 void cny_InitHolderStar(GameObject*, GameObject*) {}
 void cny_SetStormFound(int) {}
 void cny_InitTurnLever(GameObject*) {}

@@ -8,12 +8,7 @@ void hiv_HandleAction(const char*) {}
 void hiv_HandleTalk(const char*) {}
 void hiv_EnterMap() {}
 void hiv_StoreMapState() {}
-GameObject* hiv_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
-GameObject* hiv_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
-CreatureType* hiv_GetCreatureTable() { return nullptr; }
 void hiv_ResetState() {}
-ObjectType* hiv_GetObjectTable() { return nullptr; }
-NpcType* hiv_GetNpcTable() { return nullptr; }
 void hiv_DrawBlueBolt(GameObject*) {}
 void hiv_UpdateBlueBolt(GameObject*) {}
 void hiv_UpdateSpinner(GameObject*) {}

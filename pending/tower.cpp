@@ -8,9 +8,4 @@ void twr_HandleAction(const char*) {}
 void twr_HandleTalk(const char*) {}
 void twr_EnterMap() {}
 void twr_StoreMapState() {}
-GameObject* twr_CreateBoss(const char*, const i32[3], const char*) { return nullptr; }
-GameObject* twr_CreateCreature(const char*, const i32[3], const char*) { return nullptr; }
-CreatureType* twr_GetCreatureTable() { return nullptr; }
 void twr_ResetState() {}
-ObjectType* twr_GetObjectTable() { return nullptr; }
-NpcType* twr_GetNpcTable() { return nullptr; }

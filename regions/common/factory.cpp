@@ -6,6 +6,15 @@
 #include "world/creature.h"
 #include "world/object.h"
 
+static CreatureClass sEndClass = {};
+
+CreatureType rgn_CreatureEndRow()
+{
+    CreatureType row = {};
+    row.cls = &sEndClass;
+    return row;
+}
+
 GameObject* rgn_CreateFromTable(CreatureType* table, const char* key, const i32 pos[3], const char* animName)
 {
     if (!table || !key) return nullptr;

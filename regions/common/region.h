@@ -52,3 +52,5 @@ inline RegionHandlers* rgn_GetHandlers()
 // The common creature factory: the row of key in table (null key ends it), its prepare
 // and create hooks, the class's animations and sounds, the creature id and behaviour.
 GameObject* rgn_CreateFromTable(CreatureType* table, const char* key, const i32 pos[3], const char* animName);
+// The row that ends a creature or boss table: a null key and the all-zero class.
+CreatureType rgn_CreatureEndRow();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "foundation/random.h"
@@ -157,6 +158,106 @@ TEST_F(TownRatTest, TurnsHomeWhenLedBeyondItsRange)
     EXPECT_TRUE(wentHome);
     EXPECT_GT(farthest, range - 2048) << "it followed the hero";
     EXPECT_LT(farthest, range + 2 * 2048) << "the leash held";
+}
+
+// Outside the combat tutorial a quest rat only wanders past the hero; marked, it fights.
+TEST_F(TownRatTest, QuestRatFightsOnlyOnceMarked)
+{
+    GameObject* rat = crt_Create("D_QRAT", kAt, "WALK");
+    ASSERT_NE(rat, nullptr);
+    ASSERT_EQ(rat->behave, drm_QuestRatUpdate);
+    for (int f = 0; f < 600; f++) {
+        hero->pos[0] = rat->pos[0] + 512, hero->pos[1] = kGround, hero->pos[2] = rat->pos[2];
+        Frame();
+    }
+    EXPECT_EQ(gHits, 0) << "an unmarked quest rat never bites";
+    EXPECT_EQ(rat->height, 204);
+    // The tutorial's zone marks the rat where it wandered to, within its home range.
+    rat->area.creature.homeCell[0] = u8(rat->pos[0] >> 11), rat->area.creature.homeCell[1] = u8(rat->pos[2] >> 11);
+    rat->mark = 1;
+    const i32 near[3] = { rat->pos[0] + 2048, kGround, rat->pos[2] };
+    for (int f = 0; f < 1500 && !gHits; f++) {
+        for (int k = 0; k < 3; k++) hero->pos[k] = near[k];
+        Frame();
+    }
+    EXPECT_GT(gHits, 0);
+}
+
+// Rules without the rat's attack leave its bite without a hit box.
+TEST_F(TownRatTest, BiteWithoutItsAttackSpawnsNothing)
+{
+    gAttackRuleCount = 0;
+    GameObject* rat = Rat();
+    ASSERT_NE(rat, nullptr);
+    bool attacked = false;
+    for (int f = 0; f < 400; f++) {
+        PlaceHero(1024, 0);
+        Frame();
+        attacked |= rat->area.raw[sizeof(CreatureArea) + 1] == 1;
+    }
+    EXPECT_TRUE(attacked) << "it went for the hero";
+    EXPECT_EQ(gHits, 0);
+}
+
+// A flier without gravity glides to its height band at most 128 per nominal frame; with
+// gravity it keeps its height.
+TEST_F(TownRatTest, FliersGlideToTheirHeightBand)
+{
+    struct Case {
+        const char* key;
+        void (*hook)(GameObject*);
+        i32 low, high;
+    } cases[] = { { "D_BIRD", drm_BirdUpdate, 4096, 4096 }, { "D_BUTTERFLY", drm_ButterflyUpdate, 2048, 2559 } };
+    for (const Case& c : cases) {
+        GameObject* flier = crt_Create(c.key, kAt, "FLY");
+        ASSERT_NE(flier, nullptr) << c.key;
+        flier->ground = kGround;
+        flier->flagsA |= ofa_GRAVITY;
+        flier->pos[1] = kGround;
+        c.hook(flier);
+        EXPECT_EQ(flier->pos[1], kGround) << c.key;
+        flier->flagsA &= ~ofa_GRAVITY;
+        for (int f = 0; f < 60; f++) {
+            i32 before = flier->pos[1];
+            c.hook(flier);
+            EXPECT_LE(std::abs(flier->pos[1] - before), 128) << c.key;
+        }
+        EXPECT_GE(flier->pos[1] - kGround, c.low - 128) << c.key;
+        EXPECT_LE(flier->pos[1] - kGround, c.high + 128) << c.key;
+        gFrameStep = 2048;
+        flier->pos[1] = kGround;
+        c.hook(flier);
+        EXPECT_EQ(flier->pos[1], kGround + 64) << "scaled by the frame step";
+        gFrameStep = 4096;
+    }
+}
+
+// A child in a conversation pose holds it; free, it changes between its two poses now and then.
+TEST_F(TownRatTest, ChildHoldsItsPoseWhileTalking)
+{
+    GameObject* child = obj_Create(okd_SPRITE);
+    ASSERT_NE(child, nullptr);
+    child->area.npc.talkState = 1;
+    for (int f = 0; f < 200; f++) {
+        drm_ChildIdle(child);
+        ASSERT_EQ(child->area.npc.mode, 0);
+    }
+    child->area.npc.talkState = 0;
+    int changes = 0, shortest = 1 << 30, run = 0;
+    u8 mode = child->area.npc.mode;
+    for (int f = 0; f < 3000; f++) {
+        drm_ChildIdle(child);
+        run++;
+        if (child->area.npc.mode != mode) {
+            if (changes) shortest = std::min(shortest, run);
+            changes++;
+            run = 0;
+            mode = child->area.npc.mode;
+        }
+        ASSERT_TRUE(mode == 0 || mode == 100);
+    }
+    EXPECT_GT(changes, 2);
+    EXPECT_GE(shortest, 255 / 16) << "a pose holds at least 255 ticks";
 }
 
 }   // namespace

@@ -80,10 +80,12 @@ protected:
         gMapNumber = 1;
         app_RequestMapChange(1, 1, 0, 0);
         gRecord = Record{};
+        savedTown_ = gRegionHandlers[0];
     }
 
     void TearDown() override
     {
+        gRegionHandlers[0] = savedTown_;
         hwr_CleanUp(3);
         snd_CleanUp();
         spn_CleanUp();
@@ -124,6 +126,7 @@ protected:
 
     std::string folder_;
     MapChangeCalls saved_;
+    RegionHandlers savedTown_ = {};
 };
 
 TEST_F(MapChangeTest, RequestForTheShownMapDoesNothingUnlessForced)
@@ -149,6 +152,7 @@ TEST_F(MapChangeTest, ReloadFlagRebuildsTheShownMapOnce)
 
 TEST_F(MapChangeTest, RequestForAnotherMapFadesOutAndWaitsForTheEffect)
 {
+    gRegionHandlers[0].ResetState = nullptr;   // a fresh region's reset would start it at entry 0
     app_RequestMapChange(1, 2, 1, 0);
     EXPECT_NE(gGameMode & mode_FADEOUT, 0u);
     gRecord.effectRunning = 3;
@@ -188,6 +192,7 @@ TEST_F(MapChangeTest, GateOpensWhenForcedOrWhenTheEffectEndedOnAnotherMap)
 
 TEST_F(MapChangeTest, NegativeArgumentsKeepTheLastDestination)
 {
+    gRegionHandlers[0].ResetState = nullptr;   // a fresh region's reset would start it at entry 0
     app_RequestMapChange(1, 3, 2, 1024);
     ASSERT_EQ(ChangeFrames(1), 1);
     app_RequestMapChange(-1, 4, -1, -1);
