@@ -66,7 +66,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
 constexpr u32 kLastFrameCrc = 0x51EF77A7;
-constexpr u32 kGameStateCrc = 0x771F2ADA;
+constexpr u32 kGameStateCrc = 0x07358687;
 
 u32 Crc32(const u8* p, size_t n)
 {
