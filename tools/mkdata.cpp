@@ -40,6 +40,8 @@ static void mkd_WriteLevels(const std::string& out)
     mdw_AddSampleModels(house);
     mdw_AddWeaponModels(town);   // the melee weapons and the arrow
     mdw_AddWeaponModels(house);
+    mdw_AddSpellModels(town);   // the spells' missiles, cubes, splinters and shells
+    mdw_AddSpellModels(house);
     std::vector<ArchiveMember> members = {
         { "DREAMER.LEV", levw_Build(town) },
         { "DREAMER_HAUS1.LEV", levw_Build(house) },
@@ -50,7 +52,8 @@ static void mkd_WriteLevels(const std::string& out)
 
 static void mkd_WriteRules(const std::string& out)
 {
-    WriteFile(out, "RUL", "DREAMER.RUL", rulw_AddAttacks(rulw_SampleTown(), rulw_ProtectionAttacks()));
+    Bytes rules = rulw_AddAttacks(rulw_SampleTown(), rulw_ProtectionAttacks());
+    WriteFile(out, "RUL", "DREAMER.RUL", rulw_AddAttacks(rules, rulw_SpellAttacks()));
 }
 
 // The demo's recording (the hero walks, turns and jumps); the run command puts it in the user folder.

@@ -281,3 +281,80 @@ void mdw_AddWeaponModels(LevelDesc& level)
         level.modelNames.push_back(w.name);
     }
 }
+
+// A box centred on the origin with half sizes h on texture t.
+static Bytes CentredBox(i16 hx, i16 hy, i16 hz, u16 texture)
+{
+    const i16 lo[3] = { i16(-hx), i16(-hy), i16(-hz) }, hi[3] = { hx, hy, hz };
+    std::vector<MeshFaceDesc> faces;
+    for (int axis = 0; axis < 3; axis++)
+        for (int side = 0; side < 2; side++) {
+            MeshFaceDesc f;
+            f.n = 4;
+            f.code = 0x3C;
+            int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int k = 0; k < 4; k++) {
+                f.v[k][axis] = side ? hi[axis] : lo[axis];
+                f.v[k][u] = (k & 1) ? hi[u] : lo[u];
+                f.v[k][v] = (k & 2) ? hi[v] : lo[v];
+                f.uv[k][0] = u8(k & 1 ? 255 : 0), f.uv[k][1] = u8(k & 2 ? 255 : 0);
+                f.light[k] = 160;
+            }
+            f.texture = texture;
+            faces.push_back(f);
+        }
+    i16 radius = hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz);
+    return mdw_RigidModel(lo, hi, radius, 0, faces);
+}
+
+void mdw_AddSpellModels(LevelDesc& level)
+{
+    u16 ice = u16(level.textureNames.size());
+    level.textureNames.push_back("ICE_A");
+    const struct {
+        const char* name;
+        i16 hx, hy, hz;
+    } rigid[] = { { "ICEARROW", 24, 24, 160 },     { "ICECUBE", 80, 80, 80 },       { "ICESPLINTER_1", 40, 16, 24 },
+                  { "ICESPLINTER_2", 24, 32, 16 }, { "ICESPLINTER_3", 16, 16, 40 }, { "OSHIELD", 128, 144, 128 } };
+    for (const auto& m : rigid) {
+        level.rigidModels.push_back(CentredBox(m.hx, m.hy, m.hz, ice));
+        level.modelNames.push_back(m.name);
+    }
+
+    // The tornado: a funnel of two rings of six vertices, narrow at the ground and wide on top, the
+    // top ring turning over four key frames.
+    std::vector<AnimFaceDesc> faces;
+    for (int k = 0; k < 6; k++) {
+        u16 b0 = u16(k), b1 = u16((k + 1) % 6), t0 = u16(6 + k), t1 = u16(6 + (k + 1) % 6);
+        const u16 tris[2][3] = { { b0, t0, b1 }, { b1, t0, t1 } };
+        for (const auto& t : tris) {
+            AnimFaceDesc f;
+            f.n = 3;
+            f.code = 0x34;
+            for (int c = 0; c < 3; c++) {
+                f.v[c] = t[c];
+                f.light[c] = 160;
+                f.uv[c][0] = u8(t[c] % 6 * 42), f.uv[c][1] = u8(t[c] < 6 ? 255 : 0);
+            }
+            f.texture = ice;
+            faces.push_back(f);
+        }
+    }
+    const i16 c1[3] = { -1024, 0, -1024 }, c2[3] = { 1024, 3072, 1024 };
+    u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
+    u16 firstFrame = u16(level.keyFrames.size());
+    level.animModels.push_back(mdw_AnimModel(12, c1, c2, faces, {}));
+    const i16 ring[6][2] = { { 0, 1024 }, { 887, 512 }, { 887, -512 }, { 0, -1024 }, { -887, -512 }, { -887, 512 } };
+    for (int frame = 0; frame < 4; frame++) {
+        level.keyFrames.push_back({ u32(firstVertex + 12 * frame), 8 });
+        for (int top = 0; top < 2; top++)
+            for (int k = 0; k < 6; k++) {
+                const i16* p = ring[(k + (top ? frame : 0)) % 6];
+                int r = top ? 1 : 4;   // the bottom ring a quarter as wide
+                level.keyFrameVertices.push_back(i16(p[0] / r));
+                level.keyFrameVertices.push_back(i16(top ? 3072 : 0));
+                level.keyFrameVertices.push_back(i16(p[1] / r));
+            }
+    }
+    level.animSets.push_back({ "TWISTER", { { "TWISTER_TWIST", firstFrame, 4, 0 } } });
+}

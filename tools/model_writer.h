@@ -46,3 +46,8 @@ void mdw_AddSampleModels(LevelDesc& level);
 // The five melee weapons "WARDAGGER", "WARBLADE", "WARMACESPIKED", "WARHAMMER", "WARAXE" and the
 // bow's and dart traps' "ARROW", added to a level.
 void mdw_AddWeaponModels(LevelDesc& level);
+
+// The spells' models: the rigid "ICEARROW", "ICECUBE", "ICESPLINTER_1" to "_3" and "OSHIELD", and the
+// animated "TWISTER" (set "TWISTER" with the looping "TWISTER_TWIST"); the level's texture list gains
+// the ice texture "ICE_A".
+void mdw_AddSpellModels(LevelDesc& level);

@@ -135,6 +135,18 @@ std::vector<AttackRule> rulw_ProtectionAttacks()
     return out;
 }
 
+std::vector<AttackRule> rulw_SpellAttacks()
+{
+    const struct {
+        const char* name;
+        u32 dice;
+    } spells[] = { { "W_FIREBALL", 0x0802 }, { "W_LIGHTNING", 0x0602 }, { "W_ICECLAW", 0x0402 }, { "W_METEOR", 0x0A03 },
+                   { "W_SHIELD", 0x0401 },   { "W_VORTEX", 0x0401 },    { "W_EQUAKE", 0x0602 } };
+    std::vector<AttackRule> out;
+    for (const auto& s : spells) out.push_back(rulw_Attack(s.name, s.dice, s.dice, 1));
+    return out;
+}
+
 Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks)
 {
     if (rules.size() < 8) return rules;

@@ -12,6 +12,8 @@ AttackRule rulw_Attack(const char* name, u32 diceSmall, u32 diceLarge, i8 kind);
 Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<AttackRule>& attacks);
 // The nine "W_PROT_" records whose damage shares are the worn items' resistances.
 std::vector<AttackRule> rulw_ProtectionAttacks();
+// The seven spells' attacks (intelligence adds to their damage).
+std::vector<AttackRule> rulw_SpellAttacks();
 // A rule file with more attack records after its own (the attacks are the file's last records).
 Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks);
 // The sample starting town's rules.

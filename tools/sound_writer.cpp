@@ -136,6 +136,21 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     flame.minDistance = 8192;
     out.push_back(flame);
     out.push_back(sndw_Sound("POTION1", sndw_Tone(r, 1320, 200, 7000), r));
+    // The spells: the ice shot and its hit, the thunder, the meteors, the tornado's loop, the shield
+    // and its loop, the earthquake's rumble and its waves' blast.
+    out.push_back(sndw_Sound("ICESHOOT", sndw_Tone(r, 2400, 180, 6000), r));
+    out.push_back(sndw_Sound("ICEHIT", sndw_Noise(r, 250, 8000, seed++), r));
+    out.push_back(sndw_Sound("LIGHTNING", sndw_Noise(r, 700, 12000, seed++), r));
+    out.push_back(sndw_Sound("METEORRAIN", sndw_Noise(r, 1500, 6000, seed++), r));
+    out.push_back(sndw_Sound("CRUMBLE", sndw_Noise(r, 500, 7000, seed++), r));
+    out.push_back(sndw_Sound("BLAST", sndw_Noise(r, 350, 10000, seed++), r));
+    out.push_back(sndw_Sound("SHIELD", sndw_Tone(r, 880, 300, 7000), r));
+    for (const char* name : { "TORNADO", "SHIELDLOOP", "EARTHQUAKE" }) {
+        SoundDesc loop = sndw_Sound(name, sndw_Noise(r, 1000, 6000, seed++), r);
+        loop.loop = 1;
+        loop.minDistance = 8192;
+        out.push_back(loop);
+    }
     return out;
 }
 

@@ -453,7 +453,8 @@ TplDesc spw_SampleLevelSet(bool high)
         }
     std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 1, 1, 64, 64) },
                                              { "STONE_A", spw_Sprite(1, 67, 1, 64, 64) },
-                                             { "FX_WATER_LITTLE_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) } };
+                                             { "FX_WATER_LITTLE_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) },
+                                             { "ICE_A", spw_Sprite(1, 224, 128, 32, 32) } };
     const u8 parts[3] = { kBrown, kBlue, kSkin };
     for (int s = 0; s < 3; s++)
         for (int pose = 0; pose < 4; pose++) {
@@ -552,6 +553,25 @@ TplDesc spw_SampleLevelSet(bool high)
         p1.Fill(192 + 8 - half, 96 + y, 2 * half, 1, y > 8 && y < 15 && half > 2 ? kWhite : kGreen);
     }
     AnimSetDesc crystal{ "CRYSTAL_GREEN", { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, 192, 96, 16, 24, 0) } };
+    // The spells: an ice tile (blue with pale streaks) and the lightning's two bands, bright in the middle.
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) p1.Put(224 + x, 128 + y, (x + 2 * y) % 11 == 0 ? kWhite : kBlue);
+    for (int band = 0; band < 2; band++)
+        for (int y = 0; y < 16; y++) {
+            int d = y < 8 ? 7 - y : y - 8;
+            u8 c = d < 2 ? kWhite : d < 5 ? (band ? kGreen : kBlue) : kClear;
+            p1.Fill(192, 160 + 16 * band + y, 32, 1, c);
+        }
+    add("LIGHTNING_BLUE", 1, 192, 160, 32, 16);
+    add("LIGHTNING_GREEN", 1, 192, 176, 32, 16);
+    // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
+    AnimSetDesc rock{ "ROCK", { { "ROCK", 0, 2, 0 } }, {} };
+    for (int f = 0; f < 2; f++) {
+        p1.Disc(208 + 16 * f + 1, 96 + 1, 14, [f](int d2, int r2) {
+            return d2 < r2 / 4 ? u8(kStone0 + 12) : (d2 + 7 * f) % 5 == 0 ? kBrown : u8(kStone0 + 6);
+        });
+        rock.frames.push_back(spw_Frame(1, u8(208 + 16 * f), 96, 16, 16, 4));
+    }
     // The menu's pixel dust: four frames of scattered specks on the menu's page.
     AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(2, u8(192 + 8 * f), 0, 8, 8, 2));
@@ -584,7 +604,8 @@ TplDesc spw_SampleLevelSet(bool high)
                                       star,
                                       crystal,
                                       dust,
-                                      weapons };
+                                      weapons,
+                                      rock };
     // The respawn rune's environment map: blue and white bands of a shock wave.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {

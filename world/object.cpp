@@ -170,6 +170,8 @@ GameObject* obj_Create(int request)
     gCurrentLive[gLiveCount++] = obj;
     // Creators must not rely on what a reused record held: start from a clean record.
     *obj = GameObject{};
+    static u32 sSerial;
+    obj->serial = ++sSerial;
     int index = PoolIndex(obj);
     if (index >= 0) sReclaimed[index] = false;
 

@@ -523,6 +523,7 @@ struct GameObject {
     u8 mark;
     u8 material;
     i8 bloodColour;
+    u32 serial;   // a new number each time the record is taken: a kept pointer checks it
 };
 
 // The parameter record of a kind-2 object; random values are base + (mth_Rand() x range) >> 15.
