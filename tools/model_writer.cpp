@@ -231,6 +231,11 @@ void mdw_AddSampleModels(LevelDesc& level)
     level.modelNames.push_back("CHESTA");
     level.rigidModels.push_back(StandingBox(640, 256, 0));
     level.modelNames.push_back("CHESTB");
+    // The grappling claw's head and the post it grips.
+    level.rigidModels.push_back(StandingBox(160, 320, 1));
+    level.modelNames.push_back("TOOL_CLAW");
+    level.rigidModels.push_back(StandingBox(256, 3072, 1));
+    level.modelNames.push_back("POLDER");
 }
 
 void mdw_AddWeaponModels(LevelDesc& level)
