@@ -257,6 +257,11 @@ void mdw_AddSampleModels(LevelDesc& level)
     const i16 rune1[3] = { -384, -768, -384 }, rune2[3] = { 384, 768, 384 };
     level.rigidModels.push_back(mdw_RigidModel(rune1, rune2, 768, 0, rune));
     level.modelNames.push_back("LIFERUNE");
+    // The grappling claw's head and the post it grips.
+    level.rigidModels.push_back(StandingBox(160, 320, 1));
+    level.modelNames.push_back("TOOL_CLAW");
+    level.rigidModels.push_back(StandingBox(256, 3072, 1));
+    level.modelNames.push_back("POLDER");
 }
 
 void mdw_AddWeaponModels(LevelDesc& level)

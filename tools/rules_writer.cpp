@@ -107,7 +107,9 @@ Bytes rulw_SampleTown()
                         rulw_Attack("W_HAMMER", 0x020A, 0x0208, 0), rulw_Attack("W_AXE", 0x030A, 0x0308, 0),
                         rulw_Attack("W_ARROW_BROAD", 0x0106, 0x0106, 0), Typed("W_ARROW_FIRE", 0x0108, 2),
                         Typed("W_ARROW_WATER", 0x0108, 3), Typed("W_FIRETRAP", 0x0206, 2),
-                        rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2) });
+                        rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2),
+                        // The hero's bomb: a fiery blast.
+                        Typed("W_BOMB", 0x0802, 2) });
 }
 
 // The worn items' protection: how much of each damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison)

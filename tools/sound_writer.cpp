@@ -92,6 +92,9 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     }
     SoundDesc tick = sndw_Sound("BOMBTICK", sndw_Tone(r, 1200, 40, 9000), r);
     out.push_back(tick);
+    // The tools: the bomb's toss and its fuse burning down (the claw swishes with the sword's swing).
+    out.push_back(sndw_Sound("BOMBTHROW", sndw_Noise(r, 150, 4000, 71), r));
+    out.push_back(sndw_Sound("BOMBFALL", sndw_Noise(r, 700, 2500, 72), r));
     // The town's ambience: a bird call that an emitter repeats, and the fountain's loop.
     SoundDesc bird = sndw_Sound("AMB_BIRD", sndw_Tone(r, 2200, 250, 7000), r);
     bird.minDistance = 16384;

@@ -572,6 +572,21 @@ TplDesc spw_SampleLevelSet(bool high)
         });
         rock.frames.push_back(spw_Frame(1, u8(208 + 16 * f), 96, 16, 16, 4));
     }
+    // The bomb on page 1: a dark ball whose fuse burns in two frames; the closed mark the tool
+    // ring lays over the tool icon; the grappling claw's braided string.
+    for (int f = 0; f < 2; f++) {
+        p1.Disc(224 + 16 * f + 2, 160 + 3, 12, [](int d2, int r2) { return d2 < r2 / 5 ? u8(kGrey0 + 20) : kBlack; });
+        p1.Fill(224 + 16 * f + 8, 160, 2, 3, f ? kGold : kOrange);
+    }
+    AnimSetDesc bomb{ "BOMB",
+                      { { "BOMB", 0, 2, 0 } },
+                      { spw_Frame(1, 224, 160, 16, 16, 2), spw_Frame(1, 240, 160, 16, 16, 2) } };
+    p1.Disc(160, 208, 32, [](int d2, int r2) { return d2 > r2 * 2 / 3 ? u8(kGrey0 + 6) : u8(kGrey0 + 14); });
+    for (int k = 8; k < 24; k++)
+        p1.Fill(160 + k, 208 + k, 2, 2, kDarkRed), p1.Fill(160 + 30 - k, 208 + k, 2, 2, kDarkRed);
+    add("ICONS_CLOSED", 1, 160, 208, 32, 32);
+    for (int x = 0; x < 32; x++) p1.Fill(192 + x, 208 + (x / 2) % 4, 1, 4, (x / 4) & 1 ? kBrown : kGold);
+    add("FX_CLAWSTRING", 1, 192, 208, 32, 8);
     // The menu's pixel dust: four frames of scattered specks on the menu's page.
     AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(2, u8(192 + 8 * f), 0, 8, 8, 2));
@@ -605,14 +620,15 @@ TplDesc spw_SampleLevelSet(bool high)
                                       crystal,
                                       dust,
                                       weapons,
-                                      rock };
+                                      rock,
+                                      bomb };
     // The respawn rune's environment map: blue and white bands of a shock wave.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             int dx = x - 16, dy = y - 16;
-            p1.Put(224 + x, 160 + y, ((dx * dx + dy * dy) / 48) & 1 ? kWhite : kBlue);
+            p1.Put(224 + x, 176 + y, ((dx * dx + dy * dy) / 48) & 1 ? kWhite : kBlue);
         }
-    add("FX_SHOCKWAVE_01", 1, 224, 160, 32, 32);
+    add("FX_SHOCKWAVE_01", 1, 224, 176, 32, 32);
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

@@ -12,6 +12,7 @@
 #include "hero/commands.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
+#include "hero/tools.h"
 #include "render/anim.h"
 #include "render/light.h"
 #include "render/model.h"
@@ -75,6 +76,8 @@ protected:
         lgt_Init();
         gHeroObject = gHeroBody = gHeroHead = nullptr;
         gHeroControl = HeroControl{};
+        gHeroSpeedBoots = gHeroClawHold = 0;   // a tool used by an earlier test
+        gToolRecharge[0] = gToolRecharge[1] = 0;
     }
     void TearDown() override
     {

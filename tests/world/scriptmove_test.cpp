@@ -429,10 +429,17 @@ TEST_F(ScriptMoveTest, PoolResetEmptiesMovesAndMarks)
 TEST_F(ScriptMoveTest, ABombIsThrownOnlyWhenTheToolMakesOne)
 {
     GameObject* o = Make("FATHER", 0, 0);
+    o->flagsB |= 0x2000000;   // on a box the tool makes none
     int before = gLiveCount;
     cam_ThrowBomb("FATHER", 15);
     cam_ThrowBomb("NOBODY", 15);
     EXPECT_EQ(gLiveCount, before);
+    o->flagsB &= ~0x2000000u;
+    cam_ThrowBomb("FATHER", 15);
+    ASSERT_EQ(gLiveCount, before + 1);
+    GameObject* bomb = gCurrentLive[gLiveCount - 1];
+    EXPECT_TRUE(bomb->flagsA & ofa_CUTSCENE);
+    EXPECT_EQ(bomb->area.bomb.fuse, 15 * 256 + 128);
     EXPECT_EQ(o->flagsA & ofa_CUTSCENE, 0u);
 }
 
