@@ -381,7 +381,7 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     ObjectPlacement entry1 = levw_Object("ENTRY", pkd_ENTRY, 20480, 0, 8192, 0);
     entry1.params[0] = 1, entry1.params[1] = 1, entry1.params[2] = 0x00, entry1.params[3] = 0x04;   // heading 1024
     level.objects = { entry0, entry1, levw_Object("RESPAWN", pkd_RESPAWN, 8192, 0, 8192, 0),
-                      levw_Object("BARREL", 0, 12288, 0, 4096, 1),
+                      levw_Object("BARREL", 0, 12288, kGround, 4096, 1),
                       // Pickups near the first entry point that the town's story leaves alone.
                       levw_Object("GOLDCOIN", 0, 7168, 0, 7680, 1), levw_Object("HEAL_POTION", 0, 8704, 0, 6144, 1) };
     // By the first entry point: a magic torch that the welcome lights, a healing fountain and a
@@ -393,7 +393,7 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.objects.push_back(levw_Object("CRYSTAL_GREEN", 0, 8192, 1536, 5120, 0));
     // Under the torch a container holding a potion, whose cell stands at its top while it is there,
     // and a chest holding a coin.
-    level.objects.push_back(CellCrate(level, "CRATE", 7168, 0, 9216, "HEAL_POTION"));
+    level.objects.push_back(CellCrate(level, "CRATE", 7168, kGround, 9216, "HEAL_POTION"));
     ObjectPlacement chest = levw_Object("CHEST", pkd_CRATE, 9216, 0, 11264, 0);
     snprintf(reinterpret_cast<char*>(chest.params), 16, "%s", "GOLDCOIN");
     level.objects.push_back(chest);

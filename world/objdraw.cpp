@@ -129,8 +129,9 @@ static bool FollowParent(GameObject* o)
     return true;
 }
 
-// Advances the animation; returns 0 when a one-shot animation has ended, with the frame in *frame.
-static int Animate(GameObject* o, AnimFrame** frame, int* mirror)
+// Advances the animation; returns 0 when a one-shot animation has ended, with the frame in *frame;
+// *gone when it has faded out in this call.
+static int Animate(GameObject* o, AnimFrame** frame, int* mirror, bool* gone)
 {
     u32 flags = o->flagsA;
     if (o->holdTimer || o->freezeTimer || gPauseListOpen || o->speed < 0) flags &= ~ofa_WALKING;
@@ -140,8 +141,10 @@ static int Animate(GameObject* o, AnimFrame** frame, int* mirror)
     o->visual.sprite.lastFrame = *frame;
     if (!running && !gPauseWord) {
         o->flagsA |= ofa_DEAD | ofa_SEMI;
-        o->fade = (i16)(o->fade - ((gFrameStep * ((o->flagsB & ofb_SLOWFADE) ? 16 : 64)) >> 12));
-        if (o->fade <= 0) o->flagsA |= ofa_REMOVED;
+        // Held at the bottom: a record kept past its removal never wraps round to full strength.
+        i32 fade = o->fade - ((gFrameStep * ((o->flagsB & ofb_SLOWFADE) ? 16 : 64)) >> 12);
+        o->fade = (i16)(fade < -32768 ? -32768 : fade);
+        if (o->fade <= 0) o->flagsA |= ofa_REMOVED, *gone = true;
     }
     return running;
 }
@@ -384,8 +387,10 @@ void obj_DrawSprite(GameObject* obj)
     bool attached = (obj->flagsB & ofb_ATTACHED) != 0;
     bool followed = attached && FollowParent(obj);
     SpriteView v = {};
-    v.running = Animate(obj, &v.frame, &v.mirror);
-    if (!v.frame || (obj->flagsA & ofa_REMOVED)) return;
+    // Marked for removal elsewhere, it still shows in this frame; faded out, it is gone now.
+    bool gone = false;
+    v.running = Animate(obj, &v.frame, &v.mirror, &gone);
+    if (!v.frame || gone) return;
     if (!(obj->flagsB & (ofb_INVIEW | ofb_STATIC))) return;
     if (obj->blinkTimer && (obj->flagsB & ofb_BLINKOFF)) return;
     if (attached && !followed) return;

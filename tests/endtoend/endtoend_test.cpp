@@ -41,8 +41,10 @@
 #include "ui/textbox.h"
 #include "world/camera.h"
 #include "world/ai.h"
+#include "world/collision.h"
 #include "world/creature.h"
 #include "world/keptmap.h"
+#include "world/motion.h"
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/objtype.h"
@@ -762,6 +764,60 @@ TEST_F(EndToEndTest, TheQuestLogAndTheMapScreenShowOverTheTown)
         std::error_code ignored;
         fs::copy_file(file, k.copy, fs::copy_options::overwrite_existing, ignored);
     }
+}
+
+// The sample town after two idle seconds: the hero and the rat rest on the ground they fell to,
+// the town's placed things stand on the terrain under them, and the hero's three parts and the
+// town's sprites are drawn.
+TEST_F(EndToEndTest, TheTownsObjectsStandOnTheirGroundAndAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartReplay(std::vector<u32>(60, 0), false));
+    if (IsSkipped()) return;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) app_RunFrame();
+    // (The fountain stands at its cell's base height, under the flat cells' 128.)
+    static const char* const kStanding[] = { "BARREL", "CRATE", "CHEST", "CRATE_DRAG", "GOLDCOIN", "HEAL_POTION" };
+    struct Place {
+        std::string what;
+        i32 y, ground, terrain;
+        bool sprite, drawn;
+    };
+    std::vector<Place> fallen, placed;
+    const bool heroDrawn = gHeroObject && gHeroBody && gHeroHead && (gHeroObject->flagsB & ofb_VISIBLE) &&
+                           (gHeroBody->flagsB & ofb_VISIBLE) && (gHeroHead->flagsB & ofb_VISIBLE);
+    for (GameObject& o : gObjectPool) {
+        if (!o.kind || !(o.flagsA & ofa_ACTIVE) || (o.flagsA & (ofa_REMOVED | ofa_HIDDEN)) || !(o.flagsB & ofb_ONMAP))
+            continue;
+        std::string at = " at " + std::to_string(o.pos[0]) + ", " + std::to_string(o.pos[2]);
+        const bool sprite = o.kind == okd_SPRITE && (o.flagsB & ofb_INVIEW), drawn = (o.flagsB & ofb_VISIBLE) != 0;
+        if ((o.flagsA & ofa_GRAVITY) && o.gravity > 0 && o.fallSpeed == 0 && !(o.flagsB & ofb_OWNGROUND))
+            fallen.push_back({ "type " + std::to_string(o.typeMask) + at, o.pos[1], o.ground,
+                               (o.typeMask & otm_HERO) ? col_GetHeroGround(&o) : obj_GetGroundHeight(o.pos), sprite,
+                               drawn });
+        const char* key = o.objectType ? o.objectType->key : nullptr;
+        for (const char* k : kStanding)
+            if (key && std::strcmp(key, k) == 0)
+                placed.push_back(
+                    { k + at, o.pos[1], o.ground, obj_GetTerrainHeight(o.pos[0], o.pos[2], 1), sprite, drawn });
+    }
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+
+    EXPECT_TRUE(heroDrawn);
+    EXPECT_GE(fallen.size(), 2u) << "the hero and the rat";
+    for (const Place& p : fallen) {
+        EXPECT_EQ(p.y, p.ground) << p.what;
+        EXPECT_EQ(p.ground, p.terrain) << p.what;
+        EXPECT_TRUE(!p.sprite || p.drawn) << p.what;
+    }
+    EXPECT_GE(placed.size(), 5u);
+    int sprites = 0;
+    for (const Place& p : placed) {
+        EXPECT_EQ(p.y, p.terrain) << p.what;
+        EXPECT_TRUE(!p.sprite || p.drawn) << p.what;
+        sprites += p.sprite;
+    }
+    EXPECT_GE(sprites, 2) << "the coin and the potion are in view";
 }
 
 }   // namespace

@@ -185,6 +185,7 @@ struct DropCase {
     i32 height;
     u32 type;
     int dust, sounds, heroDust;
+    i16 gravity = 2048;
 };
 
 TEST_F(MotionTest, OnlyHardLandingsRaiseDust)
@@ -195,12 +196,13 @@ TEST_F(MotionTest, OnlyHardLandingsRaiseDust)
         { 800, otm_CREATURE, 1, 0, 0 },   // 4 frames, 8192: dust, but creatures make no sound
         { 10000, otm_TALKER, 1, 1, 0 },   // 12 frames, 24576
         { 10000, otm_HERO, 1, 1, 2 },     // and twice the hero's own dust
-        { 10000, otm_ITEM, 1, 0, 0 },
+        { 10000, otm_ITEM, 1, 0, 0 },         { 425, otm_CREATURE, 1, 0, 0, 6800 },   // one frame down at exactly 6800
+        { 424, otm_CREATURE, 0, 0, 0, 6799 },
     };
     for (const DropCase& c : cases) {
         gCalls.clear();
         GameObject* o = Make(c.type);
-        o->gravity = 2048;
+        o->gravity = c.gravity;
         o->pos[1] += c.height;
         for (int i = 0; i < 20; i++) obj_GroundStep(o);
         EXPECT_EQ(o->pos[1], kBase * 512) << c.height;
@@ -345,8 +347,53 @@ TEST_F(MotionTest, WaterHeightsOfCells)
     EXPECT_EQ(obj_GetWaterHeight(At(3), At(3)), (2 + kBase * 2) * 256);
     grid[2 * (3 * kCells + 3) + 1] = kBase << 4;   // no cell mesh
     EXPECT_EQ(obj_GetWaterHeight(At(3), At(3)), NO_WATER);
-    EXPECT_EQ(obj_GetWaterHeight(-5000, At(3)), NO_WATER);
-    EXPECT_EQ(obj_GetTerrainHeight(At(kCells), At(3), 1), TERRAIN_WALL_HEIGHT);
+}
+
+TEST_F(MotionTest, OffTheGridHeightsAreWallsWithoutWater)
+{
+    const i32 edge = At(kCells, 0), last = At(kCells - 1);
+    const struct {
+        i32 x, z;
+    } outside[] = { { At(-1), At(3) }, { At(3), At(-1) },        { edge, At(3) },          { At(3), edge },
+                    { 1023, At(3) },   { INT32_MIN, INT32_MIN }, { INT32_MAX, INT32_MAX }, { INT32_MIN, INT32_MAX } };
+    for (int c = 0; c < kCells * kCells; c++) Wet(c % kCells, c / kCells);
+    for (const auto& p : outside) {
+        const i32 pos[3] = { p.x, 0, p.z };
+        EXPECT_EQ(obj_GetTerrainHeight(p.x, p.z, 0), TERRAIN_WALL_HEIGHT) << p.x << " " << p.z;
+        EXPECT_EQ(obj_GetTerrainHeight(p.x, p.z, 1), TERRAIN_WALL_HEIGHT) << p.x << " " << p.z;
+        EXPECT_EQ(obj_GetGroundHeight(pos), TERRAIN_WALL_HEIGHT) << p.x << " " << p.z;
+        EXPECT_EQ(obj_GetWaterHeight(p.x, p.z), NO_WATER) << p.x << " " << p.z;
+    }
+    // The grid's first and last corners still read as terrain.
+    EXPECT_EQ(obj_GetTerrainHeight(1024, 1024, 1), kBase * 512);
+    EXPECT_EQ(obj_GetTerrainHeight(last, last, 1), kBase * 512);
+    EXPECT_EQ(obj_GetWaterHeight(last, last), 1536);
+}
+
+TEST_F(MotionTest, HeightTilesOutsideTheirDataReadAsTheBaseHeight)
+{
+    header.cellDetailCount = 2;
+    u32 twoTiles[4] = { 8, 0, 8, sizeof detail - 4 };   // the second runs past the end of the data
+    gCellDetailEntries = twoTiles;
+    std::memset(detail, 3, sizeof detail);
+    const struct {
+        u32 tile;
+        i32 x, z;
+        i32 height;
+    } cases[] = {
+        { 0, At(3, 0), At(3, 0), kBase * 512 + 3 * 128 },
+        { 1, At(3, 0), At(3, 0), kBase * 512 + 3 * 128 },
+        { 1, At(3, 2047), At(3, 2047), kBase * 512 },   // its last byte would lie past the data
+        { 2, At(3), At(3), kBase * 512 },               // no such tile
+        { 1023, At(3), At(3), kBase * 512 },
+    };
+    for (const auto& c : cases) {
+        grid[2 * (3 * kCells + 3) + 1] = 1u << 22 | kBase << 4 | c.tile << 12;
+        EXPECT_EQ(obj_GetTerrainHeight(c.x, c.z, 1), c.height) << c.tile;
+    }
+    twoTiles[0] = 3;   // a shift whose tile would be too big for a cell
+    grid[2 * (3 * kCells + 3) + 1] = 1u << 22 | kBase << 4;
+    EXPECT_EQ(obj_GetTerrainHeight(At(3), At(3), 1), kBase * 512);
 }
 
 TEST_F(MotionTest, OffTheMapAnObjectKeepsItsLastHeights)

@@ -172,6 +172,60 @@ TEST_F(ObjDrawTest, AnEndedAnimationFlashesForSixteenFramesThenGoes)
     }
     EXPECT_EQ(flashing, 15);   // the 16th frame of fading removes it undrawn
     EXPECT_NE(o->flagsA & ofa_REMOVED, 0u);
+    // Kept on past its removal (as scenery is), it never fades back in.
+    for (int frame = 0; frame < 600; frame++) {
+        o->flagsA &= ~ofa_REMOVED;
+        NextFrame();
+        obj_DrawSprite(o);
+        ASSERT_TRUE(Lines("FLAT_TEX_QUAD").empty()) << frame;
+        ASSERT_LE(o->fade, 0) << frame;
+    }
+}
+
+TEST_F(ObjDrawTest, AnObjectMarkedForRemovalStillShowsInThatFrame)
+{
+    GameObject* o = MakeSprite(0, 256);
+    o->flagsA |= ofa_REMOVED;
+    obj_DrawSprite(o);
+    EXPECT_EQ(Lines("FLAT_TEX_QUAD").size(), 1u);
+    EXPECT_NE(o->flagsB & ofb_VISIBLE, 0u);
+}
+
+TEST_F(ObjDrawTest, BucketsPastEitherEndAfterTheBiasAreDropped)
+{
+    const struct {
+        i16 depth, bias;
+        u8 hitFlash;
+        const char* bucket;   // of the one packet drawn, or none
+    } cases[] = {
+        { 500, 523, 0, "1023 " },    { 500, 524, 0, nullptr },    { 103, -103, 0, "0 " },
+        { 103, -104, 0, nullptr },   { 103, -103, 1, "0 " },   // the flash's orange copies would lie at -1
+        { 1023, 32767, 0, nullptr }, { 103, -32768, 0, nullptr },
+    };
+    for (const auto& c : cases) {
+        NextFrame();
+        obj_ResetAll();
+        gShadowSprite = &shadow;
+        GameObject* o = MakeSprite(0, 256);
+        o->screen[2] = c.depth, o->depthBias = c.bias, o->hitFlash = c.hitFlash;
+        obj_DrawSprite(o);
+        std::vector<std::string> lines = pkd_DecodeBuckets();
+        if (!c.bucket) {
+            EXPECT_TRUE(lines.empty()) << c.depth << " " << c.bias;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.depth << " " << c.bias;
+        EXPECT_EQ(lines[0].rfind(c.bucket, 0), 0u) << lines[0];
+    }
+    // A shadow biased past the far end is not drawn either.
+    NextFrame();
+    GameObject* o = obj_Create(okd_SPRITE);
+    o->flagsA |= ofa_SHADOW | ofa_GRAVITY;
+    o->flagsB |= ofb_INVIEW;
+    o->ground = 0, o->water = NO_WATER;
+    o->depthBias = 32767;
+    obj_DrawShadow(o);
+    EXPECT_TRUE(pkd_DecodeBuckets().empty());
 }
 
 TEST_F(ObjDrawTest, ASlowFadeDimsTheColourInstead)
