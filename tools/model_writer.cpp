@@ -231,6 +231,32 @@ void mdw_AddSampleModels(LevelDesc& level)
     level.modelNames.push_back("CHESTA");
     level.rigidModels.push_back(StandingBox(640, 256, 0));
     level.modelNames.push_back("CHESTB");
+
+    // The respawn rune: an upright diamond of eight faces, both sides of each, which the rune's
+    // shock-wave sprite covers as its environment map; the vertices' light indices spread the map's
+    // bands over the faces, and every vertex takes its light in full.
+    const i16 ring[4][3] = { { 384, 0, 0 }, { 0, 0, 384 }, { -384, 0, 0 }, { 0, 0, -384 } };
+    const i16 tips[2][3] = { { 0, 768, 0 }, { 0, -768, 0 } };
+    std::vector<MeshFaceDesc> rune;
+    for (int t = 0; t < 2; t++)
+        for (int k = 0; k < 4; k++)
+            for (int side = 0; side < 2; side++) {
+                const i16* corners[3] = { ring[k], tips[t], ring[(k + 1) % 4] };
+                const u8 lights[3] = { u8(k * 64 + 32), u8(t ? 240 : 16), u8(((k + 1) % 4) * 64 + 32) };
+                MeshFaceDesc f;
+                for (int c = 0; c < 3; c++) {
+                    int from = side ? 2 - c : c;
+                    for (int a = 0; a < 3; a++) f.v[c][a] = corners[from][a];
+                    f.light[c] = lights[from];
+                    f.uv[c][0] = u8(c * 127), f.uv[c][1] = u8(c == 1 ? 0 : 255);
+                }
+                f.texture = 1;
+                f.shades = 16 | 16 << 5 | 16 << 10;
+                rune.push_back(f);
+            }
+    const i16 rune1[3] = { -384, -768, -384 }, rune2[3] = { 384, 768, 384 };
+    level.rigidModels.push_back(mdw_RigidModel(rune1, rune2, 768, 0, rune));
+    level.modelNames.push_back("LIFERUNE");
 }
 
 void mdw_AddWeaponModels(LevelDesc& level)

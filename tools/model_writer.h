@@ -40,7 +40,8 @@ struct LevelDesc;
 
 // The models the start of the game looks up by name: the HUD's "WINDROSE", "RADAR_RING" and
 // "RADAR_WAVE" and the hero's cape "ODRICKCAPE" (animated model, set with the looping "CAPE"),
-// added to a level (its texture list gains "ODRICK_CAPE").
+// added to a level (its texture list gains "ODRICK_CAPE"); then the object types' barrels, crates
+// and chests and the respawn rune "LIFERUNE".
 void mdw_AddSampleModels(LevelDesc& level);
 // The five melee weapons "WARDAGGER", "WARBLADE", "WARMACESPIKED", "WARHAMMER", "WARAXE" and the
 // bow's and dart traps' "ARROW", added to a level.

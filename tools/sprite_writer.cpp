@@ -585,6 +585,13 @@ TplDesc spw_SampleLevelSet(bool high)
                                       crystal,
                                       dust,
                                       weapons };
+    // The respawn rune's environment map: blue and white bands of a shock wave.
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            int dx = x - 16, dy = y - 16;
+            p1.Put(224 + x, 160 + y, ((dx * dx + dy * dy) / 48) & 1 ? kWhite : kBlue);
+        }
+    add("FX_SHOCKWAVE_01", 1, 224, 160, 32, 32);
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

@@ -10,7 +10,9 @@ constexpr int NPC_STATE_SIZE = 10;   // packed state kept in the save
 // Row of a region's NPC table; a row with a null key ends it.
 struct NpcType {
     const char* key;
-    const char* model;                // a leading '*' marks a composite
+    // A set name, or '*' and up to five names one after another (legs, body, head, held item,
+    // extra part), each ended by a zero; an empty name or one starting with '$' ends the list.
+    const char* model;
     void (*behaviour)(GameObject*);   // null: npc_Update
     const char* const* animNames;     // 10 names
     u16 walkSpeed;
@@ -18,8 +20,11 @@ struct NpcType {
     u8 flagsB;
 };
 
+// The NPC in its talk pose and its marker (null when none).
 extern GameObject* gTalkPartner;
 extern GameObject* gTalkMarker;
+// The forest's beetle NPC alternates the pitch of its sound by it; 0 at every map start.
+extern u32 gBeetleCount;
 
 void npc_Reset();
 NpcType* npc_FindType(const char* key);
