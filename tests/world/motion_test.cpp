@@ -407,6 +407,33 @@ TEST_F(MotionTest, OffTheMapAnObjectKeepsItsLastHeights)
     EXPECT_EQ(o->water, 888);
 }
 
+TEST_F(MotionTest, CellsWithSpecialHeightsTakeTheirListHeight)
+{
+    // Cell (3, 3) stands at 40 x 64 while the list holds it; cell (4, 3) has the bit but no entry.
+    u32 entries[2] = { 3 * kCells + 3, 40u << 16 };
+    header.objectCellCount = 1;
+    gObjectCellEntries = entries;
+    grid[2 * (3 * kCells + 3) + 1] |= 0x4;
+    grid[2 * (3 * kCells + 4) + 1] |= 0x4;
+    for (u32 type : { otm_CREATURE, otm_HERO }) {
+        GameObject* o = Make(type);
+        o->gravity = 1024;
+        obj_GroundStep(o);
+        EXPECT_EQ(o->ground, 2560) << type;
+        EXPECT_EQ(o->pos[1], 2560) << type;   // stepped up onto it
+        o->pos[0] = At(4), o->pos[1] = 5000;
+        obj_GroundStep(o);
+        EXPECT_EQ(o->ground, 5000) << type;   // no entry: the point's own height, so it rests there
+        EXPECT_EQ(o->pos[1], 5000) << type;
+        o->flagsA |= ofa_REMOVED;
+    }
+    const i32 on[3] = { At(3), 0, At(3) }, off[3] = { At(4), 777, At(4) };
+    EXPECT_EQ(obj_GetGroundHeight(on), 2560);
+    EXPECT_EQ(obj_GetGroundHeight(off), kBase * 512);   // no special bit there
+    header.objectCellCount = 0;
+    gObjectCellEntries = nullptr;
+}
+
 TEST_F(MotionTest, TheHeroStandsOnTheMeanWithoutTheExtremes)
 {
     // Tile 0 holds one spike of 40 x 128 in the 256-unit square under the hero's centre.

@@ -377,4 +377,20 @@ TEST_F(ObjDrawTest, ABoxMarkerGlowsAlongItsEdgesInTiles)
     EXPECT_GT(dark, 0);   // inner corners stay black: only the edges glow
 }
 
+// --- debugging ------------------------------------------------------------------------------
+
+TEST_F(ObjDrawTest, TheViewConeIsThreeWhiteLinesOnTheNearestBucket)
+{
+    const i32 at[3] = { 0, 0, 0 };
+    obj_DrawDebugWedge(at, 0, 256);
+    std::vector<std::string> all = pkd_DecodeBuckets();
+    ASSERT_EQ(all.size(), 3u);
+    for (const std::string& l : all) {
+        EXPECT_EQ(l.rfind("0 LINE", 0), 0u) << l;
+        EXPECT_NE(l.find("rgb=255,255,255"), std::string::npos) << l;
+    }
+    // The cone's point is the focus at the screen centre; the two far corners lie either side of it.
+    EXPECT_NE(Lines("xy=(320,240)").size(), 0u);
+}
+
 }   // namespace
