@@ -170,7 +170,7 @@ static int HoursOf(int index) { return index < 2 ? index + 11 : index - 1; }
 void drm_RingClockFrom(int bell)
 {
     TownState& s = gTownState;
-    int hours = HoursOf(s.clockHour);
+    int hours = HoursOf(drm_ClockTextIndex());
     gTownBell = bell & 3;
     PlayBell();
     if (hours > 1 && s.eventCount < TOWN_EVENT_SLOTS) drm_AddTimedEvent(TOWN_EVENT_BELL, BELL_STRIKE_MS, hours - 1);

@@ -118,6 +118,25 @@ void drm_ShowHintScreen(int step);
 // The combat tutorial's steps in the uncle's cellar.
 void drm_CombatTutorial(int step);
 
+// The clock's and the bell boy's text of the hour: at most the seventh.
+int drm_ClockTextIndex();
+// The messenger zones wait for the hero once all information is gathered, until the council.
+void drm_SetMessengerZones();
+// End routines of the conversations: quest-log entries, errands, the story shortcuts.
+void drm_AddQuestEntry(int step);
+void drm_ErrandDone(int step);
+void drm_ShortcutZone(int step);
+// The town's cut-scenes: the council at the fountain, the night square's rescue of the mother.
+void drm_CouncilScene(int step);
+void drm_NightRescueScene(int step);
+// The walk-in zones' sequences: tutorial spots, the cellar boss's introduction and its save
+// question, the stand-still hint after the first monologue.
+void drm_TutorialZone(int step);
+void drm_EndBossIntro(int step);
+void drm_SaveHintAnswer(int answer);
+void drm_StartIdleHint(int step);
+extern u8 gTownBossBar;   // the cellar boss's energy bar is due
+
 // Behaviours of the town's creature rows.
 void drm_RatUpdate(GameObject* creature);
 void drm_QuestRatUpdate(GameObject* creature);
