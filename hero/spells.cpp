@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "hero/areaspells.h"
 #include "hero/forcefeedback.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -170,6 +171,7 @@ void spl_Init()
     gSpellsCast = 0;
     // The old map's objects are gone: nothing may point at them.
     gSpellObject = nullptr;
+    spl_InitAreaSpells();
 }
 
 // --- fireball ---------------------------------------------------------------------------------

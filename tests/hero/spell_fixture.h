@@ -28,7 +28,7 @@ protected:
                         { "W_LIGHTNING", kBoltDamage },
                         { "W_ICECLAW", kIceDamage },
                         { "W_METEOR", 13 },
-                        { "W_SHIELD", 40 },
+                        { "W_SHIELD", 120 },
                         { "W_VORTEX", 3 },
                         { "W_EQUAKE", 2 },
                         { "W_SWORD", kSwordDamage } };

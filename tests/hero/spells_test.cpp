@@ -166,8 +166,9 @@ TEST_F(IceTest, CubeOfARemovedCreatureNeverTouchesTheRecordAgain)
 {
     Shoot(0);
     c[1]->flagsA |= ofa_REMOVED;
-    Frames(1);                                  // reclaimed
-    GameObject* next = obj_Create(okd_PLAIN);   // takes the freed record
+    Frames(1);                    // reclaimed
+    GameObject* next = nullptr;   // whatever takes the freed record next
+    for (int i = 0; i < OBJECT_POOL_SIZE && next != c[1]; i++) next = obj_Create(okd_PLAIN);
     ASSERT_EQ(next, c[1]);
     next->radius = 77;
     next->hitPoints = 50;
