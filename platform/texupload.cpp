@@ -231,6 +231,42 @@ static IDirectDrawPalette* SharedPalette(const TextureEntry* entry)
     return nullptr;
 }
 
+// The system-memory surface a page is converted into before the device loads it. While a whole set
+// is converted one surface serves every page (a map change converts dozens), else each call makes its
+// own.
+static struct {
+    IDirectDrawSurface7* surface;
+    int slot, width, height;
+    int keep;
+} sStaging;
+
+static void DropStaging()
+{
+    ReleaseAndClear(sStaging.surface);
+    sStaging.keep = 0;
+}
+
+// One reference to a staging surface in the set's format, for the caller to release.
+static HRESULT TakeStaging(int slot, IDirectDrawSurface7** out)
+{
+    DxTextureSet& s = gDxTextures;
+    if (sStaging.surface && sStaging.slot == slot && sStaging.width == s.width && sStaging.height == s.height) {
+        sStaging.surface->AddRef();
+        *out = sStaging.surface;
+        return DD_OK;
+    }
+    DDSURFACEDESC2 sd = TextureDesc(slot, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 0);
+    HRESULT hr = gDxStartup.ddraw->CreateSurface(&sd, out, nullptr);
+    if (FAILED(hr)) return hr;
+    if (sStaging.keep) {
+        ReleaseAndClear(sStaging.surface);
+        sStaging.surface = *out;
+        sStaging.surface->AddRef();
+        sStaging.slot = slot, sStaging.width = s.width, sStaging.height = s.height;
+    }
+    return hr;
+}
+
 int dx_LoadTexture(TextureEntry* entry)
 {
     DxStartup& st = gDxStartup;
@@ -248,9 +284,8 @@ int dx_LoadTexture(TextureEntry* entry)
         ReleaseAndClear(entry->texture);
         entry->usedPalette = nullptr;
     }
-    DDSURFACEDESC2 sd = TextureDesc(slot, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 0);
     IDirectDrawSurface7* system = nullptr;
-    HRESULT hr = st.ddraw->CreateSurface(&sd, &system, nullptr);
+    HRESULT hr = TakeStaging(slot, &system);
     if (FAILED(hr)) return hr;
     DDSURFACEDESC2 locked{};
     locked.dwSize = sizeof locked;
@@ -282,7 +317,7 @@ int dx_LoadTexture(TextureEntry* entry)
     DWORD hint = (entry->usageHint & 2)   ? DDSCAPS2_HINTDYNAMIC
                  : (entry->usageHint & 1) ? DDSCAPS2_HINTSTATIC
                                           : DDSCAPS2_OPAQUE;
-    sd = TextureDesc(slot, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, DDSCAPS2_TEXTUREMANAGE | hint);
+    DDSURFACEDESC2 sd = TextureDesc(slot, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, DDSCAPS2_TEXTUREMANAGE | hint);
     IDirectDrawSurface7* texture = nullptr;
     hr = st.ddraw->CreateSurface(&sd, &texture, nullptr);
     if (SUCCEEDED(hr)) {
@@ -360,11 +395,13 @@ int dx_SetTextures(TextureEntry* table, int width, int height, int maxBits)
                           (gDxDisplay.texFormats[s.slot].dwFlags & DDPF_ALPHAPIXELS);
         s.count = 0;
         if (s.slot != TEXSLOT_NONE) {
+            sStaging.keep = 1;
             for (int i = 0; i < rows; i++) {
                 dx_LoadTexture(&table[i]);
                 s.count++;
             }
             if (st.fallbackLoaded && s.count > 0) dx_LoadTexture(&st.fallback);
+            DropStaging();
         }
     }
     gTextureBuckets = nullptr;

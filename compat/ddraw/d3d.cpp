@@ -242,6 +242,8 @@ HRESULT D3dDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colo
         rects = &whole;
         count = 1;
     }
+    target->Fill();
+    if (target->zbuffer) target->zbuffer->Fill();
     u32 pixel = PackColour(target, colour);
     float zc = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
     u16 zv = u16(zc * 65535.0f + 0.5f);
@@ -282,6 +284,12 @@ HRESULT D3dDevice::Load(IDirectDrawSurface7* dest, POINT* point, IDirectDrawSurf
         p.y + (r.bottom - r.top) > d->height)
         return DDERR_INVALIDRECT;
     int bpp = s->BytesPerPixel();
+    s->Fill();
+    // A load over every byte of an unfilled texture needs no zeros first.
+    if (p.x == 0 && p.y == 0 && r.right - r.left == d->width && r.bottom - r.top == d->height &&
+        d->width * bpp == d->pitch)
+        d->unfilled = 0;
+    d->Fill();
     for (LONG y = r.top; y < r.bottom; y++)
         std::memcpy(d->pixels + size_t(p.y + y - r.top) * d->pitch + size_t(p.x) * bpp,
                     s->pixels + size_t(y) * s->pitch + size_t(r.left) * bpp, size_t(r.right - r.left) * bpp);
@@ -343,6 +351,7 @@ int D3dDevice::MakeTexture(RasterTexture* out)
     if (!t) return 0;
     int format = RasterTextureFormatOf(t->format);
     if (format < 0) return 0;
+    t->Fill();
     if (format == rtx_PAL8 && t->palette && t->paletteStamp != t->palette->stamp) {
         for (int i = 0; i < 256; i++) {
             const PALETTEENTRY& e = t->palette->entries[i];
@@ -374,6 +383,8 @@ HRESULT D3dDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertic
     if (!vertices) return DDERR_INVALIDPARAMS;
     if (target->locked || (target->zbuffer && target->zbuffer->locked)) return DDERR_SURFACEBUSY;
     if (count == 0) return D3D_OK;
+    target->Fill();
+    if (target->zbuffer) target->zbuffer->Fill();
     RasterTarget rt{
         .pixels = target->pixels,
         .pitch = target->pitch,

@@ -19,6 +19,7 @@ struct DdrawSurface final : IDirectDrawSurface7, IDirectDrawSurface, IDirectDraw
     int pitch = 0;          // bytes per row
     u8* pixels = nullptr;   // owned; swapped with the chain's at a flip
     int locked = 0;         // 1 while locked
+    int unfilled = 0;       // 1: a texture made for loading, its pixels not yet zeroed or loaded
     int lockedReadOnly = 0;
     int hasKey = 0;
     DDCOLORKEY key{};
@@ -67,6 +68,7 @@ struct DdrawSurface final : IDirectDrawSurface7, IDirectDrawSurface, IDirectDraw
     int BytesPerPixel() const { return int((format.dwRGBBitCount + 7) / 8); }
     bool IsPrimary() const { return (caps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0; }
     void Touch();   // the pixels changed
+    void Fill();    // zeroes the pixels of an unfilled surface before anything reads or writes them
 };
 
 struct DdrawPalette final : IDirectDrawPalette {
@@ -98,7 +100,8 @@ u32 ddraw_NextStamp();
 DDPIXELFORMAT ddraw_RgbFormat(int bits, u32 r, u32 g, u32 b, u32 a);
 DDPIXELFORMAT ddraw_DisplayFormat(int bits);   // 8: palettised, 16: 5-6-5, 32: X8R8G8B8
 int ddraw_SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b);
-// Makes a surface in memory (pixels zeroed); null when the allocation fails.
+// Makes a surface in memory (pixels zeroed; a texture created to be loaded gets zeros only when
+// something else touches it first); null when the allocation fails.
 DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& format, const DDSCAPS2& caps);
 DdrawSurface* ddraw_FromInterface(IDirectDrawSurface7* surface);
 // A surface is being destroyed (a primary frees its DirectDraw object's primary slot).

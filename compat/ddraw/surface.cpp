@@ -44,7 +44,11 @@ DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& forma
     int bpp = int((format.dwRGBBitCount + 7) / 8);
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || bpp <= 0 || bpp > 4) return nullptr;
     int pitch = (width * bpp + 7) & ~7;
-    u8* pixels = static_cast<u8*>(std::calloc(size_t(pitch) * size_t(height), 1));
+    // The device's load overwrites a whole texture, so zeroing it first would be wasted (a map
+    // change makes dozens).
+    const int onLoad = (caps.dwCaps & DDSCAPS_ALLOCONLOAD) != 0;
+    const size_t bytes = size_t(pitch) * size_t(height);
+    u8* pixels = static_cast<u8*>(onLoad ? std::malloc(bytes) : std::calloc(bytes, 1));
     if (!pixels) return nullptr;
     DdrawSurface* s = new DdrawSurface;
     s->caps = caps;
@@ -53,6 +57,7 @@ DdrawSurface* ddraw_NewSurface(int width, int height, const DDPIXELFORMAT& forma
     s->height = height;
     s->pitch = pitch;
     s->pixels = pixels;
+    s->unfilled = onLoad;
     s->stamp = ddraw_NextStamp();
     return s;
 }
@@ -74,6 +79,13 @@ DdrawSurface::~DdrawSurface()
 }
 
 void DdrawSurface::Touch() { stamp = ddraw_NextStamp(); }
+
+void DdrawSurface::Fill()
+{
+    if (!unfilled) return;
+    std::memset(pixels, 0, size_t(pitch) * size_t(height));
+    unfilled = 0;
+}
 
 HRESULT DdrawSurface::QueryInterface(REFIID iid, void** out)
 {
@@ -184,6 +196,7 @@ HRESULT DdrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sou
     // Without a clipper the rectangle must lie inside the surface; with one it is clipped.
     if (!clipper && (d.left < 0 || d.top < 0 || d.right > width || d.bottom > height)) return DDERR_INVALIDRECT;
     int bpp = BytesPerPixel();
+    Fill();
     if (flags & DDBLT_COLORFILL) {
         if (!fx) return DDERR_INVALIDPARAMS;
         if (ClipRect(&d, width, height))
@@ -195,6 +208,7 @@ HRESULT DdrawSurface::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sou
         DdrawSurface* src = ddraw_FromInterface(source);
         if (src->locked) return DDERR_SURFACEBUSY;
         if (!ddraw_SameFormat(src->format, format)) return DDERR_INVALIDPIXELFORMAT;
+        src->Fill();
         RECT s = sourceRect ? *sourceRect : RECT{ 0, 0, src->width, src->height };
         if (s.left < 0 || s.top < 0 || s.right > src->width || s.bottom > src->height || s.left >= s.right ||
             s.top >= s.bottom)
@@ -262,6 +276,7 @@ HRESULT DdrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE
     RECT r = rect ? *rect : RECT{ 0, 0, width, height };
     if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom)
         return DDERR_INVALIDRECT;
+    Fill();
     FillDesc(this, desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lpSurface = pixels + size_t(r.top) * pitch + size_t(r.left) * BytesPerPixel();

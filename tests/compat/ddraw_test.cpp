@@ -566,6 +566,36 @@ TEST_F(D3dTest, LoadCopiesATextureOfTheSameFormat)
     other->Release();
 }
 
+// A texture made for loading holds zeros wherever no load wrote, whatever touches it first.
+TEST_F(D3dTest, ATextureMadeForLoadingIsZeroWhereNothingWasLoaded)
+{
+    IDirectDrawSurface7* src = Make(4, 4, 16, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) Fill16(src, x, y, u16(0x1111 * (x + 1) + y));
+    struct Case {
+        int pointX, pointY;
+        RECT rect;   // of the source; right 0: none given
+    } cases[] = { { -1, -1, {} }, { 0, 0, {} }, { 1, 2, { 0, 0, 2, 2 } }, { 0, 0, { 1, 1, 4, 3 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointX * 10 + c.pointY);
+        IDirectDrawSurface7* dst = Make(4, 4, 16, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD);
+        RECT r = c.rect;
+        POINT p = { c.pointX, c.pointY };
+        if (c.pointX >= 0) {
+            ASSERT_EQ(device->Load(dst, &p, src, r.right ? &r : nullptr, 0), D3D_OK);
+        }
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++) {
+                const int w = r.right ? int(r.right - r.left) : 4, h = r.right ? int(r.bottom - r.top) : 4;
+                const bool loaded = c.pointX >= 0 && x >= p.x && x < p.x + w && y >= p.y && y < p.y + h;
+                const int sx = x - p.x + int(r.left), sy = y - p.y + int(r.top);
+                EXPECT_EQ(Pixel16(dst, x, y), loaded ? 0x1111 * (sx + 1) + sy : 0) << x << "," << y;
+            }
+        dst->Release();
+    }
+    src->Release();
+}
+
 // What the window shows: every 5-6-5 value and a spread of 32-bit ones, widened by repeating the top
 // bits and passed through the output gamma, with and without a ramp that changes something.
 TEST(PresentTest, RowsWidenThroughTheGammaRamp)
