@@ -330,7 +330,9 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     // point a patch under a low ceiling, where a jump is cut short.
     for (int z = 0; z < rows; z++) {
         for (int x = 0; x < columns; x++) {
-            int hill = x < columns / 2 ? 0 : ((x - columns / 2) * (z % 8 < 4 ? z % 8 : 8 - z % 8)) / 2;
+            // The hills rise over eight columns from the middle of a small map; a large one stays flat beyond.
+            const int hillStart = columns / 2 < 8 ? columns / 2 : 8, hillEnd = columns <= 16 ? columns : 16;
+            int hill = x < hillStart || x >= hillEnd ? 0 : ((x - hillStart) * (z % 8 < 4 ? z % 8 : 8 - z % 8)) / 2;
             int pond = x < 3 && z < 3;
             int lowCeiling = x >= 4 && x <= 6 && z >= 2 && z <= 4;
             int material = pond ? 5 : hill ? 1 : lowCeiling ? 8 : 2;

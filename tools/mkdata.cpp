@@ -17,6 +17,7 @@
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
 #include "tools/title_writer.h"
+#include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
 
 static int sFailures;
@@ -30,23 +31,17 @@ static void WriteFile(const std::string& outDir, const std::string& folder, cons
     }
 }
 
-// Region 1: the level archive of the starting town's set (the town by day and by night share
-// DREAMER.LEV; a small house interior beside it, whose layout the mother's house, where a new
-// game begins, shares).
+// Region 1: the level archive of the starting town's set: the square (the town by day and by night
+// share DREAMER.LEV), its houses, the mother's house where a new game begins and the uncle's cellar.
 static void mkd_WriteLevels(const std::string& out)
 {
-    LevelDesc town = levw_SampleTown(16, 16), house = levw_SampleHouse();
-    mdw_AddSampleModels(town);   // the HUD models and the hero's cape
-    mdw_AddSampleModels(house);
-    mdw_AddWeaponModels(town);   // the melee weapons and the arrow
-    mdw_AddWeaponModels(house);
-    mdw_AddSpellModels(town);   // the spells' missiles, cubes, splinters and shells
-    mdw_AddSpellModels(house);
-    std::vector<ArchiveMember> members = {
-        { "DREAMER.LEV", levw_Build(town) },
-        { "DREAMER_HAUS1.LEV", levw_Build(house) },
-        { "DREAMER_MUTTER.LEV", levw_Build(house) },
-    };
+    std::vector<ArchiveMember> members;
+    for (TownLevel& t : townw_Levels()) {
+        mdw_AddSampleModels(t.level);   // the HUD models and the hero's cape
+        mdw_AddWeaponModels(t.level);   // the melee weapons and the arrow
+        mdw_AddSpellModels(t.level);    // the spells' missiles, cubes, splinters and shells
+        members.push_back({ t.member + ".LEV", levw_Build(t.level) });
+    }
     WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
 }
 

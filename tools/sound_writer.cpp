@@ -106,6 +106,14 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     fountain.minDistance = 12288;
     fountain.priority = 2;
     out.push_back(fountain);
+    // The clock bells, outside and in the houses, and the birds' call.
+    for (const char* name : { "BELL_OUT", "BELL_IN" }) {
+        SoundDesc bell = sndw_Sound(name, sndw_Tone(r, name[5] == 'O' ? 440 : 660, 600, 9000), r);
+        bell.minDistance = 24576;
+        bell.priority = 3;
+        out.push_back(bell);
+    }
+    out.push_back(sndw_Sound("BIRD_WALK", sndw_Tone(r, 2600, 120, 6000), r));
     // The rat's squeaks, the weapons' hits on creatures, armour's clang and a landing rock.
     const struct {
         const char* name;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/font_writer.h"
+#include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
 
 Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow, i8 animTexture)
@@ -634,6 +635,8 @@ TplDesc spw_SampleLevelSet(bool high)
     for (int y = 0; y < 12; y++)
         for (int x = 0; x < 80; x++)
             if (digits[size_t(y * 80 + x)]) p1.Put(x, 192 + y, kWhite);
+    // The townsfolk, birds, butterflies and plants on a page of their own (the page list grows last).
+    townw_AddFigures(d, sets);
     Bytes fontBank = fntw_Bank(fntw_SampleMainBank(1, 0, 192));
     d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);
     if (high) {

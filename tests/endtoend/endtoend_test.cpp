@@ -67,8 +67,8 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // gradient (his cape behind him), with the rat of the town that he struck fleeing, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0xE7BAFE69;
-constexpr u32 kGameStateCrc = 0x07358687;
+constexpr u32 kLastFrameCrc = 0xD5E368A3;
+constexpr u32 kGameStateCrc = 0x7465E6AC;
 
 u32 Crc32(const u8* p, size_t n)
 {
