@@ -15,6 +15,22 @@ static CreaturePlacement Person(const char* key, const char* name, i32 x, i32 z,
     return p;
 }
 
+static ObjectPlacement Named(const char* key, int kind, const char* name, i32 x, i32 y, i32 z, u8 group, u32 flags = 0)
+{
+    ObjectPlacement p = levw_Object(key, kind, x, y, z, group);
+    std::snprintf(reinterpret_cast<char*>(p.priv), sizeof p.priv, "%s", name);
+    p.flags |= flags;
+    return p;
+}
+
+static ObjectPlacement Entry(int index, i32 x, i32 z, int heading)
+{
+    ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, x, 0, z, 0);
+    e.params[0] = u8(index);
+    if (heading >= 0) e.params[1] = 1, e.params[2] = u8(heading & 255), e.params[3] = u8(heading >> 8);
+    return e;
+}
+
 static TriggerZone Box(const char* name, i32 x, i32 z, i32 w, i32 d)
 {
     const i32 min[3] = { x, -4096, z }, max[3] = { x + w, 8192, z + d };
@@ -47,12 +63,70 @@ static const struct {
 
 LevelDesc townw_Square()
 {
-    LevelDesc level = levw_SampleTown(16, 16);
+    LevelDesc level = levw_SampleTown(TOWNW_ROWS, TOWNW_COLUMNS);
     AddTownModels(level);
-    // By night the guard before the mother's door, and the sleeping guard hidden for its scene.
-    level.creatures.push_back(Person("D_GUARD", "DREAMER_GUARD3", 8192, 12288, 2));
-    level.creatures.push_back(Person("D_SLEEPGUARD", "DREAMER_GUARDSLEEP", 8192, 12288, 2, plc_HIDDEN));
+    // The entry points the houses' exits and the scripts' travels use; 0 and 1 are the sample's.
+    const struct {
+        int index;
+        i32 x, z;
+        int heading;
+    } entries[] = { { 2, 40960, 57344, 1024 }, { 3, 45056, 24576, 2048 }, { 4, 90112, 45056, 1024 },
+                    { 5, 55296, 24576, 2048 }, { 6, 61440, 57344, 2048 }, { 7, 28672, 20480, 3072 } };
+    for (const auto& e : entries) level.objects.push_back(Entry(e.index, e.x, e.z, e.heading));
+    for (const auto& h : kHouses) {
+        char zone[32];
+        std::snprintf(zone, sizeof zone, "WJ_1_%d_0_90", h.map);
+        if (h.map == 5) std::snprintf(zone, sizeof zone, "WJ_1_5_1_270");
+        level.zones.push_back(Box(zone, h.x, h.z, 2048, 2048));
+    }
+    // The townsfolk by day, named as the town's conversations name them; at night the guards and
+    // the rat woman; the messenger and the sleeping guard wait hidden for their scenes.
+    const CreaturePlacement folk[] = {
+        Person("D_BOY", "DREAMER_BELLBOY", 51200, 14336, 1),
+        Person("D_OLDMAN", "DREAMER_SENGARN", 55296, 12288, 1),
+        Person("D_WOMEN", "DREAMER_SABRINA", 59392, 16384, 1),
+        Person("D_NORMAL", "DREAMER_DRUNKEN", 63488, 10240, 1),
+        Person("D_DREAMER2", "DREAMER_GLACNORE", 69632, 14336, 1),
+        Person("D_HPRIEST", "DREAMER_SYRANDORON", 36864, 30720, 1),
+        Person("D_GIRL", "DREAMER_LARISA", 49152, 20480, 1),
+        Person("D_WOMEN4", "DREAMER_ENCENDE", 45056, 30720, 1),
+        Person("D_DREAMER3", "DREAMER_VESNEGGS", 53248, 34816, 0),
+        Person("D_GUARD", "DREAMER_GUARD1", 75776, 114688, 1),
+        Person("D_CLOWN", "DREAMER_CLOWN", 57344, 45056, 1),
+        Person("D_PRIEST", "DREAMER_PRIEST", 30720, 45056, 1),
+        Person("D_SHACH", "DREAMER_SHACH", 65536, 30720, 1),
+        Person("D_DREAMER", "DREAMER_MAN1", 57344, 30720, 1),
+        Person("D_DREAMER4", "DREAMER_MAN2", 69632, 49152, 1),
+        Person("D_GIRL2", "DREAMER_GIRL", 53248, 24576, 1),
+        Person("D_MESSENGER", "DREAMER_MESSENGER", 81920, 73728, 1, plc_HIDDEN),
+        Person("D_GUARD", "DREAMER_GUARD3", 8192, 12288, 2),
+        Person("D_SLEEPGUARD", "DREAMER_GUARDSLEEP", 8192, 12288, 2, plc_HIDDEN),
+    };
+    for (const CreaturePlacement& p : folk) level.creatures.push_back(p);
+    // Rats in the lanes day and night; birds and butterflies over the square by day.
+    const i32 rats[][2] = { { 45056, 45056 }, { 47104, 40960 }, { 71680, 26624 } };
+    for (const auto& r : rats) level.creatures.push_back(levw_Creature("D_RAT", "WALK", r[0], 0, r[1], 0));
+    const i32 birds[][2] = { { 45056, 12288 }, { 53248, 24576 }, { 61440, 36864 } };
+    for (const auto& b : birds) level.creatures.push_back(levw_Creature("D_BIRD", "FLY", b[0], 4096, b[1], 1));
+    const i32 flies[][2] = { { 43008, 14336 }, { 47104, 8192 }, { 55296, 12288 } };
+    for (const auto& f : flies) level.creatures.push_back(levw_Creature("D_BUTTERFLY", "FLY", f[0], 2048, f[1], 1));
+    // The table's objects: flowers and a vase along the first street, a torch and the notes, the
+    // vine-grower's door, the quest items the errands send the hero for.
+    const char* plants[] = { "D_PLANT1", "D_PLANT2", "D_PLANT3", "D_PLANT4", "D_PLANT5", "D_VASE" };
+    for (int i = 0; i < 6; i++) level.objects.push_back(levw_Object(plants[i], 0, 38912 + 2048 * i, 0, 8192, 0));
+    level.objects.push_back(levw_Object("D_TORCH", 0, 40960, 0, 28672, 0));
+    level.objects.push_back(Named("D_NOTE", 0, "UNCLENOTE", 90112, 0, 43008, 1));
+    level.objects.push_back(Named("D_NOTE", 0, "MOTHERNOTE", 61440, 0, 22528, 2, plc_HIDDEN));
+    ObjectPlacement door = Named("D_DOOR", pkd_DOOR, "VINEGROWERDOOR1", 51200, 0, 63488, 0);
+    door.params[1] = 255;   // no lock: it opens as the hero comes near
+    level.objects.push_back(door);
+    level.objects.push_back(Named("KEY_SILVER", 0, "KEY_SILVER", 63488, 0, 12288, 1));
+    level.objects.push_back(levw_Object("Q_ROSE", 0, 69632, 0, 40960, 1));
+    level.objects.push_back(levw_Object("Q_FARN", 0, 100352, 0, 71680, 1));
+    // The zones the map entries mark: the sleeping guard to examine, the messenger's way.
     level.zones.push_back(Box("ET_GUARD3SLEEP", 7168, 11264, 4096, 4096));
+    const char* messengers[] = { "W_MESSENGER1", "W_MESSENGER2", "W_MESSENGER3" };
+    for (int i = 0; i < 3; i++) level.zones.push_back(Box(messengers[i], 71680 + 4096 * i, 69632, 2048, 4096));
     return level;
 }
 

@@ -11,6 +11,10 @@
 
 struct TplDesc;
 
+// The square is large enough for every place the town's scripts name (up to x 174080, z 155648).
+constexpr u16 TOWNW_ROWS = 78;
+constexpr u16 TOWNW_COLUMNS = 86;
+
 struct TownLevel {
     std::string member;   // the level archive's member name, without ".LEV"
     LevelDesc level;

@@ -67,8 +67,8 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // gradient (his cape behind him), with the rat of the town that he struck fleeing, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0xD5E368A3;
-constexpr u32 kGameStateCrc = 0x7465E6AC;
+constexpr u32 kLastFrameCrc = 0x2271CD4D;
+constexpr u32 kGameStateCrc = 0xA601C1EB;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -747,7 +747,7 @@ TEST_F(EndToEndTest, TheQuestLogAndTheMapScreenShowOverTheTown)
     EXPECT_EQ(afterClose, mode_PLAY);
     EXPECT_NE(mapMode & mode_MAPSCREEN, 0u);
     EXPECT_EQ(mapFrame, 28 + 24 + 20 + 96);
-    EXPECT_EQ(explored & 1, 1u) << "the market round the hero";
+    EXPECT_EQ(explored & 4, 4u) << "the fields west of the market, round the hero";
     EXPECT_GE(mapParts, 1);
     EXPECT_EQ(arrow, 3);
 
@@ -793,7 +793,9 @@ TEST_F(EndToEndTest, TheTownsObjectsStandOnTheirGroundAndAreDrawn)
             fallen.push_back({ "type " + std::to_string(o.typeMask) + at, o.pos[1], o.ground,
                                (o.typeMask & otm_HERO) ? col_GetHeroGround(&o) : obj_GetGroundHeight(o.pos), sprite,
                                drawn });
-        const char* key = o.objectType ? o.objectType->key : nullptr;
+        // Creatures and townsfolk keep their own fields where world objects keep their type row.
+        const bool person = o.typeMask & (otm_CREATURE | otm_TALKER | otm_MUTE_NPC);
+        const char* key = !person && o.objectType ? o.objectType->key : nullptr;
         for (const char* k : kStanding)
             if (key && std::strcmp(key, k) == 0)
                 placed.push_back(
