@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 u32 levw_CellWord(int base, int pattern, int mesh, int material)
 {
@@ -450,6 +451,11 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     // A lava vent on the flat ground south of the entry, and the town's wooden lift on a path out
     // over the hills and back (it appears once the town's object table has its row).
     level.objects.push_back(levw_Object("LAVAERUPTION", 0, 10240, 0, 14336, 0));
+    // Round where the hero takes up the dagger a bomb raises the row of the bridge, and east of the
+    // first entry point stands a grapple post for the claw.
+    const i32 blastMin[3] = { 8192, -4096, 3072 }, blastMax[3] = { 14336, 8192, 9728 };
+    level.zones.push_back(levw_Zone("BX_BRIDGE_UP", blastMin, blastMax));
+    level.objects.push_back(levw_Object("POLDER", 0, 14336, 0, 10240, 0));
     LevelPath lift = {};
     const i32 liftPoints[3][2] = { { 13312, 4096 }, { 17408, 4096 }, { 17408, 8192 } };
     for (int i = 0; i < 3; i++) lift.x[i] = liftPoints[i][0], lift.z[i] = liftPoints[i][1];
@@ -469,6 +475,7 @@ LevelDesc levw_SampleHouse()
     const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
     house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
     house.emitters.clear();
+    std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::string(p.key) == "POLDER"; });
     // The town's crates to push stay in the town.
     std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::strcmp(p.key, "CRATE_DRAG") == 0; });
     for (ObjectPlacement& p : house.objects)

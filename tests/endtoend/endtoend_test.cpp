@@ -59,7 +59,8 @@ bool gGameStarted;
 
 // The recorded input: idle frames while the iris opens (about twenty), then the hero pushes a crate,
 // walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back,
-// takes up a dagger and strikes the rat with it (the demo replays the same).
+// takes up a dagger and strikes the rat with it, then tosses a bomb and walks out of its reach
+// before it blows up (the demo replays the same).
 const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
