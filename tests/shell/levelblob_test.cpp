@@ -57,7 +57,7 @@ TEST_F(LevelBlobTest, SectionsOfTheWrittenLevelComeBack)
     EXPECT_EQ(gWaypointCount, 6u);
     EXPECT_EQ(gWaypoints[1].x, 320);
     EXPECT_EQ(gWaypoints[1].next[1], 0);
-    ASSERT_EQ(gTriggerZoneCount, 5);
+    ASSERT_EQ(gTriggerZoneCount, 6);
     EXPECT_STREQ(gTriggerZones[0].name, "W_START");
     EXPECT_EQ(gTriggerZones[0].max[1], 8192);
     EXPECT_STREQ(gTriggerZones[3].name, "WJ_1_2_0_90");
