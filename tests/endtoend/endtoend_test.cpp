@@ -68,8 +68,8 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // gradient (his cape behind him), with the rat of the town that he struck fleeing, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0x2271CD4D;
-constexpr u32 kGameStateCrc = 0xA601C1EB;
+constexpr u32 kLastFrameCrc = 0x9A23D35B;
+constexpr u32 kGameStateCrc = 0x9A053B40;
 
 u32 Crc32(const u8* p, size_t n)
 {
