@@ -449,6 +449,9 @@ void lev_SpawnCreatures(u8 group)
             obj = crt_Create(p->key, pos, p->anim);
         }
         if (!obj) continue;
+        // Scripts find townsfolk by the name in the placement, not by their type key.
+        const char* name = reinterpret_cast<const char*>(p->priv);
+        if (name[0] && std::memchr(name, 0, sizeof p->priv)) obj->name = name;
         obj->yaw = p->heading;
         obj->pitch = u16(p->pitch - 1024);
         obj->roll = p->roll;

@@ -39,6 +39,7 @@
 #include "ui/quickslot.h"
 #include "ui/trader.h"
 #include "ui/textbox.h"
+#include "world/verbs.h"
 #include "world/camera.h"
 #include "world/ai.h"
 #include "world/collision.h"
@@ -783,6 +784,10 @@ TEST_F(EndToEndTest, TheTownsObjectsStandOnTheirGroundAndAreDrawn)
         bool sprite, drawn;
     };
     std::vector<Place> fallen, placed;
+    // Townsfolk answer to the names their placements give them.
+    const GameObject* sabrina = obj_FindByName("DREAMER_SABRINA", 0);
+    const bool sabrinaIsNpc = sabrina && (sabrina->typeMask & (otm_TALKER | otm_MUTE_NPC));
+    const bool byTypeKey = obj_FindByName("D_WOMEN", 0) != nullptr;
     const bool heroDrawn = gHeroObject && gHeroBody && gHeroHead && (gHeroObject->flagsB & ofb_VISIBLE) &&
                            (gHeroBody->flagsB & ofb_VISIBLE) && (gHeroHead->flagsB & ofb_VISIBLE);
     for (GameObject& o : gObjectPool) {
@@ -807,6 +812,8 @@ TEST_F(EndToEndTest, TheTownsObjectsStandOnTheirGroundAndAreDrawn)
     SDL_Quit();
 
     EXPECT_TRUE(heroDrawn);
+    EXPECT_TRUE(sabrinaIsNpc);
+    EXPECT_FALSE(byTypeKey);
     EXPECT_GE(fallen.size(), 2u) << "the hero and the rat";
     for (const Place& p : fallen) {
         EXPECT_EQ(p.y, p.ground) << p.what;
