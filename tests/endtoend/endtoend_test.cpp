@@ -20,6 +20,7 @@
 #include "compat/win32.h"
 #include "foundation/transform.h"
 #include "hero/hero.h"
+#include "regions/town/town.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
@@ -652,6 +653,10 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
     u32 modeAfterSave = 0;
     std::vector<std::string> shot;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        // The town's story block goes into the save with the rest: a byte set before the save and
+        // changed after it comes back with the load.
+        if (frame == kFirstMenu) gTownState.glacnore = 1, gTownState.sabrina = 2;
+        if (frame == kWalk) gTownState.glacnore = 2, gTownState.sabrina = 0;
         if (frame == kFirstMenu || frame == kSecondMenu) app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
         app_RunFrame();
         frame++;
@@ -669,6 +674,7 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
     for (int i = 0; i < 3; i++) loadedPos[i] = gHeroObject ? gHeroObject->pos[i] : 0;
     savedBack = std::abs(loadedPos[0] - savedPos[0]) < 64 && std::abs(loadedPos[2] - savedPos[2]) < 64;
     const bool slotFile = !FindInsensitive(FindInsensitive(folder_ / "home", "Saves"), "QHN_01.QHS").empty();
+    const int glacnore = gTownState.glacnore, sabrina = gTownState.sabrina;
     app_EndGame();
     CoUninitialize();
     SDL_Quit();
@@ -679,6 +685,8 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
     EXPECT_TRUE(savedBack) << "loaded at " << loadedPos[0] << "," << loadedPos[2] << ", saved at " << savedPos[0] << ","
                            << savedPos[2];
     EXPECT_EQ(mode & mode_LOADSAVE, 0u);
+    EXPECT_EQ(glacnore, 1);
+    EXPECT_EQ(sabrina, 2);
     // The second menu's frame: the ten slot icons and the thumbnail of the saved game.
     int icons = 0, thumbnail = 0;
     for (const std::string& l : shot) {
