@@ -7,6 +7,7 @@
 #include "foundation/random.h"
 #include "hero/hero.h"
 #include "hero/melee.h"
+#include "hero/spells.h"
 #include "render/anim.h"
 #include "render/light.h"
 #include "render/model.h"
@@ -109,24 +110,6 @@ static void Tip(const GameObject* a, i32 out[3])
     out[2] = a->pos[2] - (i32)(Cos(a->yaw) * forward / 4096);
 }
 
-static void Sparks(const i32 tip[3], bool fire)
-{
-    for (int i = 0; i < 4; i++) {
-        Glow* g = glw_Create(tip, (u16)(32 + Rand(64)), (u16)(32 + Rand(32)), 0);
-        if (!g) return;
-        g->velocity[0] = (i16)(Rand(512) - 256);
-        g->velocity[1] = (i16)Rand(512);
-        g->velocity[2] = (i16)(Rand(512) - 256);
-        g->life = (i16)(1024 + Rand(2048));
-        g->lifeRate = (i16)(24 + Rand(64));
-        // Colour words 0x80FF, 0x0100 (fire) and 0x8000, 0x01FF (water): red, green, blue, blend.
-        g->colour[0] = fire ? 0xFF : 0x00;
-        g->colour[1] = 0x80;
-        g->colour[2] = fire ? 0x00 : 0xFF;
-        g->blend = 1;
-    }
-}
-
 static void WallLight(const i32 tip[3])
 {
     Light* l = lgt_Create(tip, 4096, 1024, 2048, 3);
@@ -220,7 +203,8 @@ void wpn_UpdateArrow(GameObject* a)
     bool touching = (a->flagsA & ofa_TOUCHING) && a->contactCount;
     if ((blocked || touching) && kind != BROAD && a->draw == wpn_DrawArrowGlow) {
         a->draw = nullptr;
-        Sparks(tip, kind == FIRE);
+        // Red and green for fire, green and blue otherwise; blend 1.
+        spl_Sparks(tip, 4, kind == FIRE ? 0x010080FFu : 0x01FF8000u);
         if (blocked && kind == FIRE) WallLight(tip);
     }
     if (blocked) {
