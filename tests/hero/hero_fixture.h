@@ -23,6 +23,7 @@
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
 #include "shell/rules.h"
+#include "tests/support/anim_tail.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
 #include "ui/hud.h"
@@ -96,17 +97,7 @@ protected:
     {
         std::vector<SpriteDesc> sprites = { { "PARTICLE_BLOB", spw_Sprite(0, 0, 0, 16, 16) },
                                             { "ODRICK_CAPE", spw_Sprite(0, 0, 64, 64, 32) } };
-        Bytes tail = spw_LevelTail(sprites, {}, {}, sets, {});
-        FILE* f = tmpfile();
-        fwrite(tail.data(), 1, tail.size(), f);
-        rewind(f);
-        u8* p = anm_LoadTplRam(f);
-        fclose(f);
-        ASSERT_NE(p, nullptr);
-        p = anm_SetSprites(p);
-        p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
-        p = anm_SetAnimTextures(p);
-        anm_LoadAnims(p);
+        ASSERT_TRUE(tst_LoadAnimTail(sprites, sets));
     }
 
     static int Anim(const char* set, const char* name) { return anm_FindAnim(anm_FindSet(set), name); }

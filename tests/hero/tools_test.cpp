@@ -14,6 +14,7 @@
 #include "render/particle.h"
 #include "render/prim.h"
 #include "tests/hero/combat_fixture.h"
+#include "tests/support/anim_tail.h"
 #include "tests/support/packet_decoder.h"
 #include "ui/compass.h"
 #include "world/camera.h"
@@ -35,17 +36,7 @@ protected:
                                             { "ICONS_CLOSED", spw_Sprite(2, 64, 32, 32, 32, 3) },
                                             { "FX_CLAWSTRING", spw_Sprite(0, 96, 0, 32, 8) } };
         anm_CleanUp();
-        Bytes tail = spw_LevelTail(sprites, {}, {}, sets, {});
-        FILE* f = tmpfile();
-        fwrite(tail.data(), 1, tail.size(), f);
-        rewind(f);
-        u8* p = anm_LoadTplRam(f);
-        fclose(f);
-        ASSERT_NE(p, nullptr);
-        p = anm_SetSprites(p);
-        p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
-        p = anm_SetAnimTextures(p);
-        anm_LoadAnims(p);
+        ASSERT_TRUE(tst_LoadAnimTail(sprites, sets));
         obj_ResetAll();
         hero_Create();
         GameObject* h = gHero;

@@ -20,6 +20,7 @@
 #include "world/ai.h"
 #include "world/keptmap.h"
 #include "world/motion.h"
+#include "tests/support/anim_tail.h"
 #include "tests/world/worldobj_fixture.h"
 
 namespace {
@@ -96,17 +97,7 @@ protected:
 
     static void LoadSets(const std::vector<AnimSetDesc>& sets)
     {
-        Bytes tail = spw_LevelTail({ { "PARTICLE_BLOB", spw_Sprite(0, 0, 0, 16, 16) } }, {}, {}, sets, {});
-        FILE* f = tmpfile();
-        fwrite(tail.data(), 1, tail.size(), f);
-        rewind(f);
-        u8* p = anm_LoadTplRam(f);
-        fclose(f);
-        ASSERT_NE(p, nullptr);
-        p = anm_SetSprites(p);
-        p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
-        p = anm_SetAnimTextures(p);
-        anm_LoadAnims(p);
+        ASSERT_TRUE(tst_LoadAnimTail({ { "PARTICLE_BLOB", spw_Sprite(0, 0, 0, 16, 16) } }, sets));
     }
 
     static GameObject* Create(const char* key, i32 x = 20480, i32 z = 20480)

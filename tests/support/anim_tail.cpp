@@ -1,0 +1,24 @@
+// tests/support/anim_tail.cpp — loads a level set's sprites and animation sets, as the map load does.
+#include "tests/support/anim_tail.h"
+
+#include <cstdio>
+
+#include "render/anim.h"
+#include "render/model.h"
+
+bool tst_LoadAnimTail(const std::vector<SpriteDesc>& sprites, const std::vector<AnimSetDesc>& sets)
+{
+    Bytes tail = spw_LevelTail(sprites, {}, {}, sets, {});
+    FILE* f = tmpfile();
+    if (!f) return false;
+    fwrite(tail.data(), 1, tail.size(), f);
+    rewind(f);
+    u8* p = anm_LoadTplRam(f);
+    fclose(f);
+    if (!p) return false;
+    p = anm_SetSprites(p);
+    p = reinterpret_cast<u8*>(ren_SetTextureRects(reinterpret_cast<u32*>(p)));
+    p = anm_SetAnimTextures(p);
+    anm_LoadAnims(p);
+    return true;
+}

@@ -1,0 +1,10 @@
+// tests/support/anim_tail.h — loads a level set's sprites and animation sets, as the map load does.
+#pragma once
+
+#include <vector>
+
+#include "tools/sprite_writer.h"
+
+// Writes the tail with the sample writer and reads it back through the animation module; false when
+// the module refuses it.
+bool tst_LoadAnimTail(const std::vector<SpriteDesc>& sprites, const std::vector<AnimSetDesc>& sets);
