@@ -40,13 +40,7 @@ TEST_F(AreaSpellTest, MeteorRainDropsMoreRocksWithIntelligenceAndTheBigOneLast)
         u16 bigScale, smallScale;
     } cases[] = { { 0, 2, 256, 64 }, { 40, 7, 512, 192 } };
     for (const auto& c : cases) {
-        obj_ResetAll();
-        hero_Create();
-        gHero->yaw = 0;
-        gHero->pos[0] = gHero->pos[2] = kCentre;
-        gHero->pos[1] = kGround;
-        SetIntelligence(c.intelligence);
-        gSpellsCast = 0;
+        FreshHero(c.intelligence);
         spl_CastMeteorRain(gHero, 0);
         EXPECT_EQ(gSpellsCast, spc_METEOR);
         EXPECT_EQ(Count(spl_UpdateMeteor), c.rocks) << c.intelligence;

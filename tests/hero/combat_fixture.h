@@ -6,6 +6,7 @@
 #include "render/particle.h"
 #include "shell/levelblob.h"
 #include "tests/hero/hero_fixture.h"
+#include "tests/support/map_reset.h"
 #include "world/timer.h"
 
 class CombatTest : public HeroTest {
@@ -51,12 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
-        gLevelHeader = nullptr;
-        gCellDetailEntries = nullptr;
-        gCellDetailData = nullptr;
-        gCellDetailSize = 0;
+        tst_ForgetMap();
         gCellMeshes[0] = nullptr;
         gCurrentMapEntry = nullptr;
         gWaterPreset = nullptr;

@@ -8,6 +8,7 @@
 #include "render/screenfx.h"
 #include "shell/levelblob.h"
 #include "tests/hero/hero_fixture.h"
+#include "tests/support/map_reset.h"
 #include "world/motion.h"
 #include "world/timer.h"
 #include "world/trigger.h"
@@ -64,12 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
-        gLevelHeader = nullptr;
-        gCellDetailEntries = nullptr;
-        gCellDetailData = nullptr;
-        gCellDetailSize = 0;
+        tst_ForgetMap();
         gCellMeshes[0] = nullptr;
         gCurrentMapEntry = nullptr;
         gScreenEffect = 0;

@@ -41,6 +41,19 @@ protected:
 
     static void SetIntelligence(int i) { gHeroStats->intelligence = (i8)i; }
 
+    // An empty pool with the hero at the centre facing -z, this intelligence and no spell cast yet.
+    static void FreshHero(int intelligence)
+    {
+        obj_ResetAll();
+        glw_Init();
+        hero_Create();
+        gHero->yaw = 0;
+        gHero->pos[0] = gHero->pos[2] = kCentre;
+        gHero->pos[1] = kGround;
+        SetIntelligence(intelligence);
+        gSpellsCast = 0;
+    }
+
     // A creature d units in front of the hero (-z) and x to its side, standing on the ground.
     GameObject* Creature(i32 ahead, i32 side = 0, u16 radius = 512, u16 height = 1024, u16 hp = 100)
     {

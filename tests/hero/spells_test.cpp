@@ -14,14 +14,7 @@ TEST_F(SpellTest, FireballSizeAndExplosionGrowWithIntelligence)
         int sprites;
     } cases[] = { { 0, 512, 1024, 3 }, { 20, 768, 1536, 7 }, { 40, 1024, 2048, 11 } };
     for (const auto& c : cases) {
-        obj_ResetAll();
-        glw_Init();
-        hero_Create();
-        gHero->yaw = 0;
-        gHero->pos[0] = gHero->pos[2] = kCentre;
-        gHero->pos[1] = kGround;
-        SetIntelligence(c.intelligence);
-        gSpellsCast = 0;
+        FreshHero(c.intelligence);
         spl_CastFireball(gHero, 0);
         GameObject* f = Find(spl_UpdateFireball);
         ASSERT_NE(f, nullptr);

@@ -9,6 +9,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
+#include "tests/support/map_reset.h"
 #include "ui/hud.h"
 #include "world/camera.h"
 #include "world/object.h"
@@ -43,12 +44,7 @@ protected:
     {
         obj_ResetAll();
         gHeroObject = nullptr;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
-        gLevelHeader = nullptr;
-        gCellDetailEntries = nullptr;
-        gCellDetailData = nullptr;
-        gCellDetailSize = 0;
+        tst_ForgetMap();
         gTriggerZones = nullptr;
         gTriggerZoneCount = 0;
         gCutSceneKind = cam_CUT_NONE;

@@ -14,6 +14,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
+#include "tests/support/map_reset.h"
 #include "world/object.h"
 
 namespace {
@@ -92,12 +93,7 @@ protected:
     {
         gMotionCalls = RealCalls();
         obj_ResetAll();
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
-        gLevelHeader = nullptr;
-        gCellDetailEntries = nullptr;
-        gCellDetailData = nullptr;
-        gCellDetailSize = 0;
+        tst_ForgetMap();
         gCellMeshes[0] = gCellMeshes[1] = nullptr;
         gWaterPreset = nullptr;
     }
