@@ -204,8 +204,10 @@ void spl_CastFireball(GameObject* caster, int headingOffset)
     e->framesLeft = LIFE_ENDLESS;
     e->spawn = spl_SpawnFireballTrail;
 
+    // Aimed from where it leaves the hand: from the feet it would pass over anything shorter
+    // than the hand's height.
     int heading = caster->yaw, pitch = (i16)caster->pitch;
-    if (obj_FindTargets(1, caster->pos, caster->yaw, AIM_HALF_ANGLE, otm_CREATURE) > 0)
+    if (obj_FindTargets(1, start, caster->yaw, AIM_HALF_ANGLE, otm_CREATURE) > 0)
         heading = gTargetList[0].heading, pitch = gTargetList[0].pitch;
     Launch(f, heading, pitch, 4);
 
@@ -288,7 +290,7 @@ void spl_CastIce(GameObject* caster, int headingOffset)
     m->scale[0] = m->scale[1] = m->scale[2] = (u16)(I * 160 / 40 + 128);
 
     int heading = caster->yaw, pitch = (i16)caster->pitch;
-    int n = obj_FindTargets(ICE_TARGETS, caster->pos, caster->yaw, AIM_HALF_ANGLE, otm_CREATURE);
+    int n = obj_FindTargets(ICE_TARGETS, start, caster->yaw, AIM_HALF_ANGLE, otm_CREATURE);   // as the fireball
     for (int i = 0; i < n; i++)
         if (!(gTargetList[i].object->flagsC & ofc_FROZEN)) {
             heading = gTargetList[i].heading, pitch = gTargetList[i].pitch;

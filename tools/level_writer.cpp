@@ -456,6 +456,10 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     const i32 blastMin[3] = { 8192, -4096, 3072 }, blastMax[3] = { 14336, 8192, 9728 };
     level.zones.push_back(levw_Zone("BX_BRIDGE_UP", blastMin, blastMax));
     level.objects.push_back(levw_Object("POLDER", 0, 14336, 0, 10240, 0));
+    // Far south-east, out of the demo's early view: the fireball's book and a mana fountain, which
+    // the demo walks over before it casts.
+    level.objects.push_back(levw_Object("SP_FIREBALL", 0, 16128, 0, 13824, 1));
+    level.objects.push_back(levw_Object("MANABRUNNEN", 0, 17408, 0, 16128, 0));
     LevelPath lift = {};
     const i32 liftPoints[3][2] = { { 13312, 4096 }, { 17408, 4096 }, { 17408, 8192 } };
     for (int i = 0; i < 3; i++) lift.x[i] = liftPoints[i][0], lift.z[i] = liftPoints[i][1];
@@ -475,7 +479,8 @@ LevelDesc levw_SampleHouse()
     const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
     house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
     house.emitters.clear();
-    std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::string(p.key) == "POLDER"; });
+    for (const char* key : { "POLDER", "SP_FIREBALL", "MANABRUNNEN" })
+        std::erase_if(house.objects, [key](const ObjectPlacement& p) { return std::strcmp(p.key, key) == 0; });
     // The town's crates to push stay in the town.
     std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::strcmp(p.key, "CRATE_DRAG") == 0; });
     for (ObjectPlacement& p : house.objects)

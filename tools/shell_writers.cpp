@@ -98,7 +98,7 @@ std::vector<u32> shw_RecordingOf(const std::vector<RecStep>& steps)
 std::vector<RecStep> shw_SampleWalkSteps()
 {
     constexpr u32 UP = 0x1000, RIGHT = 0x2000, DOWN = 0x4000, LEFT = 0x8000, CAML = 0x1, CAMR = 0x2, JUMP = 0x40,
-                  ACTION = 0x80, TOOL = 0x20;
+                  ACTION = 0x80, TOOL = 0x20, SPELL = 0x10;
     constexpr int RELEASED = 16;   // shift of the keys released in a frame
     return {
         { 20, 0 },                   // the iris opens
@@ -124,10 +124,15 @@ std::vector<RecStep> shw_SampleWalkSteps()
         { 1, ACTION },               // and strikes it with the dagger: it flees
         { 1, ACTION << RELEASED },   //
         { 8, 0 },                    //
-        { 1, TOOL },                 // a bomb tossed ahead
+        { 1, TOOL },                 // the tool key: he owns no tool, nothing happens
         { 1, TOOL << RELEASED },     //
-        { 16, DOWN | RIGHT },        // out of its reach
-        { 44, 0 },                   // it counts down and blows up
+        { 16, DOWN | RIGHT },        // on to the south-east
+        { 44, 0 },                   //
+        { 30, DOWN | RIGHT },        // over the fireball's book and into the mana fountain
+        { 22, UP | LEFT },           // back towards the rat
+        { 1, SPELL },                // a fireball, which falls onto the rat and burns it
+        { 1, SPELL << RELEASED },    //
+        { 5, 0 },                    // the blast
     };
 }
 

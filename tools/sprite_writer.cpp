@@ -540,8 +540,12 @@ TplDesc spw_SampleLevelSet(bool high)
     add("DUSTSTAR_RED", 1, 128, 96, 16, 16);
     add("DUSTSTAR_RED_RED", 1, 128, 96, 16, 16);   // the melee drain's hit points
     // The town's pickups: a turning coin (four frames) and a healing potion.
-    AnimSetDesc items{ "ITEMS", { { "GOLDCOIN", 0, 4, 0 } }, {} };
+    AnimSetDesc items{ "ITEMS", { { "GOLDCOIN", 0, 4, 0 }, { "MAGICBOOK", 4, 1, 0 } }, {} };
     for (int f = 0; f < 4; f++) items.frames.push_back(spw_Frame(0, 160, 0, 16, 16, 2));
+    // The spell book on page 1: a red cover with a gold spine and a gold flame mark.
+    p1.Fill(80 + 2, 224 + 1, 12, 14, kDarkRed), p1.Fill(80 + 2, 224 + 1, 2, 14, kGold);
+    p1.Fill(80 + 7, 224 + 5, 4, 6, kOrange), p1.Fill(80 + 8, 224 + 7, 2, 3, kGold);
+    items.frames.push_back(spw_Frame(1, 80, 224, 16, 16, 0));
     AnimSetDesc potions{ "FLASKS", { { "HEALMID", 0, 1, 0 } }, { spw_Frame(0, 128 + 48, 32, 24, 40, 0) } };
     // The blue sparkle of fountains, point cubes and solved puzzles; the blinking star that fountains
     // carry; the green crystal, a diamond with a bright core.

@@ -61,17 +61,20 @@ bool gGameStarted;
 
 // The recorded input: idle frames while the iris opens (about twenty), then the hero pushes a crate,
 // walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back,
-// takes up a dagger and strikes the rat with it, then tosses a bomb and walks out of its reach
-// before it blows up (the demo replays the same).
+// takes up a dagger and strikes the rat with it, presses the tool key without a tool, walks over
+// the fireball's book into a mana fountain, turns back and casts a fireball that burns the rat (the
+// demo replays the same).
 const std::vector<u32> kRecording = shw_SampleWalk();
 
 // Stored values: CRC-32 of the last screenshot's pixel bytes and of the 30,232-byte game state.
-// The picture is the hero in the town after his walk, seen by his follow camera under the sky
-// gradient (his cape behind him), with the rat of the town that he struck fleeing, among the crates, with the HUD. When the game grows (the hero, objects, the camera), a
+// The picture is the hero in the town casting, seen by his follow camera under the sky gradient (his
+// cape behind him), the fireball's blast on the rat by the green crystal, the mana fountain's glow
+// beside him, among the crates, with the HUD and the fireball in its spell ring. When the game
+// grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0x9A23D35B;
-constexpr u32 kGameStateCrc = 0x9A053B40;
+constexpr u32 kLastFrameCrc = 0x7D509B65;
+constexpr u32 kGameStateCrc = 0x71DFD998;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -233,8 +236,9 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
     const u8* pixels = tga.data() + 18;
     const size_t pixelBytes = 320 * 240 * 3;
 
-    // Not a blank screen: the sky is one colour per row and changes from top to bottom; the
-    // textured terrain gives many colours along the bottom row's right half.
+    // Not a blank screen: the sky is one colour per row and changes from top to bottom (the top
+    // row's left half: a hill rises into its right end); the textured terrain gives many colours
+    // along the bottom row's right half.
     ASSERT_NE(tga[17] & 0x20, 0);   // rows from the top
     auto pixel = [&](int x, int y) {
         const u8* q = pixels + (y * 320 + x) * 3;
@@ -246,7 +250,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
             if (std::find(seen.begin(), seen.end(), pixel(x, y)) == seen.end()) seen.push_back(pixel(x, y));
         return seen.size();
     };
-    EXPECT_EQ(distinct(0, 320, 0), 1u);
+    EXPECT_EQ(distinct(0, 160, 0), 1u);
     EXPECT_NE(pixel(0, 0), pixel(0, 120));
     EXPECT_NE(pixel(0, 0), 0u);
     EXPECT_GE(distinct(160, 320, 239), 16u);

@@ -43,10 +43,9 @@ TEST_F(SpellTest, FireballSizeAndExplosionGrowWithIntelligence)
 
 TEST_F(SpellTest, FireballAimsAtTheNearestCreatureAndHitsIt)
 {
-    // Tall enough for a missile flying 2816 above the hero's feet.
-    GameObject* far = Creature(8000, 0, 512, 3000);
-    GameObject* near = Creature(4000, 300, 512, 3000);
-    Creature(4000, 6000, 512, 3000);   // outside the aim's half angle
+    GameObject* far = Creature(8000, 0);
+    GameObject* near = Creature(4000, 300);
+    Creature(4000, 6000);   // outside the aim's half angle
     spl_CastFireball(gHero, 0);
     GameObject* f = Find(spl_UpdateFireball);
     ASSERT_NE(f, nullptr);
@@ -54,6 +53,18 @@ TEST_F(SpellTest, FireballAimsAtTheNearestCreatureAndHitsIt)
     for (int i = 0; i < 8 && !(f->flagsA & ofa_REMOVED); i++) obj_UpdateAll();
     EXPECT_EQ(near->hitPoints, 100 - kFireDamage);
     EXPECT_EQ(far->hitPoints, 100);
+}
+
+// Shorter than the hand is high, and far off: the shot comes down onto it from the hand.
+TEST_F(SpellTest, FireballFallsOntoASmallCreatureFarAhead)
+{
+    GameObject* rat = Creature(7000, 0, 256, 512);
+    spl_CastFireball(gHero, 0);
+    GameObject* f = Find(spl_UpdateFireball);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(f->fallSpeed, 0);   // downwards
+    for (int i = 0; i < 16 && !(f->flagsA & ofa_REMOVED); i++) obj_UpdateAll();
+    EXPECT_EQ(rat->hitPoints, 100 - kFireDamage);
 }
 
 TEST_F(SpellTest, ImmuneCreatureIsNotHurtByTheFireball)
