@@ -1490,21 +1490,284 @@ static const WalkFn kAvxGeneralWalks[3][2][2] = {
     { { walkAvxG<2, 0, 0>, walkAvxG<2, 0, 1> }, { walkAvxG<2, 1, 0>, walkAvxG<2, 1, 1> } },
 };
 
-// The same loops compiled for processors with AVX-512 (VL, BW): the same instructions on 256-bit
-// registers, with 32 of them instead of 16.
+// GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The plain 32-bit loops on AVX-512's full registers: sixteen pixels a group, the lanes outside a row
+// masked off (masked moves never touch the pixels of masked lanes, so no group needs a copy).
 #define RASTER_AVX512 "avx2,avx512f,avx512vl,avx512bw,avx512dq"
+#define RASTER_ZMM    [[gnu::target(RASTER_AVX512)]] static inline
+
+RASTER_ZMM __m512i ramp16(u32 d)
+{
+    return _mm512_mullo_epi32(_mm512_set1_epi32((int)d),
+                              _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+RASTER_ZMM __m512i div255x32(__m512i x)
+{
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+RASTER_ZMM __m512i lerpx32(__m512i a, __m512i b, __m512i ia, __m512i fb)
+{
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, ia), _mm512_mullo_epi16(b, fb)), 8);
+}
+
+// The texel quads (top-left, bottom-left, top-right, bottom-right) of pixels k, k + 4, k + 8 and k + 12
+// as the four 128-bit lanes.
+RASTER_ZMM __m512i loadQuads4(const u8* tex, const u32* at)
+{
+    __m512i q = _mm512_castsi128_si512(_mm_loadu_si128((const __m128i*)(tex + at[0])));
+    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[4])), 1);
+    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[8])), 2);
+    return _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[12])), 3);
+}
+
+// Sixteen texels at (U, V), as fetchAvx gives eight.
+template <int TEX>
+RASTER_ZMM void fetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask, __m128i shift,
+                         __m512i& rbT, __m512i& agT)
+{
+    const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
+    __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
+    __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
+    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), yi), xi);
+    if (TEX == 1) {
+        __m512i t = _mm512_i32gather_epi32(at, (const int*)tex, 8);
+        rbT = _mm512_and_si512(t, lowMask);
+        agT = _mm512_srli_epi16(t, 8);
+        return;
+    }
+    // Byte offsets; 128-bit lane j of load k holds pixel 4j + k.
+    alignas(64) u32 idx[16];
+    _mm512_store_si512((__m512i*)idx, _mm512_slli_epi32(at, 3));
+    const u8* base = (const u8*)tex;
+    __m512i q0 = loadQuads4(base, idx), q1 = loadQuads4(base, idx + 1);
+    __m512i q2 = loadQuads4(base, idx + 2), q3 = loadQuads4(base, idx + 3);
+    __m512i lo01 = _mm512_unpacklo_epi32(q0, q1), hi01 = _mm512_unpackhi_epi32(q0, q1);
+    __m512i lo23 = _mm512_unpacklo_epi32(q2, q3), hi23 = _mm512_unpackhi_epi32(q2, q3);
+    __m512i t00 = _mm512_unpacklo_epi64(lo01, lo23), t10 = _mm512_unpackhi_epi64(lo01, lo23);
+    __m512i t01 = _mm512_unpacklo_epi64(hi01, hi23), t11 = _mm512_unpackhi_epi64(hi01, hi23);
+    const __m512i weight =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13, -128));
+    const __m512i w256 = _mm512_set1_epi32(0x01000100);
+    __m512i fx = _mm512_shuffle_epi8(U, weight), fy = _mm512_shuffle_epi8(V, weight);
+    __m512i ifx = _mm512_sub_epi16(w256, fx), ify = _mm512_sub_epi16(w256, fy);
+    __m512i topRb = lerpx32(_mm512_and_si512(t00, lowMask), _mm512_and_si512(t01, lowMask), ifx, fx);
+    __m512i topAg = lerpx32(_mm512_srli_epi16(t00, 8), _mm512_srli_epi16(t01, 8), ifx, fx);
+    __m512i botRb = lerpx32(_mm512_and_si512(t10, lowMask), _mm512_and_si512(t11, lowMask), ifx, fx);
+    __m512i botAg = lerpx32(_mm512_srli_epi16(t10, 8), _mm512_srli_epi16(t11, 8), ifx, fx);
+    rbT = lerpx32(topRb, botRb, ify, fy);
+    agT = lerpx32(topAg, botAg, ify, fy);
+}
+
+template <int TEX, int BLEND>
+struct ZmmK {
+    struct Consts {
+        __m512i rampR, rampG, rampB, rampA, rampU, rampV;
+        __m512i R16, G16, B16, A16, U16, V16;
+        __m512i dR, dG, dB, dA, dU, dV;
+        __m512i dyR, dyG, dyB, dyA, dyU, dyV;
+        __m512i dy2R, dy2G, dy2B, dy2A, dy2U, dy2V;
+        __m512i wMask, hMask;
+        __m128i shift;
+    };
+    RASTER_ZMM void prepare(const Ctx& c, const TriWalk& t, Consts* k)
+    {
+        const Attr &d = t.d, &dy = t.dy;
+        k->rampR = ramp16(d.r);
+        k->rampG = ramp16(d.g);
+        k->rampB = ramp16(d.b);
+        k->rampA = ramp16(d.a);
+        k->rampU = ramp16(d.u);
+        k->rampV = ramp16(d.v);
+        k->R16 = _mm512_set1_epi32((int)(16 * d.r));
+        k->G16 = _mm512_set1_epi32((int)(16 * d.g));
+        k->B16 = _mm512_set1_epi32((int)(16 * d.b));
+        k->A16 = _mm512_set1_epi32((int)(16 * d.a));
+        k->U16 = _mm512_set1_epi32((int)(16 * d.u));
+        k->V16 = _mm512_set1_epi32((int)(16 * d.v));
+        k->dR = _mm512_set1_epi32((int)d.r);
+        k->dG = _mm512_set1_epi32((int)d.g);
+        k->dB = _mm512_set1_epi32((int)d.b);
+        k->dA = _mm512_set1_epi32((int)d.a);
+        k->dU = _mm512_set1_epi32((int)d.u);
+        k->dV = _mm512_set1_epi32((int)d.v);
+        k->dyR = _mm512_set1_epi32((int)dy.r);
+        k->dyG = _mm512_set1_epi32((int)dy.g);
+        k->dyB = _mm512_set1_epi32((int)dy.b);
+        k->dyA = _mm512_set1_epi32((int)dy.a);
+        k->dyU = _mm512_set1_epi32((int)dy.u);
+        k->dyV = _mm512_set1_epi32((int)dy.v);
+        k->dy2R = _mm512_set1_epi32((int)(2 * dy.r));
+        k->dy2G = _mm512_set1_epi32((int)(2 * dy.g));
+        k->dy2B = _mm512_set1_epi32((int)(2 * dy.b));
+        k->dy2A = _mm512_set1_epi32((int)(2 * dy.a));
+        k->dy2U = _mm512_set1_epi32((int)(2 * dy.u));
+        k->dy2V = _mm512_set1_epi32((int)(2 * dy.v));
+        k->wMask = _mm512_set1_epi32(c.texWMask);
+        k->hMask = _mm512_set1_epi32(c.texHMask);
+        k->shift = _mm_cvtsi32_si128(c.texWShift);
+    }
+    // The colours of sixteen pixels over their destination `dpx` (unused when opaque).
+    RASTER_ZMM __m512i colour(const Consts& k, const u32* tex, __m512i R, __m512i G, __m512i B, __m512i A, __m512i U,
+                              __m512i V, __m512i dpx)
+    {
+        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(B, 16), R);
+        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(G, 16), A);
+        if (TEX) {
+            __m512i rbT, agT;
+            fetchZmm<TEX>(tex, U, V, k.wMask, k.hMask, k.shift, rbT, agT);
+            rbS = div255x32(_mm512_mullo_epi16(rbT, rbS));
+            agS = div255x32(_mm512_mullo_epi16(agT, agS));
+        }
+        if (BLEND == rbl_ONE_ZERO) return _mm512_or_si512(rbS, _mm512_slli_epi16(agS, 8));
+        if (BLEND == rbl_ONE_ONE) return _mm512_adds_epu8(_mm512_or_si512(rbS, _mm512_slli_epi16(agS, 8)), dpx);
+        const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
+        const __m512i alpha =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
+        __m512i sa = _mm512_shuffle_epi8(agS, alpha);
+        __m512i isa = _mm512_sub_epi16(_mm512_set1_epi16(255), sa);
+        __m512i rbD = _mm512_and_si512(dpx, lowMask), agD = _mm512_srli_epi16(dpx, 8);
+        __m512i rb = div255x32(_mm512_add_epi16(_mm512_mullo_epi16(rbS, sa), _mm512_mullo_epi16(rbD, isa)));
+        __m512i ag = div255x32(_mm512_add_epi16(_mm512_mullo_epi16(agS, sa), _mm512_mullo_epi16(agD, isa)));
+        return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+    }
+    // Sixteen pixels at dst, those of `keep` (all sixteen when `whole`).
+    RASTER_ZMM void group(const Consts& k, const u32* tex, u32* dst, __m512i R, __m512i G, __m512i B, __m512i A,
+                          __m512i U, __m512i V, __mmask16 keep, int whole)
+    {
+        __m512i dpx = _mm512_setzero_si512();
+        if (BLEND != rbl_ONE_ZERO) dpx = whole ? _mm512_loadu_si512(dst) : _mm512_maskz_loadu_epi32(keep, dst);
+        __m512i o = colour(k, tex, R, G, B, A, U, V, dpx);
+        if (whole)
+            _mm512_storeu_si512(dst, o);
+        else
+            _mm512_mask_storeu_epi32(dst, keep, o);
+    }
+    // Two short rows in one group: lanes 0..7 at dst0 (those of keep0), lanes 8..15 at dst1.
+    RASTER_ZMM void pair(const Consts& k, const u32* tex, u32* dst0, u32* dst1, __m512i R, __m512i G, __m512i B,
+                         __m512i A, __m512i U, __m512i V, __mmask8 keep0, __mmask8 keep1)
+    {
+        __m512i dpx = _mm512_setzero_si512();
+        if (BLEND != rbl_ONE_ZERO)
+            dpx = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, dst0)),
+                                     _mm256_maskz_loadu_epi32(keep1, dst1), 1);
+        __m512i o = colour(k, tex, R, G, B, A, U, V, dpx);
+        _mm256_mask_storeu_epi32(dst0, keep0, _mm512_castsi512_si256(o));
+        _mm256_mask_storeu_epi32(dst1, keep1, _mm512_extracti64x4_epi64(o, 1));
+    }
+    // Rows of any width: a span starts from the row's attributes at x = 0 plus its first column
+    // times the steps; two rows of at most 8 pixels each share one group.
+    RASTER_ZMM void rows(const Ctx& c, const Consts& k, const TriWalk& t)
+    {
+        Edge longE, shortE;
+        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+        int lower = t.yTop >= t.yMid;
+        if (lower)
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+        else
+            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+        const Attr& rb = t.rowBase;
+        __m512i R = _mm512_add_epi32(_mm512_set1_epi32((int)rb.r), k.rampR);
+        __m512i G = _mm512_add_epi32(_mm512_set1_epi32((int)rb.g), k.rampG);
+        __m512i B = _mm512_add_epi32(_mm512_set1_epi32((int)rb.b), k.rampB);
+        __m512i A = _mm512_add_epi32(_mm512_set1_epi32((int)rb.a), k.rampA);
+        __m512i U = _mm512_add_epi32(_mm512_set1_epi32((int)rb.u), k.rampU);
+        __m512i V = _mm512_add_epi32(_mm512_set1_epi32((int)rb.v), k.rampV);
+        const u32* tex = c.tex;
+        u8* row = c.pixels + (ptrdiff_t)t.yTop * c.pitch;
+        // The span of row y, the edges then stepped to the next row.
+        auto span = [&](int y, int* xl, int* xr) [[gnu::always_inline]] {
+            if (!lower && y >= t.yMid) {
+                lower = 1;
+                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+            }
+            i64 l = t.longLeft ? longE.q : shortE.q, r = t.longLeft ? shortE.q : longE.q;
+            *xl = (int)(l < c.clipX0 ? c.clipX0 : l);
+            *xr = (int)(r > c.clipX1 ? c.clipX1 : r);
+            edgeStep(&longE);
+            edgeStep(&shortE);
+        };
+        int y = t.yTop, xl, xr;
+        if (y < t.yBot) span(y, &xl, &xr);
+        while (y < t.yBot) {
+            int nl = 0, nr = 0;
+            const int more = y + 1 < t.yBot;
+            if (more) span(y + 1, &nl, &nr);
+            if (more && xr - xl <= 8 && nr - nl <= 8 && xl < xr && nl < nr) {
+                const __m512i X = _mm512_mask_set1_epi32(_mm512_set1_epi32(xl), 0xFF00, nl - 8);
+                __m512i r = _mm512_mask_add_epi32(R, 0xFF00, R, k.dyR);
+                __m512i g = _mm512_mask_add_epi32(G, 0xFF00, G, k.dyG);
+                __m512i b = _mm512_mask_add_epi32(B, 0xFF00, B, k.dyB);
+                __m512i a = _mm512_mask_add_epi32(A, 0xFF00, A, k.dyA);
+                __m512i u = _mm512_mask_add_epi32(U, 0xFF00, U, k.dyU);
+                __m512i v = _mm512_mask_add_epi32(V, 0xFF00, V, k.dyV);
+                pair(k, tex, (u32*)row + xl, (u32*)(row + c.pitch) + nl,
+                     _mm512_add_epi32(r, _mm512_mullo_epi32(X, k.dR)), _mm512_add_epi32(g, _mm512_mullo_epi32(X, k.dG)),
+                     _mm512_add_epi32(b, _mm512_mullo_epi32(X, k.dB)), _mm512_add_epi32(a, _mm512_mullo_epi32(X, k.dA)),
+                     _mm512_add_epi32(u, _mm512_mullo_epi32(X, k.dU)), _mm512_add_epi32(v, _mm512_mullo_epi32(X, k.dV)),
+                     (__mmask8)((1u << (xr - xl)) - 1), (__mmask8)((1u << (nr - nl)) - 1));
+                y += 2;
+                row += 2 * c.pitch;
+                R = _mm512_add_epi32(R, k.dy2R);
+                G = _mm512_add_epi32(G, k.dy2G);
+                B = _mm512_add_epi32(B, k.dy2B);
+                A = _mm512_add_epi32(A, k.dy2A);
+                U = _mm512_add_epi32(U, k.dy2U);
+                V = _mm512_add_epi32(V, k.dy2V);
+                if (y < t.yBot) span(y, &xl, &xr);
+                continue;
+            }
+            if (xl < xr) {
+                const __m512i X = _mm512_set1_epi32(xl);
+                __m512i r = _mm512_add_epi32(R, _mm512_mullo_epi32(X, k.dR));
+                __m512i g = _mm512_add_epi32(G, _mm512_mullo_epi32(X, k.dG));
+                __m512i b = _mm512_add_epi32(B, _mm512_mullo_epi32(X, k.dB));
+                __m512i a = _mm512_add_epi32(A, _mm512_mullo_epi32(X, k.dA));
+                __m512i u = _mm512_add_epi32(U, _mm512_mullo_epi32(X, k.dU));
+                __m512i v = _mm512_add_epi32(V, _mm512_mullo_epi32(X, k.dV));
+                u32* dst = (u32*)row + xl;
+                int n = xr - xl;
+                for (; n > 16; n -= 16, dst += 16) {
+                    group(k, tex, dst, r, g, b, a, u, v, 0xFFFF, 1);
+                    r = _mm512_add_epi32(r, k.R16);
+                    g = _mm512_add_epi32(g, k.G16);
+                    b = _mm512_add_epi32(b, k.B16);
+                    a = _mm512_add_epi32(a, k.A16);
+                    u = _mm512_add_epi32(u, k.U16);
+                    v = _mm512_add_epi32(v, k.V16);
+                }
+                group(k, tex, dst, r, g, b, a, u, v, (__mmask16)((1u << n) - 1), n == 16);
+            }
+            y++;
+            row += c.pitch;
+            R = _mm512_add_epi32(R, k.dyR);
+            G = _mm512_add_epi32(G, k.dyG);
+            B = _mm512_add_epi32(B, k.dyB);
+            A = _mm512_add_epi32(A, k.dyA);
+            U = _mm512_add_epi32(U, k.dyU);
+            V = _mm512_add_epi32(V, k.dyV);
+            xl = nl;
+            xr = nr;
+        }
+    }
+};
 
 template <int TEX, int BLEND>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512(const Ctx& c, TriWalk& t)
 {
-    typename AvxK<TEX, BLEND>::Consts k;
-    AvxK<TEX, BLEND>::prepare(c, t, &k);
-    if (t.xRight - t.xLeft <= 16 && c.width >= 16)
-        AvxK<TEX, BLEND>::small(c, k, t);
-    else
-        vectorRows<AvxK<TEX, BLEND>>(c, k, t);
+    typename ZmmK<TEX, BLEND>::Consts k;
+    ZmmK<TEX, BLEND>::prepare(c, t, &k);
+    ZmmK<TEX, BLEND>::rows(c, k, t);
 }
 
+#pragma GCC diagnostic pop
+
+// The general loops compiled for the same processors: AVX2's instructions on 256-bit registers, with
+// 32 of them instead of 16.
 template <int TEX, int HASZ, int FMT>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512G(const Ctx& c, TriWalk& t)
 {
