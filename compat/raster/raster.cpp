@@ -1563,63 +1563,136 @@ RASTER_ZMM void fetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __
     agT = lerpx32(topAg, botAg, ify, fy);
 }
 
+// A group's sixteen lanes of attributes.
+struct ZmmLanes {
+    __m512i r, g, b, a, u, v, z;
+};
+
+// A triangle's steps for the AVX-512 rows: across a lane, a pixel, 16 pixels, a row and two rows.
+struct ZmmSteps {
+    ZmmLanes ramp, d, d16, dy, dy2;
+    __m512i wMask, hMask;
+    __m128i shift;
+};
+
+RASTER_ZMM ZmmLanes zmmSplat(u32 r, u32 g, u32 b, u32 a, u32 u, u32 v, u32 z)
+{
+    return ZmmLanes{ _mm512_set1_epi32((int)r), _mm512_set1_epi32((int)g), _mm512_set1_epi32((int)b),
+                     _mm512_set1_epi32((int)a), _mm512_set1_epi32((int)u), _mm512_set1_epi32((int)v),
+                     _mm512_set1_epi32((int)z) };
+}
+
+RASTER_ZMM ZmmLanes zmmAdd(const ZmmLanes& p, const ZmmLanes& q)
+{
+    return ZmmLanes{ _mm512_add_epi32(p.r, q.r), _mm512_add_epi32(p.g, q.g), _mm512_add_epi32(p.b, q.b),
+                     _mm512_add_epi32(p.a, q.a), _mm512_add_epi32(p.u, q.u), _mm512_add_epi32(p.v, q.v),
+                     _mm512_add_epi32(p.z, q.z) };
+}
+
+// p + q in the lanes of m.
+RASTER_ZMM ZmmLanes zmmMaskAdd(const ZmmLanes& p, __mmask16 m, const ZmmLanes& q)
+{
+    return ZmmLanes{ _mm512_mask_add_epi32(p.r, m, p.r, q.r), _mm512_mask_add_epi32(p.g, m, p.g, q.g),
+                     _mm512_mask_add_epi32(p.b, m, p.b, q.b), _mm512_mask_add_epi32(p.a, m, p.a, q.a),
+                     _mm512_mask_add_epi32(p.u, m, p.u, q.u), _mm512_mask_add_epi32(p.v, m, p.v, q.v),
+                     _mm512_mask_add_epi32(p.z, m, p.z, q.z) };
+}
+
+// p + X * q, lane by lane.
+RASTER_ZMM ZmmLanes zmmMulAdd(const ZmmLanes& p, __m512i X, const ZmmLanes& q)
+{
+    return ZmmLanes{
+        _mm512_add_epi32(p.r, _mm512_mullo_epi32(X, q.r)), _mm512_add_epi32(p.g, _mm512_mullo_epi32(X, q.g)),
+        _mm512_add_epi32(p.b, _mm512_mullo_epi32(X, q.b)), _mm512_add_epi32(p.a, _mm512_mullo_epi32(X, q.a)),
+        _mm512_add_epi32(p.u, _mm512_mullo_epi32(X, q.u)), _mm512_add_epi32(p.v, _mm512_mullo_epi32(X, q.v)),
+        _mm512_add_epi32(p.z, _mm512_mullo_epi32(X, q.z))
+    };
+}
+
+RASTER_ZMM void zmmPrepare(const Ctx& c, const TriWalk& t, ZmmSteps* k)
+{
+    const Attr &d = t.d, &dy = t.dy;
+    const u32 dz = (u32)d.z, dyz = (u32)dy.z;
+    k->d = zmmSplat(d.r, d.g, d.b, d.a, d.u, d.v, dz);
+    k->d16 = zmmSplat(16 * d.r, 16 * d.g, 16 * d.b, 16 * d.a, 16 * d.u, 16 * d.v, 16 * dz);
+    k->dy = zmmSplat(dy.r, dy.g, dy.b, dy.a, dy.u, dy.v, dyz);
+    k->dy2 = zmmSplat(2 * dy.r, 2 * dy.g, 2 * dy.b, 2 * dy.a, 2 * dy.u, 2 * dy.v, 2 * dyz);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    k->ramp = zmmMulAdd(zmmSplat(0, 0, 0, 0, 0, 0, 0), lane, k->d);
+    k->wMask = _mm512_set1_epi32(c.texWMask);
+    k->hMask = _mm512_set1_epi32(c.texHMask);
+    k->shift = _mm_cvtsi32_si128(c.texWShift);
+}
+
+// The rows of a triangle: a span starts from the row's attributes at x = 0 plus its first column times
+// the steps; two rows of at most 8 pixels each share one group (lanes 0..7 the first row, 8..15 the
+// second). K::group draws up to 16 pixels of a row, K::pair two such short rows.
+template <class K>
+RASTER_ZMM void zmmRows(const Ctx& c, const ZmmSteps& k, const TriWalk& t)
+{
+    Edge longE, shortE;
+    edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+    int lower = t.yTop >= t.yMid;
+    if (lower)
+        edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+    else
+        edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+    const Attr& rb = t.rowBase;
+    ZmmLanes base = zmmAdd(zmmSplat(rb.r, rb.g, rb.b, rb.a, rb.u, rb.v, (u32)rb.z), k.ramp);
+    // The span of row y, the edges then stepped to the next row.
+    auto span = [&](int y, int* xl, int* xr) [[gnu::always_inline]] {
+        if (!lower && y >= t.yMid) {
+            lower = 1;
+            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+        }
+        i64 l = t.longLeft ? longE.q : shortE.q, r = t.longLeft ? shortE.q : longE.q;
+        *xl = (int)(l < c.clipX0 ? c.clipX0 : l);
+        *xr = (int)(r > c.clipX1 ? c.clipX1 : r);
+        edgeStep(&longE);
+        edgeStep(&shortE);
+    };
+    int y = t.yTop, xl = 0, xr = 0;
+    if (y < t.yBot) span(y, &xl, &xr);
+    while (y < t.yBot) {
+        int nl = 0, nr = 0;
+        const int more = y + 1 < t.yBot;
+        if (more) span(y + 1, &nl, &nr);
+        if (more && xr - xl <= 8 && nr - nl <= 8 && xl < xr && nl < nr) {
+            const __m512i X = _mm512_mask_set1_epi32(_mm512_set1_epi32(xl), 0xFF00, nl - 8);
+            K::pair(c, k, y, xl, nl, zmmMulAdd(zmmMaskAdd(base, 0xFF00, k.dy), X, k.d),
+                    (__mmask8)((1u << (xr - xl)) - 1), (__mmask8)((1u << (nr - nl)) - 1));
+            y += 2;
+            base = zmmAdd(base, k.dy2);
+            if (y < t.yBot) span(y, &xl, &xr);
+            continue;
+        }
+        if (xl < xr) {
+            ZmmLanes a = zmmMulAdd(base, _mm512_set1_epi32(xl), k.d);
+            int x = xl, n = xr - xl;
+            for (; n > 16; n -= 16, x += 16) {
+                K::group(c, k, y, x, a, 0xFFFF, 1);
+                a = zmmAdd(a, k.d16);
+            }
+            K::group(c, k, y, x, a, (__mmask16)((1u << n) - 1), n == 16);
+        }
+        y++;
+        base = zmmAdd(base, k.dy);
+        xl = nl;
+        xr = nr;
+    }
+}
+
+// The plain 32-bit loops (see AvxK).
 template <int TEX, int BLEND>
 struct ZmmK {
-    struct Consts {
-        __m512i rampR, rampG, rampB, rampA, rampU, rampV;
-        __m512i R16, G16, B16, A16, U16, V16;
-        __m512i dR, dG, dB, dA, dU, dV;
-        __m512i dyR, dyG, dyB, dyA, dyU, dyV;
-        __m512i dy2R, dy2G, dy2B, dy2A, dy2U, dy2V;
-        __m512i wMask, hMask;
-        __m128i shift;
-    };
-    RASTER_ZMM void prepare(const Ctx& c, const TriWalk& t, Consts* k)
-    {
-        const Attr &d = t.d, &dy = t.dy;
-        k->rampR = ramp16(d.r);
-        k->rampG = ramp16(d.g);
-        k->rampB = ramp16(d.b);
-        k->rampA = ramp16(d.a);
-        k->rampU = ramp16(d.u);
-        k->rampV = ramp16(d.v);
-        k->R16 = _mm512_set1_epi32((int)(16 * d.r));
-        k->G16 = _mm512_set1_epi32((int)(16 * d.g));
-        k->B16 = _mm512_set1_epi32((int)(16 * d.b));
-        k->A16 = _mm512_set1_epi32((int)(16 * d.a));
-        k->U16 = _mm512_set1_epi32((int)(16 * d.u));
-        k->V16 = _mm512_set1_epi32((int)(16 * d.v));
-        k->dR = _mm512_set1_epi32((int)d.r);
-        k->dG = _mm512_set1_epi32((int)d.g);
-        k->dB = _mm512_set1_epi32((int)d.b);
-        k->dA = _mm512_set1_epi32((int)d.a);
-        k->dU = _mm512_set1_epi32((int)d.u);
-        k->dV = _mm512_set1_epi32((int)d.v);
-        k->dyR = _mm512_set1_epi32((int)dy.r);
-        k->dyG = _mm512_set1_epi32((int)dy.g);
-        k->dyB = _mm512_set1_epi32((int)dy.b);
-        k->dyA = _mm512_set1_epi32((int)dy.a);
-        k->dyU = _mm512_set1_epi32((int)dy.u);
-        k->dyV = _mm512_set1_epi32((int)dy.v);
-        k->dy2R = _mm512_set1_epi32((int)(2 * dy.r));
-        k->dy2G = _mm512_set1_epi32((int)(2 * dy.g));
-        k->dy2B = _mm512_set1_epi32((int)(2 * dy.b));
-        k->dy2A = _mm512_set1_epi32((int)(2 * dy.a));
-        k->dy2U = _mm512_set1_epi32((int)(2 * dy.u));
-        k->dy2V = _mm512_set1_epi32((int)(2 * dy.v));
-        k->wMask = _mm512_set1_epi32(c.texWMask);
-        k->hMask = _mm512_set1_epi32(c.texHMask);
-        k->shift = _mm_cvtsi32_si128(c.texWShift);
-    }
     // The colours of sixteen pixels over their destination `dpx` (unused when opaque).
-    RASTER_ZMM __m512i colour(const Consts& k, const u32* tex, __m512i R, __m512i G, __m512i B, __m512i A, __m512i U,
-                              __m512i V, __m512i dpx)
+    RASTER_ZMM __m512i colour(const ZmmSteps& k, const u32* tex, const ZmmLanes& p, __m512i dpx)
     {
-        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(B, 16), R);
-        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(G, 16), A);
+        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
+        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
-            fetchZmm<TEX>(tex, U, V, k.wMask, k.hMask, k.shift, rbT, agT);
+            fetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
             rbS = div255x32(_mm512_mullo_epi16(rbT, rbS));
             agS = div255x32(_mm512_mullo_epi16(agT, agS));
         }
@@ -1635,146 +1708,189 @@ struct ZmmK {
         __m512i ag = div255x32(_mm512_add_epi16(_mm512_mullo_epi16(agS, sa), _mm512_mullo_epi16(agD, isa)));
         return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
     }
-    // Sixteen pixels at dst, those of `keep` (all sixteen when `whole`).
-    RASTER_ZMM void group(const Consts& k, const u32* tex, u32* dst, __m512i R, __m512i G, __m512i B, __m512i A,
-                          __m512i U, __m512i V, __mmask16 keep, int whole)
+    // Up to sixteen pixels of row y from x, those of `keep` (all sixteen when `whole`).
+    RASTER_ZMM void group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int whole)
     {
+        u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x;
         __m512i dpx = _mm512_setzero_si512();
         if (BLEND != rbl_ONE_ZERO) dpx = whole ? _mm512_loadu_si512(dst) : _mm512_maskz_loadu_epi32(keep, dst);
-        __m512i o = colour(k, tex, R, G, B, A, U, V, dpx);
+        __m512i o = colour(k, c.tex, p, dpx);
         if (whole)
             _mm512_storeu_si512(dst, o);
         else
             _mm512_mask_storeu_epi32(dst, keep, o);
     }
-    // Two short rows in one group: lanes 0..7 at dst0 (those of keep0), lanes 8..15 at dst1.
-    RASTER_ZMM void pair(const Consts& k, const u32* tex, u32* dst0, u32* dst1, __m512i R, __m512i G, __m512i B,
-                         __m512i A, __m512i U, __m512i V, __mmask8 keep0, __mmask8 keep1)
+    // Two short rows: lanes 0..7 row y from x0 (those of keep0), lanes 8..15 row y + 1 from x1.
+    RASTER_ZMM void pair(const Ctx& c, const ZmmSteps& k, int y, int x0, int x1, const ZmmLanes& p, __mmask8 keep0,
+                         __mmask8 keep1)
     {
+        u32* dst0 = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
+        u32* dst1 = (u32*)(c.pixels + (ptrdiff_t)(y + 1) * c.pitch) + x1;
         __m512i dpx = _mm512_setzero_si512();
         if (BLEND != rbl_ONE_ZERO)
             dpx = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, dst0)),
                                      _mm256_maskz_loadu_epi32(keep1, dst1), 1);
-        __m512i o = colour(k, tex, R, G, B, A, U, V, dpx);
+        __m512i o = colour(k, c.tex, p, dpx);
         _mm256_mask_storeu_epi32(dst0, keep0, _mm512_castsi512_si256(o));
         _mm256_mask_storeu_epi32(dst1, keep1, _mm512_extracti64x4_epi64(o, 1));
-    }
-    // Rows of any width: a span starts from the row's attributes at x = 0 plus its first column
-    // times the steps; two rows of at most 8 pixels each share one group.
-    RASTER_ZMM void rows(const Ctx& c, const Consts& k, const TriWalk& t)
-    {
-        Edge longE, shortE;
-        edgeInit(&longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
-        int lower = t.yTop >= t.yMid;
-        if (lower)
-            edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
-        else
-            edgeInit(&shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
-        const Attr& rb = t.rowBase;
-        __m512i R = _mm512_add_epi32(_mm512_set1_epi32((int)rb.r), k.rampR);
-        __m512i G = _mm512_add_epi32(_mm512_set1_epi32((int)rb.g), k.rampG);
-        __m512i B = _mm512_add_epi32(_mm512_set1_epi32((int)rb.b), k.rampB);
-        __m512i A = _mm512_add_epi32(_mm512_set1_epi32((int)rb.a), k.rampA);
-        __m512i U = _mm512_add_epi32(_mm512_set1_epi32((int)rb.u), k.rampU);
-        __m512i V = _mm512_add_epi32(_mm512_set1_epi32((int)rb.v), k.rampV);
-        const u32* tex = c.tex;
-        u8* row = c.pixels + (ptrdiff_t)t.yTop * c.pitch;
-        // The span of row y, the edges then stepped to the next row.
-        auto span = [&](int y, int* xl, int* xr) [[gnu::always_inline]] {
-            if (!lower && y >= t.yMid) {
-                lower = 1;
-                edgeInit(&shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
-            }
-            i64 l = t.longLeft ? longE.q : shortE.q, r = t.longLeft ? shortE.q : longE.q;
-            *xl = (int)(l < c.clipX0 ? c.clipX0 : l);
-            *xr = (int)(r > c.clipX1 ? c.clipX1 : r);
-            edgeStep(&longE);
-            edgeStep(&shortE);
-        };
-        int y = t.yTop, xl, xr;
-        if (y < t.yBot) span(y, &xl, &xr);
-        while (y < t.yBot) {
-            int nl = 0, nr = 0;
-            const int more = y + 1 < t.yBot;
-            if (more) span(y + 1, &nl, &nr);
-            if (more && xr - xl <= 8 && nr - nl <= 8 && xl < xr && nl < nr) {
-                const __m512i X = _mm512_mask_set1_epi32(_mm512_set1_epi32(xl), 0xFF00, nl - 8);
-                __m512i r = _mm512_mask_add_epi32(R, 0xFF00, R, k.dyR);
-                __m512i g = _mm512_mask_add_epi32(G, 0xFF00, G, k.dyG);
-                __m512i b = _mm512_mask_add_epi32(B, 0xFF00, B, k.dyB);
-                __m512i a = _mm512_mask_add_epi32(A, 0xFF00, A, k.dyA);
-                __m512i u = _mm512_mask_add_epi32(U, 0xFF00, U, k.dyU);
-                __m512i v = _mm512_mask_add_epi32(V, 0xFF00, V, k.dyV);
-                pair(k, tex, (u32*)row + xl, (u32*)(row + c.pitch) + nl,
-                     _mm512_add_epi32(r, _mm512_mullo_epi32(X, k.dR)), _mm512_add_epi32(g, _mm512_mullo_epi32(X, k.dG)),
-                     _mm512_add_epi32(b, _mm512_mullo_epi32(X, k.dB)), _mm512_add_epi32(a, _mm512_mullo_epi32(X, k.dA)),
-                     _mm512_add_epi32(u, _mm512_mullo_epi32(X, k.dU)), _mm512_add_epi32(v, _mm512_mullo_epi32(X, k.dV)),
-                     (__mmask8)((1u << (xr - xl)) - 1), (__mmask8)((1u << (nr - nl)) - 1));
-                y += 2;
-                row += 2 * c.pitch;
-                R = _mm512_add_epi32(R, k.dy2R);
-                G = _mm512_add_epi32(G, k.dy2G);
-                B = _mm512_add_epi32(B, k.dy2B);
-                A = _mm512_add_epi32(A, k.dy2A);
-                U = _mm512_add_epi32(U, k.dy2U);
-                V = _mm512_add_epi32(V, k.dy2V);
-                if (y < t.yBot) span(y, &xl, &xr);
-                continue;
-            }
-            if (xl < xr) {
-                const __m512i X = _mm512_set1_epi32(xl);
-                __m512i r = _mm512_add_epi32(R, _mm512_mullo_epi32(X, k.dR));
-                __m512i g = _mm512_add_epi32(G, _mm512_mullo_epi32(X, k.dG));
-                __m512i b = _mm512_add_epi32(B, _mm512_mullo_epi32(X, k.dB));
-                __m512i a = _mm512_add_epi32(A, _mm512_mullo_epi32(X, k.dA));
-                __m512i u = _mm512_add_epi32(U, _mm512_mullo_epi32(X, k.dU));
-                __m512i v = _mm512_add_epi32(V, _mm512_mullo_epi32(X, k.dV));
-                u32* dst = (u32*)row + xl;
-                int n = xr - xl;
-                for (; n > 16; n -= 16, dst += 16) {
-                    group(k, tex, dst, r, g, b, a, u, v, 0xFFFF, 1);
-                    r = _mm512_add_epi32(r, k.R16);
-                    g = _mm512_add_epi32(g, k.G16);
-                    b = _mm512_add_epi32(b, k.B16);
-                    a = _mm512_add_epi32(a, k.A16);
-                    u = _mm512_add_epi32(u, k.U16);
-                    v = _mm512_add_epi32(v, k.V16);
-                }
-                group(k, tex, dst, r, g, b, a, u, v, (__mmask16)((1u << n) - 1), n == 16);
-            }
-            y++;
-            row += c.pitch;
-            R = _mm512_add_epi32(R, k.dyR);
-            G = _mm512_add_epi32(G, k.dyG);
-            B = _mm512_add_epi32(B, k.dyB);
-            A = _mm512_add_epi32(A, k.dyA);
-            U = _mm512_add_epi32(U, k.dyU);
-            V = _mm512_add_epi32(V, k.dyV);
-            xl = nl;
-            xr = nr;
-        }
     }
 };
 
 template <int TEX, int BLEND>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512(const Ctx& c, TriWalk& t)
 {
-    typename ZmmK<TEX, BLEND>::Consts k;
-    ZmmK<TEX, BLEND>::prepare(c, t, &k);
-    ZmmK<TEX, BLEND>::rows(c, k, t);
+    ZmmSteps k;
+    zmmPrepare(c, t, &k);
+    zmmRows<ZmmK<TEX, BLEND>>(c, k, t);
 }
 
-#pragma GCC diagnostic pop
+// The general loops (see AvxG): every group is two halves of eight lanes, each with its own row and
+// column, so a group of sixteen is a pair on one row.
+template <int TEX, int HASZ, int FMT>
+struct ZmmG {
+    // Lanes 0..7 at row y0, column x0 (those of keep0); lanes 8..15 at row y1, column x1.
+    RASTER_ZMM void halves(const Ctx& c, const ZmmSteps& k, int y0, int x0, int y1, int x1, const ZmmLanes& p,
+                           __mmask8 keep0, __mmask8 keep1)
+    {
+        u8* row0 = c.pixels + (ptrdiff_t)y0 * c.pitch;
+        u8* row1 = c.pixels + (ptrdiff_t)y1 * c.pitch;
+        u16* z0 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y0 * c.depthPitch) + x0 : nullptr;
+        u16* z1 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y1 * c.depthPitch) + x1 : nullptr;
+        __mmask16 pass = (__mmask16)(keep0 | (u32)keep1 << 8);
+        __m512i zi = _mm512_setzero_si512();
+        if (HASZ) {
+            zi = _mm512_srli_epi32(p.z, 16);
+            if (c.zTest) {
+                __m256i zb = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16(keep0, z0)),
+                                                     _mm_maskz_loadu_epi16(keep1, z1), 1);
+                pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(zb));
+                if (!pass) return;
+            }
+        }
+        const int blend = c.blend;
+        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
+        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
+        if (TEX) {
+            __m512i rbT, agT;
+            fetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            if (c.keyTest)
+                pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
+            __m512i modRb = div255x32(_mm512_mullo_epi16(rbT, rbS));
+            __m512i modAg = div255x32(_mm512_mullo_epi16(agT, agS));
+            const __m512i cMod = _mm512_set1_epi32((int)c.selRb[0]), cTex = _mm512_set1_epi32((int)c.selRb[1]);
+            const __m512i cDif = _mm512_set1_epi32((int)c.selRb[2]);
+            const __m512i aMod = _mm512_set1_epi32((int)c.selAg[0]), aTex = _mm512_set1_epi32((int)c.selAg[1]);
+            const __m512i aDif = _mm512_set1_epi32((int)c.selAg[2]);
+            rbS = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(modRb, cMod), _mm512_and_si512(rbT, cTex)),
+                                  _mm512_and_si512(rbS, cDif));
+            agS = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(modAg, aMod), _mm512_and_si512(agT, aTex)),
+                                  _mm512_and_si512(agS, aDif));
+        }
+        if (c.alphaTest)
+            pass =
+                _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agS, 16), _mm512_set1_epi32((int)c.alphaRef - 1));
+        // The destination as blue/red and green/alpha lanes; opaque pixels do not read it.
+        __m512i rbD = _mm512_setzero_si512(), agD = _mm512_setzero_si512();
+        if (blend != rbl_ONE_ZERO) {
+            if (FMT == rtg_XRGB8888) {
+                __m512i dpx =
+                    _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, (u32*)row0 + x0)),
+                                       _mm256_maskz_loadu_epi32(keep1, (u32*)row1 + x1), 1);
+                rbD = _mm512_and_si512(dpx, _mm512_set1_epi32(0x00FF00FF));
+                agD = _mm512_srli_epi16(dpx, 8);
+            } else {
+                __m256i d16 =
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16(keep0, (u16*)row0 + x0)),
+                                            _mm_maskz_loadu_epi16(keep1, (u16*)row1 + x1), 1);
+                __m512i dpx = _mm512_cvtepu16_epi32(d16);
+                __m512i b5 = _mm512_and_si512(dpx, _mm512_set1_epi32(31));
+                __m512i g6 = _mm512_and_si512(_mm512_srli_epi32(dpx, 5), _mm512_set1_epi32(63));
+                __m512i r5 = _mm512_srli_epi32(dpx, 11);
+                __m512i b8 = _mm512_or_si512(_mm512_slli_epi32(b5, 3), _mm512_srli_epi32(b5, 2));
+                __m512i g8 = _mm512_or_si512(_mm512_slli_epi32(g6, 2), _mm512_srli_epi32(g6, 4));
+                __m512i r8 = _mm512_or_si512(_mm512_slli_epi32(r5, 3), _mm512_srli_epi32(r5, 2));
+                rbD = _mm512_or_si512(b8, _mm512_slli_epi32(r8, 16));
+                agD = _mm512_or_si512(g8, _mm512_set1_epi32(0x00FF0000));
+            }
+        }
+        const __m512i c255 = _mm512_set1_epi16(255);
+        __m512i rb, ag;
+        if (blend == rbl_ONE_ZERO) {
+            rb = rbS;
+            ag = agS;
+        } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
+            const __m512i alpha =
+                _mm512_broadcast_i32x4(_mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
+            __m512i sa = _mm512_shuffle_epi8(agS, alpha);
+            __m512i isa = _mm512_sub_epi16(c255, sa);
+            rb = div255x32(_mm512_add_epi16(_mm512_mullo_epi16(rbS, sa), _mm512_mullo_epi16(rbD, isa)));
+            ag = div255x32(_mm512_add_epi16(_mm512_mullo_epi16(agS, sa), _mm512_mullo_epi16(agD, isa)));
+        } else if (blend == rbl_ONE_ONE) {
+            rb = _mm512_min_epu16(_mm512_add_epi16(rbS, rbD), c255);
+            ag = _mm512_min_epu16(_mm512_add_epi16(agS, agD), c255);
+        } else if (blend == rbl_ZERO_INVSRCCOLOR) {
+            rb = div255x32(_mm512_mullo_epi16(rbD, _mm512_sub_epi16(c255, rbS)));
+            ag = div255x32(_mm512_mullo_epi16(agD, _mm512_sub_epi16(c255, agS)));
+        } else {
+            rb = div255x32(_mm512_mullo_epi16(rbD, rbS));
+            ag = div255x32(_mm512_mullo_epi16(agD, agS));
+        }
+        const __mmask8 pass0 = (__mmask8)pass, pass1 = (__mmask8)(pass >> 8);
+        if (FMT == rtg_XRGB8888) {
+            __m512i o = _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+            _mm256_mask_storeu_epi32((u32*)row0 + x0, pass0, _mm512_castsi512_si256(o));
+            _mm256_mask_storeu_epi32((u32*)row1 + x1, pass1, _mm512_extracti64x4_epi64(o, 1));
+        } else {
+            __m512i r = _mm512_srli_epi32(rb, 16);
+            __m512i g = _mm512_and_si512(ag, _mm512_set1_epi32(0xFFFF));
+            __m512i b = _mm512_and_si512(rb, _mm512_set1_epi32(0xFFFF));
+            if (c.dither) {
+                // The ordered dither of each lane's pixel: kBayer by row and column, four columns apart.
+                const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+                const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+                __m512i col = _mm512_add_epi32(_mm512_mask_set1_epi32(_mm512_set1_epi32(x0), 0xFF00, x1), lane);
+                __m512i at =
+                    _mm512_or_si512(_mm512_and_si512(col, _mm512_set1_epi32(3)),
+                                    _mm512_mask_set1_epi32(_mm512_set1_epi32((y0 & 3) * 4), 0xFF00, (y1 & 3) * 4));
+                __m512i d = _mm512_permutexvar_epi32(at, bayer);
+                const __m512i byteMask = _mm512_set1_epi32(255);
+                r = _mm512_min_epi32(_mm512_add_epi32(r, _mm512_srli_epi32(d, 1)), byteMask);
+                g = _mm512_min_epi32(_mm512_add_epi32(g, _mm512_srli_epi32(d, 2)), byteMask);
+                b = _mm512_min_epi32(_mm512_add_epi32(b, _mm512_srli_epi32(d, 1)), byteMask);
+            }
+            __m512i o = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(r, 3), 11),
+                                                        _mm512_slli_epi32(_mm512_srli_epi32(g, 2), 5)),
+                                        _mm512_srli_epi32(b, 3));
+            __m256i o16 = _mm512_cvtepi32_epi16(o);
+            _mm_mask_storeu_epi16((u16*)row0 + x0, pass0, _mm256_castsi256_si128(o16));
+            _mm_mask_storeu_epi16((u16*)row1 + x1, pass1, _mm256_extracti128_si256(o16, 1));
+        }
+        if (HASZ && c.zWrite) {
+            __m256i z16 = _mm512_cvtepi32_epi16(zi);
+            _mm_mask_storeu_epi16(z0, pass0, _mm256_castsi256_si128(z16));
+            _mm_mask_storeu_epi16(z1, pass1, _mm256_extracti128_si256(z16, 1));
+        }
+    }
+    RASTER_ZMM void group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int)
+    {
+        halves(c, k, y, x, y, x + 8, p, (__mmask8)keep, (__mmask8)(keep >> 8));
+    }
+    RASTER_ZMM void pair(const Ctx& c, const ZmmSteps& k, int y, int x0, int x1, const ZmmLanes& p, __mmask8 keep0,
+                         __mmask8 keep1)
+    {
+        halves(c, k, y, x0, y + 1, x1, p, keep0, keep1);
+    }
+};
 
-// The general loops compiled for the same processors: AVX2's instructions on 256-bit registers, with
-// 32 of them instead of 16.
 template <int TEX, int HASZ, int FMT>
 [[gnu::target(RASTER_AVX512), gnu::flatten]] static void walkAvx512G(const Ctx& c, TriWalk& t)
 {
-    typename AvxG<TEX, HASZ, FMT>::Consts k;
-    AvxG<TEX, HASZ, FMT>::prepare(t.d, t.dy, &k);
-    vectorRows<AvxG<TEX, HASZ, FMT>>(c, k, t);
+    ZmmSteps k;
+    zmmPrepare(c, t, &k);
+    zmmRows<ZmmG<TEX, HASZ, FMT>>(c, k, t);
 }
+
+#pragma GCC diagnostic pop
 
 static const WalkFn kAvx512Walks[3][3] = {
     { walkAvx512<0, 0>, walkAvx512<0, 1>, walkAvx512<0, 2> },
