@@ -41,6 +41,8 @@ struct TexCopy {
     u32 used;
 };
 
+static int gSimdLevel = -1;   // raster_SetSimdLevel
+
 constexpr int COPY_SLOTS = 256;   // a texture set holds up to 128 pages, keyed and plain
 static TexCopy gCopies[COPY_SLOTS];
 static u32 gCopyClock;
@@ -70,17 +72,28 @@ static u32 readRaw(const RasterTexture* t, int x, int y)
     }
 }
 
+static inline u32 argbFrom565(u32 raw)
+{
+    return 0xFF000000u | expand5(raw >> 11 & 31) << 16 | expand6(raw >> 5 & 63) << 8 | expand5(raw & 31);
+}
+
+static inline u32 argbFrom1555(u32 raw)
+{
+    return (0u - (raw >> 15 & 1)) << 24 | expand5(raw >> 10 & 31) << 16 | expand5(raw >> 5 & 31) << 8 |
+           expand5(raw & 31);
+}
+
+static inline u32 argbFrom4444(u32 raw)
+{
+    return (raw >> 12 & 15) * 17u << 24 | (raw >> 8 & 15) * 17u << 16 | (raw >> 4 & 15) * 17u << 8 | (raw & 15) * 17u;
+}
+
 static u32 rawToArgb(int format, u32 raw, const u32* palette)
 {
     switch (format) {
-    case rtx_RGB565:
-        return 0xFF000000u | expand5(raw >> 11 & 31) << 16 | expand6(raw >> 5 & 63) << 8 | expand5(raw & 31);
-    case rtx_ARGB1555:
-        return ((raw & 0x8000) ? 0xFF000000u : 0u) | expand5(raw >> 10 & 31) << 16 | expand5(raw >> 5 & 31) << 8 |
-               expand5(raw & 31);
-    case rtx_ARGB4444:
-        return (raw >> 12 & 15) * 17u << 24 | (raw >> 8 & 15) * 17u << 16 | (raw >> 4 & 15) * 17u << 8 |
-               (raw & 15) * 17u;
+    case rtx_RGB565: return argbFrom565(raw);
+    case rtx_ARGB1555: return argbFrom1555(raw);
+    case rtx_ARGB4444: return argbFrom4444(raw);
     case rtx_ARGB8888: return raw;
     case rtx_XRGB8888: return raw | 0xFF000000u;
     default: return 0xFF000000u | (palette ? palette[raw & 255] : 0u);
@@ -113,16 +126,71 @@ static void fillKeyTexels(u32* plane, const u8* isKey, int w, int h)
     }
 }
 
+static inline u32 read16(const u8* row, int x)
+{
+    u16 raw;
+    std::memcpy(&raw, row + 2 * x, 2);
+    return raw;
+}
+
+#if RASTER_SSE2
+// Eight 5-, 6- or 4-bit fields widened to 8 bits as the scalar expand5, expand6 and * 17 do.
+static inline __m128i widen5(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); }
+static inline __m128i widen6(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 2), _mm_srli_epi16(v, 4)); }
+static inline __m128i widen4(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 4), v); }
+#endif
+
+// A row of 16-bit texels as A8R8G8B8, eight at a time where SSE2 is there.
+static void convertRow16(int format, const u8* row, u32* out, int w)
+{
+    int x = 0;
+#if RASTER_SSE2
+    const int simdEnd = gSimdLevel >= 1 ? w : 0;   // level 0: the scalar loop alone
+    const __m128i m4 = _mm_set1_epi16(15), m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63);
+    for (; x + 8 <= simdEnd; x += 8) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(row + 2 * x));
+        __m128i b, g, r, a;
+        if (format == rtx_RGB565) {
+            b = widen5(_mm_and_si128(v, m5));
+            g = widen6(_mm_and_si128(_mm_srli_epi16(v, 5), m6));
+            r = widen5(_mm_srli_epi16(v, 11));
+            a = _mm_set1_epi16(255);
+        } else if (format == rtx_ARGB1555) {
+            b = widen5(_mm_and_si128(v, m5));
+            g = widen5(_mm_and_si128(_mm_srli_epi16(v, 5), m5));
+            r = widen5(_mm_and_si128(_mm_srli_epi16(v, 10), m5));
+            a = _mm_srli_epi16(_mm_srai_epi16(v, 15), 8);
+        } else {
+            b = widen4(_mm_and_si128(v, m4));
+            g = widen4(_mm_and_si128(_mm_srli_epi16(v, 4), m4));
+            r = widen4(_mm_and_si128(_mm_srli_epi16(v, 8), m4));
+            a = widen4(_mm_srli_epi16(v, 12));
+        }
+        __m128i bg = _mm_or_si128(b, _mm_slli_epi16(g, 8)), ra = _mm_or_si128(r, _mm_slli_epi16(a, 8));
+        _mm_storeu_si128((__m128i*)(out + x), _mm_unpacklo_epi16(bg, ra));
+        _mm_storeu_si128((__m128i*)(out + x + 4), _mm_unpackhi_epi16(bg, ra));
+    }
+#endif
+    for (; x < w; x++) out[x] = rawToArgb(format, read16(row, x), nullptr);
+}
+
 static int fillCopy(TexCopy* c, const RasterTexture* t)
 {
     int w = t->width, h = t->height, stride = w + 1;
-    u32* plane = (u32*)std::malloc((size_t)w * (size_t)h * 4);
-    u8* isKey = c->filled ? (u8*)std::malloc((size_t)w * (size_t)h) : nullptr;
-    if (!plane || (c->filled && !isKey)) {
-        std::free(plane);
-        std::free(isKey);
-        return 0;
+    // The converted plane lives in scratch memory kept from copy to copy.
+    static u32* sPlane;
+    static size_t sPlaneSize;
+    const size_t texels = (size_t)w * (size_t)h;
+    if (sPlaneSize < texels) {
+        std::free(sPlane);
+        sPlaneSize = 0;
+        sPlane = (u32*)std::malloc(texels * 4);
+        if (!sPlane) return 0;
+        sPlaneSize = texels;
     }
+    u32* plane = sPlane;
+    u8* isKey = c->filled ? (u8*)std::malloc(texels) : nullptr;
+    if (c->filled && !isKey) return 0;
     for (int y = 0; y < h; y++) {
         const u8* row = (const u8*)t->texels + (ptrdiff_t)y * t->pitch;
         u32* out = plane + (ptrdiff_t)y * w;
@@ -130,13 +198,7 @@ static int fillCopy(TexCopy* c, const RasterTexture* t)
         switch (t->format) {
         case rtx_RGB565:
         case rtx_ARGB1555:
-        case rtx_ARGB4444:
-            for (int x = 0; x < w; x++) {
-                u16 raw;
-                std::memcpy(&raw, row + 2 * x, 2);
-                out[x] = rawToArgb(t->format, raw, t->palette);
-            }
-            break;
+        case rtx_ARGB4444: convertRow16(t->format, row, out, w); break;
         case rtx_ARGB8888: std::memcpy(out, row, (size_t)w * 4); break;
         case rtx_XRGB8888:
             for (int x = 0; x < w; x++) {
@@ -168,7 +230,6 @@ static int fillCopy(TexCopy* c, const RasterTexture* t)
         out[2 * w] = top[0];
         out[2 * w + 1] = below[0];
     }
-    std::free(plane);
     std::free(isKey);
     return 1;
 }
@@ -188,18 +249,32 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed, int filled)
             return c;
         }
     }
-    int victim = 0;
-    for (int i = 0; i < COPY_SLOTS; i++) {
-        if (!gCopies[i].data) {
+    // A texture changed since its copy was made refills that copy's memory (no fresh pages to fault in).
+    int victim = -1;
+    for (int i = 0; i < COPY_SLOTS && victim < 0; i++) {
+        const TexCopy& o = gCopies[i];
+        if (o.data && o.texels == t->texels && o.width == t->width && o.height == t->height && o.keyed == keyed &&
+            o.filled == filled)
             victim = i;
-            break;
+    }
+    u32* data = nullptr;
+    if (victim >= 0) {
+        data = gCopies[victim].data;
+    } else {
+        victim = 0;
+        for (int i = 0; i < COPY_SLOTS; i++) {
+            if (!gCopies[i].data) {
+                victim = i;
+                break;
+            }
+            if (gCopies[i].used < gCopies[victim].used) victim = i;
         }
-        if (gCopies[i].used < gCopies[victim].used) victim = i;
+        std::free(gCopies[victim].data);
+        data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)t->height * 8);
     }
     TexCopy* c = &gCopies[victim];
-    std::free(c->data);
     *c = TexCopy{};
-    c->data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)t->height * 8);
+    c->data = data;
     if (!c->data) return nullptr;
     c->texels = t->texels;
     c->stamp = t->stamp;
@@ -266,6 +341,7 @@ struct Ctx {
     int blend;                // RasterBlend
     int zm, zTest, zWrite;    // depth mode (see spanScalar) and its parts
     u32 selRb[3], selAg[3];   // lanes taking the modulated, texture and diffuse values
+    int colorSel, alphaSel;   // the same as 0 modulated, 1 texture, 2 diffuse
     SpanFn scalar;            // handles every state, with clamping
     WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
     int width;                // of the target
@@ -1744,11 +1820,38 @@ template <int TEX, int BLEND>
     zmmRows<ZmmK<TEX, BLEND>>(c, k, t);
 }
 
+// Stage 0's choice for a lane: the modulated colour, the texture or the diffuse (Ctx::colorSel).
+RASTER_ZMM __m512i zmmPick(int sel, __m512i mod, __m512i tex, __m512i diffuse)
+{
+    return sel == 0 ? mod : sel == 1 ? tex : diffuse;
+}
+
+// Sixteen 16-bit values of the lanes in m: eight at a0 and eight at a1, or sixteen from a0 (CONTIG).
+template <int CONTIG>
+RASTER_ZMM __m256i zmmLoad16(const u16* a0, const u16* a1, __mmask16 m)
+{
+    if (CONTIG) return _mm256_maskz_loadu_epi16(m, a0);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16((__mmask8)m, a0)),
+                                   _mm_maskz_loadu_epi16((__mmask8)(m >> 8), a1), 1);
+}
+
+template <int CONTIG>
+RASTER_ZMM void zmmStore16(u16* a0, u16* a1, __mmask16 m, __m256i v)
+{
+    if (CONTIG) {
+        _mm256_mask_storeu_epi16(a0, m, v);
+        return;
+    }
+    _mm_mask_storeu_epi16(a0, (__mmask8)m, _mm256_castsi256_si128(v));
+    _mm_mask_storeu_epi16(a1, (__mmask8)(m >> 8), _mm256_extracti128_si256(v, 1));
+}
+
 // The general loops (see AvxG): every group is two halves of eight lanes, each with its own row and
-// column, so a group of sixteen is a pair on one row.
+// column; a group of sixteen on one row (CONTIG) moves its pixels and depths in one piece.
 template <int TEX, int HASZ, int FMT>
 struct ZmmG {
     // Lanes 0..7 at row y0, column x0 (those of keep0); lanes 8..15 at row y1, column x1.
+    template <int CONTIG>
     RASTER_ZMM void halves(const Ctx& c, const ZmmSteps& k, int y0, int x0, int y1, int x1, const ZmmLanes& p,
                            __mmask8 keep0, __mmask8 keep1)
     {
@@ -1756,14 +1859,13 @@ struct ZmmG {
         u8* row1 = c.pixels + (ptrdiff_t)y1 * c.pitch;
         u16* z0 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y0 * c.depthPitch) + x0 : nullptr;
         u16* z1 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y1 * c.depthPitch) + x1 : nullptr;
-        __mmask16 pass = (__mmask16)(keep0 | (u32)keep1 << 8);
+        const __mmask16 keep = (__mmask16)(keep0 | (u32)keep1 << 8);
+        __mmask16 pass = keep;
         __m512i zi = _mm512_setzero_si512();
         if (HASZ) {
             zi = _mm512_srli_epi32(p.z, 16);
             if (c.zTest) {
-                __m256i zb = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16(keep0, z0)),
-                                                     _mm_maskz_loadu_epi16(keep1, z1), 1);
-                pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(zb));
+                pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(zmmLoad16<CONTIG>(z0, z1, keep)));
                 if (!pass) return;
             }
         }
@@ -1777,14 +1879,9 @@ struct ZmmG {
                 pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
             __m512i modRb = div255x32(_mm512_mullo_epi16(rbT, rbS));
             __m512i modAg = div255x32(_mm512_mullo_epi16(agT, agS));
-            const __m512i cMod = _mm512_set1_epi32((int)c.selRb[0]), cTex = _mm512_set1_epi32((int)c.selRb[1]);
-            const __m512i cDif = _mm512_set1_epi32((int)c.selRb[2]);
-            const __m512i aMod = _mm512_set1_epi32((int)c.selAg[0]), aTex = _mm512_set1_epi32((int)c.selAg[1]);
-            const __m512i aDif = _mm512_set1_epi32((int)c.selAg[2]);
-            rbS = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(modRb, cMod), _mm512_and_si512(rbT, cTex)),
-                                  _mm512_and_si512(rbS, cDif));
-            agS = _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(modAg, aMod), _mm512_and_si512(agT, aTex)),
-                                  _mm512_and_si512(agS, aDif));
+            rbS = zmmPick(c.colorSel, modRb, rbT, rbS);
+            agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, zmmPick(c.colorSel, modAg, agT, agS),
+                                          zmmPick(c.alphaSel, modAg, agT, agS));
         }
         if (c.alphaTest)
             pass =
@@ -1794,15 +1891,14 @@ struct ZmmG {
         if (blend != rbl_ONE_ZERO) {
             if (FMT == rtg_XRGB8888) {
                 __m512i dpx =
-                    _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, (u32*)row0 + x0)),
-                                       _mm256_maskz_loadu_epi32(keep1, (u32*)row1 + x1), 1);
+                    CONTIG
+                        ? _mm512_maskz_loadu_epi32(keep, (u32*)row0 + x0)
+                        : _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, (u32*)row0 + x0)),
+                                             _mm256_maskz_loadu_epi32(keep1, (u32*)row1 + x1), 1);
                 rbD = _mm512_and_si512(dpx, _mm512_set1_epi32(0x00FF00FF));
                 agD = _mm512_srli_epi16(dpx, 8);
             } else {
-                __m256i d16 =
-                    _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16(keep0, (u16*)row0 + x0)),
-                                            _mm_maskz_loadu_epi16(keep1, (u16*)row1 + x1), 1);
-                __m512i dpx = _mm512_cvtepu16_epi32(d16);
+                __m512i dpx = _mm512_cvtepu16_epi32(zmmLoad16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, keep));
                 __m512i b5 = _mm512_and_si512(dpx, _mm512_set1_epi32(31));
                 __m512i g6 = _mm512_and_si512(_mm512_srli_epi32(dpx, 5), _mm512_set1_epi32(63));
                 __m512i r5 = _mm512_srli_epi32(dpx, 11);
@@ -1835,16 +1931,20 @@ struct ZmmG {
             rb = div255x32(_mm512_mullo_epi16(rbD, rbS));
             ag = div255x32(_mm512_mullo_epi16(agD, agS));
         }
-        const __mmask8 pass0 = (__mmask8)pass, pass1 = (__mmask8)(pass >> 8);
         if (FMT == rtg_XRGB8888) {
             __m512i o = _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
-            _mm256_mask_storeu_epi32((u32*)row0 + x0, pass0, _mm512_castsi512_si256(o));
-            _mm256_mask_storeu_epi32((u32*)row1 + x1, pass1, _mm512_extracti64x4_epi64(o, 1));
+            if (CONTIG) {
+                _mm512_mask_storeu_epi32((u32*)row0 + x0, pass, o);
+            } else {
+                _mm256_mask_storeu_epi32((u32*)row0 + x0, (__mmask8)pass, _mm512_castsi512_si256(o));
+                _mm256_mask_storeu_epi32((u32*)row1 + x1, (__mmask8)(pass >> 8), _mm512_extracti64x4_epi64(o, 1));
+            }
         } else {
-            __m512i r = _mm512_srli_epi32(rb, 16);
-            __m512i g = _mm512_and_si512(ag, _mm512_set1_epi32(0xFFFF));
-            __m512i b = _mm512_and_si512(rb, _mm512_set1_epi32(0xFFFF));
+            __m512i o;
             if (c.dither) {
+                __m512i r = _mm512_srli_epi32(rb, 16);
+                __m512i g = _mm512_and_si512(ag, _mm512_set1_epi32(0xFFFF));
+                __m512i b = _mm512_and_si512(rb, _mm512_set1_epi32(0xFFFF));
                 // The ordered dither of each lane's pixel: kBayer by row and column, four columns apart.
                 const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
                 const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -1857,28 +1957,29 @@ struct ZmmG {
                 r = _mm512_min_epi32(_mm512_add_epi32(r, _mm512_srli_epi32(d, 1)), byteMask);
                 g = _mm512_min_epi32(_mm512_add_epi32(g, _mm512_srli_epi32(d, 2)), byteMask);
                 b = _mm512_min_epi32(_mm512_add_epi32(b, _mm512_srli_epi32(d, 1)), byteMask);
+                o = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(r, 3), 11),
+                                                    _mm512_slli_epi32(_mm512_srli_epi32(g, 2), 5)),
+                                    _mm512_srli_epi32(b, 3));
+            } else {
+                // Red from bits 19..23 of the red/blue lane, green from bits 2..7 of the green/alpha
+                // lane, blue from bits 3..7 of the red/blue lane.
+                __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
+                __m512i green = _mm512_and_si512(_mm512_slli_epi32(ag, 3), _mm512_set1_epi32(0x07E0));
+                __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
+                o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
             }
-            __m512i o = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(r, 3), 11),
-                                                        _mm512_slli_epi32(_mm512_srli_epi32(g, 2), 5)),
-                                        _mm512_srli_epi32(b, 3));
-            __m256i o16 = _mm512_cvtepi32_epi16(o);
-            _mm_mask_storeu_epi16((u16*)row0 + x0, pass0, _mm256_castsi256_si128(o16));
-            _mm_mask_storeu_epi16((u16*)row1 + x1, pass1, _mm256_extracti128_si256(o16, 1));
+            zmmStore16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, pass, _mm512_cvtepi32_epi16(o));
         }
-        if (HASZ && c.zWrite) {
-            __m256i z16 = _mm512_cvtepi32_epi16(zi);
-            _mm_mask_storeu_epi16(z0, pass0, _mm256_castsi256_si128(z16));
-            _mm_mask_storeu_epi16(z1, pass1, _mm256_extracti128_si256(z16, 1));
-        }
+        if (HASZ && c.zWrite) zmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
     }
     RASTER_ZMM void group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int)
     {
-        halves(c, k, y, x, y, x + 8, p, (__mmask8)keep, (__mmask8)(keep >> 8));
+        halves<1>(c, k, y, x, y, x + 8, p, (__mmask8)keep, (__mmask8)(keep >> 8));
     }
     RASTER_ZMM void pair(const Ctx& c, const ZmmSteps& k, int y, int x0, int x1, const ZmmLanes& p, __mmask8 keep0,
                          __mmask8 keep1)
     {
-        halves(c, k, y, x0, y + 1, x1, p, keep0, keep1);
+        halves<0>(c, k, y, x0, y + 1, x1, p, keep0, keep1);
     }
 };
 
@@ -1926,8 +2027,6 @@ void raster_DefaultState(RasterState* s, const RasterTarget* t)
     s->clipW = t ? t->width : 0;
     s->clipH = t ? t->height : 0;
 }
-
-static int gSimdLevel = -1;
 
 int raster_SetSimdLevel(int level)
 {
@@ -2036,6 +2135,8 @@ static int makeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         rbMask[ci] = 0xFFFFFFFFu;
         gMask[ci] = 0x0000FFFFu;
         aMask[ai] = 0xFFFF0000u;
+        c->colorSel = ci;
+        c->alphaSel = ai;
         for (int i = 0; i < 3; i++) {
             c->selRb[i] = rbMask[i];
             c->selAg[i] = gMask[i] | aMask[i];

@@ -427,6 +427,36 @@ TEST(RasterTest, TextureFormatsExpandToEightBits)
     }
 }
 
+// Texture copies are converted eight texels at a time where the processor allows: every 16-bit value
+// of every 16-bit format must come out as the scalar conversion gives it.
+TEST(RasterTest, EverySixteenBitTexelConvertsAlikeAtEachSimdLevel)
+{
+    for (int format : { rtx_RGB565, rtx_ARGB1555, rtx_ARGB4444 }) {
+        SCOPED_TRACE(format);
+        Texture t(256, 256, format);
+        for (int i = 0; i < 65536; i++) t.texels16[(size_t)i] = (u16)i;
+        std::vector<u32> first;
+        for (int level = 0; raster_SetSimdLevel(level) == level; level++) {
+            Surface s(256, 256, rtg_XRGB8888, 0);
+            RasterState st;
+            raster_DefaultState(&st, &s.target);
+            st.colorOp = rop_TEXTURE;
+            st.alphaOp = rop_TEXTURE;
+            t.tex.stamp = gStamp++;   // a fresh copy at each level
+            draw(s, st, &t.tex, quad(-0.5f, -0.5f, 255.5f, 255.5f, 0xFFFFFFFF));
+            if (level == 0)
+                first = s.px32;
+            else
+                EXPECT_TRUE(s.px32 == first) << "level " << level;
+        }
+        raster_SetSimdLevel(3);
+        ASSERT_EQ(first.size(), 65536u);
+        EXPECT_EQ(first[0xF800], format == rtx_RGB565     ? 0xFFFF0000u
+                                 : format == rtx_ARGB1555 ? 0xFFF70000u
+                                                          : 0xFF880000u);
+    }
+}
+
 TEST(RasterTest, ZAlwaysStillWritesDepth)
 {
     Surface s(8, 8, rtg_XRGB8888, 1);
