@@ -2,6 +2,7 @@
 #include "tools/town_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/tpl_writer.h"
 
@@ -37,6 +38,25 @@ static TriggerZone Box(const char* name, i32 x, i32 z, i32 w, i32 d)
     return levw_Zone(name, min, max);
 }
 
+// A zone of the given size round a point.
+static TriggerZone Around(const char* name, i32 x, i32 z, i32 half)
+{
+    return Box(name, x - half, z - half, 2 * half, 2 * half);
+}
+
+// A crate whose cell stands at its top while it is there, as the sample town's are.
+static ObjectPlacement CellCrate(LevelDesc& level, const char* key, i32 x, i32 z)
+{
+    ObjectPlacement crate = levw_Object(key, pkd_CRATE, x, 128, z, 0);
+    const int cx = ((x + 1024) >> 11) - 1, cz = ((z + 1024) >> 11) - 1;
+    const u32 cell = u32(cz) * level.columns + u32(cx);
+    crate.params[16] = u8(level.objectCells.size());
+    crate.params[18] = 1;
+    level.objectCells.push_back({ cell, 0, 1536 / 64 });
+    level.grid[cell * 2 + 1] |= 0x4;
+    return crate;
+}
+
 // The models of the town's object rows, boxes of their size.
 static void AddTownModels(LevelDesc& level)
 {
@@ -50,108 +70,224 @@ static void AddTownModels(LevelDesc& level)
     }
 }
 
-// Where the houses' doors stand along the square's streets, each leading into its map; the
-// entry each house's exit brings the hero back to.
+// The square's houses: where each door stands and the zone that opens it, and the entry each
+// house's exit brings the hero back to (facing away from the door). The north row's doors face
+// south (+z), the south row's north; the uncle's door faces west.
 static const struct {
-    int map, exitEntry;
+    int map;
+    const char* zone;   // null: the house's own exit zone alone leads in and out
     i32 x, z;
+    int exitEntry;
+    i32 exitX, exitZ;
+    int exitYaw;   // degrees, as the exit zone's travel takes them
 } kHouses[] = {
-    { 3, 3, 40960, 20480 }, { 4, 5, 51200, 20480 },  { 5, 1, 61440, 20480 },
-    { 6, 2, 40960, 61440 }, { 7, 3, 51200, 61440 },  { 8, 6, 61440, 61440 },
-    { 9, 5, 75776, 61440 }, { 11, 4, 90112, 40960 }, { 13, 0, 104448, 40960 },
+    { 3, "E_HAUS2ENTER", 40960, 30720, 3, 40960, 34816, 180 },
+    { 5, "E_MOTHERENTER", 51200, 30720, 8, 51200, 34816, 180 },
+    { 4, "E_HAUS3ENTER", 61440, 30720, 5, 61440, 34816, 180 },
+    { 13, "E_DANNYENTER", 71680, 30720, 9, 71680, 34816, 180 },
+    { 8, "EJ_1_8_0_270", 81920, 30720, 6, 81920, 34816, 180 },
+    { 9, "E_LIBRARYENTER", 40960, 55296, 10, 40960, 51200, 0 },
+    { 6, "E_SCHOOLENTER", 51200, 55296, 2, 47104, 51200, 90 },
+    { 7, "E_VINEGROWERENTER", 61440, 55296, 11, 61440, 51200, 0 },
+    { 11, "E_UNCLEENTER", 92160, 40960, 4, 88064, 40960, 90 },
 };
+
+// Degrees as travel turns them into a heading.
+static int Heading(int yawDeg) { return (-yawDeg * 4096 / 360) & 4095; }
+
+// Townsfolk by day (group 1), at night (group 2) or both (0), named as the town's conversations
+// name them.
+static void AddFolk(LevelDesc& level)
+{
+    const CreaturePlacement folk[] = {
+        // The street between the two rows of houses.
+        Person("D_BOY", "DREAMER_BELLBOY", 45056, 43008, 1),
+        Person("D_OLDMAN", "DREAMER_SENGARN", 55296, 45056, 1),
+        Person("D_WOMEN", "DREAMER_SABRINA", 65536, 43008, 1),
+        Person("D_NORMAL", "DREAMER_DRUNKEN", 75776, 45056, 1),
+        Person("D_DREAMER2", "DREAMER_GLACNORE", 36864, 45056, 1),
+        Person("D_HPRIEST", "DREAMER_SYRANDORON", 86016, 49152, 1),
+        Person("D_GIRL", "DREAMER_LARISA", 36864, 53248, 1),
+        Person("D_WOMEN4", "DREAMER_ENCENDE", 67584, 49152, 1),
+        Person("D_DREAMER3", "DREAMER_VESNEGGS", 100352, 53248, 0),
+        Person("D_CLOWN", "DREAMER_TALISSA", 57344, 49152, 1),
+        Person("D_PRIEST", "DREAMER_MONK1", 45056, 69632, 1),
+        Person("D_PRIEST", "DREAMER_MONK2", 49152, 71680, 1),
+        Person("D_SHACH", "DREAMER_LISTACH", 65536, 69632, 1),
+        Person("D_DREAMER", "DREAMER_SANDEM", 57344, 77824, 1),
+        Person("D_DREAMER4", "DREAMER_ANSGAR", 69632, 79872, 1),
+        Person("D_GIRL2", "DREAMER_KLARISA", 53248, 81920, 1),
+        Person("D_OLDMAN", "DREAMER_OLDMAN", 77824, 81920, 1),
+        Person("D_DREAMER", "DREAMER_LINTON", 86016, 77824, 1),
+        Person("D_GUARD", "DREAMER_GUARD1", 75776, 114688, 1),
+        Person("D_GUARD", "DREAMER_GUARD2", 110592, 61440, 1),
+        // By night a guard by the first entry point, the pair on the square's south side, the mother
+        // kept by the fountain and the guard at the east gate, who falls asleep in the rescue.
+        Person("D_GUARD", "DREAMER_GUARD1", 8192, 12288, 2),
+        Person("D_WOMEN3", "DREAMER_SARIS_NIGHT", 139264, 149504, 2),
+        Person("D_DREAMER4", "DREAMER_AMOUR_NIGHT", 145408, 149504, 2),
+        Person("D_MOTHER", "DREAMER_FIRNA_NIGHT", 151552, 126976, 2),
+        Person("D_GUARD", "DREAMER_GUARD3", 170496, 45056, 2),
+        Person("D_SLEEPGUARD", "DREAMER_GUARDSLEEP", 170496, 45056, 2, plc_HIDDEN),
+        Person("D_MOTHER", "AS_FIRNA", 165888, 53248, 2, plc_HIDDEN),
+        // The council's people wait hidden by day until the messenger comes.
+        Person("D_MESSENGER", "DREAMER_MESSENGER", 36864, 102400, 1, plc_HIDDEN),
+        Person("D_DREAMER", "ASMAN1", 43008, 98304, 1, plc_HIDDEN),
+        Person("D_WOMEN", "ASWOMAN1", 81920, 92160, 1, plc_HIDDEN),
+        Person("D_WOMEN4", "ASWOMAN2", 40960, 108544, 1, plc_HIDDEN),
+        Person("D_GIRL", "ASCHILD1", 79872, 110592, 1, plc_HIDDEN),
+        Person("D_COUNCIL", "ASCOUNCILLOR", 83968, 98304, 1, plc_HIDDEN),
+    };
+    for (const CreaturePlacement& p : folk) level.creatures.push_back(p);
+}
 
 LevelDesc townw_Square()
 {
     LevelDesc level = levw_SampleTown(TOWNW_ROWS, TOWNW_COLUMNS);
     AddTownModels(level);
-    // The entry points the houses' exits and the scripts' travels use; 0 and 1 are the sample's.
-    const struct {
-        int index;
-        i32 x, z;
-        int heading;
-    } entries[] = { { 2, 40960, 57344, 1024 }, { 3, 45056, 24576, 2048 }, { 4, 90112, 45056, 1024 },
-                    { 5, 55296, 24576, 2048 }, { 6, 61440, 57344, 2048 }, { 7, 28672, 20480, 3072 } };
-    for (const auto& e : entries) level.objects.push_back(Entry(e.index, e.x, e.z, e.heading));
+    // The entry points the houses' exits and the scripts' travels use; 0 and 1 are the sample's,
+    // 7 is where the small house's exit lands.
+    level.objects.push_back(Entry(7, 33792, 16384, Heading(270)));
     for (const auto& h : kHouses) {
-        char zone[32];
-        std::snprintf(zone, sizeof zone, "WJ_1_%d_0_90", h.map);
-        if (h.map == 5) std::snprintf(zone, sizeof zone, "WJ_1_5_1_270");
-        level.zones.push_back(Box(zone, h.x, h.z, 2048, 2048));
+        level.objects.push_back(Entry(h.exitEntry, h.exitX, h.exitZ, Heading(h.exitYaw)));
+        level.zones.push_back(Around(h.zone, h.x, h.z, 3072));
     }
-    // The townsfolk by day, named as the town's conversations name them; at night the guards and
-    // the rat woman; the messenger and the sleeping guard wait hidden for their scenes.
-    const CreaturePlacement folk[] = {
-        Person("D_BOY", "DREAMER_BELLBOY", 51200, 14336, 1),
-        Person("D_OLDMAN", "DREAMER_SENGARN", 55296, 12288, 1),
-        Person("D_WOMEN", "DREAMER_SABRINA", 59392, 16384, 1),
-        Person("D_NORMAL", "DREAMER_DRUNKEN", 63488, 10240, 1),
-        Person("D_DREAMER2", "DREAMER_GLACNORE", 69632, 14336, 1),
-        Person("D_HPRIEST", "DREAMER_SYRANDORON", 36864, 30720, 1),
-        Person("D_GIRL", "DREAMER_LARISA", 49152, 20480, 1),
-        Person("D_WOMEN4", "DREAMER_ENCENDE", 45056, 30720, 1),
-        Person("D_DREAMER3", "DREAMER_VESNEGGS", 53248, 34816, 0),
-        Person("D_GUARD", "DREAMER_GUARD1", 75776, 114688, 1),
-        Person("D_CLOWN", "DREAMER_CLOWN", 57344, 45056, 1),
-        Person("D_PRIEST", "DREAMER_PRIEST", 30720, 45056, 1),
-        Person("D_SHACH", "DREAMER_SHACH", 65536, 30720, 1),
-        Person("D_DREAMER", "DREAMER_MAN1", 57344, 30720, 1),
-        Person("D_DREAMER4", "DREAMER_MAN2", 69632, 49152, 1),
-        Person("D_GIRL2", "DREAMER_GIRL", 53248, 24576, 1),
-        Person("D_MESSENGER", "DREAMER_MESSENGER", 81920, 73728, 1, plc_HIDDEN),
-        Person("D_GUARD", "DREAMER_GUARD3", 8192, 12288, 2),
-        Person("D_SLEEPGUARD", "DREAMER_GUARDSLEEP", 8192, 12288, 2, plc_HIDDEN),
-    };
-    for (const CreaturePlacement& p : folk) level.creatures.push_back(p);
-    // Rats in the lanes day and night; birds and butterflies over the square by day.
+    AddFolk(level);
+    // Rats in the lanes day and night, two of them where the rat woman's errand counts them at
+    // night; birds and butterflies over the square by day.
     const i32 rats[][2] = { { 45056, 45056 }, { 47104, 40960 }, { 71680, 26624 } };
     for (const auto& r : rats) level.creatures.push_back(levw_Creature("D_RAT", "WALK", r[0], 0, r[1], 0));
+    level.zones.push_back(Box("_RATS", 40960, 38912, 10240, 8192));
     const i32 birds[][2] = { { 45056, 12288 }, { 53248, 24576 }, { 61440, 36864 } };
     for (const auto& b : birds) level.creatures.push_back(levw_Creature("D_BIRD", "FLY", b[0], 4096, b[1], 1));
     const i32 flies[][2] = { { 43008, 14336 }, { 47104, 8192 }, { 55296, 12288 } };
     for (const auto& f : flies) level.creatures.push_back(levw_Creature("D_BUTTERFLY", "FLY", f[0], 2048, f[1], 1));
-    // The table's objects: flowers and a vase along the first street, a torch and the notes, the
+    // The table's objects: flowers and a vase along the houses, a torch and the notes, the
     // vine-grower's door, the quest items the errands send the hero for.
     const char* plants[] = { "D_PLANT1", "D_PLANT2", "D_PLANT3", "D_PLANT4", "D_PLANT5", "D_VASE" };
-    for (int i = 0; i < 6; i++) level.objects.push_back(levw_Object(plants[i], 0, 38912 + 2048 * i, 0, 8192, 0));
-    level.objects.push_back(levw_Object("D_TORCH", 0, 40960, 0, 28672, 0));
-    level.objects.push_back(Named("D_NOTE", 0, "UNCLENOTE", 90112, 0, 43008, 1));
-    level.objects.push_back(Named("D_NOTE", 0, "MOTHERNOTE", 61440, 0, 22528, 2, plc_HIDDEN));
-    ObjectPlacement door = Named("D_DOOR", pkd_DOOR, "VINEGROWERDOOR1", 51200, 0, 63488, 0);
+    for (int i = 0; i < 6; i++) level.objects.push_back(levw_Object(plants[i], 0, 43008 + 4096 * i, 0, 26624, 0));
+    level.objects.push_back(levw_Object("D_TORCH", 0, 36864, 0, 28672, 0));
+    level.objects.push_back(Named("D_NOTE", 0, "UNCLENOTE", 93184, 0, 38912, 1));
+    level.objects.push_back(Named("D_NOTE", 0, "MOTHERNOTE", 53248, 0, 31744, 2, plc_HIDDEN));
+    ObjectPlacement door = Named("D_DOOR", pkd_DOOR, "VINEGROWERDOOR1", 61440, 0, 57344, 0);
     door.params[1] = 255;   // no lock: it opens as the hero comes near
     level.objects.push_back(door);
-    level.objects.push_back(Named("KEY_SILVER", 0, "KEY_SILVER", 63488, 0, 12288, 1));
-    level.objects.push_back(levw_Object("Q_ROSE", 0, 69632, 0, 40960, 1));
-    level.objects.push_back(levw_Object("Q_FARN", 0, 100352, 0, 71680, 1));
-    // The zones the map entries mark: the sleeping guard to examine, the messenger's way.
-    level.zones.push_back(Box("ET_GUARD3SLEEP", 7168, 11264, 4096, 4096));
-    const char* messengers[] = { "W_MESSENGER1", "W_MESSENGER2", "W_MESSENGER3" };
-    for (int i = 0; i < 3; i++) level.zones.push_back(Box(messengers[i], 71680 + 4096 * i, 69632, 2048, 4096));
+    level.objects.push_back(Named("KEY_SILVER", 0, "KEY_SILVER", 98304, 0, 63488, 1));
+    level.objects.push_back(levw_Object("Q_ROSE", 0, 112640, 0, 73728, 1));
+    // The shadow fern grows east of the uncle's house; examining it picks a fern.
+    level.objects.push_back(levw_Object("D_PLANT3", 0, 106496, 0, 34816, 0));
+    level.zones.push_back(Around("E_SHADOWFERN", 106496, 34816, 3072));
+    // The clock on the west end of the street, the back door to the steam town at the east end.
+    level.zones.push_back(Box("E_CLOCK", 30720, 32768, 8192, 4096));
+    level.zones.push_back(Around("E_BACKDOOR", 159744, 81920, 3072));
+    // The story shortcuts, in a row east of the fern.
+    const char* cheats[] = { "E_CHEAT1", "E_CHEAT2", "E_CHEAT3", "E_CHEAT4" };
+    for (int i = 0; i < 4; i++) level.zones.push_back(Around(cheats[i], 118784 + 8192 * i, 34816, 3072));
+    // The first walks' help texts: out of the mother's house onto the street, where the door
+    // spot also shows her door.
+    level.zones.push_back(Box("W_TUTORIAL", 47104, 32768, 8192, 4096));
+    level.zones.push_back(Box("WD_TDOOR", 47104, 32768, 8192, 4096));
+    level.zones.push_back(Around("_HILIGHTDOOR", 51200, 30720, 1024));
+    // The clock's cabinet and face, the crates to strike and to drag, the lift.
+    level.zones.push_back(Box("WD_TCLOCK", 32768, 38912, 4096, 6144));
+    level.zones.push_back(Around("_HILIGHTCABINET", 24576, 24576, 1024));
+    level.zones.push_back(Around("_HILIGHTCLOCK", 24576, 34816, 1024));
+    level.objects.push_back(CellCrate(level, "CRATE", 131072, 65536));
+    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 131072, 73728));
+    level.zones.push_back(Box("WD_THIT", 118784, 61440, 4096, 8192));
+    level.zones.push_back(Box("WD_TDRAG", 118784, 71680, 4096, 6144));
+    level.zones.push_back(Around("_HILIGHTHIT", 131072, 65536, 1024));
+    level.zones.push_back(Around("_HILIGHTDRAG", 131072, 73728, 1024));
+    level.zones.push_back(Box("WD_TLIFT", 55296, 24576, 4096, 4096));
+    level.zones.push_back(Around("_HILIGHTLIFT", 57344, 24576, 1024));
+    // The messengers' ways onto the fountain's square from the east, and the sleeping guard to
+    // examine at the east gate.
+    level.zones.push_back(Box("W_MESSENGER1", 77824, 100352, 4096, 4096));
+    level.zones.push_back(Box("W_MESSENGER2", 77824, 90112, 4096, 4096));
+    level.zones.push_back(Box("W_MESSENGER3", 77824, 108544, 4096, 4096));
+    level.zones.push_back(Box("ET_GUARD3SLEEP", 166912, 41984, 6144, 6144));
     return level;
+}
+
+// A room of its own size: flat floor, the wall ring round it.
+static void Floor(LevelDesc& room, u16 rows, u16 columns)
+{
+    room.rows = rows, room.columns = columns;
+    room.grid.clear();
+    for (int z = 0; z < rows; z++)
+        for (int x = 0; x < columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == columns - 1 || z == rows - 1;
+            room.grid.push_back(levw_CellWord(0, 0, 1, 2));
+            room.grid.push_back(levw_CellWord(0, 0, 1, 0) | (wall ? 0xA : 0));
+        }
+    // Only the entry points and the respawn rune stay of the sample house's things.
+    room.objectCells.clear();
+    room.platformPaths.clear();
+    std::erase_if(room.objects, [](const ObjectPlacement& p) {
+        const u32 kind = p.flags & plc_KIND;
+        return kind != pkd_ENTRY && kind != pkd_RESPAWN;
+    });
+    std::erase_if(room.lights, [](const LevelLightDesc& l) { return l.type != 0; });
+}
+
+// The mother's house, where a new game begins: the first monologue round the entry, the talk
+// spot on the way to the mother, the door out onto the street.
+static void MotherHouse(LevelDesc& room)
+{
+    Floor(room, 20, 28);
+    std::erase_if(room.objects, [](const ObjectPlacement& p) { return (p.flags & plc_KIND) == pkd_ENTRY; });
+    room.objects.push_back(Entry(0, 8192, 8192, 2048));
+    room.objects.push_back(Entry(1, 47104, 34816, Heading(270)));
+    room.zones = { Around("WD_DAU", 8192, 8192, 4096), Box("WD_TTALK", 32768, 18432, 8192, 8192),
+                   Box("WJ_1_1_8_180", 49152, 36864, 4096, 2048) };
+    room.creatures.push_back(Person("D_MOTHER", "DREAMER_FIRNA", 45056, 26624, 0));
 }
 
 LevelDesc townw_Room(int map)
 {
     LevelDesc room = levw_SampleHouse();
-    if (map == 2) return room;
+    if (map == 2) {
+        room.zones.push_back(Box("E_HAUS1EXIT", 2048, 12288, 4096, 2048));
+        return room;
+    }
     AddTownModels(room);
-    int exitEntry = 0;
+    int exitEntry = 0, exitYaw = 180;
     for (const auto& h : kHouses)
-        if (h.map == map) exitEntry = h.exitEntry;
+        if (h.map == map) exitEntry = h.exitEntry, exitYaw = h.exitYaw;
     char exit[32];
-    std::snprintf(exit, sizeof exit, "WJ_1_1_%d_270", exitEntry);
+    std::snprintf(exit, sizeof exit, "WJ_1_1_%d_%d", exitEntry, exitYaw);
     room.zones = { Box(exit, 12288, 1024, 2048, 3072) };
+    if (map == 5) {
+        MotherHouse(room);
+        return room;
+    }
+    if (map != 11) Floor(room, 8, 8);
+    // The houses whose exit is an examine zone of the script's.
+    const struct {
+        int map;
+        const char* exit;
+    } exits[] = { { 6, "E_COUNCILEXIT" }, { 8, "E_INNEXIT" }, { 11, "E_UNCLEEXIT" } };
+    for (const auto& e : exits)
+        if (e.map == map && map != 11) room.zones = { Box(e.exit, 12288, 1024, 2048, 3072) };
     // The one who lives there.
     const struct {
         int map;
         const char *key, *name;
-    } hosts[] = { { 3, "D_WOMEN2", "DREAMER_SALIK" },       { 4, "D_WOMEN3", "DREAMER_SARIS" },
-                  { 5, "D_MOTHER", "DREAMER_FIRNA" },       { 6, "D_COUNCIL", "DREAMER_COUNCIL" },
-                  { 7, "D_VINE", "DREAMER_HERNT" },         { 8, "D_INNKEEPER", "DREAMER_BACHUS" },
-                  { 9, "D_LIBRARIAN", "DREAMER_LIBARIUS" }, { 11, "D_UNCLE", "DREAMER_RISSEN" },
-                  { 13, "D_GIRL2", "DREAMER_DANNY" } };
+    } hosts[] = { { 3, "D_WOMEN2", "DREAMER_SALIK" },        { 4, "D_WOMEN3", "DREAMER_SARIS" },
+                  { 6, "D_COUNCIL", "DREAMER_LODGEMASTER" }, { 7, "D_VINE", "DREAMER_HERNT" },
+                  { 8, "D_INNKEEPER", "DREAMER_BACHUS" },    { 9, "D_LIBRARIAN", "DREAMER_LIBARIUS" },
+                  { 11, "D_UNCLE", "DREAMER_RISSEN" },       { 13, "D_GIRL2", "DREAMER_DANNY" } };
     for (const auto& h : hosts)
         if (h.map == map) room.creatures.push_back(Person(h.key, h.name, 8192, 10240, 0));
+    if (map == 8) room.creatures.push_back(Person("D_WOMEN3", "DREAMER_AMOUR", 4096, 12288, 0));   // hidden at night
+    if (map == 9) {
+        // The reading room's door, opened once the lost book is back, and the two books to read.
+        ObjectPlacement door = Named("D_DOOR", pkd_DOOR, "LIBRARYDOOR1", 3072, 0, 12288, 0);
+        room.objects.push_back(door);
+        room.zones.push_back(Box("E_LIBRARYDOOR1", 2048, 8192, 3072, 3072));
+        room.zones.push_back(Box("E_BOOK_LAW", 10240, 2048, 2048, 2048));
+        room.zones.push_back(Box("E_BOOK_RACES", 12288, 6144, 2048, 3072));
+    }
     if (map == 11) {
         // The combat tutorial's rats in their zone, and the zone where the fight music starts.
         for (int i = 0; i < 3; i++)
@@ -329,4 +465,8 @@ void townw_AddFigures(TplDesc& d, std::vector<AnimSetDesc>& sets)
         plants.frames.push_back(spw_Frame(texture, u8(x0), 200, 16, 24, 0));
     }
     sets.push_back(plants);
+    // The silver key lying on the square: a ring, a shaft and two teeth.
+    p.Fill(0, 228, 6, 6, c(7)), p.Fill(2, 230, 2, 2, kClear);
+    p.Fill(6, 230, 9, 2, c(7)), p.Fill(11, 232, 2, 3, c(7)), p.Fill(14, 232, 1, 3, c(7));
+    sets.push_back({ "KEYS", { { "SILVER", 0, 1, 0 } }, { spw_Frame(texture, 0, 226, 16, 10, 0) } });
 }

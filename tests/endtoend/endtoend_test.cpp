@@ -74,7 +74,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
 constexpr u32 kLastFrameCrc = 0x7D509B65;
-constexpr u32 kGameStateCrc = 0x71DFD998;
+constexpr u32 kGameStateCrc = 0x7D618744;
 
 u32 Crc32(const u8* p, size_t n)
 {
@@ -514,7 +514,7 @@ TEST_F(EndToEndTest, TheTitleStartMenuBeginsANewGameInTheMothersHouse)
     SDL_Quit();
 
     EXPECT_EQ(titleFrames, kPress - 1);
-    EXPECT_EQ(mode, mode_PLAY);
+    EXPECT_EQ(mode, mode_PLAY | mode_CONVERSATION) << "the first monologue opens at the start";
     EXPECT_EQ(region, 1);
     EXPECT_EQ(map, 5);
     EXPECT_EQ(member, "DREAMER_MUTTER");

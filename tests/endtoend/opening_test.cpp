@@ -1,0 +1,166 @@
+// The town's opening played end to end by a scripted player: from the start menu's new game
+// through the first monologue in the mother's house, the talk spot and the mother, the first walk's
+// help text on the square, the fern errand with its bell, the first story shortcut and the way
+// into the uncle's house.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compat/com.h"
+#include "compat/win32.h"
+#include "foundation/transform.h"
+#include "regions/town/town.h"
+#include "shell/app.h"
+#include "shell/datafile.h"
+#include "shell/mainloop.h"
+#include "shell/recorder.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/scripted_player.h"
+#include "tests/support/temp_folder.h"
+#include "tools/shell_writers.h"
+#include "ui/items.h"
+#include "ui/questlog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWalk = 1500;   // frames a walk across the square may take at most
+
+class OpeningTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = tst_TempFolder("opening");
+        ASSERT_FALSE(folder_.empty());
+        fs::create_directories(folder_ / "home");
+        fs::create_directories(folder_ / "data");
+        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
+        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
+        unsetenv("QUILLHAVEN_CD");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        if (started_) {
+            app_EndGame();
+            CoUninitialize();
+            SDL_Quit();
+        }
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The game at its title with the scripted player at the input; the start menu's first item
+    // begins a new game.
+    void StartNewGame()
+    {
+        ASSERT_EQ(tst_MakeSampleData(folder_ / "data", folder_ / "mkdata.log"), 0) << "mkdata failed or is not built";
+        ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({ { "SOUND", "0" }, { "MOVIES", "0" } })), 1);
+        ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(std::vector<u32>(2, 0))), 1);
+        w32_SetEmptyPollLimit(REC_MAX_WORDS);
+        mth_InitTransformUnit();
+        ASSERT_EQ(CoInitialize(nullptr), 0);
+        started_ = true;
+        ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+        rec_StartReplay();
+        ASSERT_EQ(gRecState, rst_REPLAYING);
+        tst_PlayerBegin();
+        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+        tst_PlayerFrame(in_ACTION);
+        ASSERT_TRUE(tst_PlayerWaitForMap(1, 5, 300))
+            << "no new game in the mother's house: mode " << std::hex << gGameMode << std::dec << " map " << gMapNumber
+            << " rec " << gRecState << " at " << gRecPosition << " quit " << gQuitRequested;
+    }
+
+    static bool Saw(const char* key)
+    {
+        const auto& b = gPlayerLog.boxes;
+        return std::find(b.begin(), b.end(), key) != b.end();
+    }
+
+    fs::path folder_;
+    bool started_ = false;
+};
+
+TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+
+    // The mother's house: the first monologue round the start, then the talk spot on the way to the
+    // mother, whom the hero talks to.
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("!QH_1TALK"));
+    EXPECT_EQ(gTownState.standStill, 1) << "the stand-still hint counts after the monologue";
+    ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_FIRNA", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("TUTOR_TALK"));
+    EXPECT_TRUE(Saw("!FIRNA_1TALK"));
+    EXPECT_EQ(gTownState.firna, 1);
+    EXPECT_EQ(gTownState.tutorialArmed, 1);
+
+    // Out onto the square: the first walk's help text and the door spot.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_8_180", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(1200));
+    EXPECT_TRUE(Saw("TUTOR_USEMAP"));
+    EXPECT_TRUE(Saw("TUTOR_OPENDOOR"));
+    EXPECT_EQ(gTownState.tutorialZones, 1);
+    EXPECT_EQ(gTownState.tutorialArmed, 0);
+
+    // The fern errand: Salik asks for a fern, the plant gives one, Salik takes it and the bell
+    // strikes the new hour from her house.
+    ASSERT_TRUE(tst_PlayerUseZone("E_HAUS2ENTER", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 3, 300));
+    ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_SALIK", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("!SALIK_1TALK"));
+    EXPECT_EQ(gTownState.salik, 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerUseZone("E_SHADOWFERN", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_FARN"), 1);
+    ASSERT_TRUE(tst_PlayerUseZone("E_HAUS2ENTER", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 3, 300));
+    ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_SALIK", kWalk));
+    bool struck = false;
+    ASSERT_TRUE(tst_PlayerSettle(900, [&] {
+        for (const TimedEvent& e : gTownState.events) struck |= e.id == TOWN_EVENT_BELL;
+    }));
+    EXPECT_TRUE(struck) << "the bell does not strike the hour";
+    EXPECT_EQ(gTownBell, 2) << "Salik's hour strikes from the bell in her house";
+    EXPECT_TRUE(Saw("SALIK_QHGETFARN"));
+    EXPECT_TRUE(Saw("SALIK_QUESTDONE"));
+    EXPECT_EQ(gTownState.salik, 2);
+    EXPECT_EQ(gTownState.errands & 8, 8);
+    EXPECT_EQ(gTownState.infos & 16, 16);
+    EXPECT_EQ(gTownState.clockHour, 1);
+    EXPECT_TRUE(Saw("TUTOR_QUESTITEM")) << "the fern in the pack brings the quest-item hint";
+
+    // The first story shortcut finishes every errand, so the uncle's door lets the hero in.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerUseZone("E_CHEAT1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("CHEAT1"));
+    EXPECT_EQ(gTownState.errands, TOWN_ERRANDS_DONE);
+    EXPECT_EQ(gTownState.infos, TOWN_INFOS_DONE);
+    ASSERT_TRUE(tst_PlayerUseZone("E_UNCLEENTER", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(1, 11, 300)) << "the uncle's house did not open";
+
+    const std::vector<int> maps = { 105, 101, 103, 101, 103, 101, 111 };
+    std::vector<int> seen = gPlayerLog.maps;
+    seen.erase(std::remove_if(seen.begin(), seen.end(), [](int m) { return m % 100 == 0; }), seen.end());
+    EXPECT_EQ(seen, maps);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace

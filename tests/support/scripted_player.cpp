@@ -1,0 +1,218 @@
+// tests/support/scripted_player.cpp — the input word of each frame chosen from the game's state:
+// the eight walk directions relative to the follow camera, the action key tapped.
+#include "tests/support/scripted_player.h"
+
+#include <cstdlib>
+
+#include "hero/hero.h"
+#include "shell/datafile.h"
+#include "shell/mainloop.h"
+#include "shell/recorder.h"
+#include "world/ai.h"
+#include "world/camera.h"
+#include "world/object.h"
+#include "world/script.h"
+#include "world/trigger.h"
+#include "world/verbs.h"
+
+PlayerLog gPlayerLog;
+
+namespace {
+
+u32 sHeld;
+TextBox* (*sOpenBox)(const char*, const char*, u8*);
+
+TextBox* NotingOpenBox(const char* style, const char* key, u8* result)
+{
+    gPlayerLog.boxes.push_back(key ? key : "");
+    if (key && !gScriptCalls.findText(key)) gPlayerLog.missing.push_back(key);
+    return sOpenBox(style, key, result);
+}
+
+// A hint list's text as the menu's help box shows it.
+void NoteHint()
+{
+    static const char* shown;
+    if (gTutorialKey && gTutorialKey != shown) {
+        gPlayerLog.boxes.push_back(gTutorialKey);
+        if (!gScriptCalls.findText(gTutorialKey)) gPlayerLog.missing.push_back(gTutorialKey);
+    }
+    shown = gTutorialKey;
+}
+
+void NoteMap()
+{
+    const int here = gRegionNumber * 100 + gMapNumber;
+    if (gPlayerLog.maps.empty() || gPlayerLog.maps.back() != here) gPlayerLog.maps.push_back(here);
+}
+
+bool Busy() { return (gGameMode & (mode_CONVERSATION | mode_TUTORIAL)) != 0; }
+
+// Play goes on: the hero walks and no script holds the screen.
+bool Playing() { return gGameMode == mode_PLAY && gCutSceneKind == cam_CUT_NONE && gHeroObject; }
+
+i32 Distance(i32 x, i32 z)
+{
+    const i64 dx = x - gHeroObject->pos[0], dz = z - gHeroObject->pos[2];
+    i64 d = std::llabs(dx) > std::llabs(dz) ? std::llabs(dx) + std::llabs(dz) / 2 : std::llabs(dz) + std::llabs(dx) / 2;
+    return i32(d);
+}
+
+// The walk keys whose direction on screen lies nearest the world heading, `turn` added.
+u32 Steer(i32 x, i32 z, int turn)
+{
+    const i32 to[3] = { x, gHeroObject->pos[1], z };
+    const int heading = (ai_GetHeading(gHeroObject->pos, to) + turn) & 4095;
+    // A key's table heading is the world heading plus the camera heading.
+    const int table = (heading + gHeroCameraHeading) & 4095;
+    static const struct {
+        int heading;
+        u32 keys;
+    } kKeys[] = { { 0, in_UP },      { 512, in_UP | in_RIGHT },   { 1024, in_RIGHT }, { 1536, in_DOWN | in_RIGHT },
+                  { 2048, in_DOWN }, { 2560, in_DOWN | in_LEFT }, { 3072, in_LEFT },  { 3584, in_UP | in_LEFT } };
+    u32 best = in_UP;
+    int bestError = 4096;
+    for (const auto& k : kKeys) {
+        int e = std::abs(((table - k.heading + 6144) & 4095) - 2048);
+        if (e < bestError) bestError = e, best = k.keys;
+    }
+    return best;
+}
+
+}   // namespace
+
+void tst_PlayerBegin()
+{
+    gRecCount = REC_MAX_WORDS;
+    rec_SetFlags(0);
+    sHeld = 0;
+    gPlayerLog = {};
+    sOpenBox = gScriptCalls.openBox;
+    gScriptCalls.openBox = NotingOpenBox;
+}
+
+void tst_PlayerFrame(u32 held)
+{
+    if (gRecPosition < REC_MAX_WORDS) gRecBuffer[gRecPosition] = (held & 0xFFFF) | ((sHeld & ~held & 0xFFFF) << 16);
+    sHeld = held;
+    app_RunFrame();
+    gPlayerLog.frames++;
+    NoteMap();
+    NoteHint();
+}
+
+bool tst_PlayerWaitFor(const std::function<bool()>& done, int frames)
+{
+    for (int i = 0; i < frames; i++) {
+        if (done()) return true;
+        tst_PlayerFrame(0);
+    }
+    return done();
+}
+
+bool tst_PlayerSettle(int frames, const std::function<void()>& watch)
+{
+    int calm = 0;
+    for (int i = 0; i < frames; i++) {
+        if (Busy()) {
+            calm = 0;
+            tst_PlayerFrame(i % 8 == 0 ? in_ACTION : 0);
+        } else {
+            calm = Playing() && gConversationQueue.count == 0 ? calm + 1 : 0;
+            if (calm >= 45) return true;
+            tst_PlayerFrame(0);
+        }
+        if (watch) watch();
+    }
+    return false;
+}
+
+bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames)
+{
+    const int map = gMapNumber;
+    i32 best = 1 << 30;
+    int stuck = 0, dodge = 0, dodgeTurn = 1024;
+    for (int i = 0; i < frames; i++) {
+        if (!gHeroObject || gMapNumber != map) return true;
+        // Whatever the way brings up (a help text, a tutorial spot) is seen through, then on.
+        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+            if (!tst_PlayerSettle(frames - i)) return false;
+            if (gMapNumber != map) return true;
+            best = 1 << 30;
+            continue;
+        }
+        const i32 d = Distance(x, z);
+        if (d <= within) {
+            tst_PlayerFrame(0);
+            return true;
+        }
+        // No nearer for a second: side-step round whatever holds the hero, then try again.
+        if (d < best - 64) {
+            best = d;
+            stuck = 0;
+        } else if (++stuck > 30 && dodge == 0) {
+            dodge = 20;
+            dodgeTurn = -dodgeTurn;
+            stuck = 0;
+            best = 1 << 30;
+        }
+        const u32 keys = Steer(x, z, dodge > 0 ? dodgeTurn : 0);
+        if (dodge > 0) dodge--;
+        tst_PlayerFrame(keys);
+    }
+    return false;
+}
+
+// Faces the point with one short step and presses the action key.
+static void ActTowards(i32 x, i32 z)
+{
+    tst_PlayerFrame(Steer(x, z, 0));
+    tst_PlayerFrame(0);
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+}
+
+bool tst_PlayerTalkTo(const char* name, int frames)
+{
+    GameObject* o = obj_FindByName(name, 0);
+    if (!o) return false;
+    const i32 x = o->pos[0], z = o->pos[2];
+    if (!tst_PlayerWalkTo(x, z, 2560, frames)) return false;
+    const size_t before = gPlayerLog.boxes.size();
+    ActTowards(x, z);
+    return tst_PlayerWaitFor([&] { return gPlayerLog.boxes.size() > before || Busy(); }, 30);
+}
+
+static bool ZoneMiddle(const char* name, i32* x, i32* z)
+{
+    const TriggerZone* zone = trg_FindZone(name);
+    if (!zone) return false;
+    *x = i32((i64(zone->min[0]) + zone->max[0]) / 2);
+    *z = i32((i64(zone->min[2]) + zone->max[2]) / 2);
+    return true;
+}
+
+bool tst_PlayerUseZone(const char* name, int frames)
+{
+    i32 x, z;
+    if (!ZoneMiddle(name, &x, &z) || !tst_PlayerWalkTo(x, z, 512, frames)) return false;
+    // The key looks 2048 ahead of the hero, still inside the zone.
+    tst_PlayerFrame(0);
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+    return true;
+}
+
+bool tst_PlayerWalkInto(const char* name, int frames)
+{
+    i32 x, z;
+    return ZoneMiddle(name, &x, &z) && tst_PlayerWalkTo(x, z, 512, frames);
+}
+
+bool tst_PlayerWaitForMap(int region, int map, int frames)
+{
+    return tst_PlayerWaitFor(
+        [&] { return gRegionNumber == region && gMapNumber == map && (gGameMode & mode_PLAY) && gHeroObject; }, frames);
+}
+
+std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }

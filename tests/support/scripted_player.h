@@ -1,0 +1,45 @@
+// tests/support/scripted_player.h — a player steered by code over a running game: each frame it
+// writes the replay's next input word from where the hero stands and what the screen asks (walk
+// towards a point, a named object or a zone of the loaded level, the action key to talk, examine,
+// close text boxes or strike), then runs the frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/types.h"
+
+struct PlayerLog {
+    std::vector<std::string> boxes;     // every conversation and hint key shown, in order
+    std::vector<std::string> missing;   // those of them the text files lack
+    std::vector<int> maps;              // every map entered: region x 100 + map
+    int frames = 0;
+};
+
+extern PlayerLog gPlayerLog;
+
+// Takes the started replay over: it runs as long as a recording can, without screenshots, and
+// notes every conversation opened. Call once after the game and its replay started.
+void tst_PlayerBegin();
+// One frame with these keys held; keys held the frame before and not now are released.
+void tst_PlayerFrame(u32 held);
+// Frames with nothing held until `done` holds (true) or `frames` ran out (false).
+bool tst_PlayerWaitFor(const std::function<bool()>& done, int frames);
+// Taps the action key while a conversation or a hint is open, and waits through cut-scenes, until
+// play has gone on undisturbed for a moment; false when it did not within `frames`. `watch`, when
+// given, looks at the game after every frame.
+bool tst_PlayerSettle(int frames, const std::function<void()>& watch = nullptr);
+// Walks towards x, z until the hero is within `within` of it, or the map changes; conversations,
+// hints and cut-scenes that the way brings up are seen through on the way.
+bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames);
+// Walks up to the named object, faces it and presses the action key.
+bool tst_PlayerTalkTo(const char* name, int frames);
+// Walks into the middle of the named zone and presses the action key there.
+bool tst_PlayerUseZone(const char* name, int frames);
+// Walks through the middle of the named zone.
+bool tst_PlayerWalkInto(const char* name, int frames);
+// Frames until the game has entered `map` of region `region` and play goes on there.
+bool tst_PlayerWaitForMap(int region, int map, int frames);
+// The key of the conversation box that opened last, or "".
+std::string tst_PlayerLastBox();
