@@ -15,6 +15,7 @@ const char* gModelNames[MODEL_TABLE_SIZE + 1];
 u16 gModelIds[MODEL_TABLE_SIZE];
 ModelPoint* gModelPoints;
 int gModelPointCount;
+ModelSetPoints* gModelSetPoints;
 
 SpriteGroup gMeshTextures;
 Sprite** gLevelTextureSprites;
@@ -454,6 +455,20 @@ static void AdvanceKeyframes(GameObject* o)
     st.phaseStep = i16(step);
     st.keyframe = i8(current);
     st.prevKeyframe = i8(previous);
+    const ModelAnim* shown = AnimOf(st.model, st.playingAnim);
+    st.event = shown && current >= 0 && current < shown->frameCount
+                   ? u8(reinterpret_cast<const ModelFrame*>(gModelFrames)[shown->firstFrame + current].event)
+                   : 0;
+}
+
+const ModelPoint* ren_GetSetPoints(int set, int* count)
+{
+    *count = 0;
+    if (!AnimSetAt(set) || !gModelSetPoints || !gModelPoints) return nullptr;
+    const ModelSetPoints& p = gModelSetPoints[set];
+    if (!p.pointCount || u32(p.firstPoint) + p.pointCount > u32(gModelPointCount)) return nullptr;
+    *count = p.pointCount;
+    return gModelPoints + p.firstPoint;
 }
 
 void ren_UpdateModel(GameObject* object)

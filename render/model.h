@@ -155,7 +155,7 @@ constexpr u16 MODEL_ANIM_STOP = 65535;
 struct ModelFrame {
     u32 vertexOffset;
     u16 duration;
-    u16 unused6;
+    u16 event;   // the animation event value while this frame shows (0 = none)
 };
 static_assert(sizeof(ModelFrame) == 8);
 
@@ -178,6 +178,13 @@ extern int gModelListCount;
 extern ModelPoint* gModelPoints;
 extern int gModelPointCount;
 
+// The points that an animation set names: its first point and count in the level's point list.
+struct ModelSetPoints {
+    u16 firstPoint;
+    u16 pointCount;
+};
+extern ModelSetPoints* gModelSetPoints;   // one per animation set, or null when the level has none
+
 u32* ren_SetTextureRects(u32* block);
 Sprite* ren_FindTextureRect(const char* name);
 void ren_LoadMeshes(u8* blocks, int cellMeshCount, int rigidModelCount);
@@ -186,6 +193,9 @@ u16 ren_FindModel(const char* name);
 int ren_FindAnimSet(const char* name);
 int ren_FindAnim(int set, const char* name);
 void ren_UpdateModel(GameObject* object);
+// The model points of an animation set and their number; null (count 0) when the set names none or
+// names points beyond the level's list.
+const ModelPoint* ren_GetSetPoints(int set, int* count);
 
 // The key-frame vertices of a frame (8 bytes each), or null when the level has none.
 u8* ren_FrameVertices(const ModelFrame* frame);

@@ -93,6 +93,9 @@ static void ClearSections()
     gCellPatches = nullptr;
     gCellPatchCellCount = 0;
     gCellPatchCells = nullptr;
+    gModelPoints = nullptr;
+    gModelPointCount = 0;
+    gModelSetPoints = nullptr;
 }
 
 void lev_FreeBlob()
@@ -368,6 +371,21 @@ int lev_ReadBlob(FILE* file, u32 size)
         gCellPatches = reinterpret_cast<CellPatch*>(ReadSection(&r, 40 * u64(h->cellPatchCount), "cell patches"));
         gCellPatchCellCount = ReadPrefix(&r, "patch-cell count");
         gCellPatchCells = reinterpret_cast<u32*>(ReadSection(&r, 8 * u64(gCellPatchCellCount), "patch cells"));
+        // Optional last section: the model points, then each animation set's first point and count.
+        // Bytes that do not make a whole section leave the level without points.
+        if (!r.fault && r.left > 0) {
+            u32 points = ReadPrefix(&r, "model-point count");
+            gModelPoints = reinterpret_cast<ModelPoint*>(ReadSection(&r, 8 * u64(points), "model points"));
+            gModelSetPoints =
+                reinterpret_cast<ModelSetPoints*>(ReadSection(&r, 4 * u64(h->modelAnimSetCount), "set points"));
+            gModelPointCount = int(points);
+            if (r.fault) {
+                r.fault = nullptr;
+                gModelPoints = nullptr;
+                gModelSetPoints = nullptr;
+                gModelPointCount = 0;
+            }
+        }
         fault = r.fault;
     }
     fclose(file);

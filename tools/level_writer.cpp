@@ -238,7 +238,7 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     for (const KeyFrameDesc& f : level.keyFrames) {
         bw_U32(out, f.vertexOffset);
         bw_U16(out, f.duration);
-        bw_U16(out, 0);
+        bw_U16(out, f.event);
     }
     l.section[13] = out.size();
     bw_U32(out, u32(level.cellDetail.size()));
@@ -293,6 +293,21 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     bw_U32(out, patchCells);
     for (const CellPatchDesc& p : level.patches)
         for (size_t i = 0; i + 1 < p.cells.size(); i += 2) bw_U32(out, p.cells[i]), bw_U32(out, p.cells[i + 1]);
+    // The model points, only when a set has some: the point list, then each set's first and count.
+    u32 points = 0;
+    for (const ModelAnimSetDesc& set : level.animSets) points += u32(set.points.size());
+    if (points) {
+        bw_U32(out, points);
+        for (const ModelAnimSetDesc& set : level.animSets)
+            for (const ModelPointDesc& p : set.points)
+                bw_U16(out, u16(p.x)), bw_U16(out, u16(p.y)), bw_U16(out, u16(p.z)), bw_U16(out, p.flags);
+        u32 first = 0;
+        for (const ModelAnimSetDesc& set : level.animSets) {
+            bw_U16(out, first);
+            bw_U16(out, u32(set.points.size()));
+            first += u32(set.points.size());
+        }
+    }
     if (layout) *layout = l;
     return out;
 }

@@ -35,14 +35,22 @@ struct ModelAnimDesc {
     u16 next;   // within the set; 65535 = stop at the end
 };
 
+// A model point: model-space coordinates and flags (bit 0: a bite sensor sits there).
+struct ModelPointDesc {
+    i16 x, y, z;
+    u16 flags;
+};
+
 struct ModelAnimSetDesc {
     std::string name;   // up to 15 characters; set i belongs to animated model i
     std::vector<ModelAnimDesc> anims;
+    std::vector<ModelPointDesc> points = {};   // written in the optional last section
 };
 
 struct KeyFrameDesc {
     u32 vertexOffset;   // in vertices from the start of keyFrameVertices
     u16 duration;
+    u16 event = 0;   // the animation event value while the frame shows
 };
 
 // An ambient sound of the level (a 56-byte record): the sound's name, where, its pause, pitch and

@@ -1,6 +1,7 @@
 // tools/model_writer.cpp — writes mesh and model blocks field by field.
 #include "tools/model_writer.h"
 
+#include "render/model.h"
 #include "tools/level_writer.h"
 
 static void MeshFaces(Bytes& out, const std::vector<MeshFaceDesc>& faces, int n)
@@ -362,4 +363,72 @@ void mdw_AddSpellModels(LevelDesc& level)
             }
     }
     level.animSets.push_back({ "TWISTER", { { "TWISTER_TWIST", firstFrame, 4, 0 } } });
+}
+
+// The cellar's mother rat: a body box with a snout, two ears and a tail, standing on y 0 and
+// facing -z; two marked points at the snout carry its bite sensors.
+void mdw_AddMotherRat(LevelDesc& level)
+{
+    u16 fur = 0;
+    while (fur < level.textureNames.size() && level.textureNames[fur] != "STONE_A") fur++;
+    if (fur == level.textureNames.size()) level.textureNames.push_back("STONE_A");
+    auto quad = [&](u16 a, u16 b, u16 c, u16 d) {
+        AnimFaceDesc f;
+        f.n = 4;
+        f.code = 0x3C;
+        const u16 v[4] = { a, b, c, d };
+        for (int k = 0; k < 4; k++) {
+            f.v[k] = v[k];
+            f.light[k] = 140;
+            f.uv[k][0] = u8(k & 1 ? 255 : 0), f.uv[k][1] = u8(k & 2 ? 255 : 0);
+        }
+        f.texture = fur;
+        return f;
+    };
+    auto tri = [&](u16 a, u16 b, u16 c) {
+        AnimFaceDesc f = quad(a, b, c, 0);
+        f.n = 3;
+        f.code = 0x34;
+        return f;
+    };
+    // Box corners 0..7 (front four at -z), snout 8, ears 9 and 10, tail 11.
+    const std::vector<AnimFaceDesc> faces = {
+        quad(0, 1, 2, 3), quad(5, 4, 7, 6), quad(4, 0, 6, 2), quad(1, 5, 3, 7), quad(2, 3, 6, 7),
+        quad(4, 5, 0, 1), tri(2, 3, 8),     tri(0, 2, 8),     tri(3, 1, 8),     tri(1, 0, 8),
+        tri(2, 9, 3),     tri(2, 10, 3),    tri(4, 5, 11),    tri(6, 7, 11),
+    };
+    const i16 c1[3] = { -800, 0, -2400 }, c2[3] = { 800, 1500, 2800 };
+    u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
+    u16 firstFrame = u16(level.keyFrames.size());
+    level.animModels.push_back(mdw_AnimModel(12, c1, c2, faces, {}));
+    // One key frame: the body's height, how far the snout reaches and how far the whole sinks.
+    auto frame = [&](int top, int snout, int sink, u16 event) {
+        level.keyFrames.push_back({ u32(firstVertex + 12 * (level.keyFrames.size() - firstFrame)), 680, event });
+        const i16 body[8][3] = { { -800, 0, -900 }, { 800, 0, -900 }, { -800, 1200, -900 }, { 800, 1200, -900 },
+                                 { -800, 0, 1300 }, { 800, 0, 1300 }, { -800, 1200, 1300 }, { 800, 1200, 1300 } };
+        auto put = [&](int x, int y, int z) {
+            level.keyFrameVertices.push_back(i16(x));
+            level.keyFrameVertices.push_back(i16(y > sink ? y - sink : 0));
+            level.keyFrameVertices.push_back(i16(z));
+        };
+        for (const auto& b : body) put(b[0], b[1] == 0 ? 0 : top, b[2]);
+        put(0, 500, -snout);
+        put(-400, top + 300, -800), put(400, top + 300, -800);
+        put(0, 300, 2800);
+    };
+    frame(1200, 1900, 0, 0), frame(1260, 1900, 0, 0);   // STAND, breathing
+    frame(1200, 2000, 0, 0), frame(1300, 2200, 0, 0), frame(1300, 2500, 0, 2), frame(1250, 2400, 0, 3),
+        frame(1200, 2000, 0, 0);                           // ATTACK: the bite, then the snort
+    frame(1100, 1700, 0, 0), frame(1200, 1900, 0, 0);      // HIT
+    frame(1000, 1900, 300, 0), frame(700, 1900, 700, 0);   // DEATH
+    frame(400, 1900, 1000, 0);                             // DEAD
+    auto at = [&](int i) { return u16(firstFrame + i); };
+    ModelAnimSetDesc set{ "MOTHERRAT",
+                          { { "STAND", at(0), 2, 0 },
+                            { "ATTACK", at(2), 5, 0 },
+                            { "HIT", at(7), 2, 0 },
+                            { "DEATH", at(9), 2, 4 },
+                            { "DEAD", at(11), 1, MODEL_ANIM_STOP } },
+                          { { -300, 600, -1900, 1 }, { 300, 600, -1900, 1 }, { 0, 1200, 0, 0 } } };
+    level.animSets.push_back(set);
 }

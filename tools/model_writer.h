@@ -51,3 +51,8 @@ void mdw_AddWeaponModels(LevelDesc& level);
 // animated "TWISTER" (set "TWISTER" with the looping "TWISTER_TWIST"); the level's texture list gains
 // the ice texture "ICE_A".
 void mdw_AddSpellModels(LevelDesc& level);
+
+// The cellar boss's animated model "MOTHERRAT": its set with "STAND", "ATTACK" (event values 2 and
+// 3 on its third and fourth key frames), "HIT", "DEATH" and "DEAD", and its model points, two of
+// them marked for bite sensors (the level's texture list gains "STONE_A" when it lacks it).
+void mdw_AddMotherRat(LevelDesc& level);

@@ -93,9 +93,13 @@ Bytes rulw_SampleTown()
     CreatureRule rat = TownCreature("D_RAT", 1, 0x0602, 10);
     rat.courage = 64;
     rat.attackRange = 2;
+    // The cellar's mother rat: 24 hit points, six strikes of a level-1 hero's dagger; its bites
+    // take one hit point each.
+    CreatureRule mother = TownCreature("D_EB_RAT", 2, 2u << 16 | 24, 150);
+    mother.dropChance = 0;
     return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
                         TownCreature("D_QRAT", 1, 0x0602, 10), TownCreature("D_BIRD", 1, 0x0401, 2),
-                        TownCreature("D_BUTTERFLY", 1, 0x0201, 1) },
+                        TownCreature("D_BUTTERFLY", 1, 0x0201, 1), mother },
                       { rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
                         rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
                         rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
@@ -109,7 +113,9 @@ Bytes rulw_SampleTown()
                         Typed("W_ARROW_WATER", 0x0108, 3), Typed("W_FIRETRAP", 0x0206, 2),
                         rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2),
                         // The hero's bomb: a fiery blast.
-                        Typed("W_BOMB", 0x0802, 2) });
+                        Typed("W_BOMB", 0x0802, 2),
+                        // The mother rat's bite sensors.
+                        rulw_Attack("W_EB_BITE", 2u << 16 | 1, 2u << 16 | 1, 0) });
 }
 
 // The worn items' protection: how much of each damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison)

@@ -118,11 +118,9 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     const struct {
         const char* name;
         int hz, ms;
-    } creature[] = { { "RAT_WALK", 3100, 80 },
-                     { "RAT_ATTACK", 2600, 120 },
-                     { "RAT_HIT", 3600, 90 },
-                     { "RAT_DEAD", 1800, 300 },
-                     { "CLANG", 1500, 120 } };
+    } creature[] = { { "RAT_WALK", 3100, 80 },       { "RAT_ATTACK", 2600, 120 },     { "RAT_HIT", 3600, 90 },
+                     { "RAT_DEAD", 1800, 300 },      { "CLANG", 1500, 120 },          { "MOTHERRAT_HIT", 900, 160 },
+                     { "MOTHERRAT_DEAD", 300, 700 }, { "MOTHERRAT_ATTACK", 600, 250 } };
     for (const auto& c : creature) out.push_back(sndw_Sound(c.name, sndw_Tone(r, c.hz, c.ms, 8000), r));
     const char* hits[] = { "SWORDHIT", "HAMMERHIT", "AXEHIT", "ARROWHIT", "TRASHY_TRASH" };
     for (const char* name : hits) out.push_back(sndw_Sound(name, sndw_Noise(r, 110, 9000, seed++), r));
@@ -201,6 +199,8 @@ std::string sndw_SampleMusicList()
         text += "1," + std::to_string(map) + "," + music + ",dreamer,100," + std::to_string(reverb) + "\r\n";
     }
     text += "- the storm track once more, louder -\r\n1 12 dreamerstorm dreamer 110 0\r\n";
+    text += "- the cellar fight, its victory jingle and the mystic tune after it -\r\n"
+            "fight_i 101\r\njsuccess 111\r\ndreamer_mystic 101\r\n";
     return text;
 }
 
@@ -222,6 +222,9 @@ std::vector<DataFile> sndw_SampleTracks()
     pcm("JDEATH", sndw_Melody(r, { 392, 330, 262, 196 }, 300, 7000));
     pcm("JFLASH", sndw_Melody(r, { 1047, 1319 }, 150, 6000));
     pcm("JMBOSS", sndw_Melody(r, { 147, 156, 147, 139, 147, 156 }, 400, 8000));
+    pcm("FIGHT_I", sndw_Melody(r, { 220, 233, 220, 208, 220, 262, 247, 233 }, 250, 7000));
+    pcm("JSUCCESS", sndw_Melody(r, { 523, 659, 784, 1047 }, 200, 7000));
+    pcm("DREAMER_MYSTIC", sndw_Melody(r, { 330, 0, 392, 0, 494, 0, 440, 0 }, 600, 5000));
     return out;
 }
 

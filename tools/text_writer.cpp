@@ -132,7 +132,8 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
                   { "WP_LONGSWORD", u"A long sword." },
                   { "WP_WARMACE", u"A war mace." },
                   { "WP_AMMO_FIRE", u"Fire arrows." },
-                  { "CRYSTAL_GREEN", u"The green crystal." } };
+                  { "CRYSTAL_GREEN", u"The green crystal." },
+                  { "COMPASS", u"The compass." } };
     for (const auto& it : items)
         for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
             e.push_back({ std::string(prefix) + it.key, it.name });
@@ -202,6 +203,8 @@ DlgEntries dlgw_SampleTown(const std::string& language)
         { "SAVE_HINT", u"Do you want to save your game first?@SAVE_HINT_YES SAVE_HINT_NO" },
         { "SAVE_HINT_YES", u"Choose a slot." },
         { "SAVE_HINT_NO", u"Then on you go." },
+        { "COMPASS_FOUND", u"The compass! Night has fallen while I was down here." },
+        { "TUTOR_WEAPON", u"Your weapon: strike with the action key." },
         { "HOUSE_CLOSED", u"The house is locked for the night." },
         { "NOTE_FIRNADOOR", u"Mother's door is shut. She is not at home." },
         { "NOTE_RISSENDOOR", u"A note on the door: busy, come back when the errands are done. Rissen" },

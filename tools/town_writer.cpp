@@ -276,7 +276,7 @@ LevelDesc townw_Room(int map)
     } hosts[] = { { 3, "D_WOMEN2", "DREAMER_SALIK" },        { 4, "D_WOMEN3", "DREAMER_SARIS" },
                   { 6, "D_COUNCIL", "DREAMER_LODGEMASTER" }, { 7, "D_VINE", "DREAMER_HERNT" },
                   { 8, "D_INNKEEPER", "DREAMER_BACHUS" },    { 9, "D_LIBRARIAN", "DREAMER_LIBARIUS" },
-                  { 11, "D_UNCLE", "DREAMER_RISSEN" },       { 13, "D_GIRL2", "DREAMER_DANNY" } };
+                  { 13, "D_GIRL2", "DREAMER_DANNY" } };
     for (const auto& h : hosts)
         if (h.map == map) room.creatures.push_back(Person(h.key, h.name, 8192, 10240, 0));
     if (map == 8) room.creatures.push_back(Person("D_WOMEN3", "DREAMER_AMOUR", 4096, 12288, 0));   // hidden at night
@@ -287,13 +287,6 @@ LevelDesc townw_Room(int map)
         room.zones.push_back(Box("E_LIBRARYDOOR1", 2048, 8192, 3072, 3072));
         room.zones.push_back(Box("E_BOOK_LAW", 10240, 2048, 2048, 2048));
         room.zones.push_back(Box("E_BOOK_RACES", 12288, 6144, 2048, 3072));
-    }
-    if (map == 11) {
-        // The combat tutorial's rats in their zone, and the zone where the fight music starts.
-        for (int i = 0; i < 3; i++)
-            room.creatures.push_back(levw_Creature("D_QRAT", "WALK", 4096 + 2048 * i, 0, 12288, 0));
-        room.zones.push_back(Box("_TUTOR_COMBAT", 2048, 10240, 8192, 4096));
-        room.zones.push_back(Box("W_RAT", 2048, 8192, 10240, 6144));
     }
     return room;
 }
@@ -306,9 +299,9 @@ std::vector<TownLevel> townw_Levels()
         const char* member;
     } rooms[] = { { 2, "DREAMER_HAUS1" },    { 3, "DREAMER_HAUS2" },      { 4, "DREAMER_HAUS3" },
                   { 5, "DREAMER_MUTTER" },   { 6, "DREAMER_SCHULE" },     { 7, "DREAMER_WEIN" },
-                  { 8, "DREAMER_GASTHAUS" }, { 9, "DREAMER_BIBLIOTHEK" }, { 11, "DREAMER_TUTORIAL" },
-                  { 13, "DREAMER_DOEDEL" } };
+                  { 8, "DREAMER_GASTHAUS" }, { 9, "DREAMER_BIBLIOTHEK" }, { 13, "DREAMER_DOEDEL" } };
     for (const auto& r : rooms) out.push_back({ r.member, townw_Room(r.map) });
+    out.push_back({ "DREAMER_TUTORIAL", townw_Cellar() });
     return out;
 }
 

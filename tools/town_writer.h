@@ -24,6 +24,9 @@ struct TownLevel {
 LevelDesc townw_Square();
 // The interior of a town map other than 1 and 12; map 2 is the sample house as it is.
 LevelDesc townw_Room(int map);
+// Map 11, the uncle's house and cellar (tools/town_cellar.cpp): the combat tutorial's room and
+// the mother rat's hall.
+LevelDesc townw_Cellar();
 // Every level of the town's archive DREAMER.CMP.
 std::vector<TownLevel> townw_Levels();
 // A page of townsfolk, birds, butterflies and plants drawn by code, and their animation sets.

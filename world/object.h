@@ -136,6 +136,7 @@ struct ModelAnimState {
     i8 playingAnim;
     i8 keyframe;
     i8 prevKeyframe;
+    u8 event;   // the event value of the key frame being shown
 };
 
 union ObjectVisual {

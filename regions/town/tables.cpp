@@ -34,11 +34,6 @@ static CreatureType sCreatures[] = {
     rgn_CreatureEndRow(),
 };
 
-// The mother rat's row joins this table with the boss fight.
-static CreatureType sBosses[] = {
-    rgn_CreatureEndRow(),
-};
-
 constexpr u32 QUEST_FLAGS = ofa_SHADOW | ofa_BOB;
 constexpr u32 PLANT_FLAGS = ofa_SHADOW | ofa_GRAVITY;
 
@@ -142,9 +137,4 @@ NpcType* drm_GetNpcTable() { return sNpcs; }
 GameObject* drm_CreateCreature(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
-}
-
-GameObject* drm_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
 }

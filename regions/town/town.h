@@ -137,6 +137,26 @@ void drm_SaveHintAnswer(int answer);
 void drm_StartIdleHint(int step);
 extern u8 gTownBossBar;   // the cellar boss's energy bar is due
 
+// The mother rat, the cellar's boss: its hooks, its bite sensors and the music after its death.
+// One boss at a time: the fight flag (its behaviour has run since it was made), the bar delay
+// (ticks since the fight began) and its hit points at creation.
+struct TownBossArea {
+    u8 creature[48];   // the creature fields, their row pointer among them
+    i32 attackTimer;   // ticks
+    u16 home;          // the heading it was made with
+    i8 anims[4];       // "STAND", "ATTACK", "HIT", "DEATH"
+};
+extern u8 gTownBossFight;
+extern i32 gTownBossBarDelay;
+extern i16 gTownBossMaxHitPoints;
+void drm_PrepareMotherRat();
+GameObject* drm_CreateMotherRat(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void drm_MotherRatUpdate(GameObject* boss);
+void drm_MotherRatDeath(GameObject* boss);
+void drm_MotherRatRemoved(GameObject* boss);
+void drm_BiteSensorUpdate(GameObject* sensor);
+void drm_PlayMysticMusic(int ignored);
+
 // Behaviours of the town's creature rows.
 void drm_RatUpdate(GameObject* creature);
 void drm_QuestRatUpdate(GameObject* creature);

@@ -9,6 +9,7 @@
 #include "render/model.h"
 #include "shell/levelblob.h"
 #include "tools/level_writer.h"
+#include "tools/model_writer.h"
 
 namespace {
 
@@ -366,6 +367,28 @@ TEST_F(LevelBlobTest, SizeLargerThanTheFileFails)
     EXPECT_EQ(Read(cut, u32(good.size())), 0);   // the file ends before its sections
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(gLevelBlob, nullptr);
+}
+
+TEST_F(LevelBlobTest, ModelPointsComeBackWithTheirSetsAndAShortTailLeavesNone)
+{
+    LevelDesc level = levw_SampleTown(4, 4);
+    mdw_AddMotherRat(level);
+    Bytes bytes = levw_Build(level);
+    ASSERT_EQ(Read(bytes), 1);
+    int count = 0;
+    const ModelPoint* points = ren_GetSetPoints(ren_FindAnimSet("MOTHERRAT"), &count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(points[0].flags & 1, 1);
+    EXPECT_EQ(points[1].flags & 1, 1);
+    EXPECT_EQ(points[2].flags & 1, 0);
+    EXPECT_EQ(points[0].z, -1900);
+    lev_FreeBlob();
+    Bytes cut(bytes.begin(), bytes.end() - 2);   // the set points cut short
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Read(cut), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ren_GetSetPoints(ren_FindAnimSet("MOTHERRAT"), &count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 }   // namespace
