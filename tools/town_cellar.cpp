@@ -39,7 +39,7 @@ ObjectPlacement Thing(const char* key, int kind, const char* name, i32 x, i32 z,
     return p;
 }
 
-// A door in the wall row: locked against the hero's own hand, its cell raised while it is shut.
+// A door in the wall row that only the scripts open, its cell raised while it is shut.
 ObjectPlacement Door(LevelDesc& level, const char* name, int row)
 {
     ObjectPlacement d = Thing("D_DOOR", pkd_DOOR, name, Cell(kDoorColumn) + 1024, Cell(row) + 1024);
@@ -47,8 +47,8 @@ ObjectPlacement Door(LevelDesc& level, const char* name, int row)
     const u16 entry = u16(level.objectCells.size());
     level.objectCells.push_back({ cell, 0, kDoorHeight });
     level.grid[cell * 2 + 1] |= 0x4;
-    d.params[1] = 100;   // a lock no key of the town fits
-    d.params[2] = 0;     // shut
+    d.params[1] = 0;   // no key, no opening as the hero comes near
+    d.params[2] = 0;   // shut
     d.params[3] = u8(entry), d.params[4] = u8(entry >> 8);
     d.params[5] = 1, d.params[6] = 0;
     return d;
