@@ -203,8 +203,6 @@ DlgEntries dlgw_SampleTown(const std::string& language)
         { "SAVE_HINT", u"Do you want to save your game first?@SAVE_HINT_YES SAVE_HINT_NO" },
         { "SAVE_HINT_YES", u"Choose a slot." },
         { "SAVE_HINT_NO", u"Then on you go." },
-        { "COMPASS_FOUND", u"The compass! Night has fallen while I was down here." },
-        { "TUTOR_WEAPON", u"Your weapon: strike with the action key." },
         { "HOUSE_CLOSED", u"The house is locked for the night." },
         { "NOTE_FIRNADOOR", u"Mother's door is shut. She is not at home." },
         { "NOTE_RISSENDOOR", u"A note on the door: busy, come back when the errands are done. Rissen" },
