@@ -2568,6 +2568,37 @@ static void drawParallel(const Ctx& c, int bands, const RasterVertex* v, int cou
     }
 }
 
+// Asks for the memory rows of a small triangle (the next one drawn) while this one is drawn: small
+// triangles land anywhere on the target, where the processor cannot guess the next rows.
+static void prefetchTriangle(const Ctx& c, const RasterVertex* v)
+{
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int k = 1; k < 3; k++) {
+        x0 = v[k].x < x0 ? v[k].x : x0;
+        x1 = v[k].x > x1 ? v[k].x : x1;
+        y0 = v[k].y < y0 ? v[k].y : y0;
+        y1 = v[k].y > y1 ? v[k].y : y1;
+    }
+    if (!(x1 - x0 <= 32.0f && y1 - y0 <= 32.0f)) return;   // also NaN
+    int l = (int)x0, r = (int)x1 + 1, top = (int)y0, bottom = (int)y1 + 1;
+    if (l < c.clipX0) l = c.clipX0;
+    if (r > c.clipX1 - 1) r = c.clipX1 - 1;
+    if (top < c.clipY0) top = c.clipY0;
+    if (bottom > c.clipY1) bottom = c.clipY1;
+    if (l > r) return;
+    const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
+    for (int y = top; y < bottom; y++) {
+        const u8* row = c.pixels + (ptrdiff_t)y * c.pitch;
+        __builtin_prefetch(row + l * bpp, 1);
+        __builtin_prefetch(row + r * bpp, 1);
+        if (c.zm) {
+            const u8* zrow = c.depth + (ptrdiff_t)y * c.depthPitch;
+            __builtin_prefetch(zrow + l * 2, 1);
+            __builtin_prefetch(zrow + r * 2, 1);
+        }
+    }
+}
+
 void raster_DrawTriangles(const RasterTarget* target, const RasterState* state, const RasterTexture* texture,
                           const RasterVertex* v, int count)
 {
@@ -2584,6 +2615,7 @@ void raster_DrawTriangles(const RasterTarget* target, const RasterState* state, 
         }
     }
     for (int i = 0; i + 3 <= count; i += 3) {
+        if (i + 6 <= count) prefetchTriangle(c, &v[i + 3]);
         if (wire) {
             drawLine(c, &v[i], &v[i + 1]);
             drawLine(c, &v[i + 1], &v[i + 2]);
