@@ -2,9 +2,9 @@
 //
 // Triangles are walked as scanline spans between exact fixed-point edges (28.4 vertices, the
 // top-left rule by ceilings); attributes are planes stepped per pixel in 16.16 fixed point. Each
-// draw call picks a row walker specialised for its state: AVX2 loops (8 pixels at a time, chosen at
-// run time), SSE2 loops for the plain 32-bit states, and scalar loops for everything else. All of
-// them use the same integer arithmetic, so they give the same pixels.
+// draw call picks a row walker specialised for its state, chosen at run time: AVX-512 loops (16 pixels
+// at a time), AVX2 loops (8), SSE2 loops (4), and scalar loops for everything else. All of them use
+// the same integer arithmetic, so they give the same pixels.
 #include "compat/raster/raster.h"
 
 #include <atomic>
