@@ -93,9 +93,9 @@ Bytes rulw_SampleTown()
     CreatureRule rat = TownCreature("D_RAT", 1, 0x0602, 10);
     rat.courage = 64;
     rat.attackRange = 2;
-    // The cellar's mother rat: 24 hit points, six strikes of a level-1 hero's dagger; its bites
+    // The cellar's mother rat: 16 hit points, four strikes of a level-1 hero's dagger; its bites
     // take one hit point each.
-    CreatureRule mother = TownCreature("D_EB_RAT", 2, 2u << 16 | 24, 150);
+    CreatureRule mother = TownCreature("D_EB_RAT", 2, 2u << 16 | 16, 150);
     mother.dropChance = 0;
     return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
                         TownCreature("D_QRAT", 1, 0x0602, 10), TownCreature("D_BIRD", 1, 0x0401, 2),

@@ -39,18 +39,20 @@ ObjectPlacement Thing(const char* key, int kind, const char* name, i32 x, i32 z,
     return p;
 }
 
-// A door in the wall row that only the scripts open, its cell raised while it is shut.
+// A door in the wall row that only the scripts open, its doorway's three cells raised while it is shut.
 ObjectPlacement Door(LevelDesc& level, const char* name, int row)
 {
     ObjectPlacement d = Thing("D_DOOR", pkd_DOOR, name, Cell(kDoorColumn) + 1024, Cell(row) + 1024);
-    const u32 cell = u32(row) * kColumns + kDoorColumn;
     const u16 entry = u16(level.objectCells.size());
-    level.objectCells.push_back({ cell, 0, kDoorHeight });
-    level.grid[cell * 2 + 1] |= 0x4;
+    for (int c = kDoorColumn - 1; c <= kDoorColumn + 1; c++) {
+        const u32 cell = u32(row) * kColumns + u32(c);
+        level.objectCells.push_back({ cell, 0, kDoorHeight });
+        level.grid[cell * 2 + 1] |= 0x4;
+    }
     d.params[1] = 0;   // no key, no opening as the hero comes near
     d.params[2] = 0;   // shut
     d.params[3] = u8(entry), d.params[4] = u8(entry >> 8);
-    d.params[5] = 1, d.params[6] = 0;
+    d.params[5] = 3, d.params[6] = 0;
     return d;
 }
 
@@ -68,10 +70,10 @@ LevelDesc townw_Cellar()
     level.modelNames = { "D_DOOR" };
     mdw_AddMotherRat(level);
     // A corridor of stone floor east of the rock, split by two walls into the house with the
-    // stairs, the tutorial's room and the mother rat's hall; each wall has one doorway.
+    // stairs, the tutorial's room and the mother rat's hall; each wall has a doorway three cells wide.
     for (int z = 0; z < kRows; z++)
         for (int x = 0; x < kColumns; x++) {
-            bool doorway = x == kDoorColumn && (z == kDoor3Row || z == kDoor4Row);
+            bool doorway = x >= kDoorColumn - 1 && x <= kDoorColumn + 1 && (z == kDoor3Row || z == kDoor4Row);
             bool wall = x < kWestWall || x == kColumns - 1 || z == 0 || z == kRows - 1 ||
                         ((z == kDoor3Row || z == kDoor4Row) && !doorway);
             int base = wall ? kWallBase : 0;
@@ -119,10 +121,12 @@ LevelDesc townw_Cellar()
     level.objects.push_back(Door(level, "TUTORDOOR4", kDoor4Row));
     level.zones.push_back(Cells("E_TUTORDOOR4", 48, 48, 50, 49));
 
-    // The hall: the boss's introduction past the door, the mother rat where the introduction's
+    // The hall: the boss's introduction past the door, a fountain, the mother rat where the introduction's
     // camera looks (112640, 157696), facing the way the hero comes, the zone round her where the
     // fight music starts, and the compass that shows once she is dead.
     level.zones.push_back(Cells("WD_ENDBOSS", 47, 52, 51, 53));
+    // A healing fountain on the way in: the tutorial's rats leave a level-1 hero few hit points.
+    level.objects.push_back(Thing("HEILBRUNNEN", 0, nullptr, Cell(49) + 1024, Cell(56) + 1024));
     CreaturePlacement mother = Named("D_MOTHERRAT", "STAND", "MOTHERRAT 60568", 112640, 157696);
     mother.pitch = 0;   // level
     level.creatures.push_back(mother);

@@ -70,6 +70,7 @@ static TextBox* sBox;
 static GameObject* sPartner;
 static StepRoutine sRoutine;
 static int sArg;
+static bool sAnsweredNo;   // the question was answered no: its follow-up box hands on the no
 static char sVoiceKey[VOICE_KEY_SIZE];
 
 // The tutorial: the step now shown and its highlight.
@@ -111,6 +112,7 @@ void scr_Init()
     sPartner = nullptr;
     sRoutine = nullptr;
     sArg = 0;
+    sAnsweredNo = false;
     sVoiceKey[0] = 0;
     gConversationResult = 0;
     sSequence = {};
@@ -155,10 +157,12 @@ static int CloseConversation()
         StepRoutine routine = sRoutine;
         if (sArg >= 0) {
             if (gConversationResult == 0) routine(sArg);
-        } else if (gConversationResult == 0) {
+        } else if (gConversationResult == 0 && !sAnsweredNo) {
             sArg = sArg == INT_MIN ? INT_MAX : -sArg;
             routine(sArg);
         } else {
+            // A no stays a no when the answer's follow-up box closes without a choice of its own.
+            sAnsweredNo = true;
             routine(sArg);
         }
     }
@@ -199,6 +203,7 @@ static void OpenNextConversation()
     sBox = box;
     sRoutine = e.routine;
     sArg = e.arg;
+    sAnsweredNo = false;
     sPartner = e.partner;
     CopyKey(sVoiceKey, VOICE_KEY_SIZE - 3, e.key);
     q.count--;

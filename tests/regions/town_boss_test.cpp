@@ -178,8 +178,8 @@ TEST_F(TownBossTest, CreationFollowsTheRuleAndMarksTheSensors)
     GameObject* boss = MakeBoss();
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->kind, okd_ANIMATED);
-    EXPECT_EQ(boss->hitPoints, 24) << "the rule's fixed dice";
-    EXPECT_EQ(gTownBossMaxHitPoints, 24);
+    EXPECT_EQ(boss->hitPoints, 16) << "the rule's fixed dice";
+    EXPECT_EQ(gTownBossMaxHitPoints, 16);
     EXPECT_EQ(boss->typeMask, 0x802u);
     EXPECT_EQ(boss->flagsA & 0x25001u, 0x25001u);
     EXPECT_EQ(boss->flagsB & 0x82010u, 0x82010u);
@@ -209,8 +209,8 @@ TEST_F(TownBossTest, TheBarShowsOnly1440TicksAfterTheFightBegan)
     int frames = 0;
     while (!gBossBar.shown && frames < 200) BossFrame(boss), frames++;
     EXPECT_EQ(frames, 1440 / 16 + 2) << "the delay passes 1440, then the bar shows";
-    EXPECT_EQ(gBossBar.value, 24);
-    EXPECT_EQ(gBossBar.max, 24);
+    EXPECT_EQ(gBossBar.value, 16);
+    EXPECT_EQ(gBossBar.max, 16);
 }
 
 TEST_F(TownBossTest, TheFirstAttacksSnortBeginsTheFightWithoutTheZone)

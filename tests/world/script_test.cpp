@@ -132,6 +132,20 @@ TEST_F(ScriptTest, FollowUpOpensOnTheSameResultAndCallsTheRoutineAgain)
     EXPECT_EQ(gSteps, (std::vector<int>{ 5, 5 }));   // the argument was stored made positive
 }
 
+TEST_F(ScriptTest, ANoStaysANoWhenItsFollowUpCloses)
+{
+    scr_QueueConversation("K_ASK", Step, -5);
+    Frame();
+    Frame();
+    fakes::gFollowUp = "K_NO_MORE";
+    Close(1);
+    Frame();
+    Frame();
+    Close(0);
+    Frame();
+    EXPECT_EQ(gSteps, (std::vector<int>{ -5, -5 }));
+}
+
 void ClearAndStep(int arg)
 {
     gSteps.push_back(arg);
