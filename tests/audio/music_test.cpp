@@ -85,7 +85,7 @@ TEST_F(MusicTest, ReadsNameAndMapRecordsWhateverTheLayout)
 TEST_F(MusicTest, DropsWhatTheListCannotHold)
 {
     std::string text;
-    for (int i = 0; i < 65; i++) text += "T" + std::to_string(i) + " 5 ";
+    for (int i = 0; i < 65; i++) text += std::string("T").append(std::to_string(i)).append(" 5 ");
     text += "9 1 A 5 ";                    // region 9: dropped after "9 1"; "A 5" follows as a name record
     text += "0 1 ";                        // region 0, as region 9
     text += "1 99 ROOMS ROOMBANK 100 4";   // map 99 is not in region 1's table

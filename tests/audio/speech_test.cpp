@@ -96,7 +96,7 @@ TEST_F(SpeechTest, DamagedPacksLeaveTheCurrentLinePlaying)
     Bytes good = sndw_BuildSpeechPack({ { "FIRST", Clip(5000) } }, SPEECH_KEY_START);
     // 301 entries: the directory keeps 300, and the clips still start after all 301.
     std::vector<SpeechClipDesc> many;
-    for (int i = 0; i < 301; i++) many.push_back({ "C" + std::to_string(i), Clip(10) });
+    for (int i = 0; i < 301; i++) many.push_back({ std::string("C").append(std::to_string(i)), Clip(10) });
     many[0].wav = Clip(5000);
     Bytes large = good, past = good, cut = good;
     byt_Put32(large.data() + 4 + 36, SPEECH_CLIP_SIZE + 1);

@@ -107,7 +107,7 @@ TEST_F(MapScreenTest, StandingStillExploresNothingNewAndANewCellRetestsAll)
 TEST_F(MapScreenTest, AreaIndicesAreCheckedAgainstTheAreaCountAndOnlySixtyFourHaveBits)
 {
     std::vector<std::string> areas;
-    for (int i = 0; i < 70; i++) areas.push_back("A" + std::to_string(i));
+    for (int i = 0; i < 70; i++) areas.push_back(std::string("A").append(std::to_string(i)));
     // Both rectangles hold the picture's middle: one names an area past the count, one area 66.
     Load(Tail(std::vector<std::string>(areas.begin(), areas.begin() + 41), { { 45, 0, 0, 0, 0, 128, 120 } }, {}));
     map_UpdateExplored();
