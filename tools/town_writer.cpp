@@ -261,14 +261,14 @@ LevelDesc townw_Room(int map)
         MotherHouse(room);
         return room;
     }
-    if (map != 11) Floor(room, 8, 8);
+    Floor(room, 8, 8);
     // The houses whose exit is an examine zone of the script's.
     const struct {
         int map;
         const char* exit;
-    } exits[] = { { 6, "E_COUNCILEXIT" }, { 8, "E_INNEXIT" }, { 11, "E_UNCLEEXIT" } };
+    } exits[] = { { 6, "E_COUNCILEXIT" }, { 8, "E_INNEXIT" } };
     for (const auto& e : exits)
-        if (e.map == map && map != 11) room.zones = { Box(e.exit, 12288, 1024, 2048, 3072) };
+        if (e.map == map) room.zones = { Box(e.exit, 12288, 1024, 2048, 3072) };
     // The one who lives there.
     const struct {
         int map;

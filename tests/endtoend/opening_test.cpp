@@ -15,6 +15,7 @@
 #include "compat/win32.h"
 #include "foundation/transform.h"
 #include "regions/town/town.h"
+#include "hero/hero.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
@@ -25,12 +26,31 @@
 #include "tools/shell_writers.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
+#include "world/object.h"
+#include "world/objeffect.h"
+#include "world/trigger.h"
+#include "world/verbs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWalk = 1500;   // frames a walk across the square may take at most
+constexpr int kWalk = 1500;                         // frames a walk across the square may take at most
+constexpr i32 kStreetX = 45056, kStreetZ = 39936;   // the street's middle by Salik's door
+
+// Onto the street's middle by Salik's door, first straight across to its line, so the way keeps
+// off the help text's zone by the mother's door.
+bool WalkToTheStreet()
+{
+    return tst_PlayerWalkTo(gHeroObject->pos[0], kStreetZ, 512, kWalk) &&
+           tst_PlayerWalkTo(kStreetX, kStreetZ, 1024, kWalk);
+}
+
+bool Saw(const char* key)
+{
+    const auto& b = gPlayerLog.boxes;
+    return std::find(b.begin(), b.end(), key) != b.end();
+}
 
 class OpeningTest : public testing::Test {
 protected:
@@ -78,20 +98,14 @@ protected:
             << " rec " << gRecState << " at " << gRecPosition << " quit " << gQuitRequested;
     }
 
-    static bool Saw(const char* key)
-    {
-        const auto& b = gPlayerLog.boxes;
-        return std::find(b.begin(), b.end(), key) != b.end();
-    }
-
     fs::path folder_;
     bool started_ = false;
 };
 
-TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
+// From the new game to the uncle's door: the mother's house, the square's first walk, the fern
+// errand and the first story shortcut.
+void PlayTheOpening()
 {
-    ASSERT_NO_FATAL_FAILURE(StartNewGame());
-
     // The mother's house: the first monologue round the start, then the talk spot on the way to the
     // mother, whom the hero talks to.
     ASSERT_TRUE(tst_PlayerSettle(900));
@@ -124,9 +138,11 @@ TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
     ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(WalkToTheStreet());   // the middle of the street, off the help text's way
     ASSERT_TRUE(tst_PlayerUseZone("E_SHADOWFERN", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(inv_GetCount("Q_FARN"), 1);
+    ASSERT_TRUE(WalkToTheStreet());
     ASSERT_TRUE(tst_PlayerUseZone("E_HAUS2ENTER", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 3, 300));
     ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_SALIK", kWalk));
@@ -148,6 +164,7 @@ TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
     ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(WalkToTheStreet());
     ASSERT_TRUE(tst_PlayerUseZone("E_CHEAT1", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_TRUE(Saw("CHEAT1"));
@@ -155,11 +172,97 @@ TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
     EXPECT_EQ(gTownState.infos, TOWN_INFOS_DONE);
     ASSERT_TRUE(tst_PlayerUseZone("E_UNCLEENTER", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 11, 300)) << "the uncle's house did not open";
+    EXPECT_EQ(gTownState.tutorialZones, 1) << "one help text: the way kept off the zone once it was re-armed";
+}
 
-    const std::vector<int> maps = { 105, 101, 103, 101, 103, 101, 111 };
+// The maps entered, without the title's.
+std::vector<int> MapsEntered()
+{
     std::vector<int> seen = gPlayerLog.maps;
     seen.erase(std::remove_if(seen.begin(), seen.end(), [](int m) { return m % 100 == 0; }), seen.end());
-    EXPECT_EQ(seen, maps);
+    return seen;
+}
+
+TEST_F(OpeningTest, ANewGamePlaysTheOpeningIntoTheUnclesHouse)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    ASSERT_NO_FATAL_FAILURE(PlayTheOpening());
+    EXPECT_EQ(MapsEntered(), (std::vector<int>{ 105, 101, 103, 101, 103, 101, 111 }));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The nearest live creature of the combat tutorial's room that fights, or none.
+GameObject* TutorialRat()
+{
+    GameObject* best = nullptr;
+    for (GameObject& o : gObjectPool) {
+        if ((o.flagsA & ofa_REMOVED) || !(o.typeMask & 0x802) || !trg_IsObjectInZone("_TUTOR_COMBAT", &o)) continue;
+        if (!best || obj_GetDistance(o.pos, gHeroObject->pos) < obj_GetDistance(best->pos, gHeroObject->pos)) best = &o;
+    }
+    return best;
+}
+
+GameObject* LivingMotherRat()
+{
+    GameObject* boss = obj_FindByName("MOTHERRAT 60568", 0);
+    return boss && boss->hitPoints > 0 && boss->typeMask ? boss : nullptr;
+}
+
+// The opening on into the cellar: the dagger, the combat tutorial, the boss's introduction with
+// the save question answered no, the fight and the compass, which turns the town to night.
+TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
+{
+    ASSERT_NO_FATAL_FAILURE(StartNewGame());
+    ASSERT_NO_FATAL_FAILURE(PlayTheOpening());
+
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    GameObject* dagger = obj_FindByName("WP_DAGGER", 0);
+    ASSERT_NE(dagger, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(dagger->pos[0], dagger->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 1);
+    EXPECT_TRUE(Saw("TUTOR_WEAPON"));
+    ASSERT_TRUE(tst_PlayerUseZone("E_TUTORDOOR3", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("TUTOR_COMBAT_START"));
+    EXPECT_EQ(gTownState.combatTutorial, 1);
+    ASSERT_TRUE(tst_PlayerStrike(TutorialRat, 3000)) << "the tutorial's rats still live";
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return Saw("TUTOR_COMBAT_DONE") || gGameMode != mode_PLAY; }, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("TUTOR_COMBAT_DONE"));
+    EXPECT_EQ(gTownState.combatTutorial, 2);
+
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_ENDBOSS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("TUTOR_LEVELBOSS"));
+    ASSERT_TRUE(tst_PlayerAnswer(1, 600)) << "no save question";
+    EXPECT_TRUE(Saw("SAVE_HINT"));
+    EXPECT_TRUE(tst_PlayerWaitFor([] { return gSaveAllowed == 0; }, 30)) << "no: saving is forbidden for the fight";
+    ASSERT_TRUE(tst_PlayerStrike(LivingMotherRat, 6000)) << "the mother rat still lives";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    GameObject* compass = obj_FindByName("COMPASS", 0);
+    ASSERT_NE(compass, nullptr);
+    EXPECT_FALSE(compass->flagsA & ofa_HIDDEN) << "the compass shows once the mother rat is dead";
+    EXPECT_EQ(gSaveAllowed, 1u);
+    ASSERT_TRUE(tst_PlayerWalkTo(compass->pos[0], compass->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(Saw("COMPASS_FOUND"));
+
+    const TownState& s = gTownState;
+    EXPECT_EQ(s.night, 1);
+    EXPECT_EQ(s.clockHour, 1);
+    EXPECT_EQ(s.errands, 63);
+    EXPECT_EQ(s.infos, 31);
+    EXPECT_EQ(s.salik, 2);
+    EXPECT_EQ(s.firna, 1);
+    EXPECT_EQ(s.tutorialZones, 1);
+    EXPECT_EQ(s.combatTutorial, 2);
+    EXPECT_EQ(s.standStill, 2);
+    EXPECT_EQ(inv_GetCount("COMPASS"), 1);
+    EXPECT_EQ(gSaveAllowed, 1u);
+    EXPECT_EQ(MapsEntered(), (std::vector<int>{ 105, 101, 103, 101, 103, 101, 111 }));
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

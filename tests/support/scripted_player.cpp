@@ -8,6 +8,7 @@
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
+#include "ui/textbox.h"
 #include "world/ai.h"
 #include "world/camera.h"
 #include "world/object.h"
@@ -47,6 +48,16 @@ void NoteMap()
 }
 
 bool Busy() { return (gGameMode & (mode_CONVERSATION | mode_TUTORIAL)) != 0; }
+
+constexpr u16 kAsks = tbf_HASCHOICE | tbf_CHOICEBOX | tbf_ASKING;
+
+// A box asks a question (or shows one of the flags): the player answers it himself.
+bool Question(u16 flags)
+{
+    for (const TextBox& b : gDlg.boxes)
+        if ((b.flags & tbf_INUSE) && !(b.flags & tbf_CLOSING) && (b.flags & flags)) return true;
+    return false;
+}
 
 // Play goes on: the hero walks and no script holds the screen.
 bool Playing() { return gGameMode == mode_PLAY && gCutSceneKind == cam_CUT_NONE && gHeroObject; }
@@ -114,6 +125,7 @@ bool tst_PlayerSettle(int frames, const std::function<void()>& watch)
 {
     int calm = 0;
     for (int i = 0; i < frames; i++) {
+        if (Question(kAsks)) return true;
         if (Busy()) {
             calm = 0;
             tst_PlayerFrame(i % 8 == 0 ? in_ACTION : 0);
@@ -137,7 +149,7 @@ bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames)
         // Whatever the way brings up (a help text, a tutorial spot) is seen through, then on.
         if (Busy() || gCutSceneKind != cam_CUT_NONE) {
             if (!tst_PlayerSettle(frames - i)) return false;
-            if (gMapNumber != map) return true;
+            if (gMapNumber != map || Question(kAsks)) return true;
             best = 1 << 30;
             continue;
         }
@@ -213,6 +225,42 @@ bool tst_PlayerWaitForMap(int region, int map, int frames)
 {
     return tst_PlayerWaitFor(
         [&] { return gRegionNumber == region && gMapNumber == map && (gGameMode & mode_PLAY) && gHeroObject; }, frames);
+}
+
+bool tst_PlayerAnswer(int answer, int frames)
+{
+    if (!tst_PlayerWaitFor([] { return Question(tbf_ASKING); }, frames)) return false;
+    tst_PlayerFrame(answer ? in_RIGHT : in_LEFT);
+    tst_PlayerFrame(0);
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+    return tst_PlayerWaitFor([] { return !Question(kAsks); }, frames);
+}
+
+bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
+{
+    for (int i = 0; i < frames; i++) {
+        GameObject* foe = target();
+        if (!foe) return true;
+        if (!gHeroObject) return false;
+        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+            if (!tst_PlayerSettle(frames - i)) return false;
+            if (Question(kAsks)) return true;
+            continue;
+        }
+        const i32 x = foe->pos[0], z = foe->pos[2];
+        // A blade's blow lands a little over a cell ahead: strike from there.
+        if (Distance(x, z) > 2048 + 410 + foe->radius) {
+            tst_PlayerFrame(Steer(x, z, 0));
+            continue;
+        }
+        switch (i % 4) {
+        case 0: tst_PlayerFrame(Steer(x, z, 0)); break;
+        case 2: tst_PlayerFrame(in_ACTION); break;
+        default: tst_PlayerFrame(0); break;
+        }
+    }
+    return false;
 }
 
 std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }

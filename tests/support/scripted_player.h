@@ -10,6 +10,8 @@
 
 #include "foundation/types.h"
 
+struct GameObject;
+
 struct PlayerLog {
     std::vector<std::string> boxes;     // every conversation and hint key shown, in order
     std::vector<std::string> missing;   // those of them the text files lack
@@ -27,11 +29,11 @@ void tst_PlayerFrame(u32 held);
 // Frames with nothing held until `done` holds (true) or `frames` ran out (false).
 bool tst_PlayerWaitFor(const std::function<bool()>& done, int frames);
 // Taps the action key while a conversation or a hint is open, and waits through cut-scenes, until
-// play has gone on undisturbed for a moment; false when it did not within `frames`. `watch`, when
-// given, looks at the game after every frame.
+// play has gone on undisturbed for a moment or a box asks a question (true); false when neither
+// came within `frames`. `watch`, when given, looks at the game after every frame.
 bool tst_PlayerSettle(int frames, const std::function<void()>& watch = nullptr);
-// Walks towards x, z until the hero is within `within` of it, or the map changes; conversations,
-// hints and cut-scenes that the way brings up are seen through on the way.
+// Walks towards x, z until the hero is within `within` of it, the map changes or a box asks a
+// question; conversations, hints and cut-scenes that the way brings up are seen through.
 bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames);
 // Walks up to the named object, faces it and presses the action key.
 bool tst_PlayerTalkTo(const char* name, int frames);
@@ -41,5 +43,10 @@ bool tst_PlayerUseZone(const char* name, int frames);
 bool tst_PlayerWalkInto(const char* name, int frames);
 // Frames until the game has entered `map` of region `region` and play goes on there.
 bool tst_PlayerWaitForMap(int region, int map, int frames);
+// Answers the question a box asks (0 the first answer, 1 the second) once it is asked.
+bool tst_PlayerAnswer(int answer, int frames);
+// Strikes whatever `target` names, going up to it, until it names nothing or a box asks a question
+// (true), or the frames ran out.
+bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
