@@ -609,6 +609,10 @@ TplDesc spw_SampleLevelSet(bool high)
     // The dagger lying in the town: a steel blade over a gold guard and a brown grip.
     p1.Fill(64 + 7, 224, 2, 10, kWhite), p1.Fill(64 + 3, 234, 10, 2, kGold), p1.Fill(64 + 7, 236, 2, 4, kBrown);
     AnimSetDesc weapons{ "WEAPONS", { { "DAGGER", 0, 1, 0 } }, { spw_Frame(1, 64, 224, 16, 16, 0) } };
+    // The compass in the uncle's cellar: a gold case with a red needle.
+    p1.Disc(96 + 1, 224 + 1, 14, [](int d2, int r2) { return d2 < r2 * 2 / 3 ? kWhite : kGold; });
+    p1.Fill(96 + 7, 224 + 3, 2, 5, kRed), p1.Fill(96 + 7, 224 + 8, 2, 5, kGrey0 + 12);
+    AnimSetDesc compass{ "COMPASS", { { "COMPASS", 0, 1, 0 } }, { spw_Frame(1, 96, 224, 16, 16, 0) } };
     std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
                                       heroSet("BODY", 1),
                                       heroSet("HEAD", 2),
@@ -626,7 +630,8 @@ TplDesc spw_SampleLevelSet(bool high)
                                       dust,
                                       weapons,
                                       rock,
-                                      bomb };
+                                      bomb,
+                                      compass };
     // The respawn rune's environment map: blue and white bands of a shock wave.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
