@@ -223,7 +223,15 @@ static int fillCopy(TexCopy* c, const RasterTexture* t)
         const u32* top = plane + (ptrdiff_t)y * w;
         const u32* below = plane + (ptrdiff_t)((y + 1) % h) * w;
         u32* out = c->data + (ptrdiff_t)y * stride * 2;
-        for (int x = 0; x < w; x++) {
+        int x = 0;
+#if RASTER_SSE2
+        for (; x + 4 <= w; x += 4) {
+            __m128i a = _mm_loadu_si128((const __m128i*)(top + x)), b = _mm_loadu_si128((const __m128i*)(below + x));
+            _mm_storeu_si128((__m128i*)(out + 2 * x), _mm_unpacklo_epi32(a, b));
+            _mm_storeu_si128((__m128i*)(out + 2 * x + 4), _mm_unpackhi_epi32(a, b));
+        }
+#endif
+        for (; x < w; x++) {
             out[2 * x] = top[x];
             out[2 * x + 1] = below[x];
         }
