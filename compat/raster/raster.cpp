@@ -1578,16 +1578,10 @@ static const WalkFn kAvxGeneralWalks[3][2][2] = {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// The plain 32-bit loops on AVX-512's full registers: sixteen pixels a group, the lanes outside a row
+// Both loop families on AVX-512's full registers: sixteen pixels a group, the lanes outside a row
 // masked off (masked moves never touch the pixels of masked lanes, so no group needs a copy).
 #define RASTER_AVX512 "avx2,avx512f,avx512vl,avx512bw,avx512dq"
 #define RASTER_ZMM    [[gnu::target(RASTER_AVX512)]] static inline
-
-RASTER_ZMM __m512i ramp16(u32 d)
-{
-    return _mm512_mullo_epi32(_mm512_set1_epi32((int)d),
-                              _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-}
 
 RASTER_ZMM __m512i div255x32(__m512i x)
 {
