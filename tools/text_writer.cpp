@@ -200,8 +200,9 @@ DlgEntries dlgw_SampleTown(const std::string& language)
         { "TUTOR_COMBAT_START", u"Rats in the cellar! Draw your weapon and drive them off." },
         { "TUTOR_COMBAT_DONE", u"Well fought. The inner door is open now." },
         { "TUTOR_LEVELBOSS", u"Something big stirs down here. Be ready." },
-        // No follow-up boxes: one would run the answer's routine again as the first answer.
-        { "SAVE_HINT", u"Do you want to save your game first?@" },
+        { "SAVE_HINT", u"Do you want to save your game first?@SAVE_HINT_YES SAVE_HINT_NO" },
+        { "SAVE_HINT_YES", u"Choose a slot." },
+        { "SAVE_HINT_NO", u"Then on you go." },
         { "HOUSE_CLOSED", u"The house is locked for the night." },
         { "NOTE_FIRNADOOR", u"Mother's door is shut. She is not at home." },
         { "NOTE_RISSENDOOR", u"A note on the door: busy, come back when the errands are done. Rissen" },

@@ -260,6 +260,8 @@ TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
     EXPECT_EQ(s.tutorialZones, 1);
     EXPECT_EQ(s.combatTutorial, 2);
     EXPECT_EQ(s.standStill, 2);
+    EXPECT_TRUE(Saw("SAVE_HINT_NO"));
+    EXPECT_FALSE(Saw("SAVE_HINT_YES"));
     EXPECT_EQ(inv_GetCount("COMPASS"), 1);
     EXPECT_EQ(gSaveAllowed, 1u);
     EXPECT_EQ(MapsEntered(), (std::vector<int>{ 105, 101, 103, 101, 103, 101, 111 }));

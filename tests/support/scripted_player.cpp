@@ -22,12 +22,26 @@ namespace {
 
 u32 sHeld;
 TextBox* (*sOpenBox)(const char*, const char*, u8*);
+TextBox* (*sStartFollowUp)(u8*, char*);
 
-TextBox* NotingOpenBox(const char* style, const char* key, u8* result)
+void NoteKey(const char* key)
 {
     gPlayerLog.boxes.push_back(key ? key : "");
     if (key && !gScriptCalls.findText(key)) gPlayerLog.missing.push_back(key);
+}
+
+TextBox* NotingOpenBox(const char* style, const char* key, u8* result)
+{
+    NoteKey(key);
     return sOpenBox(style, key, result);
+}
+
+// The box an answer leads on to.
+TextBox* NotingFollowUp(u8* result, char* keyOut)
+{
+    TextBox* box = sStartFollowUp(result, keyOut);
+    if (box && keyOut) NoteKey(keyOut);
+    return box;
 }
 
 // A hint list's text as the menu's help box shows it.
@@ -100,6 +114,8 @@ void tst_PlayerBegin()
     gPlayerLog = {};
     sOpenBox = gScriptCalls.openBox;
     gScriptCalls.openBox = NotingOpenBox;
+    sStartFollowUp = gScriptCalls.startFollowUp;
+    gScriptCalls.startFollowUp = NotingFollowUp;
 }
 
 void tst_PlayerFrame(u32 held)
