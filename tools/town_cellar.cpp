@@ -82,9 +82,11 @@ LevelDesc townw_Cellar()
         }
     level.cellDetail = Bytes(16, 1);
     level.cellDetailTypes = { 9 };
-    for (int row : { 8, 40, 66 })
+    // Lamps down the corridor, one of them over the mother rat.
+    const int lamps[][2] = { { 49, 8 }, { 49, 40 }, { 49, 66 }, { 54, 75 } };
+    for (const auto& lamp : lamps)
         level.lights.push_back({ .type = 0,
-                                 .pos = { Cell(49), 3072, Cell(row) },
+                                 .pos = { Cell(lamp[0]), 3072, Cell(lamp[1]) },
                                  .rgb = { 255, 210, 150 },
                                  .outerRange = 10240,
                                  .range = 6144,
