@@ -3,26 +3,13 @@
 // question, the fight against her with the dagger of a level-1 hero, and the compass she leaves.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "compat/com.h"
-#include "compat/win32.h"
-#include "foundation/transform.h"
 #include "regions/town/town.h"
-#include "shell/app.h"
-#include "shell/datafile.h"
 #include "shell/mainloop.h"
-#include "shell/recorder.h"
-#include "tests/support/sample_data.h"
-#include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
-#include "tools/shell_writers.h"
+#include "tests/endtoend/scripted_game.h"
 #include "ui/items.h"
 #include "ui/textbox.h"
 #include "world/camera.h"
@@ -32,57 +19,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWalk = 1500;
 
-class CellarTest : public testing::Test {
+class CellarTest : public ScriptedGameTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = tst_TempFolder("cellar");
-        ASSERT_FALSE(folder_.empty());
-        fs::create_directories(folder_ / "home");
-        fs::create_directories(folder_ / "data");
-        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
-        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    }
-    void TearDown() override
-    {
-        if (started_) {
-            app_EndGame();
-            CoUninitialize();
-            SDL_Quit();
-        }
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     void StartInTheCellar()
     {
-        ASSERT_EQ(tst_MakeSampleData(folder_ / "data", folder_ / "mkdata.log"), 0) << "mkdata failed or is not built";
-        ASSERT_EQ(shw_WriteGameFile(
-                      "QUILHAVN.CFG",
-                      shw_ConfigFile({ { "SOUND", "0" }, { "MOVIES", "0" }, { "LEVEL", "1" }, { "STAGE", "11" } })),
-                  1);
-        ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(std::vector<u32>(2, 0))), 1);
-        w32_SetEmptyPollLimit(REC_MAX_WORDS);
-        mth_InitTransformUnit();
-        ASSERT_EQ(CoInitialize(nullptr), 0);
-        started_ = true;
-        ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
-        rec_StartReplay();
-        tst_PlayerBegin();
+        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "LEVEL", "1" }, { "STAGE", "11" } }));
         ASSERT_TRUE(tst_PlayerWaitForMap(1, 11, 600)) << "map " << gMapNumber;
     }
 
-    static bool Saw(const char* key)
-    {
-        const auto& b = gPlayerLog.boxes;
-        return std::find(b.begin(), b.end(), key) != b.end();
-    }
     static GameObject* Live(GameObject* o) { return o && o->hitPoints > 0 && o->typeMask ? o : nullptr; }
     // Strikes at the creature until it is dead or the frames run out.
     static bool Fight(GameObject* foe, int frames)
@@ -108,15 +54,12 @@ protected:
                 tst_PlayerFrame(0);
             } else {
                 const i64 dx = x - gHeroObject->pos[0], dz = z - gHeroObject->pos[2];
-                if (dx * dx + dz * dz < 600 * 600 && Saw("SAVE_HINT")) return true;
+                if (dx * dx + dz * dz < 600 * 600 && tst_PlayerSaw("SAVE_HINT")) return true;
                 tst_PlayerWalkTo(x, z, 400, 1);
             }
         }
         return false;
     }
-
-    fs::path folder_;
-    bool started_ = false;
 };
 
 TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
@@ -130,7 +73,7 @@ TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
     ASSERT_TRUE(tst_PlayerSettle(900));
     ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("TUTOR_COMBAT_START"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
     EXPECT_EQ(gTownState.combatTutorial, 1);
     // The two quest rats, one after the other.
     for (int round = 0; round < 4 && gTownState.combatTutorial == 1; round++) {
@@ -144,10 +87,10 @@ TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
     }
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(gTownState.combatTutorial, 2);
-    EXPECT_TRUE(Saw("TUTOR_COMBAT_DONE"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_DONE"));
     ASSERT_TRUE(tst_PlayerWalkTo(101376, 104448, 800, kWalk)) << "through the second door";
     ASSERT_TRUE(WalkOnAnsweringNo(101376, 122880, kWalk)) << "through the boss's introduction";
-    EXPECT_TRUE(Saw("TUTOR_LEVELBOSS"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_LEVELBOSS"));
     EXPECT_EQ(gSaveAllowed, 0u) << "no saving in the boss fight";
     GameObject* mother = obj_FindByName("MOTHERRAT 60568", 0);
     ASSERT_NE(mother, nullptr);
@@ -163,7 +106,7 @@ TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(inv_GetCount("COMPASS"), 1);
     EXPECT_EQ(gTownState.night, 1);
-    EXPECT_TRUE(Saw("COMPASS_FOUND"));
+    EXPECT_TRUE(tst_PlayerSaw("COMPASS_FOUND"));
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -4,26 +4,13 @@
 // into the uncle's house.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "compat/com.h"
-#include "compat/win32.h"
-#include "foundation/transform.h"
 #include "regions/town/town.h"
 #include "hero/hero.h"
-#include "shell/app.h"
-#include "shell/datafile.h"
 #include "shell/mainloop.h"
-#include "shell/recorder.h"
-#include "tests/support/sample_data.h"
-#include "tests/support/scripted_player.h"
-#include "tests/support/temp_folder.h"
-#include "tools/shell_writers.h"
+#include "tests/endtoend/scripted_game.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
 #include "world/object.h"
@@ -32,8 +19,6 @@
 #include "world/verbs.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kWalk = 1500;                         // frames a walk across the square may take at most
 constexpr i32 kStreetX = 45056, kStreetZ = 39936;   // the street's middle by Salik's door
@@ -46,60 +31,19 @@ bool WalkToTheStreet()
            tst_PlayerWalkTo(kStreetX, kStreetZ, 1024, kWalk);
 }
 
-bool Saw(const char* key)
-{
-    const auto& b = gPlayerLog.boxes;
-    return std::find(b.begin(), b.end(), key) != b.end();
-}
-
-class OpeningTest : public testing::Test {
+class OpeningTest : public ScriptedGameTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = tst_TempFolder("opening");
-        ASSERT_FALSE(folder_.empty());
-        fs::create_directories(folder_ / "home");
-        fs::create_directories(folder_ / "data");
-        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
-        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    }
-    void TearDown() override
-    {
-        if (started_) {
-            app_EndGame();
-            CoUninitialize();
-            SDL_Quit();
-        }
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     // The game at its title with the scripted player at the input; the start menu's first item
     // begins a new game.
     void StartNewGame()
     {
-        ASSERT_EQ(tst_MakeSampleData(folder_ / "data", folder_ / "mkdata.log"), 0) << "mkdata failed or is not built";
-        ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile({ { "SOUND", "0" }, { "MOVIES", "0" } })), 1);
-        ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(std::vector<u32>(2, 0))), 1);
-        w32_SetEmptyPollLimit(REC_MAX_WORDS);
-        mth_InitTransformUnit();
-        ASSERT_EQ(CoInitialize(nullptr), 0);
-        started_ = true;
-        ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
-        rec_StartReplay();
-        ASSERT_EQ(gRecState, rst_REPLAYING);
-        tst_PlayerBegin();
+        ASSERT_NO_FATAL_FAILURE(StartScripted({}));
         for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
         tst_PlayerFrame(in_ACTION);
         ASSERT_TRUE(tst_PlayerWaitForMap(1, 5, 300))
             << "no new game in the mother's house: mode " << std::hex << gGameMode << std::dec << " map " << gMapNumber
             << " rec " << gRecState << " at " << gRecPosition << " quit " << gQuitRequested;
     }
-
-    fs::path folder_;
-    bool started_ = false;
 };
 
 // From the new game to the uncle's door: the mother's house, the square's first walk, the fern
@@ -109,12 +53,12 @@ void PlayTheOpening()
     // The mother's house: the first monologue round the start, then the talk spot on the way to the
     // mother, whom the hero talks to.
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("!QH_1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("!QH_1TALK"));
     EXPECT_EQ(gTownState.standStill, 1) << "the stand-still hint counts after the monologue";
     ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_FIRNA", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("TUTOR_TALK"));
-    EXPECT_TRUE(Saw("!FIRNA_1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("!FIRNA_1TALK"));
     EXPECT_EQ(gTownState.firna, 1);
     EXPECT_EQ(gTownState.tutorialArmed, 1);
 
@@ -122,8 +66,8 @@ void PlayTheOpening()
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_8_180", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
     ASSERT_TRUE(tst_PlayerSettle(1200));
-    EXPECT_TRUE(Saw("TUTOR_USEMAP"));
-    EXPECT_TRUE(Saw("TUTOR_OPENDOOR"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_USEMAP"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_OPENDOOR"));
     EXPECT_EQ(gTownState.tutorialZones, 1);
     EXPECT_EQ(gTownState.tutorialArmed, 0);
 
@@ -133,7 +77,7 @@ void PlayTheOpening()
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 3, 300));
     ASSERT_TRUE(tst_PlayerTalkTo("DREAMER_SALIK", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("!SALIK_1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("!SALIK_1TALK"));
     EXPECT_EQ(gTownState.salik, 1);
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
     ASSERT_TRUE(tst_PlayerWaitForMap(1, 1, 300));
@@ -152,13 +96,13 @@ void PlayTheOpening()
     }));
     EXPECT_TRUE(struck) << "the bell does not strike the hour";
     EXPECT_EQ(gTownBell, 2) << "Salik's hour strikes from the bell in her house";
-    EXPECT_TRUE(Saw("SALIK_QHGETFARN"));
-    EXPECT_TRUE(Saw("SALIK_QUESTDONE"));
+    EXPECT_TRUE(tst_PlayerSaw("SALIK_QHGETFARN"));
+    EXPECT_TRUE(tst_PlayerSaw("SALIK_QUESTDONE"));
     EXPECT_EQ(gTownState.salik, 2);
     EXPECT_EQ(gTownState.errands & 8, 8);
     EXPECT_EQ(gTownState.infos & 16, 16);
     EXPECT_EQ(gTownState.clockHour, 1);
-    EXPECT_TRUE(Saw("TUTOR_QUESTITEM")) << "the fern in the pack brings the quest-item hint";
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_QUESTITEM")) << "the fern in the pack brings the quest-item hint";
 
     // The first story shortcut finishes every errand, so the uncle's door lets the hero in.
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_1_1_3_180", kWalk));
@@ -167,7 +111,7 @@ void PlayTheOpening()
     ASSERT_TRUE(WalkToTheStreet());
     ASSERT_TRUE(tst_PlayerUseZone("E_CHEAT1", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("CHEAT1"));
+    EXPECT_TRUE(tst_PlayerSaw("CHEAT1"));
     EXPECT_EQ(gTownState.errands, TOWN_ERRANDS_DONE);
     EXPECT_EQ(gTownState.infos, TOWN_INFOS_DONE);
     ASSERT_TRUE(tst_PlayerUseZone("E_UNCLEENTER", kWalk));
@@ -221,24 +165,24 @@ TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
     ASSERT_TRUE(tst_PlayerWalkTo(dagger->pos[0], dagger->pos[2], 256, kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(inv_GetCount("WP_DAGGER"), 1);
-    EXPECT_TRUE(Saw("TUTOR_WEAPON"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_WEAPON"));
     ASSERT_TRUE(tst_PlayerUseZone("E_TUTORDOOR3", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("TUTOR_COMBAT_START"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
     EXPECT_EQ(gTownState.combatTutorial, 1);
     ASSERT_TRUE(tst_PlayerStrike(TutorialRat, 3000)) << "the tutorial's rats still live";
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return Saw("TUTOR_COMBAT_DONE") || gGameMode != mode_PLAY; }, 300));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return tst_PlayerSaw("TUTOR_COMBAT_DONE") || gGameMode != mode_PLAY; }, 300));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("TUTOR_COMBAT_DONE"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_DONE"));
     EXPECT_EQ(gTownState.combatTutorial, 2);
 
     ASSERT_TRUE(tst_PlayerWalkInto("WD_ENDBOSS", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("TUTOR_LEVELBOSS"));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_LEVELBOSS"));
     ASSERT_TRUE(tst_PlayerAnswer(1, 600)) << "no save question";
-    EXPECT_TRUE(Saw("SAVE_HINT"));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT"));
     EXPECT_TRUE(tst_PlayerWaitFor([] { return gSaveAllowed == 0; }, 30)) << "no: saving is forbidden for the fight";
     ASSERT_TRUE(tst_PlayerStrike(LivingMotherRat, 6000)) << "the mother rat still lives";
     ASSERT_TRUE(tst_PlayerSettle(900));
@@ -248,7 +192,7 @@ TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
     EXPECT_EQ(gSaveAllowed, 1u);
     ASSERT_TRUE(tst_PlayerWalkTo(compass->pos[0], compass->pos[2], 256, kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(Saw("COMPASS_FOUND"));
+    EXPECT_TRUE(tst_PlayerSaw("COMPASS_FOUND"));
 
     const TownState& s = gTownState;
     EXPECT_EQ(s.night, 1);
@@ -260,8 +204,8 @@ TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
     EXPECT_EQ(s.tutorialZones, 1);
     EXPECT_EQ(s.combatTutorial, 2);
     EXPECT_EQ(s.standStill, 2);
-    EXPECT_TRUE(Saw("SAVE_HINT_NO"));
-    EXPECT_FALSE(Saw("SAVE_HINT_YES"));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT_NO"));
+    EXPECT_FALSE(tst_PlayerSaw("SAVE_HINT_YES"));
     EXPECT_EQ(inv_GetCount("COMPASS"), 1);
     EXPECT_EQ(gSaveAllowed, 1u);
     EXPECT_EQ(MapsEntered(), (std::vector<int>{ 105, 101, 103, 101, 103, 101, 111 }));

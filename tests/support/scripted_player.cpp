@@ -280,3 +280,8 @@ bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
 }
 
 std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }
+
+bool tst_PlayerSaw(const char* key)
+{
+    return std::find(gPlayerLog.boxes.begin(), gPlayerLog.boxes.end(), key) != gPlayerLog.boxes.end();
+}

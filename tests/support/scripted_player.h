@@ -50,3 +50,5 @@ bool tst_PlayerAnswer(int answer, int frames);
 bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
+// Whether a conversation or hint with this key has been shown.
+bool tst_PlayerSaw(const char* key);

@@ -1,0 +1,70 @@
+// tests/endtoend/scripted_game.h — a game started headless on the sample data with the scripted
+// player at its input, in a user and data folder of its own that goes with the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compat/com.h"
+#include "compat/win32.h"
+#include "foundation/transform.h"
+#include "shell/app.h"
+#include "shell/datafile.h"
+#include "shell/mainloop.h"
+#include "shell/recorder.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/scripted_player.h"
+#include "tests/support/temp_folder.h"
+#include "tools/shell_writers.h"
+
+class ScriptedGameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = tst_TempFolder("scripted");
+        ASSERT_FALSE(folder_.empty());
+        std::filesystem::create_directories(folder_ / "home");
+        std::filesystem::create_directories(folder_ / "data");
+        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
+        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
+        unsetenv("QUILLHAVEN_CD");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        if (started_) {
+            app_EndGame();
+            CoUninitialize();
+            SDL_Quit();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // The sample data, a config with sound and movies off plus `keys`, and the game started as its
+    // entry does, its replay handed to the scripted player.
+    void StartScripted(std::vector<std::pair<std::string, std::string>> keys)
+    {
+        ASSERT_EQ(tst_MakeSampleData(folder_ / "data", folder_ / "mkdata.log"), 0) << "mkdata failed or is not built";
+        keys.insert(keys.begin(), { { "SOUND", "0" }, { "MOVIES", "0" } });
+        ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile(keys)), 1);
+        ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(std::vector<u32>(2, 0))), 1);
+        w32_SetEmptyPollLimit(REC_MAX_WORDS);
+        mth_InitTransformUnit();
+        ASSERT_EQ(CoInitialize(nullptr), 0);
+        started_ = true;
+        ASSERT_EQ(app_StartGame(GetModuleHandleA(nullptr)), 0);
+        rec_StartReplay();
+        ASSERT_EQ(gRecState, rst_REPLAYING);
+        tst_PlayerBegin();
+    }
+
+    std::filesystem::path folder_;
+    bool started_ = false;
+};
