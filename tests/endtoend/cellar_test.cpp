@@ -64,17 +64,8 @@ protected:
 
 TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
 {
-    StartInTheCellar();
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    ASSERT_TRUE(tst_PlayerWalkTo(101376, 29696, 600, kWalk)) << "the dagger";
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 1);
-    ASSERT_TRUE(tst_PlayerUseZone("E_TUTORDOOR3", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
-    EXPECT_EQ(gTownState.combatTutorial, 1);
+    ASSERT_NO_FATAL_FAILURE(StartInTheCellar());
+    ASSERT_NO_FATAL_FAILURE(tst_StartTheCombatTutorial(kWalk));
     // The two quest rats, one after the other.
     for (int round = 0; round < 4 && gTownState.combatTutorial == 1; round++) {
         GameObject* rat = nullptr;

@@ -159,19 +159,7 @@ TEST_F(OpeningTest, ANewGamePlaysOnThroughTheCellarFightToTheCompass)
     ASSERT_NO_FATAL_FAILURE(StartNewGame());
     ASSERT_NO_FATAL_FAILURE(PlayTheOpening());
 
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    GameObject* dagger = obj_FindByName("WP_DAGGER", 0);
-    ASSERT_NE(dagger, nullptr);
-    ASSERT_TRUE(tst_PlayerWalkTo(dagger->pos[0], dagger->pos[2], 256, kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 1);
-    EXPECT_TRUE(tst_PlayerSaw("TUTOR_WEAPON"));
-    ASSERT_TRUE(tst_PlayerUseZone("E_TUTORDOOR3", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
-    EXPECT_EQ(gTownState.combatTutorial, 1);
+    ASSERT_NO_FATAL_FAILURE(tst_StartTheCombatTutorial(kWalk));
     ASSERT_TRUE(tst_PlayerStrike(TutorialRat, 3000)) << "the tutorial's rats still live";
     ASSERT_TRUE(tst_PlayerWaitFor([] { return tst_PlayerSaw("TUTOR_COMBAT_DONE") || gGameMode != mode_PLAY; }, 300));
     ASSERT_TRUE(tst_PlayerSettle(900));

@@ -14,6 +14,7 @@
 #include "compat/com.h"
 #include "compat/win32.h"
 #include "foundation/transform.h"
+#include "regions/town/town.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
@@ -22,6 +23,9 @@
 #include "tests/support/scripted_player.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
+#include "ui/items.h"
+#include "world/object.h"
+#include "world/verbs.h"
 
 class ScriptedGameTest : public testing::Test {
 protected:
@@ -68,3 +72,22 @@ protected:
     std::filesystem::path folder_;
     bool started_ = false;
 };
+
+// In the uncle's cellar: takes up the dagger, opens the tutorial's first door and walks into the
+// combat tutorial's start, which begins it.
+inline void tst_StartTheCombatTutorial(int frames)
+{
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    GameObject* dagger = obj_FindByName("WP_DAGGER", 0);
+    ASSERT_NE(dagger, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(dagger->pos[0], dagger->pos[2], 256, frames));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 1);
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_WEAPON"));
+    ASSERT_TRUE(tst_PlayerUseZone("E_TUTORDOOR3", frames));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_TUTOR_COMBAT", frames));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
+    EXPECT_EQ(gTownState.combatTutorial, 1);
+}
