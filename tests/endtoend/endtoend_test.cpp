@@ -147,15 +147,8 @@ class EndToEndTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = tst_TempFolder("endtoend");
+        folder_ = tst_GameFolder("endtoend");
         ASSERT_FALSE(folder_.empty());
-        fs::create_directories(folder_ / "home");
-        fs::create_directories(folder_ / "data");
-        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
-        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
-        // offscreen loads the EGL stack, whose unload the leak check reports; dummy draws the same
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
     void TearDown() override
     {

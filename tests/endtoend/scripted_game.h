@@ -31,14 +31,8 @@ class ScriptedGameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = tst_TempFolder("scripted");
+        folder_ = tst_GameFolder("scripted");
         ASSERT_FALSE(folder_.empty());
-        std::filesystem::create_directories(folder_ / "home");
-        std::filesystem::create_directories(folder_ / "data");
-        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
-        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
     void TearDown() override
     {

@@ -22,3 +22,16 @@ std::filesystem::path tst_TempFolder(const char* tag)
     }
     return std::filesystem::path(name.data());
 }
+
+std::filesystem::path tst_GameFolder(const char* tag)
+{
+    std::filesystem::path folder = tst_TempFolder(tag);
+    if (folder.empty()) return folder;
+    std::filesystem::create_directories(folder / "home");
+    std::filesystem::create_directories(folder / "data");
+    setenv("QUILLHAVEN_HOME", (folder / "home").c_str(), 1);
+    setenv("QUILLHAVEN_DATA", (folder / "data").c_str(), 1);
+    unsetenv("QUILLHAVEN_CD");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return folder;
+}

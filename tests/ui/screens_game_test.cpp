@@ -39,15 +39,9 @@ class ScreensGameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = tst_TempFolder("screens");
+        folder_ = tst_GameFolder("screens");
         ASSERT_FALSE(folder_.empty());
-        fs::create_directories(folder_ / "home");
-        fs::create_directories(folder_ / "data");
-        setenv("QUILLHAVEN_HOME", (folder_ / "home").c_str(), 1);
-        setenv("QUILLHAVEN_DATA", (folder_ / "data").c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
         unsetenv("QUILLHAVEN_REPLAY");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
     void TearDown() override
     {
