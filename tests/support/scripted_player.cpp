@@ -2,6 +2,7 @@
 // the eight walk directions relative to the follow camera, the action key tapped.
 #include "tests/support/scripted_player.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "hero/hero.h"
@@ -48,10 +49,7 @@ TextBox* NotingFollowUp(u8* result, char* keyOut)
 void NoteHint()
 {
     static const char* shown;
-    if (gTutorialKey && gTutorialKey != shown) {
-        gPlayerLog.boxes.push_back(gTutorialKey);
-        if (!gScriptCalls.findText(gTutorialKey)) gPlayerLog.missing.push_back(gTutorialKey);
-    }
+    if (gTutorialKey && gTutorialKey != shown) NoteKey(gTutorialKey);
     shown = gTutorialKey;
 }
 
