@@ -189,12 +189,10 @@ bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames)
     return false;
 }
 
-// Faces the point with one short step and presses the action key.
-static void ActTowards(i32 x, i32 z)
+// The keys held for one frame, then released.
+static void Tap(u32 keys)
 {
-    tst_PlayerFrame(Steer(x, z, 0));
-    tst_PlayerFrame(0);
-    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(keys);
     tst_PlayerFrame(0);
 }
 
@@ -205,7 +203,8 @@ bool tst_PlayerTalkTo(const char* name, int frames)
     const i32 x = o->pos[0], z = o->pos[2];
     if (!tst_PlayerWalkTo(x, z, 2560, frames)) return false;
     const size_t before = gPlayerLog.boxes.size();
-    ActTowards(x, z);
+    Tap(Steer(x, z, 0));   // faces it with one short step
+    Tap(in_ACTION);
     return tst_PlayerWaitFor([&] { return gPlayerLog.boxes.size() > before || Busy(); }, 30);
 }
 
@@ -224,8 +223,7 @@ bool tst_PlayerUseZone(const char* name, int frames)
     if (!ZoneMiddle(name, &x, &z) || !tst_PlayerWalkTo(x, z, 512, frames)) return false;
     // The key looks 2048 ahead of the hero, still inside the zone.
     tst_PlayerFrame(0);
-    tst_PlayerFrame(in_ACTION);
-    tst_PlayerFrame(0);
+    Tap(in_ACTION);
     return true;
 }
 
@@ -244,10 +242,8 @@ bool tst_PlayerWaitForMap(int region, int map, int frames)
 bool tst_PlayerAnswer(int answer, int frames)
 {
     if (!tst_PlayerWaitFor([] { return Question(tbf_ASKING); }, frames)) return false;
-    tst_PlayerFrame(answer ? in_RIGHT : in_LEFT);
-    tst_PlayerFrame(0);
-    tst_PlayerFrame(in_ACTION);
-    tst_PlayerFrame(0);
+    Tap(answer ? in_RIGHT : in_LEFT);
+    Tap(in_ACTION);
     return tst_PlayerWaitFor([] { return !Question(kAsks); }, frames);
 }
 
