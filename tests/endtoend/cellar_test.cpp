@@ -3,7 +3,6 @@
 // question, the fight against her with the dagger of a level-1 hero, and the compass she leaves.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -4,7 +4,7 @@
 // into the uncle's house.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "regions/town/town.h"
@@ -12,7 +12,6 @@
 #include "shell/mainloop.h"
 #include "tests/endtoend/scripted_game.h"
 #include "ui/items.h"
-#include "ui/questlog.h"
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/trigger.h"
