@@ -28,15 +28,14 @@ protected:
         ASSERT_TRUE(tst_PlayerWaitForMap(1, 11, 600)) << "map " << gMapNumber;
     }
 
-    static GameObject* Live(GameObject* o) { return o && o->hitPoints > 0 && o->typeMask ? o : nullptr; }
     // Strikes at the creature until it is dead or the frames run out.
     static bool Fight(GameObject* foe, int frames)
     {
-        for (int i = 0; i < frames && Live(foe); i++) {
+        for (int i = 0; i < frames && tst_Living(foe); i++) {
             tst_PlayerWalkTo(foe->pos[0], foe->pos[2], 2200, 30);
             for (int k = 0; k < 6; k++) tst_PlayerFrame(k & 1 ? 0 : in_ACTION);
         }
-        return !Live(foe);
+        return !tst_Living(foe);
     }
 
     // Walks on to x, z; the boxes on the way are closed, the save question answered no.
@@ -69,7 +68,7 @@ TEST_F(CellarTest, ALevelOneHeroWithADaggerClearsTheCellarAndFindsTheCompass)
     for (int round = 0; round < 4 && gTownState.combatTutorial == 1; round++) {
         GameObject* rat = nullptr;
         for (int i = 0; i < gLiveCount && !rat; i++)
-            if (Live(gCurrentLive[i]) && (gCurrentLive[i]->typeMask & otm_CREATURE) && gCurrentLive[i]->mark)
+            if (tst_Living(gCurrentLive[i]) && (gCurrentLive[i]->typeMask & otm_CREATURE) && gCurrentLive[i]->mark)
                 rat = gCurrentLive[i];
         if (!rat) break;
         EXPECT_TRUE(Fight(rat, 80)) << "round " << round;

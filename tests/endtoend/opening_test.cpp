@@ -145,11 +145,7 @@ GameObject* TutorialRat()
     return best;
 }
 
-GameObject* LivingMotherRat()
-{
-    GameObject* boss = obj_FindByName("MOTHERRAT 60568", 0);
-    return boss && boss->hitPoints > 0 && boss->typeMask ? boss : nullptr;
-}
+GameObject* LivingMotherRat() { return tst_Living(obj_FindByName("MOTHERRAT 60568", 0)); }
 
 // The opening on into the cellar: the dagger, the combat tutorial, the boss's introduction with
 // the save question answered no, the fight and the compass, which turns the town to night.

@@ -67,6 +67,9 @@ protected:
     bool started_ = false;
 };
 
+// The creature while it lives, else null.
+inline GameObject* tst_Living(GameObject* o) { return o && o->hitPoints > 0 && o->typeMask ? o : nullptr; }
+
 // In the uncle's cellar: takes up the dagger, opens the tutorial's first door and walks into the
 // combat tutorial's start, which begins it.
 inline void tst_StartTheCombatTutorial(int frames)
