@@ -312,11 +312,9 @@ Bytes levw_Build(const LevelDesc& described, LevelLayout* layout)
     return out;
 }
 
-// A crate at (x, z), which the game rounds to the nearest cell corner; the cell below and left of
-// that corner, where the crate stands, rises to the crate's top (1536) while it is there.
-constexpr i32 kGround = 128;
+constexpr i32 kGround = 128;   // the flat cells' height, where crates stand
 
-static ObjectPlacement CellCrate(LevelDesc& level, const char* key, i32 x, i32 y, i32 z, const char* content)
+ObjectPlacement levw_CellCrate(LevelDesc& level, const char* key, i32 x, i32 y, i32 z, const char* content)
 {
     ObjectPlacement crate = levw_Object(key, pkd_CRATE, x, y, z, 0);
     if (content) snprintf(reinterpret_cast<char*>(crate.params), 16, "%s", content);
@@ -411,7 +409,7 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.objects.push_back(levw_Object("CRYSTAL_GREEN", 0, 8192, 1536, 5120, 0));
     // Under the torch a container holding a potion, whose cell stands at its top while it is there,
     // and a chest holding a coin.
-    level.objects.push_back(CellCrate(level, "CRATE", 7168, kGround, 9216, "HEAL_POTION"));
+    level.objects.push_back(levw_CellCrate(level, "CRATE", 7168, kGround, 9216, "HEAL_POTION"));
     ObjectPlacement chest = levw_Object("CHEST", pkd_CRATE, 9216, 0, 11264, 0);
     snprintf(reinterpret_cast<char*>(chest.params), 16, "%s", "GOLDCOIN");
     level.objects.push_back(chest);
@@ -419,8 +417,8 @@ LevelDesc levw_SampleTown(u16 rows, u16 columns)
     level.objects.push_back(levw_Object("WP_DAGGER", 0, 11264, 0, 6400, 1));
     // Two crates to push, standing on the ground (the flat cells lie at height 128): one on the flat ground ahead of the first entry point, which the demo
     // pushes a cell on, and one with the first hill's slope east of it, where it cannot go.
-    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 8192, kGround, 4096, nullptr));
-    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 18432, kGround, 8192, nullptr));
+    level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", 8192, kGround, 4096, nullptr));
+    level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", 18432, kGround, 8192, nullptr));
     // Birds over the hills now and then, and the fountain by the pond.
     level.emitters.push_back({ .sound = "AMB_BIRD",
                                .pos = { 24576, 4096, 16384 },

@@ -113,6 +113,10 @@ Bytes levw_BoxModel(i16 half);
 CreaturePlacement levw_Creature(const char* key, const char* anim, i32 x, i32 y, i32 z, u8 group);
 ObjectPlacement levw_Object(const char* key, int kind, i32 x, i32 y, i32 z, u8 group);
 TriggerZone levw_Zone(const char* name, const i32 min[3], const i32 max[3]);
+// A crate at (x, z), which the game rounds to the nearest cell corner; the cell below and left of
+// that corner, where the crate stands, rises to the crate's top (1536) while it is there. `content`
+// (or null) names what it holds.
+ObjectPlacement levw_CellCrate(LevelDesc& level, const char* key, i32 x, i32 y, i32 z, const char* content);
 Bytes levw_Build(const LevelDesc& level, LevelLayout* layout = nullptr);
 
 // The flat-and-hilly map of the sample starting town.

@@ -44,19 +44,6 @@ static TriggerZone Around(const char* name, i32 x, i32 z, i32 half)
     return Box(name, x - half, z - half, 2 * half, 2 * half);
 }
 
-// A crate whose cell stands at its top while it is there, as the sample town's are.
-static ObjectPlacement CellCrate(LevelDesc& level, const char* key, i32 x, i32 z)
-{
-    ObjectPlacement crate = levw_Object(key, pkd_CRATE, x, 128, z, 0);
-    const int cx = ((x + 1024) >> 11) - 1, cz = ((z + 1024) >> 11) - 1;
-    const u32 cell = u32(cz) * level.columns + u32(cx);
-    crate.params[16] = u8(level.objectCells.size());
-    crate.params[18] = 1;
-    level.objectCells.push_back({ cell, 0, 1536 / 64 });
-    level.grid[cell * 2 + 1] |= 0x4;
-    return crate;
-}
-
 // The models of the town's object rows, boxes of their size.
 static void AddTownModels(LevelDesc& level)
 {
@@ -192,8 +179,8 @@ LevelDesc townw_Square()
     level.zones.push_back(Box("WD_TCLOCK", 32768, 38912, 4096, 6144));
     level.zones.push_back(Around("_HILIGHTCABINET", 24576, 24576, 1024));
     level.zones.push_back(Around("_HILIGHTCLOCK", 24576, 34816, 1024));
-    level.objects.push_back(CellCrate(level, "CRATE", 131072, 65536));
-    level.objects.push_back(CellCrate(level, "CRATE_DRAG", 131072, 73728));
+    level.objects.push_back(levw_CellCrate(level, "CRATE", 131072, 128, 65536, nullptr));
+    level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", 131072, 128, 73728, nullptr));
     level.zones.push_back(Box("WD_THIT", 118784, 61440, 4096, 8192));
     level.zones.push_back(Box("WD_TDRAG", 118784, 71680, 4096, 6144));
     level.zones.push_back(Around("_HILIGHTHIT", 131072, 65536, 1024));
