@@ -238,24 +238,19 @@ LevelDesc townw_Room(int map)
         return room;
     }
     AddTownModels(room);
-    int exitEntry = 0, exitYaw = 180;
-    for (const auto& h : kHouses)
-        if (h.map == map) exitEntry = h.exitEntry, exitYaw = h.exitYaw;
-    char exit[32];
-    std::snprintf(exit, sizeof exit, "WJ_1_1_%d_%d", exitEntry, exitYaw);
-    room.zones = { Box(exit, 12288, 1024, 2048, 3072) };
     if (map == 5) {
         MotherHouse(room);
         return room;
     }
     Floor(room, 8, 8);
-    // The houses whose exit is an examine zone of the script's.
-    const struct {
-        int map;
-        const char* exit;
-    } exits[] = { { 6, "E_COUNCILEXIT" }, { 8, "E_INNEXIT" } };
-    for (const auto& e : exits)
-        if (e.map == map) room.zones = { Box(e.exit, 12288, 1024, 2048, 3072) };
+    // The exit travels back to the house's entry on the square; the council's and the inn's is an
+    // examine zone of the script's.
+    int exitEntry = 0, exitYaw = 180;
+    for (const auto& h : kHouses)
+        if (h.map == map) exitEntry = h.exitEntry, exitYaw = h.exitYaw;
+    char exit[32];
+    std::snprintf(exit, sizeof exit, "WJ_1_1_%d_%d", exitEntry, exitYaw);
+    room.zones = { Box(map == 6 ? "E_COUNCILEXIT" : map == 8 ? "E_INNEXIT" : exit, 12288, 1024, 2048, 3072) };
     // The one who lives there.
     const struct {
         int map;
