@@ -2,11 +2,8 @@
 #include "tools/town_writer.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "tools/tpl_writer.h"
-
-constexpr i32 CELL = 2048;
 
 static CreaturePlacement Person(const char* key, const char* name, i32 x, i32 z, u8 group, u32 flags = 0)
 {
@@ -62,7 +59,7 @@ static void AddTownModels(LevelDesc& level)
 // south (+z), the south row's north; the uncle's door faces west.
 static const struct {
     int map;
-    const char* zone;   // null: the house's own exit zone alone leads in and out
+    const char* zone;
     i32 x, z;
     int exitEntry;
     i32 exitX, exitZ;
