@@ -2,19 +2,27 @@
 // the maps the scripts act on, hidden where a scene shows them, and entry points for every travel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "shell/levelblob.h"
 #include "tools/town_writer.h"
+#include "world/ai.h"
 
 namespace {
 
-const LevelDesc& Level(const char* member)
+const std::vector<TownLevel>& Levels()
 {
     static const std::vector<TownLevel> levels = townw_Levels();
-    for (const TownLevel& t : levels)
+    return levels;
+}
+
+const LevelDesc& Level(const char* member)
+{
+    for (const TownLevel& t : Levels())
         if (t.member == member) return t.level;
     static const LevelDesc none;
     ADD_FAILURE() << member << " missing";
@@ -42,12 +50,14 @@ int Placed(const LevelDesc& level, const char* name, int group = -1)
     return 0;
 }
 
-bool HasEntry(const LevelDesc& level, int index)
+const ObjectPlacement* FindEntry(const LevelDesc& level, int index)
 {
     for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return true;
-    return false;
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
 }
+
+bool HasEntry(const LevelDesc& level, int index) { return FindEntry(level, index) != nullptr; }
 
 TEST(TownSample, TheSquareHoldsEveryZoneTheScriptsName)
 {
@@ -124,6 +134,40 @@ TEST(TownSample, TheHousesHoldTheirExitsAndTheMothersHouseTheOpening)
     for (const char* member :
          { "DREAMER_HAUS2", "DREAMER_HAUS3", "DREAMER_SCHULE", "DREAMER_WEIN", "DREAMER_BIBLIOTHEK", "DREAMER_DOEDEL" })
         EXPECT_TRUE(HasEntry(Level(member), 0)) << member;
+}
+
+// Every house's way out onto the square lands the hero at its entry point facing away from the
+// door he came out of (the nearest door zone), not back into the house.
+TEST(TownSample, EveryHouseExitLandsTheHeroFacingAwayFromItsDoor)
+{
+    const LevelDesc& square = Level("DREAMER");
+    int exits = 0;
+    for (const TownLevel& t : Levels())
+        for (const TriggerZone& z : t.level.zones) {
+            int entry, yaw;
+            // The square itself, and the sample house, whose door stands apart from the square's houses.
+            if (t.member == "DREAMER" || t.member == "DREAMER_HAUS1" ||
+                std::sscanf(z.name, "WJ_1_1_%d_%d", &entry, &yaw) != 2)
+                continue;
+            exits++;
+            const ObjectPlacement* e = FindEntry(square, entry);
+            ASSERT_NE(e, nullptr) << z.name;
+            ASSERT_EQ(e->params[1], 1) << z.name << ": the entry sets no heading";
+            const TriggerZone* door = nullptr;
+            i64 best = 0;
+            for (const TriggerZone& d : square.zones) {
+                const size_t n = std::strlen(d.name);
+                if (std::strncmp(d.name, "EJ_", 3) && (n < 5 || std::strcmp(d.name + n - 5, "ENTER"))) continue;
+                const i64 dx = (d.min[0] + d.max[0]) / 2 - e->pos[0], dz = (d.min[2] + d.max[2]) / 2 - e->pos[2];
+                if (!door || dx * dx + dz * dz < best) door = &d, best = dx * dx + dz * dz;
+            }
+            ASSERT_NE(door, nullptr);
+            const i32 middle[3] = { (door->min[0] + door->max[0]) / 2, 0, (door->min[2] + door->max[2]) / 2 };
+            const int away = ai_GetHeading(middle, e->pos), heading = e->params[2] | e->params[3] << 8;
+            EXPECT_LT(std::abs(((heading - away + 6144) & 4095) - 2048), 1024)
+                << z.name << " faces " << heading << ", away from " << door->name << " is " << away;
+        }
+    EXPECT_GE(exits, 7);
 }
 
 }   // namespace
