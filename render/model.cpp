@@ -391,10 +391,15 @@ static const ModelAnim* AnimOf(int model, int anim)
     return reinterpret_cast<const ModelAnim*>(gModelAnims) + s->firstAnim + anim;
 }
 
+static const ModelFrame& FrameAt(const ModelAnim* a, int keyframe)
+{
+    return reinterpret_cast<const ModelFrame*>(gModelFrames)[a->firstFrame + keyframe];
+}
+
 static i32 Duration(const ModelAnim* a, int keyframe)
 {
     if (keyframe < 0 || keyframe >= a->frameCount) keyframe = 0;
-    return reinterpret_cast<const ModelFrame*>(gModelFrames)[a->firstFrame + keyframe].duration;
+    return FrameAt(a, keyframe).duration;
 }
 
 static void AdvanceKeyframes(GameObject* o)
@@ -455,10 +460,7 @@ static void AdvanceKeyframes(GameObject* o)
     st.phaseStep = i16(step);
     st.keyframe = i8(current);
     st.prevKeyframe = i8(previous);
-    const ModelAnim* shown = AnimOf(st.model, st.playingAnim);
-    st.event = shown && current >= 0 && current < shown->frameCount
-                   ? u8(reinterpret_cast<const ModelFrame*>(gModelFrames)[shown->firstFrame + current].event)
-                   : 0;
+    st.event = current >= 0 && current < a->frameCount ? u8(FrameAt(a, current).event) : 0;
 }
 
 const ModelPoint* ren_GetSetPoints(int set, int* count)
