@@ -89,16 +89,13 @@ static bool GroundAt(i32 x, i32 z, i32* y)
     return true;
 }
 
-// The town's boss table: the mother rat, then the end row.
-static CreatureClass sEmptyClass = {};
-
+// The town's boss table: the mother rat, then the end row; both rows have the end row's empty class.
 static CreatureType MotherRatRow()
 {
-    CreatureType r = {};
+    CreatureType r = rgn_CreatureEndRow();
     r.key = "D_MOTHERRAT";
     r.model = "MOTHERRAT";
     r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
-    r.cls = &sEmptyClass;
     r.prepare = drm_PrepareMotherRat;
     r.create = drm_CreateMotherRat;
     r.behave = drm_MotherRatUpdate;
