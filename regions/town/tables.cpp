@@ -1,5 +1,5 @@
-// regions/town/tables.cpp — the starting town's creature, boss, object and NPC tables and their
-// bindings to the common factory.
+// regions/town/tables.cpp — the starting town's creature, object and NPC tables and their bindings
+// to the common factory (the boss table stands with the mother rat in boss.cpp).
 #include "regions/common/region.h"
 #include "regions/town/town.h"
 #include "world/creature.h"
