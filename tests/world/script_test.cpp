@@ -144,6 +144,13 @@ TEST_F(ScriptTest, ANoStaysANoWhenItsFollowUpCloses)
     Close(0);
     Frame();
     EXPECT_EQ(gSteps, (std::vector<int>{ -5, -5 }));
+    // The next question starts afresh: its yes is a yes.
+    scr_QueueConversation("K_ASK", Step, -7);
+    Frame();
+    Frame();
+    Close(0);
+    Frame();
+    EXPECT_EQ(gSteps, (std::vector<int>{ -5, -5, 7 }));
 }
 
 void ClearAndStep(int arg)
