@@ -303,7 +303,9 @@ TEST_F(TownBossTest, ARemovedBossLeavesItsBodyTheMusicTheCompassAndTheWayOut)
     ASSERT_NE(boss, nullptr);
     GameObject* compass = HiddenCompassAndShutDoor();
     BossFrame(boss);   // the fight has begun
+    const u16 experienceTimer = stats.experienceTimer;
     KillAndRemove(boss);
+    EXPECT_GE(stats.experienceTimer, experienceTimer + 2400) << "the experience display stays up";
 
     EXPECT_EQ(boss->typeMask, 0u);
     EXPECT_FALSE(boss->flagsA & ofa_REMOVED) << "the body stays";
@@ -374,10 +376,14 @@ TEST_F(TownBossTest, PointsBeyondTheLevelsListMakeNoSensors)
 {
     const int set = ren_FindAnimSet("MOTHERRAT");
     ASSERT_NE(gModelSetPoints, nullptr);
-    gModelSetPoints[set].firstPoint = u16(gModelPointCount - 1);
-    gModelSetPoints[set].pointCount = 5;
-    ASSERT_NE(MakeBoss(), nullptr);
-    EXPECT_EQ(Sensors(), 0);
+    // Ranges running past the list: from its last point, and from a marked point at its start.
+    const int firsts[2] = { gModelPointCount - 1, 0 }, counts[2] = { 5, gModelPointCount + 1 };
+    for (int i = 0; i < 2; i++) {
+        gModelSetPoints[set].firstPoint = u16(firsts[i]);
+        gModelSetPoints[set].pointCount = u16(counts[i]);
+        ASSERT_NE(MakeBoss(), nullptr);
+        EXPECT_EQ(Sensors(), 0) << firsts[i];
+    }
 }
 
 TEST_F(TownBossTest, OffTheGridTheBossKeepsItsHeight)
