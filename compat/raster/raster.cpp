@@ -72,9 +72,9 @@ static u32 readRaw(const RasterTexture* t, int x, int y)
     }
 }
 
-static inline u32 argbFrom565(u32 raw)
+static inline u32 from565(u32 p)
 {
-    return 0xFF000000u | expand5(raw >> 11 & 31) << 16 | expand6(raw >> 5 & 63) << 8 | expand5(raw & 31);
+    return 0xFF000000u | expand5(p >> 11 & 31) << 16 | expand6(p >> 5 & 63) << 8 | expand5(p & 31);
 }
 
 static inline u32 argbFrom1555(u32 raw)
@@ -91,7 +91,7 @@ static inline u32 argbFrom4444(u32 raw)
 static u32 rawToArgb(int format, u32 raw, const u32* palette)
 {
     switch (format) {
-    case rtx_RGB565: return argbFrom565(raw);
+    case rtx_RGB565: return from565(raw);
     case rtx_ARGB1555: return argbFrom1555(raw);
     case rtx_ARGB4444: return argbFrom4444(raw);
     case rtx_ARGB8888: return raw;
@@ -509,11 +509,6 @@ static inline u32 to565(u32 argb, int x, int y, int dither)
         if (b > 255) b = 255;
     }
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-}
-
-static inline u32 from565(u32 p)
-{
-    return 0xFF000000u | expand5(p >> 11 & 31) << 16 | expand6(p >> 5 & 63) << 8 | expand5(p & 31);
 }
 
 // Depth modes: 0 none, 1 less-equal without write, 2 less-equal with write, 3 always with write.
