@@ -51,17 +51,20 @@ static int gLastCopy;
 static u32 expand5(u32 v) { return (v << 3) | (v >> 2); }
 static u32 expand6(u32 v) { return (v << 2) | (v >> 4); }
 
+static inline u32 read16(const u8* row, int x)
+{
+    u16 raw;
+    std::memcpy(&raw, row + 2 * x, 2);
+    return raw;
+}
+
 static u32 readRaw(const RasterTexture* t, int x, int y)
 {
     const u8* row = (const u8*)t->texels + (ptrdiff_t)y * t->pitch;
     switch (t->format) {
     case rtx_RGB565:
     case rtx_ARGB1555:
-    case rtx_ARGB4444: {
-        u16 v;
-        std::memcpy(&v, row + x * 2, 2);
-        return v;
-    }
+    case rtx_ARGB4444: return read16(row, x);
     case rtx_ARGB8888:
     case rtx_XRGB8888: {
         u32 v;
@@ -124,13 +127,6 @@ static void fillKeyTexels(u32* plane, const u8* isKey, int w, int h)
             t = n ? ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | (b + n / 2) / n : 0u;
         }
     }
-}
-
-static inline u32 read16(const u8* row, int x)
-{
-    u16 raw;
-    std::memcpy(&raw, row + 2 * x, 2);
-    return raw;
 }
 
 #if RASTER_SSE2
