@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -455,6 +456,35 @@ TEST(RasterTest, EverySixteenBitTexelConvertsAlikeAtEachSimdLevel)
                                  : format == rtx_ARGB1555 ? 0xFFF70000u
                                                           : 0xFF880000u);
     }
+}
+
+// A texture whose texels change, in place or over more of the same memory, is drawn from its new
+// texels: its copy is refilled, never drawn stale nor overrun.
+TEST(RasterTest, ChangedTextureIsDrawnFromItsNewTexels)
+{
+    std::vector<u32> texels(8 * 8);
+    RasterTexture tex{};
+    tex.texels = texels.data();
+    tex.format = rtx_XRGB8888;
+    const struct {
+        int size;
+        u32 colour;
+    } steps[] = { { 4, 0x112233 }, { 4, 0x445566 }, { 8, 0x778899 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.colour);
+        std::fill(texels.begin(), texels.end(), step.colour);
+        tex.width = tex.height = step.size;
+        tex.pitch = step.size * 4;
+        tex.stamp = gStamp++;
+        Surface s(8, 8, rtg_XRGB8888, 0);
+        RasterState st;
+        raster_DefaultState(&st, &s.target);
+        st.colorOp = rop_TEXTURE;
+        draw(s, st, &tex, quad(0, 0, 8, 8, 0xFFFFFFFF));
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) ASSERT_EQ(s.at(x, y), step.colour) << x << "," << y;
+    }
+    raster_ForgetTexture(texels.data());
 }
 
 TEST(RasterTest, ZAlwaysStillWritesDepth)
