@@ -242,24 +242,21 @@ static const TexCopy* findCopy(const RasterTexture* t, int keyed, int filled)
 {
     u32 key = keyed || filled ? t->colorKey : 0;
     ++gCopyClock;
+    // A texture changed since its copy was made refills that copy's memory (no fresh pages to fault in).
+    int victim = -1;
     for (int k = 0; k < COPY_SLOTS; k++) {
         int i = (gLastCopy + k) % COPY_SLOTS;
         TexCopy* c = &gCopies[i];
-        if (c->data && c->texels == t->texels && c->stamp == t->stamp && c->format == t->format &&
-            c->width == t->width && c->height == t->height && c->pitch == t->pitch && c->palette == t->palette &&
-            c->keyed == keyed && c->filled == filled && c->key == key) {
+        if (!c->data || c->texels != t->texels || c->width != t->width || c->height != t->height || c->keyed != keyed ||
+            c->filled != filled)
+            continue;
+        if (c->stamp == t->stamp && c->format == t->format && c->pitch == t->pitch && c->palette == t->palette &&
+            c->key == key) {
             c->used = gCopyClock;
             gLastCopy = i;
             return c;
         }
-    }
-    // A texture changed since its copy was made refills that copy's memory (no fresh pages to fault in).
-    int victim = -1;
-    for (int i = 0; i < COPY_SLOTS && victim < 0; i++) {
-        const TexCopy& o = gCopies[i];
-        if (o.data && o.texels == t->texels && o.width == t->width && o.height == t->height && o.keyed == keyed &&
-            o.filled == filled)
-            victim = i;
+        if (victim < 0) victim = i;
     }
     u32* data = nullptr;
     if (victim >= 0) {
