@@ -492,10 +492,9 @@ LevelDesc levw_SampleHouse()
     const i32 exitMin[3] = { 12288, -4096, 1024 }, exitMax[3] = { 14336, 8192, 4096 };
     house.zones = { levw_Zone("WJ_1_1_1_270", exitMin, exitMax) };
     house.emitters.clear();
-    for (const char* key : { "POLDER", "SP_FIREBALL", "MANABRUNNEN" })
+    // The town's polder, spell book, fountain and crates to push stay in the town.
+    for (const char* key : { "POLDER", "SP_FIREBALL", "MANABRUNNEN", "CRATE_DRAG" })
         std::erase_if(house.objects, [key](const ObjectPlacement& p) { return std::strcmp(p.key, key) == 0; });
-    // The town's crates to push stay in the town.
-    std::erase_if(house.objects, [](const ObjectPlacement& p) { return std::strcmp(p.key, "CRATE_DRAG") == 0; });
     for (ObjectPlacement& p : house.objects)
         if ((p.flags & plc_KIND) == pkd_ENTRY && p.pos[0] > 8 * 2048 - 4096) p.pos[0] = 10240;
     return house;
