@@ -132,6 +132,18 @@ TEST_F(IceTest, TheMissileAimsAtTheNearestCreatureNotFrozen)
     EXPECT_EQ(m->life, 320);
 }
 
+// Shorter than the hand is high, and far off: the shot comes down onto it from the hand.
+TEST_F(SpellTest, IceShotFallsOntoASmallCreatureFarAhead)
+{
+    GameObject* rat = Creature(7000, 0, 256, 512);
+    spl_CastIce(gHero, 0);
+    GameObject* m = Find(spl_UpdateIce);
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->fallSpeed, 0);   // downwards
+    for (int i = 0; i < 16 && Find(spl_UpdateIce); i++) obj_UpdateAll();
+    EXPECT_TRUE(rat->flagsC & ofc_FROZEN);
+}
+
 TEST_F(IceTest, CubeGivesItsCreatureBackItsOwnSizeAndTheIceDamage)
 {
     const struct {
