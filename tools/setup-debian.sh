@@ -2,7 +2,7 @@
 # Installs every package the project needs on Debian 12 (as root, or through sudo).
 set -euo pipefail
 packages=(
-    cmake g++ ninja-build pkg-config
+    cmake g++ make ninja-build pkg-config
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev fonts-liberation
