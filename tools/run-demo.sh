@@ -70,6 +70,9 @@ started=$(mktemp)
 trap 'rm -f "$started"' EXIT
 root=$PWD
 cd "$QUILLHAVEN_HOME"
+echo "data folder: $QUILLHAVEN_DATA"
+echo "user folder (settings, config, saves, screenshots): $QUILLHAVEN_HOME"
+echo "the keys, the mouse and the joystick: README.md, \"How to play\""
 rc=0
 "$root/$bin/quillhaven" || rc=$?
 echo "quillhaven ended with $rc (${QUILLHAVEN_FRAMES:+$QUILLHAVEN_FRAMES frames, }data $QUILLHAVEN_DATA, user folder $QUILLHAVEN_HOME)"
