@@ -9,10 +9,13 @@ set -euo pipefail
 # Prints the targets of the links of one document, one a line as "line:target".
 targets() {
     local file=$1
-    # inline links, then reference definitions; code spans and blocks are skipped
+    # inline links, then reference definitions; code spans and blocks are skipped. An indented line
+    # is code after a blank line or more code, else it continues a list item.
     awk '
         /^[[:space:]]*```/ { fence = !fence; next }
-        fence || /^    / { next }
+        fence { next }
+        /^    / && (blank || code) { code = 1; blank = 0; next }
+        { code = 0; blank = /^[[:space:]]*$/ }
         {
             line = $0
             gsub(/`[^`]*`/, "", line)
@@ -77,6 +80,8 @@ A [gone file](docs/gone.md) and a [web page](https://example.org/x).
 
     [not a link either](nowhere.md)
 [ref]: docs/missing.md
+- a list item whose second line
+    has a [broken link](docs/none.md)
 EOF
     cat >"$tmp/repo/docs/tour.md" <<'EOF'
 Back to [the README](../README.md); out of the tree: [up](../../outside.md), [root](/etc/hosts).
@@ -85,11 +90,12 @@ EOF
     local expected="README.md:2:
 README.md:2:
 README.md:6:
+README.md:8:
 docs/tour.md:1:
 docs/tour.md:1:"
     local got
     got=$(sed -E 's/^([^:]*:[0-9]+:).*/\1/' <<<"$out")
-    if [[ $rc -ne 5 || $got != "$expected" ]]; then
+    if [[ $rc -ne 6 || $got != "$expected" ]]; then
         echo "the link check missed or invented a broken link:"
         echo "$out"
         return 1
