@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "audio/voice.h"
+#include "compat/mss.h"
 #include "foundation/bytes.h"
 #include "shell/datafile.h"
 #include "shell/settings.h"
@@ -88,6 +89,7 @@ void spc_Play(const char* clip)
     if (!e || !ReadClip(*e)) return;
     u8 key = SPEECH_KEY_START;
     for (u32 i = 0; i < e->size; i++) sClip[i] ^= key++;
+    mss_SetImageBytes(sClip, e->size);   // what is left of an earlier clip behind it is not read
     snd_PlayStream(sClip, clip, 127, STREAM_SPEECH);
 }
 

@@ -88,7 +88,10 @@ static void Unqueue(HSAMPLE h)
 
 static void ReleaseState(SoundVoiceState& s)
 {
-    if (s.data && !s.owned) std::free(s.data);
+    if (s.data && !s.owned) {
+        mss_SetImageBytes(s.data, 0);
+        std::free(s.data);
+    }
     s = SoundVoiceState{};
 }
 
@@ -327,6 +330,7 @@ static void* LoadFile(const char* file, int* result)
         std::free(data);
         return nullptr;
     }
+    mss_SetImageBytes(data, u32(size));   // the image is read no further than the file
     *result = int(4 * size);
     return data;
 }

@@ -95,8 +95,14 @@ void AIL_init_sample(HSAMPLE sample);
 void AIL_set_sample_type(HSAMPLE sample, S32 format, U32 flags);
 void AIL_set_sample_address(HSAMPLE sample, const void* data, U32 bytes);   // copied
 // A WAV image in memory (PCM 8 or 16 bit, mono or stereo, IMA ADPCM), decoded into a copy;
-// 1 on success, 0 for an image it cannot read.
+// 1 on success, 0 for an image it cannot read. Where the real library trusts the image's RIFF
+// size, this one reads no further than the bytes last told for that address (mss_SetImageBytes),
+// and refuses an image it was not told of.
 S32 AIL_set_sample_file(HSAMPLE sample, const void* image, S32 block);
+// Ours, not the library's: the image at `image` holds `bytes` bytes (the file or clip the caller
+// read into it). Told again for the same address, the newer length counts; 0 forgets the image
+// (its buffer is freed).
+void mss_SetImageBytes(const void* image, U32 bytes);
 void AIL_set_sample_loop_count(HSAMPLE sample, S32 count);   // 0 endless, n plays n times
 void AIL_set_sample_playback_rate(HSAMPLE sample, S32 rate);
 void AIL_set_sample_volume(HSAMPLE sample, S32 volume);       // 0..127

@@ -121,6 +121,16 @@ struct Library {
 };
 Library gLib;
 
+// The bytes behind the file images the game told of (it keeps at most the music, a jingle or clip
+// interrupting it, and a speech clip alive at once).
+constexpr int MAX_IMAGES = 8;
+struct ImageBytes {
+    const void* image;
+    U32 bytes;
+};
+ImageBytes gImages[MAX_IMAGES];
+int gNextImage;   // taken when no slot is free
+
 bool AnyDriver()
 {
     for (const MssDriver& d : gLib.drivers)
@@ -635,13 +645,31 @@ void AIL_set_sample_address(HSAMPLE sample, const void* data, U32 bytes)
     SetData(v, data, data ? bytes : 0, v.channels, v.bits, 0);
 }
 
+void mss_SetImageBytes(const void* image, U32 bytes)
+{
+    if (!image) return;
+    ImageBytes* slot = nullptr;
+    for (ImageBytes& i : gImages)
+        if (i.image == image) slot = &i;
+    for (ImageBytes& i : gImages)
+        if (!slot && !i.image) slot = &i;
+    if (!slot) {
+        slot = &gImages[gNextImage];
+        gNextImage = (gNextImage + 1) % MAX_IMAGES;
+    }
+    *slot = bytes ? ImageBytes{ image, bytes } : ImageBytes{};
+}
+
 S32 AIL_set_sample_file(HSAMPLE sample, const void* image, S32)
 {
     if (!ValidSample(sample)) return 0;
     Sync();
     WavSound wav;
     Voice& v = sample->v;
-    if (!image || !wav_Decode(image, &wav)) {
+    U32 bytes = 0;   // an image nobody told the length of is not read
+    for (const ImageBytes& i : gImages)
+        if (image && i.image == image) bytes = i.bytes;
+    if (!image || !wav_Decode(image, bytes, &wav)) {
         SetData(v, nullptr, 0, v.channels, v.bits, 0);
         return 0;
     }

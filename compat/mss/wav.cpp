@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t MAX_IMAGE = 256u << 20;   // a RIFF size above this is not trusted
-
-
 std::uint32_t Get32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t Get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
@@ -89,14 +86,15 @@ bool DecodeIma(const std::uint8_t* data, std::uint32_t size, int channels, std::
 
 }   // namespace
 
-bool wav_Decode(const void* image, WavSound* out)
+bool wav_Decode(const void* image, std::uint32_t bytes, WavSound* out)
 {
     *out = {};
     const std::uint8_t* p = static_cast<const std::uint8_t*>(image);
-    if (!p || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
+    if (!p || bytes < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
     std::uint32_t riff = Get32(p + 4);
-    if (riff < 4 || riff > MAX_IMAGE) return false;
-    std::uint32_t end = riff + 8;
+    if (riff < 4) return false;
+    // A RIFF size past the bytes handed over is cut to them: the file ends there.
+    std::uint32_t end = riff > bytes - 8 ? bytes : riff + 8;
     const std::uint8_t *fmt = nullptr, *data = nullptr;
     std::uint32_t fmtSize = 0, dataSize = 0, factFrames = 0xFFFFFFFFu;
     for (std::uint32_t at = 12; at + 8 <= end;) {

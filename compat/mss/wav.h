@@ -11,6 +11,7 @@ struct WavSound {
     std::vector<std::uint8_t> pcm;
 };
 
-// The image's RIFF size bounds every chunk; false for anything but PCM 8/16 or IMA ADPCM with
-// one or two channels, or an image without sound.
-bool wav_Decode(const void* image, WavSound* out);
+// Reads no further than `bytes` (the image's RIFF size, when smaller, bounds the chunks further);
+// false for an image under 12 bytes, anything but PCM 8/16 or IMA ADPCM with one or two channels,
+// or an image without sound.
+bool wav_Decode(const void* image, std::uint32_t bytes, WavSound* out);

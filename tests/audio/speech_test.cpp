@@ -66,6 +66,21 @@ TEST_F(SpeechTest, ASecondClipReplacesTheFirstFromItsStart)
     EXPECT_EQ(AIL_sample_status(Speech()), SMP_DONE);
 }
 
+TEST_F(SpeechTest, AClipIsReadNoFurtherThanItsOwnBytes)
+{
+    // SHORT's RIFF and data sizes claim 4 s, but the clip holds 100 ms: the 3 s clip read into the
+    // same buffer before it must not be heard after it.
+    Bytes shortClip = Clip(100);
+    byt_Put32(shortClip.data() + 4, 36 + 8000);
+    byt_Put32(shortClip.data() + 40, 8000);
+    WriteData("SPC\\DREAMER.PCK",
+              sndw_BuildSpeechPack({ { "LONG", Clip(3000) }, { "SHORT", shortClip } }, SPEECH_KEY_START));
+    Play("LONG");
+    Play("SHORT");
+    AIL_set_sample_position(Speech(), 0xFFFFFF);
+    EXPECT_EQ(AIL_sample_position(Speech()), 200u);
+}
+
 TEST_F(SpeechTest, NothingIsLoadedAtSpeechVolumeZero)
 {
     WriteData("SPC\\DREAMER.PCK", sndw_BuildSpeechPack({ { "HELLO", Clip(1000) } }, SPEECH_KEY_START));

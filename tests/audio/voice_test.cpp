@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compat/mss.h"
+#include "foundation/bytes.h"
 #include "tools/wav_writer.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST_F(VoiceTest, SpeechStartsAtFullLevelPlaysOnceAndStaysTheCallersData)
     snd_SetVolumes(127, 127, 90);
     static Bytes clip;
     clip = wavw_BuildPcm(1, 1000, 16, Bytes(200, 1));
+    mss_SetImageBytes(clip.data(), u32(clip.size()));   // as the speech pack tells of its clips
     EXPECT_EQ(snd_PlayStream(clip.data(), "HELLO", 127, 1), 0);
     snd_Update(16);
     snd_UpdateStreams();
@@ -118,6 +120,18 @@ TEST_F(VoiceTest, SpeechStartsAtFullLevelPlaysOnceAndStaysTheCallersData)
     snd_UpdateStreams();
     EXPECT_EQ(AIL_sample_status(Stream(1)), SMP_DONE);            // ended; the buffer was not freed
     EXPECT_EQ(snd_PlayStream(clip.data(), "HELLO", 127, 2), 0);   // no third stream
+}
+
+TEST_F(VoiceTest, AMusicFileIsReadNoFurtherThanItsEnd)
+{
+    Bytes image = wavw_BuildPcm(1, 1000, 16, Bytes(400, 1));   // its sizes claim 256 MB
+    byt_Put32(image.data() + 4, 256u << 20);
+    byt_Put32(image.data() + 40, (256u << 20) - 36);
+    WriteData("MUS\\TOWN.WAV", image);
+    snd_OpenDriver(4, 16);
+    snd_PlayStream(nullptr, "MUS\\TOWN.WAV", 127, 0);
+    AIL_set_sample_position(Stream(0), 0xFFFFFF);
+    EXPECT_EQ(AIL_sample_position(Stream(0)), 400u);
 }
 
 TEST_F(VoiceTest, AStreamThatCannotBeLoadedLeavesTheMusicPlaying)

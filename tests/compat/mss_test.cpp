@@ -12,6 +12,7 @@
 
 #include "compat/dsound.h"
 #include "compat/openal.h"
+#include "foundation/bytes.h"
 #include "tools/wav_writer.h"
 
 namespace {
@@ -149,21 +150,33 @@ TEST_F(MssTest, ReadsWavImagesAndCountsDecodedBytes)
     std::vector<i16> ramp(2000);
     for (size_t i = 0; i < ramp.size(); i++) ramp[i] = i16(i * 16 - 16000);
     Bytes pcm8(400, 0x80);
+    Bytes past = wavw_BuildPcm(1, 8000, 16, Bytes(300, 1));   // says 256 MB: read up to its end only
+    byt_Put32(past.data() + 4, 256u << 20);
+    byt_Put32(past.data() + 40, (256u << 20) - 36);
     std::vector<Case> cases = {
         { "pcm 8-bit stereo", wavw_BuildPcm(2, 8000, 8, pcm8), 400 },
         { "ima adpcm mono", wavw_BuildImaAdpcm(1, 8000, ramp, 256), 4000 },
         { "ima adpcm stereo", wavw_BuildImaAdpcm(2, 8000, ramp, 512), 4000 },
+        { "riff size past the bytes", past, 300 },
     };
     for (const Case& c : cases) {
         HSAMPLE s = AIL_allocate_sample_handle(driver);
+        mss_SetImageBytes(c.image.data(), U32(c.image.size()));
         ASSERT_EQ(AIL_set_sample_file(s, c.image.data(), 0), 1) << c.what;
         AIL_set_sample_position(s, 0xFFFFFF);
         EXPECT_EQ(AIL_sample_position(s), c.decodedBytes) << c.what;
         AIL_release_sample_handle(s);
     }
-    Bytes junk(64, 'x');
+    // Refused: junk, an image under 12 bytes, one nobody told the length of, one forgotten.
+    Bytes junk(64, 'x'), tiny = { 'R', 'I', 'F', 'F', 4, 0, 0, 0 };
+    Bytes untold = wavw_BuildPcm(1, 8000, 16, Bytes(300, 1)), forgotten = untold;
+    mss_SetImageBytes(junk.data(), U32(junk.size()));
+    mss_SetImageBytes(tiny.data(), U32(tiny.size()));
+    mss_SetImageBytes(forgotten.data(), U32(forgotten.size()));
+    mss_SetImageBytes(forgotten.data(), 0);
     HSAMPLE s = AIL_allocate_sample_handle(driver);
-    EXPECT_EQ(AIL_set_sample_file(s, junk.data(), 0), 0);
+    for (const Bytes* image : { &junk, &tiny, &untold, &forgotten })
+        EXPECT_EQ(AIL_set_sample_file(s, image->data(), 0), 0) << image->size();
     AIL_resume_sample(s);
     EXPECT_EQ(AIL_sample_status(s), SMP_DONE);   // nothing to play ends at once
 }
