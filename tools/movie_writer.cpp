@@ -15,13 +15,23 @@ extern "C" {
 #include <iterator>
 #include <unistd.h>
 
+static bool Small(const MovieDesc& m, int frame) { return frame >= m.smallFrom && frame < m.smallTo; }
+
+void movw_FrameSize(const MovieDesc& m, int frame, int* width, int* height)
+{
+    *width = Small(m, frame) ? m.width / 2 : m.width;
+    *height = Small(m, frame) ? m.height / 2 : m.height;
+}
+
 u32 movw_PixelAt(const MovieDesc& m, int frame, int x, int y)
 {
     // A background of the movie's colour that brightens frame by frame, and a white square that
     // moves across.
     int r = (m.colour >> 16) & 255, g = (m.colour >> 8) & 255, b = m.colour & 255;
     int lift = frame * 4 > 60 ? 60 : frame * 4;
-    int size = m.height / 4, left = (frame * 8) % (m.width > size ? m.width - size : 1), top = m.height / 2 - size / 2;
+    int width, height;
+    movw_FrameSize(m, frame, &width, &height);
+    int size = height / 4, left = (frame * 8) % (width > size ? width - size : 1), top = height / 2 - size / 2;
     if (x >= left && x < left + size && y >= top && y < top + size) return 0xFFFFFF;
     auto up = [&](int c) { return c + lift > 255 ? 255 : c + lift; };
     return u32(up(r) << 16 | up(g) << 8 | up(b));
@@ -41,28 +51,37 @@ static bool Encode(AVCodecContext* c, AVFrame* frame, AVStream* st, AVFormatCont
     return ok;
 }
 
+// A video encoder for frames of w x h in the given format.
+static AVCodecContext* OpenVideo(const AVCodec* codec, const MovieDesc& m, int w, int h, AVPixelFormat format,
+                                 const AVFormatContext* f)
+{
+    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!c) return nullptr;
+    c->width = w;
+    c->height = h;
+    c->pix_fmt = format;
+    c->time_base = AVRational{ 1, m.fps };
+    c->framerate = AVRational{ m.fps, 1 };
+    c->gop_size = 1;
+    if (f->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(c, codec, nullptr) != 0) avcodec_free_context(&c);
+    return c;
+}
+
 static bool WriteFile(const MovieDesc& m, const char* path)
 {
     AVFormatContext* f = nullptr;
     if (avformat_alloc_output_context2(&f, nullptr, "matroska", path) < 0 || !f) return false;
     bool ok = true;
-    const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
+    bool png = m.smallTo > m.smallFrom;
+    const AVCodec* vcodec = avcodec_find_encoder(png ? AV_CODEC_ID_PNG : AV_CODEC_ID_FFV1);
     AVStream* vs = avformat_new_stream(f, nullptr);
-    AVCodecContext* vc = vcodec ? avcodec_alloc_context3(vcodec) : nullptr;
+    AVCodecContext* vc = OpenVideo(vcodec, m, m.width, m.height, png ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_0RGB32, f);
+    AVCodecContext* small = png ? OpenVideo(vcodec, m, m.width / 2, m.height / 2, AV_PIX_FMT_RGBA, f) : nullptr;
     AVCodecContext* ac = nullptr;
     AVStream* as = nullptr;
-    ok = vs && vc;
-    if (ok) {
-        vc->width = m.width;
-        vc->height = m.height;
-        vc->pix_fmt = AV_PIX_FMT_0RGB32;
-        vc->time_base = AVRational{ 1, m.fps };
-        vc->framerate = AVRational{ m.fps, 1 };
-        vc->gop_size = 1;
-        if (f->oformat->flags & AVFMT_GLOBALHEADER) vc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        ok = avcodec_open2(vc, vcodec, nullptr) == 0 && avcodec_parameters_from_context(vs->codecpar, vc) >= 0;
-        if (ok) vs->time_base = vc->time_base;
-    }
+    ok = vs && vc && (!png || small) && avcodec_parameters_from_context(vs->codecpar, vc) >= 0;
+    if (ok) vs->time_base = vc->time_base;
     if (ok && m.sound) {
         const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         as = avformat_new_stream(f, nullptr);
@@ -83,22 +102,29 @@ static bool WriteFile(const MovieDesc& m, const char* path)
     AVFrame* frame = av_frame_alloc();
     ok = ok && frame;
     for (int i = 0; ok && i < m.frames; i++) {
-        frame->format = vc->pix_fmt;
-        frame->width = m.width;
-        frame->height = m.height;
+        AVCodecContext* c = png && Small(m, i) ? small : vc;
+        frame->format = c->pix_fmt;
+        frame->width = c->width;
+        frame->height = c->height;
         ok = av_frame_get_buffer(frame, 0) >= 0 && av_frame_make_writable(frame) >= 0;
-        for (int y = 0; ok && y < m.height; y++) {
+        for (int y = 0; ok && y < c->height; y++) {
             u8* row = frame->data[0] + y * frame->linesize[0];
-            for (int x = 0; x < m.width; x++) {
-                u32 c = movw_PixelAt(m, i, x, y);
-                row[4 * x + 0] = u8(c), row[4 * x + 1] = u8(c >> 8), row[4 * x + 2] = u8(c >> 16), row[4 * x + 3] = 0;
+            for (int x = 0; x < c->width; x++) {
+                u32 v = movw_PixelAt(m, i, x, y);
+                u8 red = u8(v >> 16), green = u8(v >> 8), blue = u8(v);
+                if (c->pix_fmt == AV_PIX_FMT_RGB24)
+                    row[3 * x] = red, row[3 * x + 1] = green, row[3 * x + 2] = blue;
+                else if (c->pix_fmt == AV_PIX_FMT_RGBA)
+                    row[4 * x] = red, row[4 * x + 1] = green, row[4 * x + 2] = blue, row[4 * x + 3] = 255;
+                else
+                    row[4 * x] = blue, row[4 * x + 1] = green, row[4 * x + 2] = red, row[4 * x + 3] = 0;
             }
         }
         frame->pts = i;
-        ok = ok && Encode(vc, frame, vs, f);
+        ok = ok && Encode(c, frame, vs, f);
         av_frame_unref(frame);
     }
-    ok = ok && Encode(vc, nullptr, vs, f);
+    ok = ok && Encode(vc, nullptr, vs, f) && (!small || Encode(small, nullptr, vs, f));
     if (ok && ac) {
         int total = 22050 * m.frames / m.fps, chunk = 1024;
         for (int at = 0; ok && at < total; at += chunk) {
@@ -120,6 +146,7 @@ static bool WriteFile(const MovieDesc& m, const char* path)
     if (ok) ok = av_write_trailer(f) >= 0;
     av_frame_free(&frame);
     avcodec_free_context(&vc);
+    avcodec_free_context(&small);
     avcodec_free_context(&ac);
     if (f->pb) avio_closep(&f->pb);
     avformat_free_context(f);

@@ -35,12 +35,12 @@ struct BinkPlayer {
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     int videoStream = -1;
-    AVFrame* frame = nullptr;   // the decoded current frame
+    AVFrame* frame = nullptr;   // the decoded current frame (the last one after the end)
+    AVFrame* next = nullptr;    // where the next frame is decoded
     AVPacket* packet = nullptr;
     std::uint32_t decoded = 0;   // number of the frame in `frame`
     bool ended = false;
-    SwsContext* scaler = nullptr;
-    int scalerFormat = -1;
+    SwsContext* scaler = nullptr;   // for the current frame's size and format
     std::vector<std::uint8_t> converted;
     double frameMicros = 1000000.0 / 30;
     std::uint64_t start = 0;
@@ -75,19 +75,28 @@ bool OpenDecoder(BinkPlayer* p, const char* path)
     return avcodec_open2(p->video, codec, nullptr) == 0;
 }
 
-// The next frame of the video stream into p->frame; false at the end.
+// A decoded frame becomes the current one.
+bool Take(BinkPlayer* p)
+{
+    av_frame_unref(p->frame);
+    av_frame_move_ref(p->frame, p->next);
+    return true;
+}
+
+// The next frame of the video stream into p->frame; false at the end, which keeps the last frame
+// (a container may count more frames than decode).
 bool DecodeNext(BinkPlayer* p)
 {
     while (!p->ended) {
-        int r = avcodec_receive_frame(p->video, p->frame);
-        if (r == 0) return true;
+        int r = avcodec_receive_frame(p->video, p->next);
+        if (r == 0) return Take(p);
         if (r != AVERROR(EAGAIN)) {
             p->ended = true;
             break;
         }
         if (av_read_frame(p->format, p->packet) < 0) {
             avcodec_send_packet(p->video, nullptr);   // drain
-            if (avcodec_receive_frame(p->video, p->frame) == 0) return true;
+            if (avcodec_receive_frame(p->video, p->next) == 0) return Take(p);
             p->ended = true;
             break;
         }
@@ -227,10 +236,12 @@ HBINK BinkOpen(const char* name, std::uint32_t)
     if (!name || cf_ResolveRead(name, path, sizeof path) != 1) return nullptr;
     BinkPlayer* p = new BinkPlayer;
     p->frame = av_frame_alloc();
+    p->next = av_frame_alloc();
     p->packet = av_packet_alloc();
-    if (!p->frame || !p->packet || !OpenDecoder(p, path) || !DecodeNext(p)) {
+    if (!p->frame || !p->next || !p->packet || !OpenDecoder(p, path) || !DecodeNext(p)) {
         CloseDecoder(p);
         av_frame_free(&p->frame);
+        av_frame_free(&p->next);
         av_packet_free(&p->packet);
         delete p;
         return nullptr;
@@ -255,6 +266,7 @@ void BinkClose(HBINK movie)
     sws_freeContext(p->scaler);
     CloseDecoder(p);
     av_frame_free(&p->frame);
+    av_frame_free(&p->next);
     av_packet_free(&p->packet);
     delete p;
     delete movie;
@@ -314,13 +326,10 @@ std::int32_t BinkCopyToBuffer(HBINK movie, void* dest, std::int32_t pitch, std::
     AVPixelFormat format = PixelFormat(flags);
     if (format == AV_PIX_FMT_NONE) return -1;
     int w = p->frame->width, h = p->frame->height, bpp = BytesPerPixel(flags);
-    if (!p->scaler || p->scalerFormat != format) {
-        sws_freeContext(p->scaler);
-        p->scaler =
-            sws_getContext(w, h, AVPixelFormat(p->frame->format), w, h, format, SWS_POINT, nullptr, nullptr, nullptr);
-        p->scalerFormat = format;
-        if (!p->scaler) return -1;
-    }
+    // Frames may change size or format within a stream: the scaler follows the frame.
+    p->scaler = sws_getCachedContext(p->scaler, w, h, AVPixelFormat(p->frame->format), w, h, format, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
+    if (!p->scaler) return -1;
     p->converted.resize(size_t(w) * h * bpp);
     std::uint8_t* planes[4] = { p->converted.data(), nullptr, nullptr, nullptr };
     int strides[4] = { w * bpp, 0, 0, 0 };

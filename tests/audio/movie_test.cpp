@@ -2,6 +2,7 @@
 // from the window) on surfaces of its own, and the sound around a movie, on the stepped clock.
 #include "audio_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/movie.h"
@@ -243,6 +244,38 @@ TEST_F(MovieTest, WhatCannotPlayGivesZeroAtOnce)
     EXPECT_EQ(gEffectsVolume, 100);
     EXPECT_EQ(gMusicVolume, 70);
     EXPECT_EQ(gSpeechVolume, 50);
+}
+
+TEST_F(MovieTest, EachFrameIsConvertedAtItsOwnSizeAndTheLastStaysAfterTheEnd)
+{
+    // Frames 3 and 4 shrink to 80 x 60 with alpha; the sixth does not decode (its image header is
+    // spoilt), so the file counts one frame more than it gives.
+    MovieDesc m{ .name = "SHIFT", .width = 160, .height = 120, .frames = 6, .fps = 15, .sound = false,
+                 .colour = 0x406080, .smallFrom = 2, .smallTo = 4 };
+    Bytes b = movw_Build(m);
+    const u8 png[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    auto last = std::find_end(b.begin(), b.end(), png, png + 8);
+    ASSERT_NE(last, b.end());
+    std::memcpy(&*last + 12, "JUNK", 4);
+    WriteData("MOV\\SHIFT.BIK", b);
+    HBINK movie = BinkOpen("MOV\\SHIFT.BIK", 0);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->Frames, 6u);
+    std::vector<u32> screen(160 * 120);
+    for (u32 n = 1; n <= 6; n++) {
+        ASSERT_EQ(movie->FrameNum, n);
+        BinkDoFrame(movie);
+        std::fill(screen.begin(), screen.end(), 0u);
+        ASSERT_EQ(BinkCopyToBuffer(movie, screen.data(), 160 * 4, 120, 0, 0, BINKSURFACE32), 0) << n;
+        int frame = n < 6 ? int(n) - 1 : 4, w, h;
+        movw_FrameSize(m, frame, &w, &h);
+        for (int y = 0; y < h; y += 7)
+            for (int x = 0; x < w; x += 5)
+                ASSERT_EQ(screen[size_t(y) * 160 + size_t(x)] & 0xFFFFFF, movw_PixelAt(m, frame, x, y))
+                    << "frame " << n << " at " << x << ", " << y;
+        BinkNextFrame(movie);
+    }
+    BinkClose(movie);
 }
 
 TEST_F(MovieTest, ClosingTheWindowEndsTheMovie)
