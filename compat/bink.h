@@ -1,5 +1,6 @@
-// compat/bink.h — our stand-in for the movie library's Bink calls, over FFmpeg: a movie is any file
-// FFmpeg can open and decode (found by its content, whatever its name), frames numbered from 1,
+// compat/bink.h — our stand-in for the movie library's Bink calls, over FFmpeg: a movie is a plain
+// Matroska or Bink file (found by its content, whatever its name; anything else is refused with a
+// line on standard error), frames numbered from 1,
 // paced by the sound clock of compat/openal.h, copied into 16- or 32-bit surfaces, its sound played
 // through OpenAL.
 #pragma once
@@ -31,7 +32,7 @@ std::int32_t BinkDDSurfaceType(void* surface);   // an IDirectDrawSurface
 // Movies opened from now on play their sound through the system open() gives for param.
 std::int32_t BinkSetSoundSystem(BINKSNDSYSOPEN open, void* param);
 BinkSoundSystem* BinkOpenDirectSound(void* directSound);
-HBINK BinkOpen(const char* name, std::uint32_t flags);   // null: missing, unreadable or undecodable
+HBINK BinkOpen(const char* name, std::uint32_t flags);   // null: missing, refused, unreadable or undecodable
 void BinkClose(HBINK movie);
 void BinkSetVolume(HBINK movie, std::int32_t volume);   // 32768 = as recorded
 // Non-zero while it is not yet time for the current frame.

@@ -18,7 +18,10 @@ extern "C" {
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -62,9 +65,25 @@ void CloseDecoder(BinkPlayer* p)
     if (p->format) avformat_close_input(&p->format);
 }
 
-bool OpenDecoder(BinkPlayer* p, const char* path)
+// Only the containers of the game's movies (Matroska as mkdata writes them, and Bink) and only
+// the file itself: no playlist or other demuxer that would open further files or addresses.
+bool OpenInput(AVFormatContext** f, const char* path)
 {
-    if (avformat_open_input(&p->format, path, nullptr, nullptr) < 0) return false;
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "matroska,bink", 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int level = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);   // the refusal is said in our own line
+    int r = avformat_open_input(f, path, nullptr, &options);
+    av_log_set_level(level);
+    av_dict_free(&options);
+    return r >= 0;
+}
+
+bool OpenDecoder(BinkPlayer* p)
+{
     if (avformat_find_stream_info(p->format, nullptr) < 0) return false;
     const AVCodec* codec = nullptr;
     p->videoStream = av_find_best_stream(p->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -110,7 +129,7 @@ bool DecodeNext(BinkPlayer* p)
 std::uint32_t Survey(const char* path, int videoIndex, std::vector<std::int16_t>* sound)
 {
     AVFormatContext* f = nullptr;
-    if (avformat_open_input(&f, path, nullptr, nullptr) < 0) return 0;
+    if (!OpenInput(&f, path)) return 0;
     std::uint32_t frames = 0;
     AVCodecContext* audio = nullptr;
     SwrContext* swr = nullptr;
@@ -238,7 +257,9 @@ HBINK BinkOpen(const char* name, std::uint32_t)
     p->frame = av_frame_alloc();
     p->next = av_frame_alloc();
     p->packet = av_packet_alloc();
-    if (!p->frame || !p->next || !p->packet || !OpenDecoder(p, path) || !DecodeNext(p)) {
+    bool refused = p->frame && p->next && p->packet && !OpenInput(&p->format, path);
+    if (refused) std::fprintf(stderr, "Movie \"%s\" refused: not a plain Matroska or Bink file\n", name);
+    if (refused || !p->frame || !p->next || !p->packet || !OpenDecoder(p) || !DecodeNext(p)) {
         CloseDecoder(p);
         av_frame_free(&p->frame);
         av_frame_free(&p->next);

@@ -278,6 +278,29 @@ TEST_F(MovieTest, EachFrameIsConvertedAtItsOwnSizeAndTheLastStaysAfterTheEnd)
     BinkClose(movie);
 }
 
+TEST_F(MovieTest, OnlyMatroskaAndBinkFilesAreOpened)
+{
+    // A playlist named like a movie that would play another file of the machine.
+    MovieDesc m = Movie("TEN", 64, 48, 10);
+    WriteData("OTHER.mkv", movw_Build(m));
+    std::string list = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + (dir / "OTHER.mkv").string() + "\n#EXT-X-ENDLIST\n";
+    WriteData("MOV\\LIST.BIK", Bytes(list.begin(), list.end()));
+    std::filesystem::create_directories(dir / "MOV" / "DIR.BIK");
+    for (const char* name : { "MOV\\LIST.BIK", "MOV\\DIR.BIK" }) {
+        testing::internal::CaptureStderr();
+        HBINK movie = BinkOpen(name, 0);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(movie, nullptr) << name;
+        BinkClose(movie);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+    }
+    HBINK movie = BinkOpen("MOV\\TEN.BIK", 0);   // the game's own movies still open
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->Frames, 10u);
+    BinkClose(movie);
+}
+
 TEST_F(MovieTest, ClosingTheWindowEndsTheMovie)
 {
     Movie("TEN", 64, 48, 10);
