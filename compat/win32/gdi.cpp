@@ -674,13 +674,13 @@ static void Fill(HRGN r, const RECT& rect)
     LONG right = rect.right < r->box.right ? rect.right : r->box.right;
     LONG top = rect.top > r->box.top ? rect.top : r->box.top;
     LONG bottom = rect.bottom < r->box.bottom ? rect.bottom : r->box.bottom;
+    if (left >= right) return;
     LONG width = r->box.right - r->box.left;
-    for (LONG y = top; y < bottom; y++)
-        for (LONG x = left; x < right; x++) {
-            u8& m = r->mask[size_t(y - r->box.top) * size_t(width) + size_t(x - r->box.left)];
-            r->count += !m;
-            m = 1;
-        }
+    for (LONG y = top; y < bottom; y++) {
+        u8* m = r->mask + size_t(y - r->box.top) * size_t(width) + size_t(left - r->box.left);
+        r->count += long(std::count(m, m + (right - left), u8(0)));
+        std::memset(m, 1, size_t(right - left));
+    }
 }
 
 // Sizes beyond this are refused (a region's mask has one byte a point).
@@ -689,12 +689,25 @@ static int SaneBox(LONG left, LONG top, LONG right, LONG bottom)
     return left >= -16384 && top >= -16384 && right <= 16384 && bottom <= 16384;
 }
 
+// A region counts from its window's top-left corner, and no window here is larger than this: what
+// lies outside can never be shown, so it is not kept.
+constexpr LONG REGION_REACH = 4096;
+
+static RECT WithinReach(RECT r)
+{
+    r.left = std::clamp<LONG>(r.left, 0, REGION_REACH);
+    r.top = std::clamp<LONG>(r.top, 0, REGION_REACH);
+    r.right = std::clamp<LONG>(r.right, 0, REGION_REACH);
+    r.bottom = std::clamp<LONG>(r.bottom, 0, REGION_REACH);
+    return r;
+}
+
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (!SaneBox(left, top, right, bottom)) return nullptr;
-    RECT box{ left, top, right, bottom };
+    RECT box = WithinReach(RECT{ left, top, right, bottom });
     HRGN r = NewRegion(box);
     if (r && r->mask) Fill(r, box);
     return r;
@@ -713,6 +726,8 @@ HRGN ExtCreateRegion(const XFORM*, DWORD size, const RGNDATA* data)
         std::memcpy(&r, rects + i * sizeof(RECT), sizeof r);
         if (r.right <= r.left || r.bottom <= r.top) continue;
         if (!SaneBox(r.left, r.top, r.right, r.bottom)) return nullptr;
+        r = WithinReach(r);
+        if (r.right <= r.left || r.bottom <= r.top) continue;
         if (box.right <= box.left) {
             box = r;
             continue;

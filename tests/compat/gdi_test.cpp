@@ -1,11 +1,13 @@
 // tests/compat/gdi_test.cpp — the GDI stand-in: bitmaps, BitBlt, text and regions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "compat/wingdi.h"
+#include "foundation/bytes.h"
 #include "tools/archive_writer.h"
 #include "tools/skin_writer.h"
 
@@ -117,6 +119,27 @@ TEST_F(GdiTest, RegionsCombineAndRefuseShortData)
               nullptr);
     EXPECT_EQ(ExtCreateRegion(nullptr, 8, reinterpret_cast<const RGNDATA*>(block.data())), nullptr);
     for (HRGN r : { a, b, point, fromData }) EXPECT_TRUE(DeleteObject(r));
+}
+
+TEST_F(GdiTest, AHugeRegionKeepsOnlyWhatAWindowCanShow)
+{
+    // 48 bytes: one rectangle of 32,768 x 32,768 points, of which a window shows what lies right
+    // of and below its corner.
+    u8 one = 1;
+    Bytes block = skw_RegionData(1, 1, &one);
+    ASSERT_EQ(block.size(), 48u);
+    for (int i = 0; i < 4; i++) byt_Put32(block.data() + 32 + 4 * i, u32(i < 2 ? -16384 : 16384));
+    auto start = std::chrono::steady_clock::now();
+    HRGN huge = ExtCreateRegion(nullptr, DWORD(block.size()), reinterpret_cast<const RGNDATA*>(block.data()));
+    HRGN rect = CreateRectRgn(-16384, -16384, 16384, 16384);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+    for (HRGN r : { huge, rect }) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(PtInRegion(r, 0, 0));
+        EXPECT_TRUE(PtInRegion(r, 641, 481));
+        EXPECT_TRUE(DeleteObject(r));
+    }
 }
 
 TEST_F(GdiTest, DrawTextCentresEachLine)
