@@ -142,7 +142,11 @@ FoundIn ResolveReadName(const GameName& name, std::string* out)
 
 int MakeFolder(const std::string& path)
 {
-    return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
+    if (::mkdir(path.c_str(), 0777) == 0) return 1;
+    if (errno != EEXIST) return 0;
+    if (IsFolder(path)) return 1;
+    errno = ENOTDIR;   // a file stands where the folder should be
+    return 0;
 }
 
 // The host folders along an absolute or relative host path, made when missing.

@@ -79,6 +79,13 @@ static Handle* HandleOf(HANDLE handle, HandleKind kind)
     return nullptr;
 }
 
+// The lock file cannot be made: the program ends without a window, so say where and why.
+static void SayUserFolderUnwritable(int error)
+{
+    std::fprintf(stderr, "Quillhaven: the user folder %s cannot be written (%s), so the instance lock cannot be made\n",
+                 cf_UserFolder(), std::strerror(error));
+}
+
 // A named mutex is an exclusive lock on "<name>.lock" in the user folder; the lock ends with the
 // process. A second holder (another process, or a second handle here) sees ERROR_ALREADY_EXISTS.
 // The holder removes the file when it closes its handle, so a clean exit leaves none behind.
@@ -99,7 +106,9 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name)
     }
     std::snprintf(file + n, sizeof file - size_t(n), ".lock");
     char path[CF_PATH_MAX];
+    errno = 0;
     if (cf_ResolveWrite(file, path, sizeof path) != 1) {
+        SayUserFolderUnwritable(errno ? errno : ENAMETOOLONG);
         h->kind = hk_FREE;
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -107,7 +116,10 @@ HANDLE CreateMutexA(void*, BOOL, LPCSTR name)
     // A lock taken on a file its last holder removed meanwhile counts for nothing: open again.
     for (int attempt = 0; attempt < 8; attempt++) {
         h->fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (h->fd < 0) break;
+        if (h->fd < 0) {
+            SayUserFolderUnwritable(errno);
+            break;
+        }
         if (flock(h->fd, LOCK_EX | LOCK_NB) != 0) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return h;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -391,6 +392,42 @@ TEST_F(Win32Test, MutexRefusesASecondInstance)
     CloseHandle(mine);
     EXPECT_FALSE(std::filesystem::exists(lock));
     EXPECT_EQ(otherSeesIt(), 0);
+}
+
+TEST_F(Win32Test, AUserFolderWhereTheLockCannotBeMadeIsNamedWithTheReason)
+{
+    // A folder the program may only read, and one where a file stands in the way.
+    namespace fs = std::filesystem;
+    fs::create_directories(home / "readonly");
+    fs::permissions(home / "readonly", fs::perms(0555));
+    fs::permissions(home, fs::perms(0755));
+    std::fclose(std::fopen((home / "file").c_str(), "w"));
+    struct Case {
+        fs::path folder;
+        int error;
+    };
+    const Case cases[] = { { home / "readonly", EACCES }, { home / "file" / "home", ENOTDIR } };
+    for (const Case& c : cases) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 2);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);   // as a plain user
+            setenv("QUILLHAVEN_HOME", c.folder.c_str(), 1);
+            _exit(CreateMutexA(nullptr, TRUE, "Quillhaven (Game)") ? 1 : 0);
+        }
+        close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+        close(out[0]);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.folder;
+        EXPECT_EQ(said, "Quillhaven: the user folder " + c.folder.string() + " cannot be written (" +
+                            std::strerror(c.error) + "), so the instance lock cannot be made\n");
+    }
 }
 
 TEST_F(Win32Test, LibrariesResolveOurEntryPointsAndCanBeMissing)
