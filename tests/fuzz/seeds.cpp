@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/bytes.h"
 #include "tools/archive_writer.h"
 #include "tools/font_writer.h"
 #include "tools/level_writer.h"
@@ -84,5 +85,8 @@ int main(int argc, char** argv)
     Seed(out, "tga", "matrix", tgaw_SampleMatrix());
     Seed(out, "wav", "pcm", wavw_BuildPcm(1, 22050, 16, Bytes(64, 0x40)));
     Seed(out, "wav", "adpcm", wavw_BuildAdpcm(2, 22050, std::vector<i16>(64, 1000)));
+    Bytes past = wavw_BuildImaAdpcm(1, 22050, std::vector<i16>(64, 1000), 64);   // sizes past its end
+    byt_Put32(past.data() + 4, 256u << 20);
+    Seed(out, "wav", "past", past);
     return sFailures ? 1 : 0;
 }
