@@ -81,9 +81,10 @@ static void Rumble(const char* name) { rmb_Play(rmb_FindEffect(name), 4096, 4096
 
 // --- the frame's first steps ----------------------------------------------------------------
 
+// The cheat modes and the invulnerability word both refill hit points and mana.
 static void CheatRefill(GameObject* hero)
 {
-    if (!gCheatMode) return;
+    if (!gCheatMode && !gHeroInvulnerable) return;
     HeroStats& s = *gHeroStats;
     i32 hp = Clamp(hero->hitPoints + 100, 0, s.maxHitPoints);
     hero->hitPoints = (u16)hp;

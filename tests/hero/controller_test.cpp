@@ -291,6 +291,36 @@ TEST_F(ControllerTest, FreeWalkingKeepsTheHeroOnTheGround)
     EXPECT_EQ(gHero->pos[1], kGround);
 }
 
+struct RefillCase {
+    const char* what;
+    u32 cheat;
+    u32 invulnerable;
+    int hitPoints, mana;   // after one frame from 70 hit points and 650 mana
+};
+class Refill : public ControllerTest, public testing::WithParamInterface<RefillCase> {};
+
+TEST_P(Refill, CheatsAndInvulnerabilityAdd100UpToTheMaxima)
+{
+    const RefillCase& c = GetParam();
+    HeroStats& s = *gHeroStats;
+    s.maxHitPoints = 120;
+    s.maxMana = 700;
+    s.hitPoints = 70;   // above half the maximum: no slow regeneration
+    gHero->hitPoints = 70;
+    s.mana = 650;
+    gCheatMode = c.cheat;
+    gHeroInvulnerable = c.invulnerable;
+    Frame(0);
+    gHeroInvulnerable = 0;
+    EXPECT_EQ(gHero->hitPoints, c.hitPoints) << c.what;
+    EXPECT_EQ(s.hitPoints, c.hitPoints) << c.what;
+    EXPECT_EQ(s.mana, c.mana) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Refill,
+                         testing::Values(RefillCase{ "neither", 0, 0, 70, 650 },
+                                         RefillCase{ "cheat mode", 1, 0, 120, 700 },
+                                         RefillCase{ "invulnerability word", 0, 1, 120, 700 }));
+
 // --- walking ------------------------------------------------------------------------------
 
 class Directions : public ControllerTest, public testing::WithParamInterface<int> {};
