@@ -103,8 +103,12 @@ void snd_CleanUp() { FreeTable(); }
 int snd_FindSound(const char* name)
 {
     if (!name || !gSoundTable) return -1;
-    for (int i = 0; i < gSoundCount; i++)
-        if (std::strncmp(gSoundTable[i].name, name, 32) == 0) return i;
+    // A full name field has no terminator: a longer name must not match it by its first 32 bytes.
+    size_t length = std::strlen(name);
+    for (int i = 0; i < gSoundCount; i++) {
+        const char* field = gSoundTable[i].name;
+        if (strnlen(field, sizeof gSoundTable[i].name) == length && std::memcmp(field, name, length) == 0) return i;
+    }
     return -1;
 }
 

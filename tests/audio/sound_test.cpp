@@ -56,16 +56,22 @@ TEST_F(SoundTest, LoadTakesTheLiveCountAsZeroAndGivesEveryRecordItsSamples)
 
 TEST_F(SoundTest, FindsNamesExactlyWithinTheirThirtyTwoBytes)
 {
-    std::string longName(31, 'L');
-    Load({ Sound("MENU_SELECT", 5, 10), Sound(longName.c_str(), 5, 10) });
+    std::string longName(31, 'L'), fullName(32, 'F');
+    Bytes bank = sndw_BuildBank({ Sound("MENU_SELECT", 5, 10), Sound(longName.c_str(), 5, 10), Sound("F", 5, 10) });
+    std::memcpy(bank.data() + 4 + 2 * 56, fullName.data(), 32);   // a name field without terminator
+    LoadBytes(bank);
+    ASSERT_NE(gSoundTable, nullptr);
     struct Case {
         const char* name;
         int index;
     };
-    std::string longer = longName + "X";
+    std::string longer = longName + "X", fuller = fullName + "X";
     const Case cases[] = {
-        { "MENU_SELECT", 0 }, { "menu_select", -1 },   { "MENU", -1 },         { "", -1 },
-        { nullptr, -1 },      { longName.c_str(), 1 }, { longer.c_str(), -1 },
+        { "MENU_SELECT", 0 },   { "menu_select", -1 },
+        { "MENU", -1 },         { "", -1 },
+        { nullptr, -1 },        { longName.c_str(), 1 },
+        { longer.c_str(), -1 }, { fullName.c_str(), 2 },
+        { fuller.c_str(), -1 }, { "F", -1 },
     };
     for (const Case& c : cases) EXPECT_EQ(snd_FindSound(c.name), c.index) << (c.name ? c.name : "null");
 }
