@@ -427,14 +427,19 @@ void crt_UpdateFallingMissile(GameObject* obj)
 
 // --- headings, rocks, particles and sparks --------------------------------------------------
 
+static int TurnDistance(int a, int b)
+{
+    int d = (a - b) & 4095;
+    return d > 2048 ? 4096 - d : d;
+}
+
 int crt_ClampHeading(int heading, int centre, int half)
 {
     int lo = (centre - half) & 4095, hi = (centre + half) & 4095, a = heading & 4095;
     bool inside = lo < hi ? a >= lo && a <= hi : a >= lo || a <= hi;
     if (inside) return a;
-    int toLo = lo - a < 0 ? a - lo : lo - a;
-    int toHi = hi - a < 0 ? a - hi : hi - a;
-    return toLo < toHi ? lo : hi;
+    // The nearer edge the short way round the turn: 4000 lies closer to 100 than to 500.
+    return TurnDistance(lo, a) < TurnDistance(hi, a) ? lo : hi;
 }
 
 int crt_RandomHeadingInWindow(int centre, int half)
