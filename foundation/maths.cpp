@@ -368,6 +368,8 @@ u32 gm_SqrtFixed(u32 x) { return SqrtRounds(static_cast<u64>(x) << 12, 22); }
 
 u32 gm_Sqrt30(u32 x) { return SqrtRounds(static_cast<u64>(x) << 30, 31); }
 
+u32 gm_Sqrt64(u64 x) { return SqrtRounds(x, 32); }
+
 u32 gm_Length2D(const i32 v[2]) { return gm_Sqrt(SquareLo(v[0]) + SquareLo(v[1])); }
 
 void gm_Normalize2D(const i32 in[2], i32 out[2]) { ScaleByLength(in, out, 2, gm_Length2D(in), 12); }

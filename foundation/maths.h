@@ -61,6 +61,7 @@ u32 mth_BitMask(u32 v);
 u32 gm_Sqrt(u32 x);        // floor(sqrt(x))
 u32 gm_SqrtFixed(u32 x);   // floor(sqrt(x x 4096))
 u32 gm_Sqrt30(u32 x);      // floor(sqrt(x x 2^30))
+u32 gm_Sqrt64(u64 x);      // floor(sqrt(x)), for squared lengths past 32 bits
 u32 gm_Length2D(const i32 v[2]);
 void gm_Normalize2D(const i32 in[2], i32 out[2]);
 void gm_MulComponents(const i32 a[3], const i32 b[3], i32 out[3]);

@@ -108,11 +108,13 @@ int cam_WalkObjectToHero(const char* name, int speed)
     GameObject* o = obj_FindByName(name, 0);
     GameObject* hero = gHeroObject;
     if (!o || !hero || o == hero) return 0;
-    const i32 d[3] = { (i32)((i64)o->pos[0] - hero->pos[0]), 0, (i32)((i64)o->pos[2] - hero->pos[2]) };
-    i64 length = gm_FastLength3D(d);
+    i64 dx = (i64)o->pos[0] - hero->pos[0], dz = (i64)o->pos[2] - hero->pos[2];
+    // The exact length: the fast one is up to 7% short and would stop the walk too far out.
+    u64 ax = (u64)(dx < 0 ? -dx : dx), az = (u64)(dz < 0 ? -dz : dz);
+    i64 length = gm_Sqrt64(ax * ax + az * az);
     if (length == 0) return 0;   // no line from the hero towards the object
-    const i32 point[3] = { (i32)(hero->pos[0] + d[0] * WALK_TO_HERO_GAP / length), hero->pos[1],
-                           (i32)(hero->pos[2] + d[2] * WALK_TO_HERO_GAP / length) };
+    const i32 point[3] = { (i32)(hero->pos[0] + dx * WALK_TO_HERO_GAP / length), hero->pos[1],
+                           (i32)(hero->pos[2] + dz * WALK_TO_HERO_GAP / length) };
     return cam_WalkObject(name, point, speed);
 }
 

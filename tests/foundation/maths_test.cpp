@@ -108,7 +108,10 @@ TEST(MathsTest, SquareRootsFloorAtZeroOneAndTheLargestInputs)
         EXPECT_EQ(gm_Sqrt(c.x), c.sqrt) << c.x;
         EXPECT_EQ(gm_SqrtFixed(c.x), c.sqrtFixed) << c.x;
         EXPECT_EQ(gm_Sqrt30(c.x), c.sqrt30) << c.x;
+        EXPECT_EQ(gm_Sqrt64(c.x), c.sqrt) << c.x;
     }
+    EXPECT_EQ(gm_Sqrt64(25000000000ull), 158113u);
+    EXPECT_EQ(gm_Sqrt64(0xFFFFFFFFFFFFFFFFull), 0xFFFFFFFFu);
 }
 
 TEST(MathsTest, LengthsOfSmallAndLargestVectors)

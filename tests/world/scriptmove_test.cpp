@@ -143,11 +143,16 @@ TEST_F(ScriptMoveTest, WalkToTheHeroStopsShortOfIt)
     GameObject* o = Make("DOG", 10000 + 5000, 10000);
     int ms = cam_WalkObjectToHero("DOG", 100);
     ASSERT_EQ(Tracked(o), 1);
-    EXPECT_EQ(gScriptedMoves[0].target[0], 10000 + 1433 * 5000 / 4688);   // fast length of 5000 is 4688
+    EXPECT_EQ(gScriptedMoves[0].target[0], 10000 + 1433);
     EXPECT_EQ(gScriptedMoves[0].target[2], 10000);
-    EXPECT_GT(ms, 0);
+    EXPECT_EQ(ms, (3567 - (3567 >> 4)) * 33 / 100);       // the duration from the fast length of the 3567 left
+    o->pos[0] = 10000 - 3000, o->pos[2] = 10000 + 4000;   // 5000 away on a slant
+    cam_ClearMoves();
+    cam_WalkObjectToHero("DOG", 100);
+    EXPECT_EQ(gScriptedMoves[0].target[0], 10000 - 1433 * 3 / 5);
+    EXPECT_EQ(gScriptedMoves[0].target[2], 10000 + 1433 * 4 / 5);
     // From the hero's own place, or as the hero, there is no line to walk along.
-    o->pos[0] = 10000;
+    o->pos[0] = o->pos[2] = 10000;
     cam_ClearMoves();
     EXPECT_EQ(cam_WalkObjectToHero("DOG", 100), 0);
     EXPECT_EQ(cam_WalkObjectToHero(nullptr, 100), 0);
