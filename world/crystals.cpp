@@ -16,8 +16,9 @@
 #include "shell/landscape.h"
 #include "world/motion.h"
 #include "world/object.h"
+#include "world/pickups.h"
 
-u16 gCrystalCounter;
+u16& gCrystalCounter = gItemCounter;
 u32 gCrystalTaken;
 
 namespace {

@@ -5,8 +5,10 @@
 
 struct GameObject;
 
-extern u16 gCrystalCounter;   // next crystal index, shared with the canyon's crystals
-extern u32 gCrystalTaken;     // set by a crystal pickup; region updates read and clear it
+// The next crystal index: the item counter itself, for crystals are pickups of the kept map state
+// (shared with the canyon's crystals).
+extern u16& gCrystalCounter;
+extern u32 gCrystalTaken;   // set by a crystal pickup; region updates read and clear it
 
 void obj_InitCrystal(GameObject* obj);
 void obj_DrawCrystal(GameObject* obj);

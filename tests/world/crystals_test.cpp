@@ -4,9 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "regions/common/region.h"
 #include "render/model.h"
+#include "shell/gamestate.h"
 #include "shell/landscape.h"
+#include "shell/levelblob.h"
 #include "tests/world/worldobj_fixture.h"
+#include "world/keptmap.h"
+#include "world/objtype.h"
+#include "world/pickups.h"
 
 namespace {
 
@@ -163,6 +169,51 @@ TEST_F(CrystalsTest, PickupSetsTheTakenFlagAndRemovalTakesTheHolderStarOnlyWhenT
     EXPECT_TRUE(star->flagsA & ofa_REMOVED);
     EXPECT_EQ(blue->area.crystal.holderStar, nullptr);
     blue->onRemove(blue);
+}
+
+// A map kept in slot 3 with a potion and a crystal, spawned in the same order on every visit.
+TEST_F(CrystalsTest, ACrystalKeepsItsPlaceInTheMapsItemsAndADropTakesNone)
+{
+    MapEntry entry = {};
+    entry.keptSlot = 3;
+    MapEntry* savedEntry = gCurrentMapEntry;
+    int savedRegion = gRegionNumber, savedMap = gMapNumber;
+    gCurrentMapEntry = &entry;
+    gRegionNumber = 0;   // no region handlers
+    gMapNumber = 1;
+    trg_ClearKeptMaps();
+    GameObject *potion = nullptr, *crystal = nullptr;
+    auto visit = [&] {
+        obj_ResetAll();
+        obj_ResetWorldObjects();
+        potion = obj_Create(okd_SPRITE);
+        potion->typeMask = otm_ITEM;
+        obj_InitPickupItem(potion);
+        crystal = Crystal("CRYSTAL_GREEN");
+        crystal->typeMask = otm_ITEM;
+        trg_RestoreKeptMap();
+    };
+    visit();
+    EXPECT_EQ(potion->area.item.itemIndex, 0);
+    EXPECT_EQ(crystal->area.crystal.itemIndex, 1);
+    obj_UpdateAll();   // a frame of play, then the potion is taken
+    obj_Free(potion);
+    obj_UpdateAll();
+    trg_StoreKeptMap();
+    visit();
+    EXPECT_EQ(crystal->area.crystal.itemIndex, 1);
+    EXPECT_TRUE(potion->flagsA & ofa_REMOVED);
+    EXPECT_FALSE(crystal->flagsA & ofa_REMOVED);
+
+    u16 next = gItemCounter;
+    GameObject* drop = obj_SpawnUntracked("CRYSTAL_RED", crystal->pos, nullptr);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->area.crystal.itemIndex, ITEM_UNTRACKED);
+    EXPECT_EQ(gItemCounter, next);
+    gCurrentMapEntry = savedEntry;
+    gRegionNumber = savedRegion;
+    gMapNumber = savedMap;
+    trg_ClearKeptMaps();
 }
 
 TEST_F(CrystalsTest, SparklesLieOnTheModelsFaces)
