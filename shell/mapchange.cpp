@@ -139,6 +139,21 @@ void app_ForceMapChange()
 // the table counts as entry 0.
 static int EntryIndex(int entry) { return entry >= 0 && entry < LEV_ENTRY_POINTS ? entry : 0; }
 
+// Far above and below any terrain, and small enough for the camera spring (positions times 256).
+constexpr i64 SAVED_HEIGHT_LIMIT = 1 << 20;
+
+static i32 KeepWithin(i32 v, i64 lo, i64 hi) { return (i32)(v < lo ? lo : v > hi ? hi : v); }
+
+// A position from a save is kept on the terrain grid (at 0 on a map without one), as placements
+// off the map are never spawned.
+static void KeepOnMap(const i32 saved[3], i32 pos[3])
+{
+    i64 width = i64(gMapColumns) * 2048, depth = i64(gMapRows) * 2048;
+    pos[0] = KeepWithin(saved[0], 0, width > 0 ? width - 1 : 0);
+    pos[1] = KeepWithin(saved[1], -SAVED_HEIGHT_LIMIT, SAVED_HEIGHT_LIMIT);
+    pos[2] = KeepWithin(saved[2], 0, depth > 0 ? depth - 1 : 0);
+}
+
 static void FillRegionState()
 {
     void* block = nullptr;
@@ -305,7 +320,7 @@ static void SpawnPlacements(bool restoring, bool startMenu)
         heading = (u16)sLastExtra;
     } else {
         const GameState* s = gGameState;
-        for (int i = 0; i < 3; i++) pos[i] = s->heroPos[i];
+        KeepOnMap(s->heroPos, pos);
         heading = s->heroHeading;
         gEntryNumber = EntryIndex(s->entry);
         gTerrainVariant = s->terrainVariant;

@@ -79,6 +79,9 @@ int main(int argc, char** argv)
     GameState state{};
     state.region = 1, state.map = 1;
     Seed(out, "save", "town", shw_SaveGame(state));
+    state.map = 2;   // the house, with the hero saved far off it
+    state.heroPos[0] = state.heroPos[2] = 0x7FFFFFFF, state.heroPos[1] = -0x7FFFFFFF - 1;
+    Seed(out, "save", "house_off_map", shw_SaveGame(state));
     Seed(out, "recording", "walk", shw_Recording({ 0xFFFF, 0x1000, 0x1000, 0x80, 0xFFFF }));
     Seed(out, "text", "town", dlgw_Build(dlgw_SampleTown("ENG")));
     Seed(out, "font", "latin", fntw_SampleFontFile());

@@ -266,6 +266,7 @@ int gResets;
 
 TEST_F(MapChangeTest, LoadedGameStartsWhereTheSaveLeftTheHero)
 {
+    WriteSampleTown();
     GameState before = *gGameState;
     RegionHandlers handlers = gRegionHandlers[0];
     gRegionHandlers[0].ResetState = [] { gResets++; };
@@ -306,6 +307,33 @@ TEST_F(MapChangeTest, LoadedGameStartsWhereTheSaveLeftTheHero)
     }
     gRegionHandlers[0] = handlers;
     gTerrainVariant = 0;
+    *gGameState = before;
+}
+
+// The house is 8 cells on a side: 16384 units.
+TEST_F(MapChangeTest, ASavedPositionOffTheMapIsKeptOnIt)
+{
+    WriteSampleTown();
+    GameState before = *gGameState;
+    const struct {
+        i32 saved[3], kept[3];
+    } cases[] = {
+        { { 0x7FFFFFFF, -0x7FFFFFFF - 1, 0x7FFFFFFF }, { 16383, -(1 << 20), 16383 } },
+        { { -0x7FFFFFFF - 1, 0x7FFFFFFF, -5 }, { 0, 1 << 20, 0 } },
+        { { 3000, 100, 5000 }, { 3000, 100, 5000 } },
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; i++) gGameState->heroPos[i] = c.saved[i];
+        gGameMode = mode_PLAY | mode_RESTORE;
+        app_RequestMapChange(1, 2, -1, -1);
+        gMapNumber = -1;
+        ASSERT_EQ(ChangeFrames(1), 1);
+        ASSERT_NE(gHeroObject, nullptr);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(gHeroObject->pos[i], c.kept[i]) << c.saved[i];
+            EXPECT_EQ(gCameraFocus[i], c.kept[i]) << c.saved[i];
+        }
+    }
     *gGameState = before;
 }
 
