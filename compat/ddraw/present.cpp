@@ -110,8 +110,6 @@ static int UseWindow(SDL_Window* window)
     sRenderer = current;
     // Headless there is nothing to accelerate (and a GL stack would only be loaded for nothing).
     if (!sRenderer && !w32_IsHeadless()) sRenderer = SDL_CreateRenderer(window, -1, 0);
-    // The software renderer draws into the window's own framebuffer, not a GL texture behind it.
-    if (!sRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sRenderer) sRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sRenderer) return 0;
     sWindowId = id;

@@ -850,6 +850,9 @@ static void ShapeSdlWindow(HWND window, WindowSurface* s, HRGN region)
         mode.mode = ShapeModeBinarizeAlpha;
         mode.parameters.binarizationCutoff = 128;
         if (SDL_SetWindowShape(shaped, shape, &mode) == 0) {
+            // SDL parks a shaped window off the desktop until it has its shape, and brings it back
+            // only where neither coordinate is 0.
+            SDL_SetWindowPosition(shaped, r.left, r.top);
             w32_ReplaceSdlWindow(window, shaped);
             if (visible) SDL_ShowWindow(shaped);
         } else {

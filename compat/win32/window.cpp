@@ -72,6 +72,9 @@ static int EnvSet(const char* name)
 int w32_InitVideo()
 {
     if (sVideoState == 0) {
+        // A window's surface is SDL's own framebuffer, never a texture on a renderer: for that, X11
+        // makes the window again, where it was first created and without its shape.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             sVideoState = 1;
         } else {

@@ -1,6 +1,10 @@
 // tests/setup/window_test.cpp — the skinned window: class, place, shape, bitmaps and texts.
 #include "tests/setup/setup_fixture.h"
 
+#include <SDL_shape.h>
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdio>
 
 // The pixel of a loaded skin bitmap (0x00RRGGBB).
@@ -71,6 +75,57 @@ TEST_F(SetupTest, WindowIsThePopupCentredInTheWorkArea)
     char title[64];
     GetWindowTextA(run.window, title, sizeof title);
     EXPECT_STREQ(title, "Quillhaven_HW_Setup_Start");
+}
+
+// A desktop that shapes windows, as SDL has it: a shaped window is made off the desktop and keeps
+// its place when its shape is set. Off, the calls go on to SDL (which has no shapes headless).
+static int sShapingDesktop;
+static std::vector<SDL_Window*> sShapedWindows;
+
+extern "C" SDL_Window* SDL_CreateShapedWindow(const char* title, unsigned x, unsigned y, unsigned w, unsigned h,
+                                              Uint32 flags)
+{
+    if (!sShapingDesktop) {
+        using Create = SDL_Window* (*)(const char*, unsigned, unsigned, unsigned, unsigned, Uint32);
+        return reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateShapedWindow"))(title, x, y, w, h, flags);
+    }
+    SDL_Window* window = SDL_CreateWindow(title, -1000, -1000, int(w), int(h), flags | SDL_WINDOW_BORDERLESS);
+    if (window) sShapedWindows.push_back(window);
+    return window;
+}
+
+extern "C" int SDL_SetWindowShape(SDL_Window* window, SDL_Surface* shape, SDL_WindowShapeMode* mode)
+{
+    if (!sShapingDesktop) {
+        using Set = int (*)(SDL_Window*, SDL_Surface*, SDL_WindowShapeMode*);
+        return reinterpret_cast<Set>(dlsym(RTLD_NEXT, "SDL_SetWindowShape"))(window, shape, mode);
+    }
+    return std::find(sShapedWindows.begin(), sShapedWindows.end(), window) != sShapedWindows.end() && shape ? 0 : -1;
+}
+
+TEST_F(SetupTest, TheShapedWindowStandsWhereTheProgramPutIt)
+{
+    sShapingDesktop = 1;
+    sShapedWindows.clear();
+    SetupRun run = Run({});
+    sShapingDesktop = 0;
+    ASSERT_NE(run.window, nullptr);
+    SDL_Window* sdl = w32_GetSdlWindow(run.window);
+    ASSERT_EQ(sShapedWindows.size(), 1u);
+    ASSERT_EQ(sdl, sShapedWindows[0]);
+    RECT area;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &w, &h);
+    EXPECT_EQ(x, (area.right - 640) / 2);
+    EXPECT_EQ(y, (area.bottom - 480) / 2);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    // Drawn through a texture framebuffer, X11 would make the window again off the desktop, unshaped.
+    const char* acceleration = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    ASSERT_NE(acceleration, nullptr);
+    EXPECT_STREQ(acceleration, "0");
 }
 
 TEST_F(SetupTest, TheShapeComesFromItsRegionDataOrElseFromTheShapeBitmap)
