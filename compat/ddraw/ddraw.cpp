@@ -2,6 +2,7 @@
 // display modes (SDL's desktop full screen, never a real mode switch), surface creation.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -259,18 +260,32 @@ HRESULT DdrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD
     modeWidth = int(width);
     modeHeight = int(height);
     modeBits = int(bits);
-    // Full screen is SDL's desktop full screen, scaled; headless there is nothing to switch.
+    // Full screen is SDL's desktop full screen, the picture scaled to it. Without a window manager that
+    // request leaves the window as it was made, so the window first covers its display itself.
+    // Headless there is nothing to switch, nor to scale: the window takes the mode's size.
     SDL_Window* w = window ? w32_GetSdlWindow(window) : nullptr;
-    if (w && !w32_IsHeadless() && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreenShown = 1;
+    SDL_Rect display;
+    if (w && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display) == 0) {
+        int headless = w32_IsHeadless();
+        SDL_SetWindowPosition(w, display.x, display.y);
+        SDL_SetWindowSize(w, headless ? modeWidth : display.w, headless ? modeHeight : display.h);
+        if (!headless) SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreenShown = 1;
+    }
     return DD_OK;
 }
 
+// The window goes back to the place and size the program gave it.
 void DdrawObject::LeaveFullscreen()
 {
     if (!fullscreenShown) return;
     fullscreenShown = 0;
     SDL_Window* w = window ? w32_GetSdlWindow(window) : nullptr;
-    if (w) SDL_SetWindowFullscreen(w, 0);
+    RECT r;
+    if (!w || !GetWindowRect(window, &r)) return;
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowSize(w, r.right - r.left, r.bottom - r.top);
+    SDL_SetWindowPosition(w, r.left, r.top);
 }
 
 HRESULT DdrawObject::RestoreDisplayMode()

@@ -1,6 +1,9 @@
 #include "compat/d3d.h"
 #include "compat/ddraw.h"
 #include "compat/ddraw/internal.h"
+#include "compat/win32.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,48 @@ TEST_F(DdrawTest, SetDisplayModeNeedsExclusiveLevelAndAListedMode)
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 24, 0, 0), DDERR_INVALIDMODE);
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 60, 0), DD_OK);
     EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+}
+
+// Without a window manager SDL's full-screen request moves and sizes nothing: the window stands at
+// its display's corner at the mode's size (on a screen it covers the display), and goes back to the
+// program's place and size afterwards.
+TEST_F(DdrawTest, FullScreenPutsTheWindowOverTheDisplay)
+{
+    w32_ResetForTest();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "Full Screen Test";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, "Full Screen Test", "test", 0x90C00000, 10, 20, 256, 64, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = w32_GetSdlWindow(window);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    struct Place {
+        int x, y, w, h;
+    };
+    auto place = [&] {
+        Place p{};
+        SDL_GetWindowPosition(sdl, &p.x, &p.y);
+        SDL_GetWindowSize(sdl, &p.w, &p.h);
+        return p;
+    };
+    ASSERT_EQ(dd->SetCooperativeLevel(window, 0x813), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    Place full = place();
+    EXPECT_EQ(full.x, display.x);
+    EXPECT_EQ(full.y, display.y);
+    EXPECT_EQ(full.w, 640);
+    EXPECT_EQ(full.h, 480);
+    ASSERT_EQ(dd->RestoreDisplayMode(), DD_OK);
+    Place back = place();
+    EXPECT_EQ(back.x, 10);
+    EXPECT_EQ(back.y, 20);
+    EXPECT_EQ(back.w, 256);
+    EXPECT_EQ(back.h, 64);
+    w32_ResetForTest();
 }
 
 TEST_F(DdrawTest, ProfileCanRefuseSixtyHertz)
