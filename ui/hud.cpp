@@ -218,7 +218,8 @@ void DrawCoins(i32 s)
 
 void DrawPause(i32 s)
 {
-    if (gPauseWord & 1) gHud.pauseTimer += s * 16 / 4096;
+    if (!(gPauseWord & 1)) return;   // the timer stands still then, perhaps in its shown half
+    gHud.pauseTimer += s * 16 / 4096;
     if ((gHud.pauseTimer & 0x100) && gHud.pauseText)
         dlg_DrawText(gHud.dialogFont, gHud.pauseText, gScreenWidth * 500 / 1000, gScreenHeight * 270 / 1000,
                      HUD_BUCKET_BUBBLES, 128, 64, 64, 1, txf_CENTRE);

@@ -137,6 +137,18 @@ TEST_F(HudTest, PauseTextFlashesWithAPeriodOf32Frames)
     EXPECT_EQ(changes, (std::vector<int>{ 16, 32, 48, 64 }));
 }
 
+TEST_F(HudTest, PauseTextGoesWithThePause)
+{
+    gHud.shownCoins = 0, gHud.coinHold = 0, gHud.coinSlide = 0;
+    gPauseWord = 1;
+    for (int frame = 1; frame <= 20; frame++) Frame();
+    ASSERT_FALSE(Lines(Frame(), "14 SPRITE").empty());   // left while the text is on
+    for (int pause : { 0, 2 }) {   // resumed; the key configuration's own bit
+        gPauseWord = pause;
+        for (int frame = 1; frame <= 40; frame++) EXPECT_TRUE(Lines(Frame(), "14 SPRITE").empty()) << pause;
+    }
+}
+
 TEST_F(HudTest, HudSlidesOutOverEightFramesAndBack)
 {
     auto framePlace = [&] { return Field(Lines(Frame(), "12 SPRITE")[0], "xy"); };
