@@ -7,6 +7,8 @@
 #include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
 
+u8 spw_InPage(int at, int size) { return u8(at + size > 255 ? 255 - at : size); }
+
 Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow, i8 animTexture)
 {
     Sprite s = {};
@@ -311,7 +313,7 @@ TplDesc spw_SampleLevelSet(bool high)
     p0.Disc(208, 0, 16, [](int d2, int r2) { return d2 < r2 / 3 ? kGold : kOrange; });
     add("PARTICLE_FIRE", 0, 208, 0, 16, 16);
     p0.Disc(224, 0, 32, [](int d2, int r2) { return d2 < r2 / 4 ? kGold : d2 < r2 / 2 ? kOrange : kRed; });
-    add("PARTICLE_BIGFIRE", 0, 224, 0, 32, 32);
+    add("PARTICLE_BIGFIRE", 0, 224, 0, spw_InPage(224, 32), 32);
     // HUD: the frame, the flask fillings and the mask.
     p0.Fill(0, 32, 128, 48, kBrown), p0.Fill(4, 36, 120, 40, kClear);
     add("HP_MANA_FRAME", 0, 0, 32, 128, 48);
@@ -499,7 +501,7 @@ TplDesc spw_SampleLevelSet(bool high)
                          { spw_Frame(0, 192, 192, 16, 16, 2), spw_Frame(0, 208, 192, 16, 16, 2) } };
     AnimSetDesc leaf{ "LEAF",
                       { { "BUCHE", 0, 2, 0 } },
-                      { spw_Frame(0, 224, 192, 16, 16, 4), spw_Frame(0, 240, 192, 16, 16, 4) } };
+                      { spw_Frame(0, 224, 192, 16, 16, 4), spw_Frame(0, 240, 192, spw_InPage(240, 16), 16, 4) } };
     AnimSetDesc gore{ "GORE", { { "DROP", 0, 1, 0 } }, { spw_Frame(0, 64, 224, 8, 8, 0) } };
     // The town's rat on page 1 below the terrain: four walking poses, a bite, a flinch and a fall.
     for (int pose = 0; pose < 7; pose++) {
@@ -585,7 +587,7 @@ TplDesc spw_SampleLevelSet(bool high)
     }
     AnimSetDesc bomb{ "BOMB",
                       { { "BOMB", 0, 2, 0 } },
-                      { spw_Frame(1, 224, 160, 16, 16, 2), spw_Frame(1, 240, 160, 16, 16, 2) } };
+                      { spw_Frame(1, 224, 160, 16, 16, 2), spw_Frame(1, 240, 160, spw_InPage(240, 16), 16, 2) } };
     p1.Disc(160, 208, 32, [](int d2, int r2) { return d2 > r2 * 2 / 3 ? u8(kGrey0 + 6) : u8(kGrey0 + 14); });
     for (int k = 8; k < 24; k++)
         p1.Fill(160 + k, 208 + k, 2, 2, kDarkRed), p1.Fill(160 + 30 - k, 208 + k, 2, 2, kDarkRed);
@@ -638,7 +640,7 @@ TplDesc spw_SampleLevelSet(bool high)
             int dx = x - 16, dy = y - 16;
             p1.Put(224 + x, 176 + y, ((dx * dx + dy * dy) / 48) & 1 ? kWhite : kBlue);
         }
-    add("FX_SHOCKWAVE_01", 1, 224, 176, 32, 32);
+    add("FX_SHOCKWAVE_01", 1, 224, 176, spw_InPage(224, 32), 32);
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)

@@ -30,6 +30,9 @@ struct AnimSetDesc {
 Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow = 0, i8 animTexture = -1);
 // An animation frame on texture t; duration in units of 16 ticks.
 AnimFrame spw_Frame(int texture, u8 u, u8 v, u8 w, u8 h, u8 duration);
+// The size of a sample picture from `at` that ends on the page by 255 at the latest: a sprite's
+// texture coordinates are bytes, so an end at 256 would be 0 and stretch it over the whole page.
+u8 spw_InPage(int at, int size);
 
 // One group: u32 count, u32 name-area size, the names [length][characters][0] (the area padded
 // to a multiple of 4 bytes), then the 12-byte records.

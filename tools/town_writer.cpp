@@ -307,7 +307,8 @@ struct Page {
 static AnimSetDesc FigureSet(const char* name, int texture, int u, int v, int w, int h)
 {
     AnimSetDesc set{ name, {}, {} };
-    for (int f = 0; f < 4; f++) set.frames.push_back(spw_Frame(texture, u8(u + f * w), u8(v), u8(w), u8(h), 4));
+    for (int f = 0; f < 4; f++)
+        set.frames.push_back(spw_Frame(texture, u8(u + f * w), u8(v), spw_InPage(u + f * w, w), u8(h), 4));
     set.frames.push_back(spw_Frame(texture, u8(u), u8(v), u8(w), u8(h), 6));
     const struct {
         const char* name;

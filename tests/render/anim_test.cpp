@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "foundation/memory.h"
 #include "render/anim.h"
@@ -391,6 +392,34 @@ TEST_F(AnimTest, SampleTerrainTilesHaveNoKeyTexelWithinFilterReach)
                         EXPECT_TRUE(set.pages16[page][at] & 0x8000) << name << " " << x << "," << y;
                     }
                 }
+        }
+    }
+}
+
+// A packet's texture coordinates are bytes: a rectangle that ends on the page's last column or row
+// would end at 0 and stretch back over the whole page.
+TEST_F(AnimTest, SampleSpritesAndFramesEndInsideTheirPage)
+{
+    TplDesc set = spw_SampleLevelSet(false);
+    FILE* f = TempFile(set.tail);
+    u8* p = anm_LoadTplRam(f);
+    fclose(f);
+    ASSERT_NE(p, nullptr);
+    SpriteGroup sprites;
+    ASSERT_NE(anm_ReadGroup(&sprites, p, anm_TplRamEnd(p)), nullptr);
+    const u8* name = sprites.names;
+    for (u32 i = 0; i < sprites.count; i++, name += name[0]) {
+        const Sprite& s = sprites.sprites[i];
+        std::string n(reinterpret_cast<const char*>(name + 1));
+        EXPECT_LT(s.u + s.width, 256) << n;
+        EXPECT_LT(s.v + s.height, 256) << n;
+    }
+    ASSERT_NE(LoadTail(set.tail), nullptr);
+    for (u32 k = 0; k < gAnimSetCount; k++) {
+        const AnimFrame* frames = anm_SetFrames(&gAnimSets[k]);
+        for (int i = 0; i < gAnimSets[k].frameCount; i++) {
+            EXPECT_LT(frames[i].u + frames[i].width, 256) << gAnimSets[k].name << " " << i;
+            EXPECT_LT(frames[i].v + frames[i].height, 256) << gAnimSets[k].name << " " << i;
         }
     }
 }
