@@ -29,12 +29,12 @@ static void Tri(Bytes& out, i16 size)
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0x4210);   // uv2, shades 16 (1.0) on each vertex
 }
 
-static void Quad(Bytes& out, i16 size)
+static void Quad(Bytes& out, i16 size, u8 light)
 {
-    Vertex(out, 0, 0, 0, 0, 0x3C);   // a gouraud textured quad
-    Vertex(out, size, 0, 0, 0, 0);
-    Vertex(out, 0, 0, size, 0, 0);
-    Vertex(out, size, 0, size, 0, 0);
+    Vertex(out, 0, 0, 0, light, 0x3C);   // a gouraud textured quad
+    Vertex(out, size, 0, 0, light, 0);
+    Vertex(out, 0, 0, size, light, 0);
+    Vertex(out, size, 0, size, light, 0);
     bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);            // 32 uv0, clut
     bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);          // 36 uv1, page
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);          // 40 uv2, unused
@@ -51,7 +51,7 @@ Bytes levw_FlatCellMesh(i8 waterLevel)
     bw_U32(out, 0);
     bw_U32(out, 0);
     Tri(out, 2048);
-    Quad(out, 2048);
+    Quad(out, 2048, 0);
     return out;
 }
 
@@ -66,7 +66,7 @@ Bytes levw_BoxModel(i16 half)
     bw_U16(out, u16(half)), bw_U16(out, u16(2 * half)), bw_U16(out, u16(half)), bw_U16(out, 0);
     bw_U16(out, u16(half));
     bw_U16(out, 0);
-    Quad(out, half);
+    Quad(out, half, 128);   // in the map's centre light (row 8, column 0), as the other sample models are
     return out;
 }
 

@@ -105,6 +105,10 @@ Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3],
     return out;
 }
 
+// Full shade (1.0) on every vertex: 16 on each of a triangle's three, 8 on each of a quad's four. A
+// shade of 0 leaves a face black wherever no light of the map reaches it.
+constexpr u16 kFullTriShades = 16 | 16 << 5 | 16 << 10, kFullQuadShades = 0x8888;
+
 static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
 {
     MeshFaceDesc f;
@@ -118,6 +122,7 @@ static MeshFaceDesc FlatQuad(i16 x0, i16 z0, i16 x1, i16 z1, i16 y, u16 texture)
         f.light[k] = 128;
     }
     f.texture = texture;
+    f.shades = kFullQuadShades;
     return f;
 }
 
@@ -170,6 +175,7 @@ void mdw_AddSampleModels(LevelDesc& level)
                 f.light[k] = 128;
                 f.uv[k][0] = u8(k * 127), f.uv[k][1] = u8(k == 1 ? 0 : 255);
             }
+            f.shades = kFullTriShades;
             star.push_back(f);
         }
     level.rigidModels.push_back(mdw_RigidModel(small1, small2, 512, 0, star));
@@ -252,7 +258,7 @@ void mdw_AddSampleModels(LevelDesc& level)
                     f.uv[c][0] = u8(c * 127), f.uv[c][1] = u8(c == 1 ? 0 : 255);
                 }
                 f.texture = 1;
-                f.shades = 16 | 16 << 5 | 16 << 10;
+                f.shades = kFullTriShades;
                 rune.push_back(f);
             }
     const i16 rune1[3] = { -384, -768, -384 }, rune2[3] = { 384, 768, 384 };
@@ -307,6 +313,7 @@ static Bytes CentredBox(i16 hx, i16 hy, i16 hz, u16 texture)
                 f.light[k] = 160;
             }
             f.texture = texture;
+            f.shades = kFullQuadShades;
             faces.push_back(f);
         }
     i16 radius = hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz);

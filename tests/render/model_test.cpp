@@ -14,6 +14,7 @@
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/sprite_writer.h"
+#include "tools/town_writer.h"
 #include "world/object.h"
 
 namespace {
@@ -504,6 +505,37 @@ TEST_F(ModelTest, DamagedAnimatedModelsAreSkippedWithOneLine)
         o.visual.animated.playingAnim = -1;
         ren_UpdateModel(&o);   // a skipped model is never animated
         EXPECT_EQ(o.visual.animated.playingAnim, -1) << c.what;
+    }
+}
+
+// Every face of the sample's rigid models is lit: a shade of 0 on a vertex draws it black wherever no
+// light of the map reaches it, and light index 0 reads the light table's corner, not the map's centre light.
+TEST_F(ModelTest, SampleRigidModelsCarryFullShadesAndTheMapsCentreLight)
+{
+    for (TownLevel& t : townw_Levels()) {
+        mdw_AddSampleModels(t.level);
+        mdw_AddWeaponModels(t.level);
+        mdw_AddSpellModels(t.level);
+        Read(t.level);
+        for (u32 m = 0; m < gLevelHeader->rigidModelCount && m < t.level.modelNames.size(); m++) {
+            const RigidModel* r = gRigidModels[m];
+            if (!r) continue;
+            const u8* base = reinterpret_cast<const u8*>(r);
+            const MeshTri* tris = reinterpret_cast<const MeshTri*>(base + r->tris);
+            const MeshQuad* quads = reinterpret_cast<const MeshQuad*>(base + r->quads);
+            const std::string where = t.member + " " + t.level.modelNames[m];
+            for (int i = 0; i < r->triCount; i++)
+                for (int k = 0; k < 3; k++) {
+                    EXPECT_NE((tris[i].shades >> (5 * k)) & 31, 0) << where << " tri " << i;
+                    EXPECT_NE(tris[i].verts[k].light, 0) << where << " tri " << i;
+                }
+            for (int i = 0; i < r->quadCount; i++)
+                for (int k = 0; k < 4; k++) {
+                    EXPECT_NE((quads[i].shades >> (4 * k)) & 15, 0) << where << " quad " << i;
+                    EXPECT_NE(quads[i].verts[k].light, 0) << where << " quad " << i;
+                }
+        }
+        lev_FreeBlob();
     }
 }
 
