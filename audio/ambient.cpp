@@ -9,6 +9,7 @@
 #include "audio/voice.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
@@ -30,8 +31,6 @@ SoundWorld gSoundWorld = { .distance = obj_GetDistance, .groundHeight = TerrainG
 // A random addition 0 .. spread.
 static i32 RandomUpTo(i32 spread) { return i32((i64(mth_Rand()) * spread) >> 15); }
 
-static i32 Clamp16(i64 v) { return i32(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
-
 static int EffectsLevel()
 {
     return gCurrentMapEntry && gSettings.soundFlags == (sfl_EAX_ON | sfl_EAX_PROVIDER) ? gCurrentMapEntry->reverb : 0;
@@ -41,7 +40,7 @@ static bool ValidSound(int sound) { return gSoundTable && sound >= 0 && sound < 
 
 static void PlaceListener(i32 listener[3])
 {
-    const SinCos& sc = gSinCosTable[gCameraHeading & 4095];
+    const SinCos& sc = ang_SinCos(gCameraHeading);
     const i32 face[3] = { -sc.sin, 0, -sc.cos }, up[3] = { 0, -4096, 0 };
     snd_SetListenerOrientation(face, up);
     listener[0] = gCameraFocus[0];
@@ -54,7 +53,7 @@ static void StartEmitter(SoundEmitter* e)
 {
     int volume = e->volumeBase + RandomUpTo(e->volumeSpread);
     int pitch = e->pitchBase + RandomUpTo(e->pitchSpread);
-    SoundChannel* ch = snd_PlaySound(e->sound, i16(Clamp16(pitch)), volume, -1, sndf_3D, e->position, &e->channel);
+    SoundChannel* ch = snd_PlaySound(e->sound, i16(mth_ClampS16(pitch)), volume, -1, sndf_3D, e->position, &e->channel);
     e->channel = ch;
     if (ch && (ch->flags & sndf_ACTIVE) && ch->distance != u32(e->range)) {
         ch->distance = u32(e->range);
@@ -77,7 +76,7 @@ static void UpdateEmitters(const i32 listener[3], u16 ticks)
             i32 delay = e->delay - ticks;
             if (delay <= 0) {
                 // The pause is kept within the countdown's 16 bits.
-                delay = Clamp16((i64(e->delayBase) + RandomUpTo(e->delaySpread)) * 480 / 1000);
+                delay = mth_ClampS16((i64(e->delayBase) + RandomUpTo(e->delaySpread)) * 480 / 1000);
                 e->delay = i16(delay);
                 StartEmitter(e);
             } else {
@@ -98,7 +97,7 @@ static void StartChannel(SoundChannel* ch, const SoundEntry& s, const i32 listen
         rate = int(i64(ch->pitch) * rate / 4096);
         remaining = remaining * 4096 / ch->pitch;
     }
-    ch->remaining = i16(Clamp16(remaining));   // a low pitch would overflow the 16-bit count
+    ch->remaining = i16(mth_ClampS16(remaining));   // a low pitch would overflow the 16-bit count
     if (ch->flags & sndf_3D) {
         snd_Prepare3DVoice(ch, ch->sound, ch->position);
         snd_Set3DVoiceRate(ch, rate);
@@ -123,9 +122,9 @@ static void Drift(SoundChannel* ch)
         ch->phases[1] += u32((mth_Rand() >> 11) + 2);
         ch->phases[2] += u32(mth_Rand() >> 11);
     }
-    int pitch = (gSinCosTable[ch->phases[0] & 4095].sin + 4096) / 3 + 3072;
-    int volume = (gSinCosTable[ch->phases[1] & 4095].sin + 4096) * 84 / 8192 + 42;
-    int pan = (gSinCosTable[ch->phases[2] & 4095].sin + 4096) / 128 + 32;
+    int pitch = (ang_Sin(ch->phases[0]) + 4096) / 3 + 3072;
+    int volume = (ang_Sin(ch->phases[1]) + 4096) * 84 / 8192 + 42;
+    int pan = (ang_Sin(ch->phases[2]) + 4096) / 128 + 32;
     snd_ModifyChannel(ch, i16(pitch), volume, pan);
 }
 

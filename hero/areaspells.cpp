@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/forcefeedback.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -46,13 +47,6 @@ static T* Area(GameObject* o)
     return reinterpret_cast<T*>(o->area.raw);
 }
 
-static i32 Rand(int range) { return range > 0 ? (mth_Rand() * range) >> 15 : 0; }
-static i32 Ticks() { return gFrameStep / 256; }
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Sin(int a) { return gSinCosTable[a & 4095].sin; }
-static i32 Cos(int a) { return gSinCosTable[a & 4095].cos; }
-static i16 Clamp16(i32 v) { return (i16)(v > 32767 ? 32767 : v < -32767 ? -32767 : v); }
-
 static void Place(GameObject* o, const i32 pos[3])
 {
     for (int k = 0; k < 3; k++) o->pos[k] = o->prevPos[k] = pos[k];
@@ -60,9 +54,9 @@ static void Place(GameObject* o, const i32 pos[3])
 
 static void Along(const i32 from[3], int heading, i32 dist, i32 out[3])
 {
-    out[0] = from[0] + (i32)((i64)Sin(heading) * dist / 4096);
+    out[0] = from[0] + (i32)((i64)ang_Sin(heading) * dist / 4096);
     out[1] = from[1];
-    out[2] = from[2] - (i32)((i64)Cos(heading) * dist / 4096);
+    out[2] = from[2] - (i32)((i64)ang_Cos(heading) * dist / 4096);
 }
 
 static GameObject* NearestCreature(const GameObject* caster, int halfAngle)
@@ -142,12 +136,12 @@ void spl_CastMeteorRain(GameObject* caster, int headingOffset)
         a->target = spl_Remember(target);
         for (int c = 0; c < 3; c++) a->point[c] = point[c];
         a->marker = -1;
-        r->yaw = (u16)((k * 4096 / n + Rand(4096 / (2 * n))) & 4095);
+        r->yaw = (u16)((k * 4096 / n + mth_RandBelow(4096 / (2 * n))) & 4095);
         i32 at[3];
         Along(point, r->yaw, METEOR_SPREAD, at);
-        at[1] = point[1] + 40960 + Rand(24576);
+        at[1] = point[1] + 40960 + mth_RandBelow(24576);
         Place(r, at);
-        r->spin = (i16)(Rand(512) - 256);
+        r->spin = (i16)(mth_RandBelow(512) - 256);
         r->gravity = 1024;
         r->fallSpeed = 2048;
         r->scale[0] = r->scale[1] = (u16)(I * 128 / 40 + 64);
@@ -175,7 +169,7 @@ static void MeteorFlame(const GameObject* r)
     s->visual.sprite.anim.anim = (i8)anm_FindAnim(gExplosionSet, "EXPLO");
     s->visual.sprite.anim.speed = 16;
     s->scale[0] = s->scale[1] = (u16)(r->scale[0] / 3);
-    s->roll = (u16)Rand(4096);
+    s->roll = (u16)mth_RandBelow(4096);
 }
 
 static void MeteorMark(const MeteorArea* a, i32 ground)
@@ -222,9 +216,9 @@ static GameObject* Debris(const GameObject* from, u16 scale, int heat)
     d->flagsA = (d->flagsA & ~ofa_TERRAIN) | ofa_GRAVITY | ofa_ROLL | 0x20;
     d->range = 0;
     d->scale[0] = d->scale[1] = scale;
-    d->yaw = (u16)Rand(4096);
-    d->roll = (u16)Rand(4096);
-    d->spin = (i16)(Rand(1024) - 512);
+    d->yaw = (u16)mth_RandBelow(4096);
+    d->roll = (u16)mth_RandBelow(4096);
+    d->spin = (i16)(mth_RandBelow(1024) - 512);
     spl_SetColour(d, 0x01808080);
     d->behave = spl_UpdateDebris;
     if (heat) d->draw = spl_DrawDebrisGlow;
@@ -254,20 +248,20 @@ static void MeteorLands(GameObject* r, MeteorArea* a)
         s->range = 0;
         s->visual.sprite.anim.set = (i8)gExplosionSet;
         s->visual.sprite.anim.anim = (i8)anm_FindAnim(gExplosionSet, "EXPLO");
-        s->visual.sprite.anim.speed = (i16)(16 + Rand(8));
-        s->scale[0] = s->scale[1] = (u16)(scale / 2 + Rand(scale / 2 + 1));
-        s->roll = (u16)Rand(4096);
-        s->yaw = (u16)Rand(4096);
-        s->speed = (i16)Rand(64);
-        s->fallSpeed = (i16) - (32 + Rand(96));   // rising
+        s->visual.sprite.anim.speed = (i16)(16 + mth_RandBelow(8));
+        s->scale[0] = s->scale[1] = (u16)(scale / 2 + mth_RandBelow(scale / 2 + 1));
+        s->roll = (u16)mth_RandBelow(4096);
+        s->yaw = (u16)mth_RandBelow(4096);
+        s->speed = (i16)mth_RandBelow(64);
+        s->fallSpeed = (i16) - (32 + mth_RandBelow(96));   // rising
     }
     int pieces = a->marker / 6 + 3;
     for (int i = 0; i < pieces; i++) {
-        GameObject* d = Debris(r, (u16)(scale / 4 + Rand(scale / 4 + 1)), 4096);
+        GameObject* d = Debris(r, (u16)(scale / 4 + mth_RandBelow(scale / 4 + 1)), 4096);
         if (!d) break;
         d->gravity = 1024;
-        d->speed = (i16)(128 + Rand(256));
-        d->fallSpeed = (i16) - (8192 + Rand(8192));
+        d->speed = (i16)(128 + mth_RandBelow(256));
+        d->fallSpeed = (i16) - (8192 + mth_RandBelow(8192));
     }
     spl_Sparks(r->pos, (a->marker * 8 / 40 + 3) * 3 / 2, 0x010080FF);
     spl_PlayAt("EXPLO01", 4096, 80, sndf_3D, r->pos, nullptr);
@@ -285,7 +279,7 @@ void spl_UpdateMeteor(GameObject* r)
     if (a->marker < 0) return;
     i32 camera = gCameraFocus[1] + gCameraHeight, dy = r->pos[1] - camera;
     if (dy < METEOR_FLAME_HEIGHT && dy > -METEOR_FLAME_HEIGHT) MeteorFlame(r);
-    a->markTimer -= Ticks();
+    a->markTimer -= frm_Ticks();
     if (a->markTimer <= 0) {
         a->markTimer += METEOR_MARK_TICKS;
         MeteorMark(a, r->ground);
@@ -310,7 +304,7 @@ void spl_UpdateDebris(GameObject* d)
 {
     DebrisArea* a = Area<DebrisArea>(d);
     if (a->heat > 0) {
-        a->heat -= Scaled(16);
+        a->heat -= frm_Scale(16);
         if (a->heat < 0) a->heat = 0;
     }
     if (d->pos[1] > d->ground || d->fallSpeed < 0) return;
@@ -319,7 +313,7 @@ void spl_UpdateDebris(GameObject* d)
         if (d->life == LIFE_ENDLESS) d->life = 480;
     }
     d->spin = 0;
-    i32 v = d->speed - Scaled(32);
+    i32 v = d->speed - frm_Scale(32);
     d->speed = (i16)(v < 0 ? 0 : v);
 }
 
@@ -339,16 +333,16 @@ GameObject* spl_CreateFallingRock(const i32 pos[3])
     SetSprite(r, "ROCK", "ROCK");
     r->flagsA |= 0x202101;   // gravity, rolled, shadow, blinks out at its end
     r->range = 0;
-    r->spin = (i16)(Rand(1024) - 512);
-    r->roll = (u16)Rand(4096);
-    i32 distance = Rand(15360), at[3];
-    Along(pos, Rand(4096), distance, at);
+    r->spin = (i16)(mth_RandBelow(1024) - 512);
+    r->roll = (u16)mth_RandBelow(4096);
+    i32 distance = mth_RandBelow(15360), at[3];
+    Along(pos, mth_RandBelow(4096), distance, at);
     at[1] = pos[1] + 24576;
     Place(r, at);
     r->scale[0] = r->scale[1] = (u16)(384 - (10240 - distance) / 40);
     r->gravity = 1024;
     r->fallSpeed = 1024;
-    r->life = (u16)(960 + Rand(480));
+    r->life = (u16)(960 + mth_RandBelow(480));
     r->behave = spl_UpdateFallingRock;
     return r;
 }
@@ -358,13 +352,13 @@ void spl_UpdateFallingRock(GameObject* r)
     if (r->pos[1] > r->ground) return;
     r->flagsA |= ofa_REMOVED;
     for (int i = 0; i < 2; i++) {
-        int scale = r->scale[0] / 4 + Rand(r->scale[0] / 4 + 1);
+        int scale = r->scale[0] / 4 + mth_RandBelow(r->scale[0] / 4 + 1);
         GameObject* d = Debris(r, (u16)scale, 0);
         if (!d) return;
-        d->speed = (i16)Rand(256);
-        d->fallSpeed = Clamp16(-(scale * (30 + Rand(31))));
-        d->gravity = Clamp16(4 * scale);
-        d->life = (u16)(1024 + Rand(1024));
+        d->speed = (i16)mth_RandBelow(256);
+        d->fallSpeed = mth_ClampS16Sym(-(scale * (30 + mth_RandBelow(31))));
+        d->gravity = mth_ClampS16Sym(4 * scale);
+        d->life = (u16)(1024 + mth_RandBelow(1024));
     }
 }
 
@@ -418,11 +412,11 @@ void spl_CastTornado(GameObject* caster, int headingOffset)
         if (!leaf) break;
         SetSprite(leaf, "LEAF", "BUCHE");
         leaf->flagsA = (leaf->flagsA & ~0x25401u) | 0x202000;
-        leaf->scale[0] = leaf->scale[1] = (u16)(128 + Rand(255));
-        leaf->yaw = (u16)Rand(4096);
-        leaf->pitch = (u16)Rand(4096);
+        leaf->scale[0] = leaf->scale[1] = (u16)(128 + mth_RandBelow(255));
+        leaf->yaw = (u16)mth_RandBelow(4096);
+        leaf->pitch = (u16)mth_RandBelow(4096);
         leaf->range = 0;
-        leaf->life = (u16)(t->life - Rand(15));
+        leaf->life = (u16)(t->life - mth_RandBelow(15));
         leaf->behave = spl_UpdateLeaf;
         LeafArea* l = Area<LeafArea>(leaf);
         *l = LeafArea{};
@@ -449,8 +443,8 @@ static void Whirl(GameObject* t, TornadoArea* a, GameObject* o, bool hit)
         return;
     }
     if (o->flagsA & ofa_HIDDEN) return;
-    o->yaw = (u16)((o->yaw + Scaled(512 - a->intelligence * 256 / 40)) & 4095);
-    i32 hold = o->holdTimer ? o->holdTimer + Ticks() : 96;
+    o->yaw = (u16)((o->yaw + frm_Scale(512 - a->intelligence * 256 / 40)) & 4095);
+    i32 hold = o->holdTimer ? o->holdTimer + frm_Ticks() : 96;
     if (o->holdTimer != LIFE_ENDLESS) o->holdTimer = (u16)(hold > 32767 ? 32767 : hold);
     i32 top = t->pos[1] + t->height;
     o->pos[1] += (top - o->pos[1]) / 16;
@@ -465,10 +459,10 @@ void spl_UpdateTornado(GameObject* t)
     TornadoArea* a = Area<TornadoArea>(t);
     i32 strength = t->creatureId;
     if (t->life >= TORNADO_GROWING) {
-        strength += Scaled(64);
+        strength += frm_Scale(64);
         if (strength > 4096) strength = 4096;
     } else {
-        strength -= Scaled(64);
+        strength -= frm_Scale(64);
     }
     if (strength <= 0) {
         t->creatureId = 0;
@@ -485,12 +479,12 @@ void spl_UpdateTornado(GameObject* t)
         t->flagsA |= ofa_CONTACTS;
     ModifySound(t, strength + 2048, strength / 32);
 
-    a->angle = (a->angle + Scaled(strength * 128 / 4096)) & 4095;
-    if (a->spiral < 8192) a->spiral += Scaled(12);
-    t->pos[0] = a->centre[0] + (i32)((i64)Sin(a->angle) * a->spiral / 4096);
-    t->pos[2] = a->centre[2] - (i32)((i64)Cos(a->angle) * a->spiral / 4096);
+    a->angle = (a->angle + frm_Scale(strength * 128 / 4096)) & 4095;
+    if (a->spiral < 8192) a->spiral += frm_Scale(12);
+    t->pos[0] = a->centre[0] + (i32)((i64)ang_Sin(a->angle) * a->spiral / 4096);
+    t->pos[2] = a->centre[2] - (i32)((i64)ang_Cos(a->angle) * a->spiral / 4096);
 
-    a->hitTimer -= Ticks();
+    a->hitTimer -= frm_Ticks();
     bool hit = a->hitTimer <= 0;
     GameObject* touched[CONTACT_TABLE_SIZE];
     int n = Contacts(t, touched, CONTACT_TABLE_SIZE);
@@ -512,12 +506,12 @@ void spl_UpdateLeaf(GameObject* leaf)
         return;
     }
     i32 strength = t->creatureId;
-    l->angle = (l->angle + Scaled((6144 - l->radius) * strength / 32768)) & 4095;
-    leaf->yaw = (u16)((leaf->yaw + Scaled(64)) & 4095);
-    leaf->roll = (u16)((leaf->roll + Scaled(96)) & 4095);
-    leaf->pos[0] = t->pos[0] + (i32)((i64)Sin(l->angle) * l->radius / 4096);
+    l->angle = (l->angle + frm_Scale((6144 - l->radius) * strength / 32768)) & 4095;
+    leaf->yaw = (u16)((leaf->yaw + frm_Scale(64)) & 4095);
+    leaf->roll = (u16)((leaf->roll + frm_Scale(96)) & 4095);
+    leaf->pos[0] = t->pos[0] + (i32)((i64)ang_Sin(l->angle) * l->radius / 4096);
     leaf->pos[1] = t->pos[1] + (i32)((i64)l->rise * strength / 4096);
-    leaf->pos[2] = t->pos[2] - (i32)((i64)Cos(l->angle) * l->radius / 4096);
+    leaf->pos[2] = t->pos[2] - (i32)((i64)ang_Cos(l->angle) * l->radius / 4096);
 }
 
 // --- shield -----------------------------------------------------------------------------------
@@ -585,11 +579,11 @@ static void ShieldBreaks(GameObject* s, ShieldArea* a)
         Particle* p = prt_Create(1);
         if (!p) break;
         for (int k = 0; k < 3; k++) p->pos[k] = s->pos[k];
-        int heading = Rand(4096);
-        p->vx = (i16)(Sin(heading) / 8);
-        p->vy = (i16)(Rand(512) - 256);
-        p->vz = (i16)(-Cos(heading) / 8);
-        p->life = (i16)(512 + Rand(512));
+        int heading = mth_RandBelow(4096);
+        p->vx = (i16)(ang_Sin(heading) / 8);
+        p->vy = (i16)(mth_RandBelow(512) - 256);
+        p->vz = (i16)(-ang_Cos(heading) / 8);
+        p->life = (i16)(512 + mth_RandBelow(512));
         p->sprite = gSpellAssets.dustStar;
         p->colour[0] = 128, p->colour[1] = 160, p->colour[2] = 255;
     }
@@ -627,17 +621,17 @@ void spl_UpdateShield(GameObject* s)
         gHeroShield = (u32)strength;
     }
 
-    a->flash -= Scaled(512);
+    a->flash -= frm_Scale(512);
     if (a->flash < 0) a->flash = 0;
     if (a->up) {
-        a->growth += Scaled(1024);
+        a->growth += frm_Scale(1024);
         if (a->growth > 4096) a->growth = 4096;
         ModifySound(s, 4096, a->growth / 32);
         int glow = a->growth * 96 / 4096 + a->flash * 159 / 4096;
         s->colour[0] = (u8)(glow / 2), s->colour[1] = (u8)(glow * 3 / 4), s->colour[2] = (u8)glow;
         return;
     }
-    a->growth += Scaled(512);
+    a->growth += frm_Scale(512);
     if (a->growth > SHELL_GONE) a->growth = SHELL_GONE;
     if ((a->shellsGone & 3) == 3) {
         s->flagsA |= ofa_REMOVED;
@@ -671,10 +665,10 @@ void spl_DrawShieldShell(GameObject* shell)
     i32 growth = sa->growth;
     if (sa->up) {
         for (int k = 0; k < 3; k++) shell->colour[k] = s->colour[k];
-        shell->yaw = (u16)Rand(4096);
-        a->phase = (a->phase + Scaled(256)) & 4095;
-        i32 across = (750 + 75 * Sin(a->phase) / 4096) * growth / 4096;
-        i32 up = (850 + 75 * Cos(a->phase) / 4096) * growth / 4096;
+        shell->yaw = (u16)mth_RandBelow(4096);
+        a->phase = (a->phase + frm_Scale(256)) & 4095;
+        i32 across = (750 + 75 * ang_Sin(a->phase) / 4096) * growth / 4096;
+        i32 up = (850 + 75 * ang_Cos(a->phase) / 4096) * growth / 4096;
         shell->scale[0] = shell->scale[2] = (u16)across;
         shell->scale[1] = (u16)up;
         return;
@@ -728,7 +722,7 @@ void spl_UpdateQuakeSound(GameObject* s)
 {
     i32& v = Area<QuakeSoundArea>(s)->volume;
     if (s->life >= 1024) {
-        v += Scaled(256);
+        v += frm_Scale(256);
         if (v > 4096) v = 4096;
     } else {
         v = s->life * 4;
@@ -742,13 +736,13 @@ void spl_UpdateQuakeWave(GameObject* w)
     QuakeWaveArea* a = Area<QuakeWaveArea>(w);
     int I = a->intelligence;
     if (a->counter >= 0) {
-        a->speed += Scaled((500 - I * 250 / 40) * 480 / 1000 - 16);
+        a->speed += frm_Scale((500 - I * 250 / 40) * 480 / 1000 - 16);
         obj_DamageArea(w->pos, QUAKE_RADIUS, gSpellAssets.quake, AREA_TARGETS, 4096, 0x2000002);
-        a->counter -= Scaled(16);
+        a->counter -= frm_Scale(16);
     }
     while (a->counter < 0) {
         if (GameObject* r = spl_CreateFallingRock(w->pos)) {
-            i32 delay = Rand(480) - a->counter;
+            i32 delay = mth_RandBelow(480) - a->counter;
             r->sleepTimer = (u16)(delay > 32767 ? 32767 : delay);
         }
         a->counter += 64 - I;

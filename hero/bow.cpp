@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "hero/melee.h"
 #include "hero/spells.h"
@@ -29,12 +30,6 @@ constexpr i32 ARROW_LIFE = 320;
 constexpr int ADDITIVE = 1;
 constexpr u16 TRAIL_FLAGS = 0x124;   // rolled, half lit, see-through
 
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Rand(int range) { return (mth_Rand() * range) >> 15; }
-static int Sin(int a) { return gSinCosTable[a & 4095].sin; }
-static int Cos(int a) { return gSinCosTable[a & 4095].cos; }
-static i16 Sat16(i64 v) { return (i16)(v > 32767 ? 32767 : v < -32767 ? -32767 : v); }
-
 static void Play(int sound, int pitch, int volume, u32 flags, const i32 pos[3], SoundChannel** handle = nullptr)
 {
     if (sound >= 0) snd_PlaySound(sound, (i16)pitch, volume, -1, flags, pos, handle);
@@ -44,8 +39,8 @@ static void Play(int sound, int pitch, int volume, u32 flags, const i32 pos[3], 
 static void SetSpeeds(GameObject* o, int speed)
 {
     int p = -(i16)o->pitch;
-    o->speed = Sat16((i64)Sin(p) * speed / 4096);
-    o->fallSpeed = Sat16((i64)Cos(p) * speed / 4096);
+    o->speed = mth_ClampS16Sym((i64)ang_Sin(p) * speed / 4096);
+    o->fallSpeed = mth_ClampS16Sym((i64)ang_Cos(p) * speed / 4096);
 }
 
 static int ArrowKind(const GameObject* arrow)
@@ -70,9 +65,9 @@ void wpn_ShootArrow(GameObject* shooter, int)
     a->flagsB |= ofb_MODELSHADOW;
     a->typeMask |= HERO_ATTACK;
     const int yaw = shooter->yaw;
-    a->pos[0] = shooter->pos[0] + Sin(yaw) / 2;
+    a->pos[0] = shooter->pos[0] + ang_Sin(yaw) / 2;
     a->pos[1] = shooter->pos[1] + 2252;
-    a->pos[2] = shooter->pos[2] - Cos(yaw) / 2;
+    a->pos[2] = shooter->pos[2] - ang_Cos(yaw) / 2;
     for (int k = 0; k < 3; k++) a->prevPos[k] = a->pos[k];
     a->spin = 256;
     a->life = ARROW_LIFE;
@@ -104,10 +99,10 @@ void wpn_DrawArrowGlow(GameObject* arrow)
 static void Tip(const GameObject* a, i32 out[3])
 {
     int p = -(i16)a->pitch;
-    i64 forward = (i64)Sin(p) * ARROW_HALF_LENGTH / 4096;
-    out[0] = a->pos[0] + (i32)(Sin(a->yaw) * forward / 4096);
-    out[1] = a->pos[1] - (i32)((i64)Cos(p) * ARROW_HALF_LENGTH / 4096);
-    out[2] = a->pos[2] - (i32)(Cos(a->yaw) * forward / 4096);
+    i64 forward = (i64)ang_Sin(p) * ARROW_HALF_LENGTH / 4096;
+    out[0] = a->pos[0] + (i32)(ang_Sin(a->yaw) * forward / 4096);
+    out[1] = a->pos[1] - (i32)((i64)ang_Cos(p) * ARROW_HALF_LENGTH / 4096);
+    out[2] = a->pos[2] - (i32)(ang_Cos(a->yaw) * forward / 4096);
 }
 
 static void WallLight(const i32 tip[3])
@@ -120,7 +115,7 @@ static void WallLight(const i32 tip[3])
 
 static void Stick(GameObject* a)
 {
-    a->yaw = (u16)((a->yaw + Rand(2048) - 1024) & 4095);
+    a->yaw = (u16)((a->yaw + mth_RandScale(2048) - 1024) & 4095);
     a->spin = 0;
     // It stays in the wall it hit and drops from there.
     a->speed = 0;
@@ -139,7 +134,7 @@ static void BecomeRing(GameObject* a)
     a->speed = a->fallSpeed = a->spin = 0;
     a->scale[0] = 0;
     a->yaw = (u16)mth_Rand();
-    a->pitch = (u16)(Rand(512) - 256);
+    a->pitch = (u16)(mth_RandScale(512) - 256);
     a->flagsA &= ~(ofa_CONTACTS | ofa_TERRAIN | ofa_GRAVITY | ofa_GROUND);
     a->behave = wpn_UpdateArrowRing;
     a->draw = wpn_DrawArrowRing;
@@ -157,7 +152,7 @@ static void Trail(const GameObject* a, const i32 tip[3])
             p->pos[0] = tip[0] + (mth_Rand() >> 7) - 128;
             p->pos[1] = tip[1] - 128;
             p->pos[2] = tip[2] + (mth_Rand() >> 7) - 128;
-            p->size = (i16)(2250 + Rand(8192));
+            p->size = (i16)(2250 + mth_RandScale(8192));
             p->life = (i16)(p->size / 30);
             p->vy = (i16) - ((12000 - p->size) / 64);
             p->colour[0] = p->colour[1] = p->colour[2] = 32;
@@ -167,7 +162,7 @@ static void Trail(const GameObject* a, const i32 tip[3])
         p->pos[0] = tip[0] + (mth_Rand() >> 6) - 256;
         p->pos[1] = tip[1] - 256;
         p->pos[2] = tip[2] + (mth_Rand() >> 6) - 256;
-        p->size = (i16)(4500 + Rand(16384));
+        p->size = (i16)(4500 + mth_RandScale(16384));
         p->life = (i16)(p->size / 150);
         if (kind == FIRE) {
             p->vy = (i16)((25000 - p->size) / 64);
@@ -194,7 +189,7 @@ void wpn_UpdateArrow(GameObject* a)
         }
         i16 pitch = (i16)a->pitch;
         if (pitch < 0) {
-            i32 p = pitch + Scaled(128);
+            i32 p = pitch + frm_Scale(128);
             a->pitch = (u16)(p > 0 ? 0 : p);
         }
         return;
@@ -227,9 +222,9 @@ void wpn_UpdateArrowRing(GameObject* ring)
 {
     ring->flagsB |= ofb_VISIBLE;
     if (gPauseWord) return;
-    i32 scale = ring->scale[0] + Scaled(ring->life * 4);
+    i32 scale = ring->scale[0] + frm_Scale(ring->life * 4);
     ring->scale[0] = (u16)(scale > 65535 ? 65535 : scale);
-    ring->roll = (u16)(ring->roll + Scaled(60 - ring->life / 2));
+    ring->roll = (u16)(ring->roll + frm_Scale(60 - ring->life / 2));
 }
 
 void wpn_DrawArrowRing(GameObject* ring)
@@ -272,7 +267,7 @@ GameObject* wpn_SpawnTrailSprite(GameObject* emitter, u16 scale, int animSpeed)
     if (!emitter) return nullptr;
     GameObject* s = obj_Create(okd_SPRITE);
     if (!s) return nullptr;
-    for (int k = 0; k < 3; k++) s->pos[k] = s->prevPos[k] = emitter->pos[k] + Rand(64) - 32;
+    for (int k = 0; k < 3; k++) s->pos[k] = s->prevPos[k] = emitter->pos[k] + mth_RandScale(64) - 32;
     s->flagsA = (s->flagsA & ~(ofa_GROUND | ofa_TERRAIN)) | TRAIL_FLAGS;
     s->scale[0] = s->scale[1] = scale;
     s->colour[0] = s->colour[1] = s->colour[2] = 0x20;
@@ -314,7 +309,7 @@ GameObject* wpn_ShootFireball(const i32 pos[3], const u16 angles[3], int speed)
     e->framesLeft = LIFE_ENDLESS;
     e->spawn = wpn_SpawnFireTrail;
     SetSpeeds(f, speed);
-    Play(snd_FindSound("FIRECAST"), 3584 + Rand(1024), -1, sndf_3D, f->pos, &f->sound);
+    Play(snd_FindSound("FIRECAST"), 3584 + mth_RandScale(1024), -1, sndf_3D, f->pos, &f->sound);
     f->attack = gFireTrapAttack;
     return f;
 }
@@ -329,19 +324,19 @@ static void Explode(const GameObject* f)
         s->flagsA = (s->flagsA & ~(ofa_GROUND | ofa_TERRAIN)) | TRAIL_FLAGS;
         s->visual.sprite.anim.set = (i8)(e ? e->spriteSet : gExplosionSet);
         s->visual.sprite.anim.anim = (i8)(e ? e->anim : 0);
-        s->visual.sprite.anim.speed = (i16)(16 + Rand(8));
-        u16 scale = (u16)(f->scale[0] / 2 + Rand(f->scale[0] / 4 + 1));
+        s->visual.sprite.anim.speed = (i16)(16 + mth_RandScale(8));
+        u16 scale = (u16)(f->scale[0] / 2 + mth_RandScale(f->scale[0] / 4 + 1));
         s->scale[0] = s->scale[1] = scale;
         s->roll = (u16)mth_Rand();
-        s->yaw = (u16)(f->yaw + 1024 + Rand(2048));
-        s->pitch = (u16)(f->pitch + 1024 + Rand(2048));
-        s->speed = (i16)(16 + Rand(48));
-        s->fallSpeed = (i16)(16 + Rand(48));
+        s->yaw = (u16)(f->yaw + 1024 + mth_RandScale(2048));
+        s->pitch = (u16)(f->pitch + 1024 + mth_RandScale(2048));
+        s->speed = (i16)(16 + mth_RandScale(48));
+        s->fallSpeed = (i16)(16 + mth_RandScale(48));
         s->colour[0] = s->colour[1] = s->colour[2] = 0x20;
         s->blend = 1;
         s->range = 0;
     }
-    Play(snd_FindSound("EXPLO01"), 3584 + Rand(1024), 110, sndf_3D, f->pos);
+    Play(snd_FindSound("EXPLO01"), 3584 + mth_RandScale(1024), 110, sndf_3D, f->pos);
 }
 
 void wpn_UpdateFireball(GameObject* f)
@@ -374,6 +369,6 @@ GameObject* wpn_ShootDart(const i32 pos[3], const u16 angles[3], int speed)
     d->behave = wpn_UpdateDart;
     SetSpeeds(d, speed);
     d->attack = gDartTrapAttack;
-    Play(snd_FindSound("ARROW"), 3584 + Rand(1024), -1, sndf_3D, pos);
+    Play(snd_FindSound("ARROW"), 3584 + mth_RandScale(1024), -1, sndf_3D, pos);
     return d;
 }

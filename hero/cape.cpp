@@ -3,6 +3,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -35,7 +36,6 @@ constexpr u32 DUST_GROUND = 0x2;       // material flag
 constexpr u8 DUST_ALLOWED_BYTE = 15;   // byte 19 of the landscape preset
 constexpr u32 DUST_DECAL_FLAGS = 5;
 
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
 static i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // --- lift and swing ---------------------------------------------------------------------------
@@ -44,7 +44,7 @@ void hero_UpdateCape()
 {
     GameObject* hero = gHeroObject;
     if (!hero || gPauseListOpen || hero->freezeTimer || hero->holdTimer) return;
-    i32 step = gFrameStep, a = Scaled(600), lift = gCapeLift;
+    i32 step = gFrameStep, a = frm_Scale(600), lift = gCapeLift;
     if (hero->fallSpeed >= 1)
         lift = Clamp(lift + a, 0, CAPE_LIFT_MAX);
     else if (hero->fallSpeed < 0)
@@ -53,11 +53,11 @@ void hero_UpdateCape()
         if (lift < LIFT_RUNNING)
             lift = lift + step / 16 > LIFT_RUNNING ? LIFT_RUNNING : lift + step / 16;
         else if (lift >= LIFT_RUNNING + 2)
-            lift = lift - Scaled(400) < LIFT_RUNNING ? LIFT_RUNNING : lift - Scaled(400);
+            lift = lift - frm_Scale(400) < LIFT_RUNNING ? LIFT_RUNNING : lift - frm_Scale(400);
     } else if (hero->speed < 0) {
-        lift = Clamp(lift - Scaled(400), 0, CAPE_LIFT_MAX);
+        lift = Clamp(lift - frm_Scale(400), 0, CAPE_LIFT_MAX);
     } else if (hero->fallSpeed == 0) {
-        lift = Clamp(lift - Scaled(lift <= 4096 ? 256 : 300), 0, CAPE_LIFT_MAX);
+        lift = Clamp(lift - frm_Scale(lift <= 4096 ? 256 : 300), 0, CAPE_LIFT_MAX);
     }
     gCapeLift = lift;
     gCapeSwing += (u32)((((i64)lift / 16 + 64) * step) >> 12);
@@ -106,7 +106,7 @@ static void PlaceCape(const GameObject* hero, int heading)
         const i32 s[3] = { hero->scale[0] * 16, hero->scale[1] * 16, 4096 };
         mth_ScaleMatrix(s, &m);
     }
-    const SinCos& sc = gSinCosTable[heading & 4095];
+    const SinCos& sc = ang_SinCos(heading);
     m.t[0] = (i32)((i64)hero->pos[0] + sc.sin * CAPE_BACK / 4096 - gCameraFocus[0]);
     m.t[1] = (i32)((i64)hero->pos[1] + CAPE_UP - gCameraFocus[1]);
     m.t[2] = (i32)((i64)hero->pos[2] - sc.cos * CAPE_BACK / 4096 - gCameraFocus[2]);
@@ -127,11 +127,11 @@ static int BlendVertices(const ModelAnim* a, const AnimModel* model, ShortVector
     i32 w = gCapeLift & 0xFFF;
     i32 dirY, dirZ;
     if (gCapeLift <= 4096) {
-        dirY = gSinCosTable[(gCapeLift / 10) & 4095].sin;
-        dirZ = gSinCosTable[(gCapeLift / 10) & 4095].cos;
+        dirY = ang_Sin(gCapeLift / 10);
+        dirZ = ang_Cos(gCapeLift / 10);
     } else {
-        dirY = 2 * gSinCosTable[(gCapeLift / 4) & 4095].cos;
-        dirZ = 2 * gSinCosTable[(gCapeLift / 4) & 4095].sin;
+        dirY = 2 * ang_Cos(gCapeLift / 4);
+        dirZ = 2 * ang_Sin(gCapeLift / 4);
     }
     for (int v = 0; v < n; v++) {
         i32 p[3];
@@ -141,7 +141,7 @@ static int BlendVertices(const ModelAnim* a, const AnimModel* model, ShortVector
         }
         i32 restY = Coord(base + 8 * v, 1), restX = Coord(base + 8 * v, 0);
         if (restY < -1024) {
-            i32 s = gSinCosTable[(u32)(restY + 3 * restX + (i32)gCapeSwing) & 0xFFF].sin;
+            i32 s = ang_Sin((u32)(restY + 3 * restX + (i32)gCapeSwing));
             i32 ripple = (i32)(((i64)s * (restY + 1024)) / 65536);
             p[1] += ripple * dirY / 4096;
             p[2] += ripple * dirZ / 4096;
@@ -224,7 +224,7 @@ void hero_SpawnDust(int rate)
     gDustTimer = DUST_INTERVAL;
     int heading = hero->yaw - gDustSide;
     gDustSide = -gDustSide;
-    const SinCos& sc = gSinCosTable[heading & 4095];
+    const SinCos& sc = ang_SinCos(heading);
     // The decal module lays it 245 above the point it is given: above the hero's feet.
     const i32 at[3] = { hero->pos[0] + sc.sin * 256 / 4096, hero->pos[1], hero->pos[2] - sc.cos * 256 / 4096 };
     Decal* d = dcl_Create(at, gHeroDustSprite, hero->yaw, 204, 409, DUST_DECAL_FLAGS);

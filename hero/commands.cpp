@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/areaspells.h"
 #include "hero/bow.h"
 #include "hero/cape.h"
@@ -83,15 +84,12 @@ static HeroHandler Tool()
 static bool Melee() { return gHeroGear.weapon >= 1 && gHeroGear.weapon <= MELEE_WEAPONS; }
 static const char* Arrows() { return Melee() || !Weapon() ? nullptr : gArrowItems[gHeroGear.weapon - 6]; }
 
-static i32 Ticks() { return gFrameStep / 256; }
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Rand(int range) { return (mth_Rand() * range) >> 15; }
 static i16 SaturateTimer(i32 v) { return (i16)(v > SHRT_MAX ? SHRT_MAX : v); }
 static i32 Divisor(i32 v) { return v < 1 ? 1 : v; }
 
 static void Ahead(const GameObject* hero, i32 dist, i32 up, i32 out[3])
 {
-    const SinCos& sc = gSinCosTable[hero->yaw & 4095];
+    const SinCos& sc = ang_SinCos(hero->yaw);
     out[0] = hero->pos[0] + (i32)((i64)sc.sin * dist / 4096);
     out[1] = hero->pos[1] + up;
     out[2] = hero->pos[2] - (i32)((i64)sc.cos * dist / 4096);
@@ -159,18 +157,18 @@ static void FailSparks(GameObject* hero)
     i32 at[3];
     Ahead(hero, 2048, 2816, at);
     for (int i = 0; i < 8; i++) {
-        Glow* g = glw_Create(at, (u16)(64 + Rand(64)), (u16)(16 + Rand(32)), 0);
+        Glow* g = glw_Create(at, (u16)(64 + mth_RandScale(64)), (u16)(16 + mth_RandScale(32)), 0);
         if (!g) break;
-        int heading = (hero->yaw + Rand(1024) - 512) & 4095;
-        i32 strength = Rand(512);
-        g->velocity[0] = (i16)(gSinCosTable[heading].sin * strength / 4096);
-        g->velocity[1] = (i16)Rand(256);
-        g->velocity[2] = (i16)(-gSinCosTable[heading].cos * strength / 4096);
-        g->life = (i16)(1024 + Rand(2048));
-        g->lifeRate = (i16)(32 + Rand(64));
-        for (u8& k : g->colour) k = (u8)Rand(256);
+        int heading = (hero->yaw + mth_RandScale(1024) - 512) & 4095;
+        i32 strength = mth_RandScale(512);
+        g->velocity[0] = (i16)(ang_Sin(heading) * strength / 4096);
+        g->velocity[1] = (i16)mth_RandScale(256);
+        g->velocity[2] = (i16)(-ang_Cos(heading) * strength / 4096);
+        g->life = (i16)(1024 + mth_RandScale(2048));
+        g->lifeRate = (i16)(32 + mth_RandScale(64));
+        for (u8& k : g->colour) k = (u8)mth_RandScale(256);
     }
-    snd_PlaySound(snd_FindSound("MANA"), (i16)(3584 + Rand(1024)), -1, -1, sndf_3D, hero->pos, nullptr);
+    snd_PlaySound(snd_FindSound("MANA"), (i16)(3584 + mth_RandScale(1024)), -1, -1, sndf_3D, hero->pos, nullptr);
 }
 
 static bool CastSpell(GameObject* hero)
@@ -251,7 +249,7 @@ static void BuildCharge(GameObject* hero)
     c.attackVariant = 2;
     if (c.holdCounter < CHARGE_DELAY) {
         if (s.mana >= s.maxMana / 10)
-            c.holdCounter = c.holdCounter + Ticks() > CHARGE_DELAY ? CHARGE_DELAY : c.holdCounter + Ticks();
+            c.holdCounter = c.holdCounter + frm_Ticks() > CHARGE_DELAY ? CHARGE_DELAY : c.holdCounter + frm_Ticks();
         return;
     }
     if (gHeroAttackCharge >= CHARGE_FULL) return;
@@ -262,12 +260,12 @@ static void BuildCharge(GameObject* hero)
     wpn_ChargeAttack(gHeroAttackCharge);
     // The charge feeds on mana: it stops rising once the mana is gone.
     if (s.mana == 0) return;
-    c.manaDrainTimer -= Ticks();
+    c.manaDrainTimer -= frm_Ticks();
     if (c.manaDrainTimer <= 0) {
         s.mana = (i16)(s.mana - 1);
         c.manaDrainTimer += CHARGE_FULL / Divisor(s.maxMana / 3);
     }
-    gHeroAttackCharge = gHeroAttackCharge + Ticks() > CHARGE_FULL ? CHARGE_FULL : gHeroAttackCharge + Ticks();
+    gHeroAttackCharge = gHeroAttackCharge + frm_Ticks() > CHARGE_FULL ? CHARGE_FULL : gHeroAttackCharge + frm_Ticks();
 }
 
 static void ReleaseCharge(GameObject* hero)
@@ -315,24 +313,24 @@ void hero_Regenerate()
     HeroStats& s = *gHeroStats;
     i32 hp = (i16)hero->hitPoints;
     if (hp < s.maxHitPoints / 2) {
-        s.healthRegenTimer = (i16)(s.healthRegenTimer - Ticks() * (hero_Protection() == PROTECTION_HEALTH ? 2 : 1));
+        s.healthRegenTimer = (i16)(s.healthRegenTimer - frm_Ticks() * (hero_Protection() == PROTECTION_HEALTH ? 2 : 1));
         if (s.healthRegenTimer <= 0) {
             s.healthRegenTimer = SaturateTimer(s.healthRegenTimer + 300000 / Divisor(s.maxHitPoints / 2) * 480 / 1000);
             hp++;
         }
     }
     if (s.mystic >= gMysticThresholds[0] && s.mana < s.maxMana) {
-        s.manaRegenTimer = (i16)(s.manaRegenTimer - Ticks());
+        s.manaRegenTimer = (i16)(s.manaRegenTimer - frm_Ticks());
         if (s.manaRegenTimer <= 0) {
             s.manaRegenTimer = SaturateTimer(s.manaRegenTimer + 40000 / Divisor(s.mystic) * 480 / 1000);
             s.mana = (i16)(s.mana + 1);
         }
     }
     if (s.poison <= 0) {
-        s.poisonTint = (i16)(s.poisonTint > Scaled(64) ? s.poisonTint - Scaled(64) : 0);
+        s.poisonTint = (i16)(s.poisonTint > frm_Scale(64) ? s.poisonTint - frm_Scale(64) : 0);
     } else {
-        s.poisonTint = (i16)(s.poisonTint + Scaled(64) < 4096 ? s.poisonTint + Scaled(64) : 4096);
-        s.poisonTimer = (i16)(s.poisonTimer - Ticks());
+        s.poisonTint = (i16)(s.poisonTint + frm_Scale(64) < 4096 ? s.poisonTint + frm_Scale(64) : 4096);
+        s.poisonTimer = (i16)(s.poisonTimer - frm_Ticks());
         if (s.poisonTimer <= 0) {
             s.poisonTimer = SaturateTimer(s.poisonTimer + 150000 / Divisor(s.maxHitPoints) * 480 / 1000);
             s.poison = (i16)(s.poison - 1);
@@ -484,7 +482,7 @@ static bool AlignToCrate(GameObject* hero, GameObject* crate)
 static void HoldBehind(GameObject* hero, GameObject* crate)
 {
     if (!(hero->flagsB & hfb_STEPDONE)) {
-        const SinCos& sc = gSinCosTable[gHeroControl.grabDirection & 4095];
+        const SinCos& sc = ang_SinCos(gHeroControl.grabDirection);
         hero->pos[0] = crate->pos[0] + sc.sin / 2;
         hero->pos[2] = crate->pos[2] - sc.cos / 2;
         crate->flagsB |= ofb_CRATESTEP;

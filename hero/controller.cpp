@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/commands.h"
 #include "hero/damage.h"
 #include "hero/forcefeedback.h"
@@ -55,8 +56,6 @@ constexpr u32 GRAB_RELEASE = 0x1000000;
 constexpr u32 GRAB_STEP_DONE = 0x20000000;
 constexpr int SPRING_SHIFT = 8;
 
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Ticks() { return gFrameStep / 256; }
 static i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 // Moves v towards 0 by step without crossing it.
 static i32 Decay(i32 v, i32 step)
@@ -102,11 +101,11 @@ static void SteerCamera()
     if ((gSettingsWord & MOUSE_LOOK) && gMouseTurn != 0) {
         gInputWord &= ~(in_CAML | in_CAMR);
         gHeroCameraTurn = 0;
-        gHeroCameraHeading += Scaled(Clamp(gMouseTurn, -48, 48));
-        gMouseTurn = Decay(gMouseTurn, Scaled(32));
+        gHeroCameraHeading += frm_Scale(Clamp(gMouseTurn, -48, 48));
+        gMouseTurn = Decay(gMouseTurn, frm_Scale(32));
     }
-    if (gInputWord & in_CAML) gHeroCameraTurn += Scaled(20);
-    if (gInputWord & in_CAMR) gHeroCameraTurn -= Scaled(20);
+    if (gInputWord & in_CAML) gHeroCameraTurn += frm_Scale(20);
+    if (gInputWord & in_CAMR) gHeroCameraTurn -= frm_Scale(20);
 }
 
 static bool CommandFrame(const GameObject* hero)
@@ -121,7 +120,7 @@ static bool CommandFrame(const GameObject* hero)
 static void Buffer(i32* ticks, u32 bit)
 {
     if (*ticks > 0) {
-        *ticks -= Ticks();
+        *ticks -= frm_Ticks();
         gInputWord |= bit;
     } else if (gInputWord & bit) {
         *ticks = BUFFER_TICKS;
@@ -130,7 +129,7 @@ static void Buffer(i32* ticks, u32 bit)
 
 static void CountDown(i32* t)
 {
-    *t -= Ticks();
+    *t -= frm_Ticks();
     if (*t < 0) *t = 0;
 }
 
@@ -138,7 +137,7 @@ static void RunStateTimer(GameObject* hero)
 {
     HeroControl& c = gHeroControl;
     if (c.stateTimer == (i32)HERO_NO_LIMIT) return;
-    c.stateTimer -= Ticks();
+    c.stateTimer -= frm_Ticks();
     if (c.stateTimer > 0) return;
     hero->state = (u8)Row(hero).base;
     c.stateTimer = (i32)Row(hero).duration;
@@ -222,9 +221,9 @@ static void SteerOrStep(GameObject* hero, const HeroStateEntry& row, int index)
         hero->speed = (i16)(c.riding ? RIDE_STEER_SPEED : WALK_SPEED);
     } else if (row.flags & hsf_STEP) {
         int h = index == 15 ? gMouseSteerHeading : gStickHeading >= 0 ? gStickHeading : table - gHeroCameraHeading;
-        const SinCos& sc = gSinCosTable[h & 4095];
-        c.pendingStep[0] = hero->pos[0] + Scaled(sc.sin * 256 / 4096);
-        c.pendingStep[1] = hero->pos[2] - Scaled(sc.cos * 256 / 4096);
+        const SinCos& sc = ang_SinCos(h);
+        c.pendingStep[0] = hero->pos[0] + frm_Scale(sc.sin * 256 / 4096);
+        c.pendingStep[1] = hero->pos[2] - frm_Scale(sc.cos * 256 / 4096);
         c.stepPending = 1;
     }
 }
@@ -335,13 +334,13 @@ static void DriveInsect(GameObject* hero)
         hero->speed = 0;
         c.driveBits = 0;
     } else if (!MouseSteering()) {
-        if (gInputWord & (in_CAML | in_LEFT)) gHeroCameraTurn += Scaled(14);
-        if (gInputWord & (in_CAMR | in_RIGHT)) gHeroCameraTurn -= Scaled(14);
+        if (gInputWord & (in_CAML | in_LEFT)) gHeroCameraTurn += frm_Scale(14);
+        if (gInputWord & (in_CAMR | in_RIGHT)) gHeroCameraTurn -= frm_Scale(14);
         DriveBit(gInputWord, gReleasedBits, in_ACTION, 1);
         DriveBit(gInputWord, gReleasedBits, in_JUMP, 2);
     } else {
-        i32 s = gSinCosTable[(gMouseSteerHeading + gHeroCameraHeading) & 4095].sin * 22 / 4096;
-        gHeroCameraTurn -= Scaled(Clamp(s, -14, 14));
+        i32 s = ang_Sin(gMouseSteerHeading + gHeroCameraHeading) * 22 / 4096;
+        gHeroCameraTurn -= frm_Scale(Clamp(s, -14, 14));
         DriveBit(gMouseInputWord & 0xFFFF, gMouseInputWord >> 16, in_MOUSEWALK, 1);
         DriveBit(gInputWord, gReleasedBits, in_ACTION, 2);
     }
@@ -354,11 +353,11 @@ static void DriveInsect(GameObject* hero)
 
     i32 speed = hero->speed;
     if (c.driveBits == 1 || (gInputWord & in_UP))
-        speed += Scaled(32);
+        speed += frm_Scale(32);
     else if (!(c.driveBits & 2) && !(gInputWord & in_DOWN))
-        speed -= Scaled(16);
+        speed -= frm_Scale(16);
     else
-        speed -= Scaled(64);
+        speed -= frm_Scale(64);
     hero->speed = (i16)Clamp(speed, 0, INSECT_TOP_SPEED);
     hero->yaw = (u16)(-gHeroCameraHeading);
     hero->visual.sprite.anim.speed = (i16)(hero->speed / 4);
@@ -372,7 +371,7 @@ static void TurnCamera()
     if (gHeroCameraTurn != 0) {
         gHeroCameraTurn = Clamp(gHeroCameraTurn, -TURN_LIMIT, TURN_LIMIT);
         gMouseTurn = 0;
-        gHeroCameraHeading += Scaled(gHeroCameraTurn * 2 / 3);
+        gHeroCameraHeading += frm_Scale(gHeroCameraTurn * 2 / 3);
     }
     c.cameraDistance = Clamp(c.cameraDistance, 256, 704);
 }
@@ -405,13 +404,13 @@ static void UpdateTorch(GameObject* hero)
     bool lit = (gHeroItemEffect & TORCH_BURNING) != 0, dark = (gLightingFlags & DARK_MAP) != 0;
     i32 before = c.lightIntensity;
     if (lit && time && dark)
-        c.lightIntensity = Clamp(c.lightIntensity + Scaled(128), 0, 4096);
+        c.lightIntensity = Clamp(c.lightIntensity + frm_Scale(128), 0, 4096);
     else
-        c.lightIntensity = Clamp(c.lightIntensity - Scaled(128), 0, 4096);
+        c.lightIntensity = Clamp(c.lightIntensity - frm_Scale(128), 0, 4096);
     if (c.lightIntensity != before && hero->light) lgt_SetIntensity(hero->light, c.lightIntensity);
     if (gGameMode == mode_PLAY && lit && dark) {
         // The burning time stops at 0 and never borrows from the lit bit.
-        u32 t = (u32)Ticks();
+        u32 t = (u32)frm_Ticks();
         time = time > t ? time - t : 0;
         gHeroItemEffect = time ? (TORCH_BURNING | time) : 0;
     }
@@ -434,7 +433,7 @@ void hero_Update()
         hero->contactMask &= ~HARMFUL_CONTACTS;
     hero_ChargeAttack();
     CheatRefill(hero);
-    gHeroCameraTurn = Decay(gHeroCameraTurn, Scaled(10));
+    gHeroCameraTurn = Decay(gHeroCameraTurn, frm_Scale(10));
 
     if (gHeroInsectForm) {
         DriveInsect(hero);

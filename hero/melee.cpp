@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -71,18 +72,13 @@ constexpr int SWING_SPEED = 640;
 constexpr int GLOW_STYLE = 5;
 constexpr int ADDITIVE = 1;
 
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Rand(int range) { return (mth_Rand() * range) >> 15; }
-static int Sin(int a) { return gSinCosTable[a & 4095].sin; }
-static int Cos(int a) { return gSinCosTable[a & 4095].cos; }
-
 // d units from `from` along a heading and a pitch (0 level, negative raised).
 static void Along(const i32 from[3], int yaw, int pitch, i32 d, i32 out[3])
 {
-    i64 h = (i64)Cos(pitch) * d / 4096;
-    out[0] = from[0] + (i32)(Sin(yaw) * h / 4096);
-    out[1] = from[1] - (i32)((i64)Sin(pitch) * d / 4096);
-    out[2] = from[2] - (i32)(Cos(yaw) * h / 4096);
+    i64 h = (i64)ang_Cos(pitch) * d / 4096;
+    out[0] = from[0] + (i32)(ang_Sin(yaw) * h / 4096);
+    out[1] = from[1] - (i32)((i64)ang_Sin(pitch) * d / 4096);
+    out[2] = from[2] - (i32)(ang_Cos(yaw) * h / 4096);
 }
 
 static void Lit(GameObject* o)
@@ -255,13 +251,13 @@ static void DrainParticles(const GameObject* hero, Sprite* sprite)
     for (int i = 0; i < 16; i++) {
         Particle* p = prt_Create(1);
         if (!p) break;
-        p->pos[0] = hero->pos[0] + Rand(2048) - 1024;
-        p->pos[1] = hero->pos[1] + Rand(1024);
-        p->pos[2] = hero->pos[2] + Rand(2048) - 1024;
+        p->pos[0] = hero->pos[0] + mth_RandScale(2048) - 1024;
+        p->pos[1] = hero->pos[1] + mth_RandScale(1024);
+        p->pos[2] = hero->pos[2] + mth_RandScale(2048) - 1024;
         p->vx = p->vz = 0;
         p->vy = 64;
         p->life = 500;
-        p->size = (i16)(6144 + Rand(16384));
+        p->size = (i16)(6144 + mth_RandScale(16384));
         p->colour[0] = p->colour[1] = p->colour[2] = 128;
         p->sprite = sprite;
     }
@@ -400,7 +396,7 @@ void wpn_DrawSwing(GameObject* model)
 
     if (!gPauseWord) {
         int before = a.angle;
-        a.angle += Scaled(SWING_SPEED);
+        a.angle += frm_Scale(SWING_SPEED);
         if (a.overhead && before < a.end && a.angle >= a.end && obj_SpawnDustPuffs(hit->pos, 3, 128, 64, 16)) {
             const WeaponSounds& s = gWeaponSounds[RowIndex(a.row)];
             Play(s.hitSound, 4096, sndf_3D, hit->pos);
@@ -440,14 +436,14 @@ void wpn_UpdateChargeGlow(GameObject* glow)
     if (!p) return;
     i32 point[3] = { glow->pos[0], glow->pos[1] + BladeReach(*row) / 2, glow->pos[2] };
     i32 from[3];
-    Along(point, Rand(4096), Rand(4096), 4096, from);
+    Along(point, mth_RandScale(4096), mth_RandScale(4096), 4096, from);
     for (int k = 0; k < 3; k++) p->pos[k] = from[k];
     p->vx = (i16)((point[0] - from[0]) / 16);
     p->vy = (i16)((point[1] - from[1]) / 16);
     p->vz = (i16)((point[2] - from[2]) / 16);
     p->life = 240;
     // The range reaches past the 16-bit size: the largest sparks stay at its top.
-    i32 size = 2000 + Rand(32768);
+    i32 size = 2000 + mth_RandScale(32768);
     p->size = (i16)(size > 32767 ? 32767 : size);
     p->colour[0] = 48, p->colour[1] = 96, p->colour[2] = 160;
     p->sprite = gWpnGreenStarSprite;
@@ -505,7 +501,7 @@ static void ThrowBlade(GameObject* hero, MeleeWeapon* row, i32 power)
     b->radius = 2048;
     b->height = 4096;
     b->attack = row->attack;
-    Play(snd_FindSound("SWORD2"), 3584 + Rand(1024), sndf_3D, b->pos, &b->sound);
+    Play(snd_FindSound("SWORD2"), 3584 + mth_RandScale(1024), sndf_3D, b->pos, &b->sound);
 }
 
 static void SlamRings(GameObject* hero, MeleeWeapon* row, i32 power, i32 charge)
@@ -570,11 +566,11 @@ static void Flame(GameObject* blade, const PowerArea& p)
 {
     Particle* f = prt_Create(1);
     if (!f) return;
-    for (int k = 0; k < 3; k++) f->pos[k] = blade->pos[k] + Rand(512) - 256;
-    f->vx = (i16)(Rand(256) - 128);
-    f->vy = (i16)(Rand(256) - 128);
-    f->vz = (i16)(Rand(256) - 128);
-    i32 size = (i32)((i64)(4500 + Rand(16384)) * p.sizeFactor / 16384);
+    for (int k = 0; k < 3; k++) f->pos[k] = blade->pos[k] + mth_RandScale(512) - 256;
+    f->vx = (i16)(mth_RandScale(256) - 128);
+    f->vy = (i16)(mth_RandScale(256) - 128);
+    f->vz = (i16)(mth_RandScale(256) - 128);
+    i32 size = (i32)((i64)(4500 + mth_RandScale(16384)) * p.sizeFactor / 16384);
     f->size = (i16)(size > 32767 ? 32767 : size);
     f->life = (i16)(f->size / 50);
     // Rising sparks burn yellow, sinking ones red.
@@ -589,7 +585,7 @@ void wpn_UpdateBlade(GameObject* blade)
     blade->flagsB |= ofb_VISIBLE;
     int b = blade->life * 5 > 255 ? 255 : blade->life * 5;
     blade->colour[0] = blade->colour[1] = blade->colour[2] = (u8)b;
-    i32 grow = Scaled(blade->life / 2 * blade->speed / 1024);
+    i32 grow = frm_Scale(blade->life / 2 * blade->speed / 1024);
     blade->roll = (u16)(blade->roll + grow);
     i32 scale = blade->scale[0] + grow;
     blade->scale[0] = (u16)(scale > 65535 ? 65535 : scale < 0 ? 0 : scale);
@@ -651,13 +647,13 @@ void wpn_DrawShock(GameObject* ring)
 static void Corner(const i32 centre[3], const u16 angles[3], i32 x, i32 z, i32 out[3])
 {
     int roll = angles[2], pitch = angles[1], yaw = angles[0];
-    i64 rx = ((i64)x * Cos(roll) - (i64)z * Sin(roll)) / 4096;
-    i64 rz = ((i64)x * Sin(roll) + (i64)z * Cos(roll)) / 4096;
-    i64 py = rz * Sin(pitch) / 4096;
-    i64 pz = rz * Cos(pitch) / 4096;
-    out[0] = centre[0] + (i32)((rx * Cos(yaw) - pz * Sin(yaw)) / 4096);
+    i64 rx = ((i64)x * ang_Cos(roll) - (i64)z * ang_Sin(roll)) / 4096;
+    i64 rz = ((i64)x * ang_Sin(roll) + (i64)z * ang_Cos(roll)) / 4096;
+    i64 py = rz * ang_Sin(pitch) / 4096;
+    i64 pz = rz * ang_Cos(pitch) / 4096;
+    out[0] = centre[0] + (i32)((rx * ang_Cos(yaw) - pz * ang_Sin(yaw)) / 4096);
     out[1] = centre[1] + (i32)py;
-    out[2] = centre[2] + (i32)((rx * Sin(yaw) + pz * Cos(yaw)) / 4096);
+    out[2] = centre[2] + (i32)((rx * ang_Sin(yaw) + pz * ang_Cos(yaw)) / 4096);
 }
 
 void wpn_DrawWorldQuad(const i32 pos[3], const u16 angles[3], const Sprite* sprite, i32 halfWidth, i32 halfHeight,

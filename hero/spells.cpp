@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/areaspells.h"
 #include "hero/forcefeedback.h"
 #include "hero/hero.h"
@@ -44,11 +45,6 @@ static T* Area(GameObject* o)
     return reinterpret_cast<T*>(o->area.raw);
 }
 
-static i32 Rand(int range) { return range > 0 ? (mth_Rand() * range) >> 15 : 0; }
-static i32 Scaled(i32 perFrame) { return (i32)(((i64)perFrame * gFrameStep) >> 12); }
-static i32 Sin(int a) { return gSinCosTable[a & 4095].sin; }
-static i32 Cos(int a) { return gSinCosTable[a & 4095].cos; }
-
 static void Place(GameObject* o, const i32 pos[3])
 {
     for (int k = 0; k < 3; k++) o->pos[k] = o->prevPos[k] = pos[k];
@@ -56,9 +52,9 @@ static void Place(GameObject* o, const i32 pos[3])
 
 static void Ahead(const GameObject* from, int heading, i32 dist, i32 up, i32 out[3])
 {
-    out[0] = from->pos[0] + (i32)((i64)Sin(heading) * dist / 4096);
+    out[0] = from->pos[0] + (i32)((i64)ang_Sin(heading) * dist / 4096);
     out[1] = from->pos[1] + up;
-    out[2] = from->pos[2] - (i32)((i64)Cos(heading) * dist / 4096);
+    out[2] = from->pos[2] - (i32)((i64)ang_Cos(heading) * dist / 4096);
 }
 
 // Forward and vertical speed of a missile flying along pitch at speed / divisor.
@@ -66,8 +62,8 @@ static void Launch(GameObject* o, int heading, int pitch, int divisor)
 {
     o->yaw = (u16)(heading & 4095);
     o->pitch = (u16)(pitch & 4095);
-    o->speed = (i16)(Sin(-pitch) / divisor);
-    o->fallSpeed = (i16)(Cos(-pitch) / divisor);
+    o->speed = (i16)(ang_Sin(-pitch) / divisor);
+    o->fallSpeed = (i16)(ang_Cos(-pitch) / divisor);
 }
 
 static void FadeLight(GameObject* o)
@@ -124,7 +120,7 @@ void spl_PlayAt(const char* sound, int pitch, int volume, u32 flags, const i32 p
         snd_PlaySound(index, (i16)pitch, volume, -1, flags, pos, nullptr);
 }
 
-static int NearPitch() { return 3584 + Rand(1024); }
+static int NearPitch() { return 3584 + mth_RandBelow(1024); }
 
 void spl_SetColour(GameObject* obj, u32 word)
 {
@@ -137,13 +133,13 @@ void spl_SetColour(GameObject* obj, u32 word)
 void spl_Sparks(const i32 pos[3], int count, u32 colour)
 {
     for (int i = 0; i < count; i++) {
-        Glow* g = glw_Create(pos, (u16)(32 + Rand(64)), (u16)(32 + Rand(32)), 0);
+        Glow* g = glw_Create(pos, (u16)(32 + mth_RandBelow(64)), (u16)(32 + mth_RandBelow(32)), 0);
         if (!g) return;
-        g->velocity[0] = (i16)(Rand(512) - 256);
-        g->velocity[1] = (i16)Rand(512);
-        g->velocity[2] = (i16)(Rand(512) - 256);
-        g->life = (i16)(1024 + Rand(2048));
-        g->lifeRate = (i16)(24 + Rand(64));
+        g->velocity[0] = (i16)(mth_RandBelow(512) - 256);
+        g->velocity[1] = (i16)mth_RandBelow(512);
+        g->velocity[2] = (i16)(mth_RandBelow(512) - 256);
+        g->life = (i16)(1024 + mth_RandBelow(2048));
+        g->lifeRate = (i16)(24 + mth_RandBelow(64));
         g->colour[0] = (u8)colour, g->colour[1] = (u8)(colour >> 8), g->colour[2] = (u8)(colour >> 16);
         g->blend = (u8)(colour >> 24);
     }
@@ -224,11 +220,11 @@ void spl_SpawnFireballTrail(GameObject* emitter, i32* pos, int, int)
 {
     GameObject* s = obj_Create(okd_SPRITE);
     if (!s) return;
-    for (int k = 0; k < 3; k++) s->pos[k] = s->prevPos[k] = pos[k] + Rand(64) - 32;
+    for (int k = 0; k < 3; k++) s->pos[k] = s->prevPos[k] = pos[k] + mth_RandBelow(64) - 32;
     s->flagsA = (s->flagsA & ~(ofa_GROUND | ofa_TERRAIN)) | 0x124;   // rolled, see-through, flat lit
     s->scale[0] = s->scale[1] = (u16)(emitter->radius / 4);
     spl_SetColour(s, 0x01202020);
-    s->roll = (u16)Rand(4096);
+    s->roll = (u16)mth_RandBelow(4096);
     s->range = 0;
     const SpriteEmitter* e = emitter->visual.emitter;
     SetSpriteAnim(s, e ? e->spriteSet : gExplosionSet, e ? e->anim : 0, 100 - Area<MissileArea>(emitter)->intelligence);
@@ -244,13 +240,13 @@ static void FireballExplodes(GameObject* f)
         if (!x) break;
         Place(x, f->pos);
         EffectSpriteFlags(x);
-        SetSpriteAnim(x, set, anim, 16 + Rand(8));
-        x->scale[0] = x->scale[1] = (u16)(2 * s + Rand(s));
-        x->roll = (u16)Rand(4096);
-        x->yaw = (u16)(f->yaw + 1024 + Rand(2048));
-        x->pitch = (u16)(f->pitch + 1024 + Rand(2048));
-        x->speed = (i16)(32 + Rand(96));
-        x->fallSpeed = (i16)(32 + Rand(96));
+        SetSpriteAnim(x, set, anim, 16 + mth_RandBelow(8));
+        x->scale[0] = x->scale[1] = (u16)(2 * s + mth_RandBelow(s));
+        x->roll = (u16)mth_RandBelow(4096);
+        x->yaw = (u16)(f->yaw + 1024 + mth_RandBelow(2048));
+        x->pitch = (u16)(f->pitch + 1024 + mth_RandBelow(2048));
+        x->speed = (i16)(32 + mth_RandBelow(96));
+        x->fallSpeed = (i16)(32 + mth_RandBelow(96));
     }
     spl_Sparks(f->pos, n + n / 2, 0x010080FF);
     spl_PlayAt("EXPLO01", NearPitch(), 110, sndf_3D, f->pos, nullptr);
@@ -325,12 +321,12 @@ static void IceDust(const GameObject* m, int within)
     GameObject* d = obj_Create(okd_SPRITE);
     if (!d) return;
     i32 pos[3];
-    for (int k = 0; k < 3; k++) pos[k] = m->pos[k] + Rand(2 * within) - within;
+    for (int k = 0; k < 3; k++) pos[k] = m->pos[k] + mth_RandBelow(2 * within) - within;
     Place(d, pos);
     EffectSpriteFlags(d);
-    d->scale[0] = d->scale[1] = (u16)(6 * I + Rand(128));
-    d->roll = (u16)Rand(4096);
-    SetSpriteAnim(d, set, anm_FindAnim(set, "PIXELDUST"), 32 + Rand(16));
+    d->scale[0] = d->scale[1] = (u16)(6 * I + mth_RandBelow(128));
+    d->roll = (u16)mth_RandBelow(4096);
+    SetSpriteAnim(d, set, anm_FindAnim(set, "PIXELDUST"), 32 + mth_RandBelow(16));
     d->fallSpeed = 128;
     d->typeMask |= otm_NOCONTACT;
     spl_SetColour(d, 0x01804040);
@@ -339,7 +335,7 @@ static void IceDust(const GameObject* m, int within)
 
 void spl_UpdateIceDust(GameObject* d)
 {
-    i32 s = d->scale[0] - Scaled(4);
+    i32 s = d->scale[0] - frm_Scale(4);
     if (s <= 0) {
         d->flagsA |= ofa_REMOVED;
         return;
@@ -373,7 +369,7 @@ static void Freeze(GameObject* c, int I)
     cube->visual.rigid.model = (i16)ren_FindModel("ICECUBE");
     cube->scale[0] = cube->scale[1] = cube->scale[2] = 0;
     cube->life = (u16)(c->holdTimer - ICE_RELEASE_HOLD);
-    cube->yaw = (u16)Rand(4096);
+    cube->yaw = (u16)mth_RandBelow(4096);
     cube->range = 0;
     cube->typeMask = SPELL_ATTACK;
     cube->contactMask = SPELL_ATTACK;
@@ -389,7 +385,7 @@ void spl_UpdateIce(GameObject* m)
         if (m->fallSpeed == 0) {
             m->flagsA |= ofa_REMOVED;
         } else if ((i16)m->pitch < 0) {
-            i32 p = (i16)m->pitch + Scaled(128);
+            i32 p = (i16)m->pitch + frm_Scale(128);
             m->pitch = (u16)(p > 0 ? 0 : p);
         }
         return;
@@ -436,7 +432,7 @@ void spl_UpdateIceCube(GameObject* cube)
     GameObject* c = spl_Recall(&a->creature);
     if (c) Place(cube, c->pos);
     if (a->growth < ICE_CUBE_GROWN) {
-        a->growth += Scaled(1024);
+        a->growth += frm_Scale(1024);
         if (a->growth > ICE_CUBE_GROWN) a->growth = ICE_CUBE_GROWN;
         obj_SpawnDustPuffs(cube->pos, 2, 130, 38, 12);
     }
@@ -444,8 +440,8 @@ void spl_UpdateIceCube(GameObject* cube)
     cube->scale[0] = cube->scale[1] = cube->scale[2] = scale;
     if (cube->life < ICE_CUBE_TREMBLE) {
         int most = (ICE_CUBE_TREMBLE - cube->life) / 2;
-        cube->pos[0] += Rand(2 * most + 1) - most;
-        cube->pos[2] += Rand(2 * most + 1) - most;
+        cube->pos[0] += mth_RandBelow(2 * most + 1) - most;
+        cube->pos[2] += mth_RandBelow(2 * most + 1) - most;
     }
 }
 
@@ -457,20 +453,20 @@ static void Splinters(GameObject* cube)
         GameObject* s = obj_Create(okd_RIGID);
         if (!s) return;
         char name[] = "ICESPLINTER_1";
-        name[sizeof name - 2] = (char)('1' + Rand(3));
+        name[sizeof name - 2] = (char)('1' + mth_RandBelow(3));
         s->visual.rigid.model = (i16)ren_FindModel(name);
         Place(s, cube->pos);
         s->pos[1] = s->prevPos[1] = cube->pos[1] + tall * k / ICE_SPLINTERS;
-        s->yaw = (u16)Rand(4096);
-        s->pitch = (u16)Rand(4096);
-        s->roll = (u16)Rand(4096);
-        s->scale[0] = s->scale[1] = s->scale[2] = (u16)(size / 4 + Rand(size / 4));
+        s->yaw = (u16)mth_RandBelow(4096);
+        s->pitch = (u16)mth_RandBelow(4096);
+        s->roll = (u16)mth_RandBelow(4096);
+        s->scale[0] = s->scale[1] = s->scale[2] = (u16)(size / 4 + mth_RandBelow(size / 4));
         s->flagsA |= ofa_GRAVITY;
-        s->speed = (i16)(64 + Rand(192));
-        s->fallSpeed = (i16) - (512 + Rand(size * 4 + 1));
-        s->spin = (i16)(Rand(512) - 256);
+        s->speed = (i16)(64 + mth_RandBelow(192));
+        s->fallSpeed = (i16) - (512 + mth_RandBelow(size * 4 + 1));
+        s->spin = (i16)(mth_RandBelow(512) - 256);
         s->gravity = 800;
-        s->life = (u16)(1536 + Rand(1024));
+        s->life = (u16)(1536 + mth_RandBelow(1024));
         s->range = 0;
         s->behave = spl_UpdateSplinter;
     }
@@ -496,21 +492,21 @@ void spl_UpdateSplinter(GameObject* s)
     SplinterArea* a = Area<SplinterArea>(s);
     if (s->pos[1] <= s->ground) {
         s->spin = 0;
-        i32 v = s->speed - Scaled(32);
+        i32 v = s->speed - frm_Scale(32);
         s->speed = (i16)(v < 0 ? 0 : v);
     }
     if (s->life >= SPLINTER_POOL_LIFE) return;
     if (!a->pooled) {
         a->pooled = 1;
         if (s->pos[1] >= s->water) {
-            u16 half = (u16)(307 + Rand(512));
+            u16 half = (u16)(307 + mth_RandBelow(512));
             if (Decal* d = dcl_Create(s->pos, gSpellAssets.pool, s->yaw, half, half, 0)) {
                 d->colour[0] = 0x20, d->colour[1] = 0x40, d->colour[2] = 0x80;
                 d->blend = 1;
             }
         }
     }
-    i32 scale = s->scale[0] - Scaled(16);
+    i32 scale = s->scale[0] - frm_Scale(16);
     if (scale < 0) {
         s->flagsA |= ofa_REMOVED;
         return;
@@ -551,9 +547,9 @@ void spl_CastLightning(GameObject* caster, int headingOffset)
         for (int k = 0; k < 3; k++) end[k] = target->pos[k];
         end[1] += (i32)((obj_GetSize(target) >> 12) & 0xFFF0);
     } else {
-        end[0] = a->start[0] + (i32)((i64)Sin(heading) * BOLT_REACH / 4096);
+        end[0] = a->start[0] + (i32)((i64)ang_Sin(heading) * BOLT_REACH / 4096);
         end[1] = a->start[1];
-        end[2] = a->start[2] - (i32)((i64)Cos(heading) * BOLT_REACH / 4096);
+        end[2] = a->start[2] - (i32)((i64)ang_Cos(heading) * BOLT_REACH / 4096);
     }
     i32 hit[3];
     if (obj_TraceTerrain(end, a->start, 1, hit) == 0) {

@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -91,7 +92,7 @@ void SetTimers(i32 effect, i32 busy)
 
 void Ahead(const GameObject* o, int heading, i32 dist, i32 up, i32 out[3])
 {
-    const SinCos& sc = gSinCosTable[heading & 4095];
+    const SinCos& sc = ang_SinCos(heading);
     out[0] = o->pos[0] + i32((i64)sc.sin * dist / 4096);
     out[1] = o->pos[1] + up;
     out[2] = o->pos[2] - i32((i64)sc.cos * dist / 4096);
@@ -135,7 +136,7 @@ void FadeBlast(GameObject* bomb)
 
 void Pulse(GameObject* bomb, i32 fuse)
 {
-    i32 swing = gSinCosTable[(fuse * 10) & 4095].sin / 128;
+    i32 swing = ang_Sin(fuse * 10) / 128;
     bomb->scale[1] = u16(244 + swing);
     bomb->scale[0] = u16(252 + swing / 2);
 }
@@ -281,7 +282,7 @@ void Pull(GameObject* claw)
     for (int k = 0; k < 3; k++)
         gClaw.base[k] = gClaw.pullStart[k] + i32((i64)(claw->pos[k] - gClaw.pullStart[k]) * t / 4096);
     if (hero) {
-        const SinCos& sc = gSinCosTable[hero->yaw & 4095];
+        const SinCos& sc = ang_SinCos(hero->yaw);
         hero->pos[0] = gClaw.base[0] - sc.sin * HERO_BEHIND / 4096;
         hero->pos[2] = gClaw.base[2] + sc.cos * HERO_BEHIND / 4096;
         hero->pos[1] =
@@ -356,7 +357,7 @@ i32 Part(i32 timer, i32 full, bool elapsed)
 // A point of the ring at angle a, pulled in along its ray onto the clipping square.
 PrimXY RingPoint(int x, int y, int a, int direction, i32 radius, i32 half, PrimUV* uv, const Sprite* s)
 {
-    const SinCos& sc = gSinCosTable[a & 4095];
+    const SinCos& sc = ang_SinCos(a);
     i32 dx = direction * sc.sin * radius / 4096, dy = -sc.cos * radius / 4096;
     i32 m = dx < 0 ? -dx : dx, my = dy < 0 ? -dy : dy;
     if (my > m) m = my;
@@ -483,7 +484,7 @@ void tool_ThrowClaw(GameObject* user, int)
     claw->yaw = yaw;
     claw->pitch = pitch;
     claw->roll = u16(mth_Rand() & 4095);
-    const SinCos& sc = gSinCosTable[(-pitch) & 4095];
+    const SinCos& sc = ang_SinCos(-pitch);
     claw->speed = i16(sc.sin / 3);
     claw->fallSpeed = i16(sc.cos / 3);
     claw->behave = tool_UpdateClaw;

@@ -7,6 +7,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/particle.h"
 #include "render/prim.h"
@@ -121,7 +122,7 @@ void Flicker(Light& l, int dt)
         l.flickerPhase = i16(l.flickerPhase + (int(l.flickerSpeed) * dt >> 12));
         int base = l.baseIntensity;
         int swing = base * l.flickerDepth >> 12;
-        l.intensity = u16(Clamp4096(base + (gSinCosTable[l.flickerPhase & 4095].sin * swing >> 12)));
+        l.intensity = u16(Clamp4096(base + (ang_Sin(l.flickerPhase) * swing >> 12)));
     } else {
         int phase = l.flickerPhase - (int(l.flickerSpeed) * dt >> 12);
         if (phase < 0) {
@@ -200,7 +201,7 @@ void DrawLight(const Light& l)
 {
     ScreenXY xy;
     i32 sz;
-    i32 rise = l.type == 5 ? gSinCosTable[gWorldClock & 4095].sin / 8 : 0;
+    i32 rise = l.type == 5 ? ang_Sin(gWorldClock) / 8 : 0;
     if (!ren_ProjectPoint(l.pos, rise, &xy, &sz)) return;   // beyond what the transform unit takes
     int d = sz / 2;                                         // projected depth / 8
     int x = xy.sx, y = xy.sy;

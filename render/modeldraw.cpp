@@ -7,6 +7,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/light.h"
@@ -94,9 +95,9 @@ static u32 ren_GetEnvMapUV(u8 d, const Sprite* r, u32 high, int a)
 {
     int latitude = d & 15;
     int longitude = ((d & 0xF0) * 16 - gCameraHeading - a) & 4095;
-    int c = gSinCosTable[(latitude * 256) & 4095].cos * gSinCosTable[longitude].cos / 4096;
+    int c = ang_Cos(latitude * 256) * ang_Cos(longitude) / 4096;
     u8 u = u8(r->u + r->width * (4096 - c) / 8192);
-    u8 v = u8(r->v + r->height * (gSinCosTable[longitude].sin + 4096) / 8192);
+    u8 v = u8(r->v + r->height * (ang_Sin(longitude) + 4096) / 8192);
     return high | u32(v) << 8 | u;
 }
 
@@ -300,8 +301,8 @@ void RigidFace(const MeshFace& face, GameObject* o, int entry, RigidPass pass, c
     if (pass == RigidPass::PLAIN && (o->flagsA & ofa_JITTER)) {
         for (int k = 0; k < f.n; k++) {
             u32 a = (u32(u16(face.verts[k].x)) * u16(face.verts[k].y) + u32(i32(i16(o->drawWidth)))) & 4095;
-            f.uv[k][0] = u8(f.uv[k][0] + (gSinCosTable[a].sin >> 9));
-            f.uv[k][1] = u8(f.uv[k][1] + (gSinCosTable[a].cos >> 9));
+            f.uv[k][0] = u8(f.uv[k][0] + (ang_Sin(a) >> 9));
+            f.uv[k][1] = u8(f.uv[k][1] + (ang_Cos(a) >> 9));
         }
     }
     if (pass == RigidPass::ENVMAP) {
@@ -403,7 +404,7 @@ void DrawAnimated(GameObject* o, int entry)
     tu.R = sViewMatrices[entry];
 
     if (m->glowCount && o->fade) {
-        int g = ((gSinCosTable[((gWorldClock & 511) * 8) & 4095].sin >> 7) + 224) * o->fade >> 10;
+        int g = ((ang_Sin((gWorldClock & 511) * 8) >> 7) + 224) * o->fade >> 10;
         if (g > 255) g = 255;
         if (g < 0) g = 0;
         for (int k = 0; k < m->glowCount && k < GLOW_SLOTS; k++) {
@@ -578,7 +579,7 @@ i16 ren_DrawMousePointer(u16 modelId, Sprite*, i32 x, i32 y)
 
     Matrix M{};
     gm_MakeRotMatrixY(h, &M);
-    i32 scale = (gSinCosTable[sPointerClock & 4095].sin / 16 + 2048);
+    i32 scale = (ang_Sin(sPointerClock) / 16 + 2048);
     const i32 s[3] = { scale, scale, scale };
     mth_ScaleMatrix(s, &M);
     mth_ComposeMatrix(&gViewMatrix, &M, &tu.R);
@@ -643,9 +644,7 @@ i16 ren_DrawMousePointer(u16 modelId, Sprite*, i32 x, i32 y)
         }
         if (B < 0) break;
     }
-    if (B >= 0)
-        scrfx_DrawGlow(x, y, B + 2, u32(((gSinCosTable[sPointerClock & 4095].sin + 4096) >> 7) + 160), 96, 96, 192, 1,
-                       0);
+    if (B >= 0) scrfx_DrawGlow(x, y, B + 2, u32(((ang_Sin(sPointerClock) + 4096) >> 7) + 160), 96, 96, 192, 1, 0);
     tu.R = gViewMatrix;
     i32 result = hero ? 2048 - (gCameraHeading - mth_Atan2(hy - y, hx - x) - 1024) : 2048 - h;
     return i16(result);

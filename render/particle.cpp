@@ -6,6 +6,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/prim.h"
 #include "render/terrain.h"
@@ -49,14 +50,14 @@ bool MoveParticle(Particle& p, i32 dt)
     switch (p.kind) {
     case 2:
         p.vx = i16(p.vx + Step(p.vz, dt));
-        p.pos[0] += Step(gSinCosTable[u16(p.vx) & 4095].sin * p.vz >> 12, dt);
-        p.pos[2] += Step(gSinCosTable[u16(p.vx) & 4095].cos * p.vz >> 12, dt);
+        p.pos[0] += Step(ang_Sin(u16(p.vx)) * p.vz >> 12, dt);
+        p.pos[2] += Step(ang_Cos(u16(p.vx)) * p.vz >> 12, dt);
         p.pos[1] += Step(p.vy, dt);
         break;
     case 3:
         p.angle = u16(p.angle + Step(p.vx, dt));
-        p.pos[0] = p.centre[0] + (gSinCosTable[p.angle & 4095].sin * p.vz >> 12);
-        p.pos[2] = p.centre[2] + (gSinCosTable[p.angle & 4095].cos * p.vz >> 12);
+        p.pos[0] = p.centre[0] + (ang_Sin(p.angle) * p.vz >> 12);
+        p.pos[2] = p.centre[2] + (ang_Cos(p.angle) * p.vz >> 12);
         p.pos[1] += Step(p.vy, dt);
         p.vz = i16(p.vz + Step(p.vy / 2, dt));   // the spiral widens as it rises
         break;

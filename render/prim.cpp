@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "platform/renderstate.h"
 #include "render/model.h"
 #include "render/modeldraw.h"
@@ -150,14 +151,12 @@ void ren_PushDrawMode(int bucket, u16 page)
     ren_PushPrim(&m->p, bucket);
 }
 
-static i16 Clamp16(i64 v) { return i16(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
-
 void ren_SetQuadRect(TexQuad* q, i32 x0, i32 y0, i32 x1, i32 y1, int u0, int v0, int u1, int v1)
 {
-    q->xy[0] = { Clamp16(x0), Clamp16(y0) };
-    q->xy[1] = { Clamp16(x1), Clamp16(y0) };
-    q->xy[2] = { Clamp16(x0), Clamp16(y1) };
-    q->xy[3] = { Clamp16(x1), Clamp16(y1) };
+    q->xy[0] = { mth_ClampS16(x0), mth_ClampS16(y0) };
+    q->xy[1] = { mth_ClampS16(x1), mth_ClampS16(y0) };
+    q->xy[2] = { mth_ClampS16(x0), mth_ClampS16(y1) };
+    q->xy[3] = { mth_ClampS16(x1), mth_ClampS16(y1) };
     q->uv[0] = { u8(u0), u8(v0) };
     q->uv[1] = { u8(u1), u8(v0) };
     q->uv[2] = { u8(u0), u8(v1) };

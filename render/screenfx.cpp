@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "platform/frame.h"
 #include "render/anim.h"
 #include "render/prim.h"
@@ -63,8 +64,8 @@ int sFlareCount;
 i32 sCentreX, sCentreY;
 i32 sFlareX, sFlareY;
 
-int Sin(int a) { return gSinCosTable[a & 4095].sin; }
-int Cos(int a) { return gSinCosTable[a & 4095].cos; }
+int Sin(int a) { return ang_Sin(a); }
+int Cos(int a) { return ang_Cos(a); }
 i32 PerFrame(i32 rate) { return rate * gFrameStep >> 12; }
 
 u16 SpritePage(const Sprite* s, int blend) { return ren_PageWord(anm_SpriteTexture(s), blend); }

@@ -8,6 +8,7 @@
 #include "foundation/bytes.h"
 #include "foundation/maths.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "platform/device.h"
 #include "render/anim.h"
 #include "render/light.h"
@@ -276,7 +277,7 @@ void UpdateWaterColour()
 {
     int speed = gWaterPreset ? gWaterPreset->params[11] : 0;
     gWaterPulse += speed * gFrameStep >> 12;
-    int s = gSinCosTable[gWaterPulse & 4095].sin + 4096;
+    int s = ang_Sin(gWaterPulse) + 4096;
     int w = s / 2;
     for (int k = 0; k < 3; k++)
         gWaterColour[k] = i16((gWaterColours[0][k] * w >> 12) + (gWaterColours[1][k] * (4096 - w) >> 12));

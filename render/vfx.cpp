@@ -9,6 +9,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/decal.h"
@@ -75,8 +76,8 @@ T* StateOf(GameObject* o)
 }
 
 i32 PerFrame(i32 rate) { return i32(i64(rate) * gFrameStep >> 12); }
-int Sin(i32 a) { return gSinCosTable[a & 4095].sin; }
-int Cos(i32 a) { return gSinCosTable[a & 4095].cos; }
+int Sin(i32 a) { return ang_Sin(a); }
+int Cos(i32 a) { return ang_Cos(a); }
 PrimRGB Rgb(u32 c) { return { u8(c), u8(c >> 8), u8(c >> 16), 0 }; }
 
 void PlaceHero(const i32 pos[3])

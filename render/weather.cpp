@@ -8,6 +8,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/decal.h"
 #include "render/model.h"
@@ -142,7 +143,7 @@ void Tint()
             w.flameTimer = mth_Rand() / 256;
             w.flameLevel = 3072 + mth_Rand() / 16;
         }
-        l = ((gSinCosTable[(gWorldClock * 20) & 4095].sin + 4096) / 512) * w.flameLevel >> 12;
+        l = ((ang_Sin(gWorldClock * 20) + 4096) / 512) * w.flameLevel >> 12;
     }
     if (!(f + l + q)) return;
     auto* p = reinterpret_cast<PrimRect*>(ren_TakePrim(sizeof(PrimRect)));
@@ -266,9 +267,9 @@ void Snow()
         WeatherDrop& d = *w.stack[i];
         if (moving) {
             d.vx = i16(d.vx + PerFrame(d.vz));
-            d.x += PerFrame((gSinCosTable[u16(d.vx) & 4095].sin >> 7) + 48);
+            d.x += PerFrame((ang_Sin(u16(d.vx)) >> 7) + 48);
             d.y += PerFrame(d.vy);
-            d.z += PerFrame((gSinCosTable[u16(d.vx) & 4095].cos >> 7) + 32);
+            d.z += PerFrame((ang_Cos(u16(d.vx)) >> 7) + 32);
         }
         if (!area) {
             d.x = Wrap(d.x, gCameraFocus[0]);
@@ -324,7 +325,7 @@ void SkyCycle()
     w.skyPhase += 16;
     w.skyTimer += 57;
     // Between a quarter and three quarters of full rain.
-    w.rainLevel = gSinCosTable[w.skyPhase & 4095].sin / 4 + 2048;
+    w.rainLevel = ang_Sin(w.skyPhase) / 4 + 2048;
     if (const MapEntry* e = gCurrentMapEntry)
         lev_BlendLightingPresets(e->lightPreset1, e->lightPreset2 ? e->lightPreset2 : e->lightPreset1, 0, w.rainLevel);
 }

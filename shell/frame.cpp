@@ -22,7 +22,6 @@
 #include "shell/settings.h"
 #include "world/object.h"
 
-i32 gFrameStep = 4096;
 u32 gScreenshotNumber;
 FrameTimer gFrameTimer;
 

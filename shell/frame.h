@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/types.h"
+#include "foundation/units.h"
 
 constexpr int FRAME_HISTORY = 16;
 constexpr i32 FRAME_STEP_MIN = 512;
@@ -18,8 +19,6 @@ struct FrameTimer {
     i32 lastSleep;                // ms slept by the last measurement
 };
 
-// 4096 = one frame at 30 Hz; always 512..8192.
-extern i32 gFrameStep;
 extern u32 gScreenshotNumber;
 extern FrameTimer gFrameTimer;
 

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/bytes.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "render/light.h"
 #include "render/terrain.h"
 #include "shell/app.h"
@@ -284,7 +285,7 @@ static void BuildWater()
     gWaterPreset = row;
     i32 amplitude = i8(row->params[4]);
     for (int i = 0; i < 64; i++) {
-        i64 w = i64(gSinCosTable[(i * 64) & 4095].sin) * amplitude * gScreenWidth;
+        i64 w = i64(ang_Sin(i * 64)) * amplitude * gScreenWidth;
         gWaveTable[i] = i8(w / 640 / 40960);
     }
     for (int k = 0; k < 3; k++) {
@@ -329,9 +330,9 @@ void lev_AddLightsToTable(u16* table, const u8* lights, int count, int weight)
         int n = light[5];
         if (n <= 0) continue;
         for (int j = 0; j < n; j++) {
-            i64 a = gSinCosTable[(j * 2048 / n) & 4095].sin;
+            i64 a = ang_Sin(j * 2048 / n);
             for (int k = 0; k < n; k++) {
-                i64 b = gSinCosTable[(k * 2048 / n) & 4095].sin;
+                i64 b = ang_Sin(k * 2048 / n);
                 i64 w = (((a * b) >> 8) * weight) >> 12;
                 int row = (light[4] + j - n / 2) & 15, column = (light[3] + k - n / 2) & 15;
                 u16* entry = table + 4 * (row * 16 + column);

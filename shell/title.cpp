@@ -9,6 +9,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
 #include "hero/tools.h"
@@ -124,7 +125,7 @@ namespace {
 
 enum { SPRITE_QUILL, SPRITE_HAVEN, SPRITE_LOGO };
 
-int Sin(i64 a) { return gSinCosTable[a & 4095].sin; }
+int Sin(i64 a) { return ang_Sin(a); }
 
 // Frees the map data, as a change of texture set does, with the region's texts.
 void FreeMapData()

@@ -8,6 +8,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/model.h"
@@ -60,8 +61,8 @@ void SetMatrix(int rotX, int rotY, i32 tx, i32 ty, i32 tz)
 void Ripple(PrimUV& uv, const MeshVertex& v)
 {
     int a = int((i64(v.x) * v.z + gAnimTimer) & 4095);
-    uv.u = u8(uv.u + (gSinCosTable[a].sin >> 9));
-    uv.v = u8(uv.v + (gSinCosTable[a].cos >> 9));
+    uv.u = u8(uv.u + (ang_Sin(a) >> 9));
+    uv.v = u8(uv.v + (ang_Cos(a) >> 9));
 }
 
 void Project3(const MeshVertex* verts)
@@ -222,7 +223,7 @@ void DrawSymbols(i32 b)
     mth_ProjectVertex();
     i32 k = tu.SXY0.sx / 2;
     int q = (gCameraHeading + 1024) & 4095;
-    i64 S = gSinCosTable[q].sin, C = gSinCosTable[q].cos;
+    i64 S = ang_Sin(q), C = ang_Cos(q);
     for (int i = 0; i < gActiveCount; i++) {
         const GameObject* o = gActiveObjects[i];
         if (!o || !(o->typeMask & RADAR_TYPE_MASK)) continue;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/units.h"
 #include "platform/input.h"
 #include "platform/packet.h"
 #include "render/anim.h"
@@ -324,7 +325,7 @@ void UpdateColours()
     KfgState& k = gKfg;
     k.phase += gFrameStep / 64;
     auto channel = [](i32 a) {
-        int v = gSinCosTable[a & 4095].sin / 17;
+        int v = ang_Sin(a) / 17;
         return u32(v < 32 ? 32 : v);
     };
     for (int i = 0; i < 8; i++) {

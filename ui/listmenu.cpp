@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/prim.h"
 #include "render/vfx.h"
@@ -184,7 +185,7 @@ bool KeyInput(u32 in)
     return true;
 }
 
-int Fade(i32 a) { return std::max(32, gSinCosTable[a & 4095].sin / 32 + 127); }
+int Fade(i32 a) { return std::max(32, ang_Sin(a) / 32 + 127); }
 
 void DrawHighlight(int i)
 {
@@ -315,7 +316,7 @@ void menu_Update()
             int x, y;
             ItemPos(i, &x, &y);
             if (i == sCurrent) {
-                int s = std::abs(int(gSinCosTable[sPulse & 4095].sin));
+                int s = std::abs(int(ang_Sin(sPulse)));
                 menu_DrawItem(i, x, y, s / 128, s / 64 + 64, 128);
                 if (sItems[i].flags & mif_HIGHLIGHT) DrawHighlight(i);
             } else if (Disabled(i)) {

@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "platform/drawlist.h"
 #include "platform/renderstate.h"
@@ -204,7 +205,7 @@ void UpdateColours()
         i32 p = gLsm.phase + 512 * i;
         int c[3];
         for (int k = 0; k < 3; k++) {
-            c[k] = gSinCosTable[(p + 512 * k) & 4095].sin / 17;
+            c[k] = ang_Sin(p + 512 * k) / 17;
             if (c[k] < 32) c[k] = 32;
         }
         gLsm.colours[i] = u32(c[0]) | u32(c[1]) << 8 | u32(c[2]) << 16;

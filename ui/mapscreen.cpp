@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "platform/drawlist.h"
 #include "render/anim.h"
@@ -290,8 +291,8 @@ void DrawArrow()
     const i32 t = -i32(gHeroObject->yaw) - 2048;
     auto at = [&](int radius, i32 a, i32 out[2]) {
         i32 r = radius * W / 1000;
-        out[0] = cx + r * gSinCosTable[a & 4095].sin / 4096;
-        out[1] = cy + r * gSinCosTable[a & 4095].cos / 4096;
+        out[0] = cx + r * ang_Sin(a) / 4096;
+        out[1] = cy + r * ang_Cos(a) / 4096;
     };
     i32 tip[2], left[2], right[2], inner[2], shadowTip[2], shadowLeft[2], shadowRight[2];
     at(22, t, tip), at(22, t + 1500, left), at(22, t - 1500, right), at(4, t + 2048, inner);

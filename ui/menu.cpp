@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/areaspells.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
@@ -72,7 +73,6 @@ constexpr int FIRST_BAR = 9;   // SB_WEAPON
 const char* const kRingFields[4] = { "CS_WEAPON", "CS_SPELL", "CS_DEFENSE", "CS_TOOL" };
 const int kRingOfField[4] = { qsr_WEAPON, qsr_SPELL, qsr_DEFENSE, qsr_TOOL };
 
-int Sine(int a) { return gSinCosTable[a & 4095].sin; }
 int FieldIndex(const MenuField* f) { return f ? int(f - gMenuFields) : -1; }
 bool Is(const MenuField* f, const char* name) { return f && std::strcmp(f->name, name) == 0; }
 int RingFieldIndex(const MenuField* f)
@@ -358,9 +358,9 @@ void DrawPiece(Sprite* s, int x, int y, int bucket, u32 colour = 0x808080)
     inv_DrawIconScaled(s, x + s->width * k / 512, y + s->height * k / 512, bucket, k, colour, 0);
 }
 
-int PanelX() { return (1200 - 515 * Sine(Clamp(gMenuSlide, 0, 1024)) / 4096) * gScreenWidth / 1000; }
+int PanelX() { return (1200 - 515 * ang_Sin(Clamp(gMenuSlide, 0, 1024)) / 4096) * gScreenWidth / 1000; }
 // The slot column follows the panel 500 slide units later and rests 35 further right.
-int SlotX() { return (1235 - 515 * Sine(Clamp(gMenuSlide - 500, 0, 1024)) / 4096) * gScreenWidth / 1000; }
+int SlotX() { return (1235 - 515 * ang_Sin(Clamp(gMenuSlide - 500, 0, 1024)) / 4096) * gScreenWidth / 1000; }
 
 // A field's centre as it slides in with the panel.
 void PanelFieldCentre(const char* name, int* x, int* y)
@@ -423,7 +423,7 @@ void DrawButtonsAndCrystals()
     for (int i = 0; i < 5; i++) {
         if (inv_GetCount(kCrystals[i].item) <= 0) continue;
         int x = SlotX() + (20 + 30 * i) * W / 1000;
-        int pulse = 2048 + (Sine(gMenuCursorPhase + i * 819) + 4096) / 4;   // 0.5 .. 1 in 4096ths
+        int pulse = 2048 + (ang_Sin(gMenuCursorPhase + i * 819) + 4096) / 4;   // 0.5 .. 1 in 4096ths
         u32 size = u32(24 * W / 640 * pulse / 4096 + 8 * W / 640);
         scrfx_DrawGlow(x, y, 11, size, kCrystals[i].r * pulse / 4096, kCrystals[i].g * pulse / 4096,
                        kCrystals[i].b * pulse / 4096, gfl_GLOW, 0);
@@ -655,7 +655,7 @@ void inv_Update()
     }
     if (!menu && gMenuSlide == 0 && gMenu.open) FinishClosing();
     if (gMenuSlide && !(gGameMode & mode_LEVELUP)) DrawGrid();
-    if (gMenu.help) gMenu.help->y = i16((1000 - 250 * Sine(gMenuSlide - 512) / 4096) * gScreenHeight / 1000);
+    if (gMenu.help) gMenu.help->y = i16((1000 - 250 * ang_Sin(gMenuSlide - 512) / 4096) * gScreenHeight / 1000);
     gMenuCursorPhase += gFrameStep * 180 / 4096;
     inv_DrawStatusBar();
     bool open = menu && gMenuSlide == MENU_SLIDE_OPEN && !(gGameMode & mode_TUTORIAL);

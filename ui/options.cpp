@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "platform/display.h"
 #include "platform/packet.h"
 #include "render/anim.h"
@@ -68,8 +69,6 @@ constexpr int BUCKET_ARROW = 17;
 constexpr int BUCKET_HIGHLIGHT = 25;
 constexpr u16 PAGE_ADD = 0xA0;   // no texture, additive
 
-i32 Sine(i32 a) { return gSinCosTable[a & 4095].sin; }
-
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 bool Enabled(const OptRow* r) { return r && (r->flags & orf_ENABLED); }
@@ -84,7 +83,7 @@ i32 SlideOffset(i32 t, i32 rest, i32 span)
 {
     if (t < 0) return -500;
     if (t > 1024) return rest;
-    return Sine(t) * span / 4096 - 500;
+    return ang_Sin(t) * span / 4096 - 500;
 }
 
 // The room one slider unit takes: three middle pieces less the arrow's own width.

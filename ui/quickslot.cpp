@@ -7,6 +7,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
 #include "hero/tools.h"
@@ -74,7 +75,6 @@ struct InvSprites {
 InvSprites sInv;
 
 i32 Clamp(i64 v, i32 lo, i32 hi) { return i32(v < lo ? lo : v > hi ? hi : v); }
-i32 Sine(int a) { return gSinCosTable[a & 4095].sin; }
 
 u8 GearByte(int ring)
 {
@@ -221,7 +221,7 @@ void DrawBossBar()
     Sprite* bar = sInv.skillsEmpty;
     if (bb.slide <= 0 || bb.max < 1 || !bar) return;
     int W = gScreenWidth, H = gScreenHeight;
-    int x = W - Sine(bb.slide) * 90 * W / 1000 / 4096, y = 320 * H / 1000;
+    int x = W - ang_Sin(bb.slide) * 90 * W / 1000 / 4096, y = 320 * H / 1000;
     int len = bar->width, thick = bar->height;   // turned a quarter: the bar's length runs down
     int left = x - thick / 2;
     if (sInv.bossTop)
@@ -464,7 +464,7 @@ void inv_DrawIcon(Sprite* sprite, int x, int y, int bucket, int scale, u32 colou
 {
     const i16* c = gMenuCursorRect;
     if (PlainMenu() && x >= c[0] && x < c[0] + c[2] && y >= c[1] && y < c[1] + c[3]) {
-        int pulse = Sine(gMenuCursorPhase) + 4096;
+        int pulse = ang_Sin(gMenuCursorPhase) + 4096;
         u32 lit = 0;
         for (int k = 0; k < 3; k++) {
             int v = colour >> (8 * k) & 0xFF;
@@ -508,7 +508,7 @@ void inv_DrawStatBar(int x, int y, const char16_t* label, u32 colour, int value,
         PushColourRect(x0, y0, f + e, h, 144, 144, 144, 23, true);
         ren_PushDrawMode(23, ren_PageWord(0, 2));
         PushColourRect(x0, y0, f, h, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF, 22, false);
-        int pulse = 40 + 72 * (Sine(gMenuCursorPhase) + 4096) / 8192;
+        int pulse = 40 + 72 * (ang_Sin(gMenuCursorPhase) + 4096) / 8192;
         PushColourRect(x0 + f, y0, e, h, pulse, pulse, pulse, 22, false);
         PushSpritePart(bar, x0, y0, 0, f + e, 96, 21, 1);
     }
@@ -532,7 +532,7 @@ void inv_DrawStatusBar()
         int index = kRingInColumn[column];
         QuickSlotRing& r = gQuickSlotRings[index];
         int slide = Clamp(gMenuSlide - 150 * column, 0, 1024);
-        int x = trader ? 75 * W / 1000 : base + (372 * W / 1000 - base) * Sine(slide) / 4096;
+        int x = trader ? 75 * W / 1000 : base + (372 * W / 1000 - base) * ang_Sin(slide) / 4096;
         r.x = i16(x);
         r.y = i16(ColumnY(column));
         bool chosen = menu && gRingSelection.selecting && gRingSelection.ring == &r;
@@ -559,8 +559,7 @@ void inv_UpdateSparkles()
             int radius = 50 * gScreenWidth / 1000;
             for (int k = 0; k < 2; k++) {
                 int a = f.phase + k * 2048;
-                AddSparkle(f.x + Sine(a) * radius / 4096, f.y - gSinCosTable[a & 4095].cos * radius / 4096,
-                           sInv.starYellow);
+                AddSparkle(f.x + ang_Sin(a) * radius / 4096, f.y - ang_Cos(a) * radius / 4096, sInv.starYellow);
             }
         }
     } else if (PlainMenu()) {
@@ -580,7 +579,7 @@ void inv_UpdateSparkles()
         sp.timer = i16(sp.timer - s * 150 / 4096);
         if (sp.timer <= 0 || !sp.sprite) continue;
         // The size swells and shrinks over the sparkle's life.
-        int size = sp.sprite->width * Sine(sp.timer) / 4096;
+        int size = sp.sprite->width * ang_Sin(sp.timer) / 4096;
         if (size <= 0) continue;
         inv_DrawIconScaled(sp.sprite, sp.x, sp.y, 5, size * 256 / (sp.sprite->width ? sp.sprite->width : 1), 0x808080,
                            0x1);

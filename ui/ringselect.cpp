@@ -4,6 +4,7 @@
 #include "compat/win32.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "shell/app.h"
 #include "shell/frame.h"
@@ -22,9 +23,6 @@ constexpr int MOUSE_STEP = 32;
 POINT sSavedCursor;
 i32 sMouse[2];
 i16 sLastMouse[2];
-
-int Sine(int a) { return gSinCosTable[a & 4095].sin; }
-int Cosine(int a) { return gSinCosTable[a & 4095].cos; }
 
 i32 Radius(const QuickSlotRing* r)
 {
@@ -80,11 +78,11 @@ void DrawEntries()
         int d = gFrameStep / 256;
         b = i16(i == s.chosen ? b + d : b - d);
         b = i16(b < 192 ? 192 : b > 255 ? 255 : b);
-        int grey = b / 2 + (Sine(gMenuCursorPhase) + 4096) * (b / 2 - 96) / 2048;
+        int grey = b / 2 + (ang_Sin(gMenuCursorPhase) + 4096) * (b / 2 - 96) / 2048;
         s.bob[i] = i16(s.bob[i] + gFrameStep * 27 / 2048);
         int x, y;
         inv_RingEntryPos(i, &x, &y);
-        y += Sine(s.bob[i]) * 2 / 4096;
+        y += ang_Sin(s.bob[i]) * 2 / 4096;
         u32 c = u32(grey) | u32(grey) << 8 | u32(grey) << 16;
         inv_DrawIconScaled(r->icons[i], x, y, 4, 256, c, 0x2);   // over a dark square
     }
@@ -100,10 +98,10 @@ void inv_RingEntryPos(int i, int* x, int* y)
         return;
     }
     i32 rad = Radius(r);
-    i32 cx = r->x + rad * Sine(OPENING_ANGLE) / 4096, cy = r->y + rad * Cosine(OPENING_ANGLE) / 4096;
+    i32 cx = r->x + rad * ang_Sin(OPENING_ANGLE) / 4096, cy = r->y + rad * ang_Cos(OPENING_ANGLE) / 4096;
     i32 a = i * 4096 / r->owned - OPENING_ANGLE + r->angle;
-    *x = cx + Sine(a) * rad / 4096;
-    *y = cy - Cosine(a) * rad / 4096;
+    *x = cx + ang_Sin(a) * rad / 4096;
+    *y = cy - ang_Cos(a) * rad / 4096;
 }
 
 int inv_StartRingSelection(const char* ringName)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/prim.h"
 #include "render/screenfx.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr u32 LOCK_CONVERSATION = 0x10;
 
 bool Paused() { return (gPauseWord & 1) != 0; }
-int Sin(i32 a) { return gSinCosTable[a & 4095].sin; }
+int Sin(i32 a) { return ang_Sin(a); }
 
 // A box's slide ran out: the slot, its name and choice boxes are freed and the owner learns the end.
 void Release(TextBox* box)

@@ -7,6 +7,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "platform/packet.h"
 #include "render/prim.h"
@@ -44,11 +45,7 @@ constexpr u32 OFF_GRID_FLAGS = CELL_BOUNDARY | CELL_BLOCKED | CELL_WALL;
 
 // --- small helpers --------------------------------------------------------------------------
 
-static int FrameTicks() { return (gFrameStep * 16) >> 12; }
-
 static i32 Sat32(i64 v) { return (i32)(v < -0x40000000 ? -0x40000000 : v > 0x40000000 ? 0x40000000 : v); }
-static i16 Sat16(i64 v) { return (i16)(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
-static i64 Abs64(i64 v) { return v < 0 ? -v : v; }
 
 // Index of the cell's first word in the grid, or -1 outside it.
 static i64 CellWordIndex(i32 x, i32 z)
@@ -149,7 +146,7 @@ static void Drown(GameObject* cr)
 
 static void Along(const GameObject* cr, int heading, i32 dist, i32 out[3])
 {
-    const SinCos& sc = gSinCosTable[heading & 4095];
+    const SinCos& sc = ang_SinCos(heading);
     out[0] = Sat32((i64)cr->pos[0] + ((i64)sc.sin * dist >> 12));
     out[1] = cr->pos[1];
     out[2] = Sat32((i64)cr->pos[2] - ((i64)sc.cos * dist >> 12));
@@ -185,13 +182,13 @@ static bool FacesTarget(const GameObject* cr)
 static void Jump(GameObject* cr, int jumpSpeed)
 {
     SetAnimSpeed(cr, 0);
-    cr->fallSpeed = Sat16(-(i64)jumpSpeed);
+    cr->fallSpeed = mth_ClampS16(-(i64)jumpSpeed);
 }
 
 static void RunAfterJump(GameObject* cr)
 {
     const CreatureRule* r = RuleOf(cr);
-    if (cr->fallSpeed < -2048 && r) cr->speed = Sat16(2 * (i64)r->walkSpeed);
+    if (cr->fallSpeed < -2048 && r) cr->speed = mth_ClampS16(2 * (i64)r->walkSpeed);
 }
 
 // --- waypoints ------------------------------------------------------------------------------
@@ -236,7 +233,7 @@ static int Nearest3D(const i32 pos[3], i32 out[3], bool ground)
             i32 at[3], g;
             NodePos((int)i, at);
             obj_GetGroundAndWater(at, &g);
-            if (Abs64((i64)g - pos[1]) > 2047) continue;
+            if (mth_Abs64((i64)g - pos[1]) > 2047) continue;
         }
         best = (int)i, bestD = d;
     }
@@ -417,7 +414,7 @@ int ai_GetDiceMax(DiceWord d)
 static i16 TimerWithSpread(u16 base)
 {
     if (base < 16) return (i16)base;
-    return Sat16(base + mth_Rand() % (base >> 4));
+    return mth_ClampS16(base + mth_Rand() % (base >> 4));
 }
 
 // Fear from health and courage; a rule whose dice give nothing to lose counts as full health.
@@ -480,14 +477,14 @@ int ai_Decide(GameObject* cr)
     CreatureArea& c = cr->area.creature;
     const CreatureRule* r = RuleOf(cr);
     if (!r || !gHeroObject) return c.decision = aid_NONE;
-    int ticks = FrameTicks();
+    int ticks = frm_Ticks();
     const i32* hero = gHeroObject->pos;
     i32 dHero = obj_GetDistance(hero, cr->pos);
     const i32 home[3] = { c.homeCell[0] << 11, cr->pos[1], c.homeCell[1] << 11 };
     i32 dHome = obj_GetDistance(home, cr->pos);
     int decision = aid_NONE;
     if (c.thinkTimer > 0) {
-        c.thinkTimer = Sat16(c.thinkTimer - ticks);
+        c.thinkTimer = mth_ClampS16(c.thinkTimer - ticks);
     } else {
         c.thinkTimer = TimerWithSpread(r->thinkTime);
         if (Fear(cr, r) > 128) {
@@ -498,13 +495,13 @@ int ai_Decide(GameObject* cr)
         }
         if (r->idleChance > (mth_Rand() * 255) >> 15 && dHero > r->attackRange * CELL) {
             decision = aid_IDLE;
-            c.thinkTimer = Sat16((i64)r->idleTime * 4800 / 1000);
+            c.thinkTimer = mth_ClampS16((i64)r->idleTime * 4800 / 1000);
             SetAnimSpeed(cr, 0);
             cr->speed = 0;
         }
     }
-    if (c.attackTimer >= 0) c.attackTimer = Sat16(c.attackTimer - ticks);
-    if (c.chaseTimer >= 0) c.chaseTimer = Sat16(c.chaseTimer - ticks);
+    if (c.attackTimer >= 0) c.attackTimer = mth_ClampS16(c.attackTimer - ticks);
+    if (c.chaseTimer >= 0) c.chaseTimer = mth_ClampS16(c.chaseTimer - ticks);
     // A creature on its way home ignores the hero until he comes within attack range.
     if (c.decision == aid_GO_HOME && dHero > r->attackRange * CELL && (decision == aid_ATTACK || decision == aid_CHASE))
         decision = aid_GO_HOME;
@@ -603,7 +600,7 @@ int ai_PlanGoHome(GameObject* cr, const i32 H[3])
     return c.pathState;
 }
 
-static bool Within(i64 a, i64 b, i64 limit) { return Abs64(a - b) <= limit; }
+static bool Within(i64 a, i64 b, i64 limit) { return mth_Abs64(a - b) <= limit; }
 
 int ai_PlanRoam(GameObject* cr)
 {
@@ -676,7 +673,7 @@ int ai_PlanFlee(GameObject* cr)
     int drift = c.pathNodeAvg - c.pathNode;
     drift = drift < 0 ? -drift : drift;
     if (c.stuckTimer <= STUCK_TICKS && drift < 3 && (cr->flagsA & ofa_BLOCKED))
-        c.stuckTimer = Sat16(c.stuckTimer + FrameTicks());
+        c.stuckTimer = mth_ClampS16(c.stuckTimer + frm_Ticks());
     if (c.stuckTimer >= 0 && drift >= 3) c.stuckTimer = 0;
     i32 flat = FlatToTarget(cr);
     if (flat >= NEAR_TARGET && !ThinkFrame(cr)) return c.pathState;
@@ -718,7 +715,7 @@ void ai_SteerToTarget(GameObject* cr)
     i32 ahead[3];
     Along(cr, cr->yaw, (i32)(((i64)cr->speed * gFrameStep) >> 12), ahead);
     i32 surface = ai_GetSurfaceHeight(ahead, nullptr);
-    if (Abs64((i64)surface - cr->pos[1]) > 204 && cr->fallSpeed == 0 && (cr->flagsA & ofa_GRAVITY))
+    if (mth_Abs64((i64)surface - cr->pos[1]) > 204 && cr->fallSpeed == 0 && (cr->flagsA & ofa_GRAVITY))
         c.aiState = ais_FLEE;
 }
 
@@ -832,14 +829,14 @@ void ai_UpdateAttackToken(GameObject* cr, int token)
 {
     if (token < 0 || token >= ATTACK_TOKENS) return;
     AttackToken& t = gAttackTokens[token];
-    int ticks = FrameTicks();
+    int ticks = frm_Ticks();
     if (t.timer < 0) {
         t.holder = TOKEN_FREE;
         t.timer = TOKEN_RENEWAL;
         gAttackTokenGap = (i16)(TOKEN_GAP - ticks);
     } else {
         t.timer -= ticks;
-        if (gAttackTokenGap >= 0) gAttackTokenGap = Sat16(gAttackTokenGap - ticks);
+        if (gAttackTokenGap >= 0) gAttackTokenGap = mth_ClampS16(gAttackTokenGap - ticks);
     }
     const CreatureType* type = cr->area.creature.creatureType;
     if (!type || RequestedAnim(cr) != type->anims[1]) return;
@@ -858,7 +855,7 @@ void ai_SetAttackCooldown(int ms) { gAttackCooldown = (i32)((i64)ms * 480 / 1000
 
 void ai_Update()
 {
-    gAttackCooldown -= FrameTicks();
+    gAttackCooldown -= frm_Ticks();
     if (gAttackCooldown < 0) gAttackCooldown = 0;
     for (int i = 0; i < CREATURE_COUNTERS; i++) {
         gCreatureCountsLast[i] = gCreatureCounts[i];

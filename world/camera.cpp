@@ -5,6 +5,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "shell/frame.h"
@@ -33,15 +34,13 @@ constexpr i32 CHASE_ACCELERATION = 12;
 
 // --- the ease -------------------------------------------------------------------------------
 
-static i32 Sine(int angle) { return gSinCosTable[angle & 4095].sin; }
-
 // Cosine ease: 0 at progress 0, 8192 at the end.
-static i32 EaseWeight(i32 progress) { return Sine((progress >> 4) - 1024) + 4096; }
+static i32 EaseWeight(i32 progress) { return ang_Sin((progress >> 4) - 1024) + 4096; }
 
 // Coordinates can be large: the products are taken in 64 bits.
 static i32 EaseBlend(i32 from, i32 to, i32 progress)
 {
-    i32 s = Sine((progress >> 4) - 1024);
+    i32 s = ang_Sin((progress >> 4) - 1024);
     return (i32)(((i64)from * (4096 - s) >> 13) + ((i64)to * (4096 + s) >> 13));
 }
 
@@ -51,7 +50,7 @@ static i32 EaseDelta(i32 from, i32 delta, i32 progress)
 }
 
 // Rise and fall of the shakes: 0, 4096 half-way, 0 again.
-static i32 Envelope(i32 progress) { return Sine((progress >> 4) & 4095); }
+static i32 Envelope(i32 progress) { return ang_Sin((progress >> 4) & 4095); }
 
 // Progress per frame step of 4096 for a count of frames; counts of 0 or less count as 1.
 static i32 SpeedFor(int frames) { return CAM_PROGRESS_END / (frames < 1 ? 1 : frames); }
@@ -128,7 +127,7 @@ static void NormalizeSafely(const i32 in[3], i32 out[3])
 static void BuildTurnedView(int turn, Matrix* m)
 {
     int h = (gCameraHeading + 1024 * turn) & 4095;
-    const i32 look[3] = { gSinCosTable[h].sin, gCameraHeight, gSinCosTable[h].cos };
+    const i32 look[3] = { ang_Sin(h), gCameraHeight, ang_Cos(h) };
     const i32 vertical[3] = { 0, 4096, 0 };
     i32 forward[3], right[3], up[3], c[3];
     NormalizeSafely(look, forward);

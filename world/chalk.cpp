@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/decal.h"
 #include "render/prim.h"
@@ -53,11 +54,11 @@ static int Place(const i32 pos[3], int heading, bool testHero)
     i64 dy = i64(m.pos[1]) - pos[1];
     if (testHero && (dy > MAX_STEP || dy < -MAX_STEP)) return 0;
     m.pos[0] = x, m.pos[2] = z;
-    const SinCos& h = gSinCosTable[m.heading];
+    const SinCos& h = ang_SinCos(m.heading);
     i32 cx = x + h.sin / 4, cz = z - h.cos / 4, cy;
     if (!BareHeight(cx, cz, &cy)) return 0;
     for (int k = 0; k < 4; k++) {
-        const SinCos& a = gSinCosTable[(-2560 - m.heading + 1024 * k) & 4095];
+        const SinCos& a = ang_SinCos(-2560 - m.heading + 1024 * k);
         i32* c = m.corners[k];
         c[0] = cx + a.sin * CORNER_REACH / 4096, c[2] = cz + a.cos * CORNER_REACH / 4096;
         if (!BareHeight(c[0], c[2], &c[1])) return 0;

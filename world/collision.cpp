@@ -6,6 +6,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
@@ -40,8 +41,6 @@ constexpr i32 SIDE_DEPTH = 3072;
 constexpr i32 HERO_SAMPLES[5] = { -204, -102, 0, 102, 204 };
 
 static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
-
-static i64 Abs64(i64 v) { return v < 0 ? -v : v; }
 
 static i32 Clamp32(i64 v, i64 lo, i64 hi) { return (i32)(v < lo ? lo : v > hi ? hi : v); }
 
@@ -230,7 +229,7 @@ static i32 NextDistance(const MotionLine& m, i32 s) { return m.length - s < TEST
 
 static void Limits(const GameObject* o, i32 climb, i32* refY, i32* stepLimit)
 {
-    i64 rise = Abs64((i64)o->ground - o->prevPos[1]);
+    i64 rise = mth_Abs64((i64)o->ground - o->prevPos[1]);
     *stepLimit = (i32)(rise < climb ? rise : climb) + STEP_BASE;
     *refY = (i64)o->prevPos[1] - o->ground > DROP_REFERENCE ? o->prevPos[1] - DROP_REFERENCE : o->ground;
 }
@@ -347,7 +346,7 @@ static bool SlopeBlocks(const GameObject* o, i32 x, i32 z)
     if (word & CELL_WALL) return true;
     i32 ground = obj_GetTerrainHeight(x, z, 1);
     if (word & CELL_SPECIAL) ground = col_GetSpecialHeight(ground, (u32)(cell * 2));
-    i64 run = Abs64((i64)x - o->pos[0]), across = Abs64((i64)z - o->pos[2]);
+    i64 run = mth_Abs64((i64)x - o->pos[0]), across = mth_Abs64((i64)z - o->pos[2]);
     if (across > run) run = across;
     i32 rise = Clamp32((i64)ground - o->pos[1], -(1 << 30), 1 << 30);
     return mth_Atan2(rise, Clamp32(run, 0, 1 << 30)) > SLOPE_LIMIT;
@@ -356,7 +355,7 @@ static bool SlopeBlocks(const GameObject* o, i32 x, i32 z)
 void col_CheckSlope(GameObject* obj)
 {
     if (!obj || (obj->pos[0] == obj->prevPos[0] && obj->pos[2] == obj->prevPos[2])) return;
-    const SinCos& along = gSinCosTable[ai_GetHeading(obj->prevPos, obj->pos) & 4095];
+    const SinCos& along = ang_SinCos(ai_GetHeading(obj->prevPos, obj->pos));
     for (i32 distance = obj->radius;; distance -= 128) {
         i32 x = (i32)(obj->prevPos[0] + (i64)along.sin * distance / 4096);
         i32 z = (i32)(obj->prevPos[2] - (i64)along.cos * distance / 4096);
@@ -533,8 +532,8 @@ static void PushOut(BoxCollider* b, GameObject* rider)
     if (b->radius == 0) {
         i32 l[3];
         ToLocal(&now, b->ownerPosNow, rider->pos, l);
-        const i64 gaps[4] = { Abs64((i64)l[0] - b->min[0]), Abs64((i64)l[0] - b->max[0]), Abs64((i64)l[2] - b->min[2]),
-                              Abs64((i64)l[2] - b->max[2]) };
+        const i64 gaps[4] = { mth_Abs64((i64)l[0] - b->min[0]), mth_Abs64((i64)l[0] - b->max[0]),
+                              mth_Abs64((i64)l[2] - b->min[2]), mth_Abs64((i64)l[2] - b->max[2]) };
         int face = 0;
         for (int f = 1; f < 4; f++)
             if (gaps[f] < gaps[face]) face = f;
@@ -549,8 +548,8 @@ static void PushOut(BoxCollider* b, GameObject* rider)
         i64 depth = b->radius - length;
         if (length == 0) {
             // On the axis: back the way it faces from.
-            push[0] = -(i64)gSinCosTable[rider->yaw & 4095].sin * depth / 4096;
-            push[2] = (i64)gSinCosTable[rider->yaw & 4095].cos * depth / 4096;
+            push[0] = -(i64)ang_Sin(rider->yaw) * depth / 4096;
+            push[2] = (i64)ang_Cos(rider->yaw) * depth / 4096;
         } else {
             push[0] = dx * depth / length;
             push[2] = dz * depth / length;

@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "render/anim.h"
 #include "render/light.h"
 #include "render/model.h"
@@ -27,8 +28,6 @@ constexpr i32 LID_FULL = 4096;
 constexpr u16 CONTENT_LIFE = 9600;   // 20 seconds
 constexpr int SPLINTERS = 6;
 constexpr u32 SPLINTER_LIGHTING = 0x20;
-
-static i32 Scaled(i32 v) { return i32((i64(v) * gFrameStep) >> 12); }
 
 static void PlayAt(const char* sound, int pitch, const GameObject* obj)
 {
@@ -128,7 +127,7 @@ void obj_UpdateSplinter(GameObject* obj)
 
 void obj_SlowSplinter(GameObject* obj)
 {
-    i32 speed = obj->speed - Scaled(64);
+    i32 speed = obj->speed - frm_Scale(64);
     obj->speed = i16(speed < 0 ? 0 : speed);
 }
 
@@ -182,7 +181,7 @@ void obj_OpenChest(GameObject* chest)
     if (c.opened) return;
     c.opened = 1;
     c.crateIndex = CRATE_UNTRACKED;
-    const SinCos& sc = gSinCosTable[chest->yaw & 4095];
+    const SinCos& sc = ang_SinCos(chest->yaw);
     const i32 front[3] = { chest->pos[0] + sc.sin * 614 / 4096, chest->pos[1], chest->pos[2] - sc.cos * 614 / 4096 };
     FreeContent(chest, front, 1536, -1400);
     if (c.lid) c.lid->area.lid.progress = 1;
@@ -234,9 +233,9 @@ void obj_UpdateChestLid(GameObject* obj)
     i32& progress = obj->area.lid.progress;
     if (progress == 1) LightLid(obj);
     if (progress == 0) return;
-    i32 p = progress + Scaled(100);
+    i32 p = progress + frm_Scale(100);
     progress = p > LID_FULL ? LID_FULL : p;
-    obj->pitch = u16(-1024 - (gSinCosTable[(progress / 4) & 4095].sin >> 2));
+    obj->pitch = u16(-1024 - (ang_Sin(progress / 4) >> 2));
     if (progress == LID_FULL) {
         progress = 0;
         // The light fades out and frees itself: the lid lets go of it.
@@ -245,7 +244,7 @@ void obj_UpdateChestLid(GameObject* obj)
     }
     Sparkle(obj, (progress >> 10) + 1, anm_FindSprite("DUSTSTAR_BLUE"));
     if (obj->light) {
-        i32 intensity = 256 + gSinCosTable[(progress / 2) & 4095].sin;
+        i32 intensity = 256 + ang_Sin(progress / 2);
         obj->light->intensity = u16(intensity < 0 ? 0 : intensity > 4096 ? 4096 : intensity);
     }
 }

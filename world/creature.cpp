@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/common/region.h"
 #include "regions/volcano/volcano.h"
@@ -93,8 +94,6 @@ constexpr u32 LIGHT_TIMES_COLOUR = 0x40;
 constexpr u8 CREATURE_DONTMOVE = 0x1;
 constexpr u16 NO_CREATURE_ID = 0xFFFF;
 constexpr u32 SOUND_3D = 4;
-
-static int Ticks() { return (gFrameStep * 16) >> 12; }
 
 // --- creation through the region ------------------------------------------------------------
 
@@ -349,7 +348,7 @@ GameObject* crt_SpawnHitBox(GameObject* attacker)
     box->height = 1638;
     box->contactMask = 0;
     box->life = 48;
-    const SinCos& sc = gSinCosTable[attacker->yaw & 4095];
+    const SinCos& sc = ang_SinCos(attacker->yaw);
     box->pos[0] = attacker->pos[0] + ((sc.sin * 1024) >> 12);
     box->pos[1] = attacker->pos[1];
     box->pos[2] = attacker->pos[2] - ((sc.cos * 1024) >> 12);
@@ -392,7 +391,7 @@ GameObject* crt_FireMissileAtHero(GameObject* attacker, int kind, int height, in
     m->radius = 1024;
     m->height = 1228;
     m->contactMask = 0;
-    const SinCos& sc = gSinCosTable[(-a) & 4095];
+    const SinCos& sc = ang_SinCos(-a);
     m->speed = (i16)(-(sc.sin * speed) >> 12);
     m->fallSpeed = (i16)((sc.cos * speed) >> 12);
     m->gravity = 256;
@@ -417,10 +416,10 @@ void crt_UpdateFallingMissile(GameObject* obj)
 {
     int delay = (i16)obj->creatureTimer;
     if (delay >= 0) {
-        delay -= Ticks();
+        delay -= frm_Ticks();
         obj->creatureTimer = (u16)(i16)(delay < -32768 ? -32768 : delay);
     }
-    if (delay < 0) obj->fallSpeed = (i16)(obj->fallSpeed + Ticks());
+    if (delay < 0) obj->fallSpeed = (i16)(obj->fallSpeed + frm_Ticks());
     if ((i64)obj->pos[1] - obj->ground < 256 || (obj->flagsA & (ofa_BLOCKED | ofa_TOUCHING)))
         obj->flagsA |= ofa_REMOVED;
 }
@@ -582,7 +581,7 @@ void crt_UpdateDreibein(GameObject* obj)
         a.animSpeed = 8;
         return;
     }
-    c.thinkTimer = (i16)(c.thinkTimer - Ticks());
+    c.thinkTimer = (i16)(c.thinkTimer - frm_Ticks());
     if (c.thinkTimer < 0) {
         c.thinkTimer = (i16)((mth_Rand() % 4095) + 1920);
         c.standPhase ^= 1;

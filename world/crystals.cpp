@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
 #include "render/anim.h"
@@ -30,8 +31,8 @@ constexpr u16 FLOAT_STILL = 0, FLOAT_START = 1, FLOAT_CIRCLE = 2;   // kept in h
 constexpr u8 CRYSTAL_GREEN = 1, CRYSTAL_BLUE = 3, CRYSTAL_WHITE = 5;
 constexpr size_t COLOUR_LETTER = 8;   // "CRYSTAL_G..."
 
-int Sin(i32 a) { return gSinCosTable[a & 4095].sin; }
-int Cos(i32 a) { return gSinCosTable[a & 4095].cos; }
+int Sin(i32 a) { return ang_Sin(a); }
+int Cos(i32 a) { return ang_Cos(a); }
 
 struct CrystalColour {
     char letter;

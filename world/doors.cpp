@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/model.h"
 #include "shell/frame.h"
@@ -29,8 +30,6 @@ constexpr i32 LOCK_HOP_START = 2048;   // height over its ground at which a fall
 constexpr i32 LOCK_HOP_END = 700;
 
 // --- shared steps ---------------------------------------------------------------------------
-
-static i32 Scaled(i32 v) { return i32((i64(v) * gFrameStep) >> 12); }
 
 static void PlayAt(i32 sound, int pitch, const GameObject* obj)
 {
@@ -87,7 +86,7 @@ void obj_InitSlidingDoor(GameObject* obj)
 {
     InitDoor(obj, dmo_SLIDE, 250, "DOOR");
     DoorArea& d = obj->area.door;
-    const SinCos& sc = gSinCosTable[obj->yaw & 4095];
+    const SinCos& sc = ang_SinCos(obj->yaw);
     d.vector[0] = sc.sin * 115 / 128;
     d.vector[1] = 0;
     d.vector[2] = -sc.cos * 115 / 128;
@@ -184,7 +183,7 @@ static bool Playing(const GameObject* obj, int anim)
 
 static void Advance(DoorArea& d)
 {
-    i32 p = d.progress + Scaled(d.speed);
+    i32 p = d.progress + frm_Scale(d.speed);
     d.progress = i16(p > FULL ? FULL : p);
 }
 
@@ -313,7 +312,7 @@ static void CloseAtOnce(GameObject* obj)
 void obj_UpdateDoor(GameObject* obj)
 {
     AutoOpenClose(obj);
-    if (obj->flagsA & ofa_JITTER) obj->drawWidth = u16(obj->drawWidth + Scaled(64));
+    if (obj->flagsA & ofa_JITTER) obj->drawWidth = u16(obj->drawWidth + frm_Scale(64));
     switch (obj->area.door.state) {
     case dst_OPENING: Opening(obj); break;
     case dst_OPEN_NOW: OpenAtOnce(obj); break;
@@ -665,7 +664,7 @@ void obj_UpdateKeyLock(GameObject* obj)
     if (k.hopTimer == 0 && i64(obj->pos[1]) - obj->ground < LOCK_HOP_START) k.hopTimer = 1;
     if (k.hopTimer < 1) return;
     obj->fallSpeed = 0;
-    obj->pos[1] = k.home[1] - (gSinCosTable[(2 * k.hopTimer) & 4095].sin >> 2);
+    obj->pos[1] = k.home[1] - (ang_Sin(2 * k.hopTimer) >> 2);
     if (k.hopTimer >= LOCK_HOP_END) {
         obj->flagsA |= ofa_NODRAW;
         return;

@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/model.h"
 #include "shell/frame.h"
@@ -32,10 +33,6 @@ void obj_ResetLifts()
     gCurrentLift = nullptr;
     gNextPlatformIndex = 0;
 }
-
-static int TimerStep() { return (gFrameStep * 16) >> 12; }
-
-static i32 PerFrame(i32 rate) { return (i32)((i64)rate * gFrameStep / 4096); }
 
 void obj_GetModelCorners(const GameObject* obj, i32 c1[3], i32 c2[3])
 {
@@ -89,7 +86,7 @@ void obj_InitHighLift(GameObject* obj)
 static void WaitForRider(GameObject* obj, LiftArea& l, GameObject* rider)
 {
     if (gCurrentLift == obj) LeaveLiftMode();
-    l.progress += TimerStep();
+    l.progress += frm_Ticks();
     if (l.ridden) {
         // The hero must step off before the lift takes him again.
         if (!rider) {
@@ -110,7 +107,7 @@ static void WaitForRider(GameObject* obj, LiftArea& l, GameObject* rider)
 
 static void Travel(GameObject* obj, LiftArea& l)
 {
-    l.progress += PerFrame(l.speed);
+    l.progress += frm_ScaleToZero(l.speed);
     if (!(obj->flagsA & ofa_SOUND)) {
         obj->flagsA |= ofa_SOUND;
         obj->sound = snd_PlaySound(snd_FindSound("ELEVATOR"), -1, -1, -1, sndf_3D, obj->pos, &obj->sound);
@@ -397,7 +394,7 @@ static void MoveTowards(GameObject* obj, PlatformArea& p)
         for (i32& v : d) v /= 2;
     i32 n[3];
     gm_NormalizeVector(d, n);
-    i32 step = PerFrame(p.speed);
+    i32 step = frm_ScaleToZero(p.speed);
     for (int k = 0; k < 3; k++) obj->pos[k] = (i32)(obj->pos[k] + (i64)n[k] * step / 4096);
 }
 
@@ -408,7 +405,7 @@ void obj_UpdatePlatform(GameObject* obj)
     if (!path) return;
     if (!IsPoint(p.toPoint)) p.toPoint = 0, p.fromPoint = -1;
     if (!(p.runFlags & prf_RUNNING)) ReleaseHero(obj);
-    p.timer += TimerStep();
+    p.timer += frm_Ticks();
     if (!RunPointCommand(obj, p, path)) return;
     if (!(p.runFlags & prf_RUNNING)) return;
     CarryRider(obj, p);
@@ -601,7 +598,7 @@ static void RunControlAnimation(GameObject* obj, BridgeControlArea& c)
         return;
     }
     ModelAnimState& a = obj->visual.animated;
-    i32 phase = a.phase + PerFrame(256);
+    i32 phase = a.phase + frm_ScaleToZero(256);
     a.keyframe = 1;
     a.prevKeyframe = 0;
     if (phase >= 4095) {

@@ -5,6 +5,7 @@
 #include "audio/ambient.h"
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/model.h"
 #include "render/vfx.h"
@@ -26,7 +27,7 @@ constexpr i16 TELEPORT_REST = 128;   // ticks both fields sleep after a teleport
 constexpr i32 GENERATOR_TOP = 2048;
 constexpr int LOOP_FADE_STEP = 8;
 
-int Sin(i32 a) { return gSinCosTable[a & 4095].sin; }
+int Sin(i32 a) { return ang_Sin(a); }
 i32 PerFrame(i32 rate) { return i32(i64(rate) * gFrameStep >> 12); }
 
 void PlaceAt(GameObject* obj, i32 y)

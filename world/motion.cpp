@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/cape.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
@@ -90,14 +91,12 @@ i32 obj_GetGroundHeight(const i32 pos[3]) { return WithSpecialHeight(obj_GetTerr
 
 // --- the motion step ------------------------------------------------------------------------
 
-static i32 Scaled(i32 v) { return (i32)(((i64)v * gFrameStep) >> 12); }
-
 // Along the heading: x by sin, z against cos.
 static void MoveAlong(GameObject* o, int heading, i32 speed)
 {
-    const SinCos& sc = gSinCosTable[heading & 4095];
-    o->pos[0] += Scaled(sc.sin * speed / 4096);
-    o->pos[2] -= Scaled(sc.cos * speed / 4096);
+    const SinCos& sc = ang_SinCos(heading);
+    o->pos[0] += frm_Scale(sc.sin * speed / 4096);
+    o->pos[2] -= frm_Scale(sc.cos * speed / 4096);
 }
 
 void obj_MotionStep(GameObject* obj)
@@ -107,18 +106,18 @@ void obj_MotionStep(GameObject* obj)
         MoveAlong(obj, obj->yaw, obj->speed);
         // Knock-back wears off, except for objects without a type (they slide on).
         if (obj->typeMask) {
-            i32 s = obj->speed + Scaled(204);
+            i32 s = obj->speed + frm_Scale(204);
             obj->speed = (i16)(s > 0 ? 0 : s);
         }
     }
     if (obj->holdTimer || obj->freezeTimer) return;
-    obj->roll = (u16)(obj->roll + Scaled(obj->spin));
+    obj->roll = (u16)(obj->roll + frm_Scale(obj->spin));
     if (obj->speed > 0)
         MoveAlong(obj, obj->yaw, obj->speed);
     else if (obj == gHeroObject)
         hero_ApplyStep();
     if (!(obj->flagsA & ofa_GRAVITY) && obj->fallSpeed)
-        obj->pos[1] += Scaled(gSinCosTable[obj->pitch & 4095].sin * obj->fallSpeed / 4096);
+        obj->pos[1] += frm_Scale(ang_Sin(obj->pitch) * obj->fallSpeed / 4096);
 }
 
 // --- the ground step ------------------------------------------------------------------------
@@ -181,9 +180,9 @@ static void Land(GameObject* o)
 static void Fall(GameObject* o)
 {
     if (o->pos[1] <= o->ground && o->fallSpeed == 0) return;
-    i32 fall = o->fallSpeed + Scaled(o->gravity);
+    i32 fall = o->fallSpeed + frm_Scale(o->gravity);
     o->fallSpeed = (i16)(fall > 32767 ? 32767 : fall < -32767 ? -32767 : fall);
-    o->pos[1] -= Scaled(o->fallSpeed >> 4);
+    o->pos[1] -= frm_Scale(o->fallSpeed >> 4);
     if (o->pos[1] > o->ground) return;
     Land(o);
 }
@@ -191,7 +190,7 @@ static void Fall(GameObject* o)
 static void Footstep(GameObject* o)
 {
     if (o->typeMask & otm_HERO) gMotionCalls.heroDust(16);
-    o->stepTimer = (i16)(o->stepTimer - Scaled(256));
+    o->stepTimer = (i16)(o->stepTimer - frm_Scale(256));
     if (o->stepTimer > 0) return;
     bool wading = o->pos[1] <= o->water;
     int box = BoxSound(o);
@@ -206,7 +205,7 @@ static void Footstep(GameObject* o)
 static void Ripple(GameObject* o)
 {
     bool hero = (o->typeMask & otm_HERO) != 0;
-    o->rippleTimer -= Scaled(16);
+    o->rippleTimer -= frm_Scale(16);
     if (o->rippleTimer > 0) return;
     o->rippleTimer += hero ? 40 : 80;
     i32 a = mth_Rand() / 64, b = mth_Rand() / 64, s = mth_Rand() / 64 + 307;

@@ -7,6 +7,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/cape.h"
 #include "hero/hero.h"
 #include "render/anim.h"
@@ -57,8 +58,8 @@ struct Spread {
 static Spread ProjectSpread(const i16 p[3])
 {
     int c = gCameraHeading;
-    const SinCos& a = gSinCosTable[(c + 1024) & 4095];
-    const SinCos& b = gSinCosTable[(c - 1024) & 4095];
+    const SinCos& a = ang_SinCos(c + 1024);
+    const SinCos& b = ang_SinCos(c - 1024);
     Spread s;
     s.centre = Project(p[0], p[1], p[2]);
     s.left = Project(p[0] - a.sin * 4849 / 2048, p[1] + 2048, p[2] - a.cos * 4849 / 2048);
@@ -178,7 +179,7 @@ static bool PlaceSprite(GameObject* o, SpriteView* v)
     if (o->flagsA & ofa_BOB) {
         if (!gPauseListOpen && !o->holdTimer && !o->freezeTimer)
             o->stepTimer = (i16)(o->stepTimer + ((gFrameStep * 64) >> 12));
-        o->pos[1] += (gSinCosTable[o->stepTimer & 4095].sin >> 4) + 1024;
+        o->pos[1] += (ang_Sin(o->stepTimer) >> 4) + 1024;
     }
     i16 p[3];
     Relative(o->pos, 0, p);
@@ -235,7 +236,7 @@ static void ShapeQuad(GameObject* o, SpriteView* v)
     i32 x0 = mirror ? sx - left - w : sx + left, x1 = x0 + w;
     ren_SetQuadRect(&q, x0, sy + top, x1, sy + top + h, mirror ? u1 : u0, f->v, mirror ? u0 : u1, f->v + f->height);
     if (o->flagsA & ofa_ROLL) {
-        const SinCos& r = gSinCosTable[o->roll & 4095];
+        const SinCos& r = ang_SinCos(o->roll);
         for (PrimXY& c : q.xy) {
             i32 dx = c.x - sx, dy = c.y - sy;
             c.x = (i16)(sx + ((dx * r.cos - dy * r.sin) >> 12));
@@ -529,7 +530,7 @@ static int Tiles(i32 size)
 
 void obj_DrawMarker(GameObject* obj)
 {
-    i32 s = gSinCosTable[(gWorldClock * 3) & 4095].sin;
+    i32 s = ang_Sin(gWorldClock * 3);
     if (s < 0) s = -s;
     i32 c = (s >> 1) + 1024, pad = (s >> 3) + 512;
     u32 colour = 0;
@@ -573,7 +574,7 @@ void obj_DrawDebugWedge(const i32 pos[3], int heading, int halfAngle)
     Projected pts[3];
     pts[0] = Project(p[0], p[1], p[2]);
     for (int i = 0; i < 2; i++) {
-        const SinCos& sc = gSinCosTable[(heading + (i ? halfAngle : -halfAngle)) & 4095];
+        const SinCos& sc = ang_SinCos(heading + (i ? halfAngle : -halfAngle));
         pts[1 + i] = Project(p[0] + (sc.sin * 2048 >> 12), p[1], p[2] - (sc.cos * 2048 >> 12));
     }
     const int ends[3][2] = { { 0, 1 }, { 1, 2 }, { 2, 0 } };

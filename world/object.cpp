@@ -8,6 +8,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/digits.h"
@@ -69,8 +70,6 @@ i32 obj_FlatDistance(const i32 a[3], const i32 b[3])
     return (i32)(big + s + (s >> 4) - (big >> 5) - (big >> 7));
 }
 
-static int TimerStep() { return (gFrameStep * 16) >> 12; }
-
 // A 16-bit timer runs below zero when its new value, read unsigned, exceeds 32768.
 static bool RunsBelowZero(u16 value) { return value > LIFE_ENDLESS; }
 
@@ -82,7 +81,7 @@ static int PoolIndex(const GameObject* obj)
     return (int)(obj - gObjectPool);
 }
 
-static i32 RandomIn(int base, int range) { return base + ((mth_Rand() * range) >> 15); }
+static i32 RandomIn(int base, int range) { return base + mth_RandScale(range); }
 
 static void ReturnEmitter(SpriteEmitter* e)
 {
@@ -543,7 +542,7 @@ static void CompactionPass(int step)
 
 void obj_UpdateAll()
 {
-    int step = TimerStep();
+    int step = frm_Ticks();
     if (!gPauseListOpen) {
         ActivityPass();
         if (!(gGameMode & mode_DYING)) col_UpdateBoxes();

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/damage.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
@@ -70,11 +71,9 @@ constexpr u8 PROTECTION_DEXTERITY = 8;
 
 // --- distance, dice, ground -----------------------------------------------------------------
 
-static i64 Abs64(i64 v) { return v < 0 ? -v : v; }
-
 int obj_GetDistance(const i32 a[3], const i32 b[3])
 {
-    i64 d[3] = { Abs64((i64)a[0] - b[0]), Abs64((i64)a[1] - b[1]), Abs64((i64)a[2] - b[2]) };
+    i64 d[3] = { mth_Abs64((i64)a[0] - b[0]), mth_Abs64((i64)a[1] - b[1]), mth_Abs64((i64)a[2] - b[2]) };
     int big = d[0] >= d[1] && d[0] >= d[2] ? 0 : d[1] >= d[2] ? 1 : 2;
     i64 o = d[0] + d[1] + d[2] - d[big];
     i64 s = o >> 2;
@@ -226,7 +225,7 @@ static void CriticalSparks(const GameObject* target)
         i32 at[3] = { target->pos[0], target->pos[1] + (i32)(obj_GetSize(target) >> 16), target->pos[2] };
         fx_CreateBlood(at, hero->yaw, 12000, 160, 8, gBloodColours[colour < BLOOD_COLOURS ? colour : 0]);
     }
-    const SinCos& sc = gSinCosTable[hero->yaw & 4095];
+    const SinCos& sc = ang_SinCos(hero->yaw);
     i32 at[3] = { hero->pos[0] + sc.sin * 1536 / 4096, hero->pos[1] + 2048, hero->pos[2] - sc.cos * 1536 / 4096 };
     for (int i = 0; i < 16; i++) {
         Particle* p = prt_Create(1);
@@ -235,7 +234,7 @@ static void CriticalSparks(const GameObject* target)
         p->life = (i16)(5000 + mth_Rand() / 2);
         p->size = (i16)(256 + mth_Rand() / 128);
         i32 s = mth_Rand() >> 8;
-        const SinCos& d = gSinCosTable[((mth_Rand() >> 4) + hero->yaw - 1023) & 4095];
+        const SinCos& d = ang_SinCos((mth_Rand() >> 4) + hero->yaw - 1023);
         p->vx = (i16)(d.sin * s / 4096);
         p->vz = (i16)(-d.cos * s / 4096);
         p->vy = (i16)(mth_Rand() / 128 - 63);
@@ -418,7 +417,7 @@ static bool InArea(const GameObject* o, const i32 centre[3], int radius, u32 mas
     if (!(o->flagsA & ofa_ACTIVE) || (o->flagsA & (ofa_HIDDEN | ofa_REMOVED))) return false;
     if (o->flagsC & immunity) return false;
     if (obj_FlatDistance(o->pos, centre) > (i32)o->radius + radius) return false;
-    return Abs64((i64)centre[1] - o->pos[1]) <= (i64)o->height + radius;
+    return mth_Abs64((i64)centre[1] - o->pos[1]) <= (i64)o->height + radius;
 }
 
 int obj_DamageArea(const i32 centre[3], int radius, AttackRule* attack, u32 mask, int scale, u32 flags)
@@ -615,7 +614,7 @@ GameObject* obj_SpawnDustPuffs(const i32 pos[3], int count, int size, int speed,
         WaterSpray(pos, water, size);
         return nullptr;
     }
-    if (Abs64((i64)pos[1] - ground) >= 1024) return nullptr;
+    if (mth_Abs64((i64)pos[1] - ground) >= 1024) return nullptr;
     GameObject* last = nullptr;
     for (int i = 0; i < count; i++) {
         GameObject* o = obj_Create(okd_SPRITE | obj_SPARE);

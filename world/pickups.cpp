@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
 #include "render/anim.h"
@@ -30,8 +31,8 @@ constexpr int ATTRIBUTE_CAP = 40;
 constexpr int MYSTIC_BONUS_FROM = 14;   // from this mystic value potions give 8 percent more
 constexpr u8 TORCH_CARRIED = 0x80;      // top bit of the protection byte
 
-int Sin(i32 a) { return gSinCosTable[a & 4095].sin; }
-int Cos(i32 a) { return gSinCosTable[a & 4095].cos; }
+int Sin(i32 a) { return ang_Sin(a); }
+int Cos(i32 a) { return ang_Cos(a); }
 
 // --- the point-cube effect ------------------------------------------------------------------
 

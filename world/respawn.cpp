@@ -5,6 +5,7 @@
 
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "render/anim.h"
 #include "render/light.h"
@@ -93,7 +94,7 @@ static void DrawFire(GameObject* p)
         s.glowLevel = i16(level < 0 ? 0 : level > GLOW_FULL ? GLOW_FULL : level);
         p->yaw = u16((p->yaw + (((s.glowLevel / 256 + 16) * gFrameStep) >> 12)) & 4095);
         if (p->light) lgt_SetIntensity(p->light, s.glowLevel + 1024);
-        p->pos[1] = p->ground + 3072 + gSinCosTable[p->yaw & 4095].sin / 8;
+        p->pos[1] = p->ground + 3072 + ang_Sin(p->yaw) / 8;
     }
     int level = s.glowLevel;
     if (level) {

@@ -3,6 +3,7 @@
 #include "world/scriptmove.h"
 
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "hero/tools.h"
 #include "world/ai.h"
@@ -255,8 +256,6 @@ static GameObject** FreeMark()
     return nullptr;
 }
 
-static u16 Clamp16(i64 v) { return (u16)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
-
 void cam_MarkObject(const char* name)
 {
     GameObject* o = obj_FindByName(name, 0);
@@ -265,7 +264,7 @@ void cam_MarkObject(const char* name)
     GameObject* mark = obj_Create(okd_MARKER);
     if (!mark) return;
     for (int k = 0; k < 3; k++) mark->pos[k] = o->pos[k];
-    u16 size = Clamp16((i64)(obj_GetSize(o) & 0xFFFF) + MARK_MARGIN);
+    u16 size = mth_ClampU16((i64)(obj_GetSize(o) & 0xFFFF) + MARK_MARGIN);
     mark->scale[0] = mark->scale[2] = size;
     mark->scale[1] = 0;
     mark->colour[0] = 32, mark->colour[1] = 32, mark->colour[2] = 255;

@@ -3,6 +3,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "render/light.h"
 #include "render/screenfx.h"
 #include "shell/frame.h"
@@ -134,7 +135,7 @@ void obj_DrawStar(GameObject* obj)
 {
     u32& phase = obj->area.star.pulsePhase;
     phase += u32(i64(128) * gFrameStep >> 12);
-    int s = gSinCosTable[phase & 4095].sin / 256;
+    int s = ang_Sin(phase) / 256;
     scrfx_DrawGlowAt(obj->pos, 48, s + 80, s + 80, s + 64, 2, 0);
     scrfx_DrawGlowAt(obj->pos, 192, s + 80, s + 80, s + 80, 25, 5);
 }

@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/bow.h"
 #include "hero/damage.h"
 #include "hero/hero.h"
@@ -52,17 +53,9 @@ static const TrapSoundRow kTrapSounds[] = {
     { nullptr, 0, nullptr },
 };
 
-static int TimerStep() { return (gFrameStep * 16) >> 12; }
-
-static i32 PerFrame(i32 rate) { return (i32)((i64)rate * gFrameStep / 4096); }
-
-static i32 RandomIn(int base, int range) { return base + ((mth_Rand() * range) >> 15); }
+static i32 RandomIn(int base, int range) { return base + mth_RandScale(range); }
 
 static i16 ClampTimer(i32 t) { return (i16)(t > 32767 ? 32767 : t); }
-
-static i32 Sin(i32 angle) { return gSinCosTable[angle & 4095].sin; }
-
-static i32 Cos(i32 angle) { return gSinCosTable[angle & 4095].cos; }
 
 static void Play(const char* name, i16 pitch, const i32 pos[3])
 {
@@ -220,7 +213,7 @@ static void UpdateFalling(GameObject* obj, TrapArea& t)
         return;
     }
     // The timer matters only until the fall starts; it stops there so it never wraps round.
-    t.timer = (i16)(t.timer + TimerStep() > SHAKE_TICKS ? SHAKE_TICKS : t.timer + TimerStep());
+    t.timer = (i16)(t.timer + frm_Ticks() > SHAKE_TICKS ? SHAKE_TICKS : t.timer + frm_Ticks());
     if (t.timer < SHAKE_TICKS) {
         obj->pos[0] = t.home[0] - SHAKE_TICKS + mth_Rand() * t.timer / 16384;
         obj->pos[2] = t.home[2] - SHAKE_TICKS + mth_Rand() * t.timer / 16384;
@@ -234,7 +227,7 @@ static void UpdateStep(GameObject* obj, TrapArea& t)
 {
     if (t.trapState == tst_TRIGGERED) {
         if (t.timer == 0 && t.sound != -1) gTrapCalls.playSound(t.sound, t.pitch, -1, -1, sndf_3D, obj->pos, nullptr);
-        t.timer = ClampTimer(t.timer + TimerStep());
+        t.timer = ClampTimer(t.timer + frm_Ticks());
         if (t.timer <= 500 && Rider(t)) {
             obj->pos[1] = t.home[1] - ((mth_Rand() * t.timer / 16) & 255);
         } else {
@@ -243,10 +236,10 @@ static void UpdateStep(GameObject* obj, TrapArea& t)
             t.trapState = tst_RUNNING;
         }
     } else if (t.trapState == tst_RUNNING) {
-        t.timer = ClampTimer(t.timer + PerFrame(t.speed));
+        t.timer = ClampTimer(t.timer + frm_ScaleToZero(t.speed));
         t.speed = (i16)(t.speed + t.step > 128 ? 128 : t.speed + t.step);
         if (t.timer >= 100) col_SetBoxDisabled(obj, 1);
-        if (t.timer < 1024) obj->pos[1] = t.home[1] + Sin(t.timer) * t.displacement[1] / 4096;
+        if (t.timer < 1024) obj->pos[1] = t.home[1] + ang_Sin(t.timer) * t.displacement[1] / 4096;
         if (t.timer > 2000) {
             // The floor comes back up, whole, and never gives way again.
             col_SetBoxDisabled(obj, 0);
@@ -262,12 +255,12 @@ static void UpdateStep(GameObject* obj, TrapArea& t)
 static void UpdateRose(GameObject* obj, TrapArea& t)
 {
     i32 clock = (i32)(gWorldClock & 0xFFFF);
-    obj->yaw = (u16)((Sin(clock) >> 6) + t.speed);
-    obj->roll = (u16)(Cos(2 * clock) >> 7);
-    obj->pitch = (u16)((Sin(clock + 1111) >> 7) - 1024);
+    obj->yaw = (u16)((ang_Sin(clock) >> 6) + t.speed);
+    obj->roll = (u16)(ang_Cos(2 * clock) >> 7);
+    obj->pitch = (u16)((ang_Sin(clock + 1111) >> 7) - 1024);
     if (t.trapState == tst_TRIGGERED) {
         if (t.timer == 0 && t.sound != -1) gTrapCalls.playSound(t.sound, t.pitch, -1, -1, sndf_3D, obj->pos, nullptr);
-        t.timer = ClampTimer(t.timer + TimerStep());
+        t.timer = ClampTimer(t.timer + frm_Ticks());
         if (t.timer <= 1000 && Rider(t)) {
             obj->pos[1] = t.home[1] - ((mth_Rand() * t.timer / 32) & 127);
         } else {
@@ -275,11 +268,11 @@ static void UpdateRose(GameObject* obj, TrapArea& t)
             t.trapState = tst_RUNNING;
         }
     } else if (t.trapState == tst_RUNNING) {
-        t.timer = ClampTimer(t.timer + PerFrame(32));
+        t.timer = ClampTimer(t.timer + frm_ScaleToZero(32));
         if (t.timer < 1024) {
-            obj->pos[1] = t.home[1] - Sin(t.timer) * ROSE_SINK / 4096;
+            obj->pos[1] = t.home[1] - ang_Sin(t.timer) * ROSE_SINK / 4096;
         } else if (t.timer >= 2048 && t.timer < 3072) {
-            obj->pos[1] = t.home[1] - Sin(t.timer - 1024) * ROSE_SINK / 4096;
+            obj->pos[1] = t.home[1] - ang_Sin(t.timer - 1024) * ROSE_SINK / 4096;
         } else if (t.timer >= 3072) {
             t.placement[TRAP_ARMED] = 1;
             t.timer = 0;
@@ -295,7 +288,7 @@ static void UpdateTentacle(GameObject* obj, TrapArea& t)
         obj_SpawnDustPuffs(obj->pos, 6, 130, 38, 12);
         t.trapState = tst_RUNNING;
     } else if (t.trapState == tst_RUNNING) {
-        t.timer = ClampTimer(t.timer + TimerStep());
+        t.timer = ClampTimer(t.timer + frm_Ticks());
         if (t.timer > 1400) t.trapState = tst_IDLE;
     }
 }
@@ -311,13 +304,13 @@ static void UpdateBlade(GameObject* obj, TrapArea& t)
         const i32 at[3] = { obj->pos[0], obj->pos[1] + 5120, obj->pos[2] };
         Play("SWORD", 2048, at);
     }
-    t.timer = ClampTimer(t.timer + PerFrame(t.speed));
+    t.timer = ClampTimer(t.timer + frm_ScaleToZero(t.speed));
     if (t.timer > 8000) {
         t.timer = 0;
         t.trapState = tst_IDLE;
         return;
     }
-    i32 s = Sin(t.timer < 2048 ? t.timer : 2048);
+    i32 s = ang_Sin(t.timer < 2048 ? t.timer : 2048);
     for (int k = 0; k < 3; k++) obj->pos[k] = t.bladeHome[k] + t.displacement[k] * s / 4096;
     if (t.timer > 500 && t.timer < 1500 && (obj->flagsA & ofa_TOUCHING)) {
         gTrapCalls.takeHit(obj);
@@ -344,7 +337,7 @@ void obj_UpdateDebris(GameObject* obj)
     if (obj->pos[1] != obj->ground) return;
     obj->flagsA &= ~ofa_SHADOW;
     obj->spin = 0;
-    i32 speed = obj->speed - PerFrame(32);
+    i32 speed = obj->speed - frm_ScaleToZero(32);
     if (speed >= 0) {
         obj->speed = (i16)speed;
         return;
@@ -378,7 +371,7 @@ void obj_UpdateFireTrap(GameObject* obj)
         t.timer = 0;
         t.trapState = tst_RUNNING;
     } else if (t.trapState == tst_RUNNING) {
-        t.timer = ClampTimer(t.timer + PerFrame(t.speed));
+        t.timer = ClampTimer(t.timer + frm_ScaleToZero(t.speed));
         if (t.timer > 1920) t.trapState = tst_TRIGGERED;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "foundation/maths.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/steamtown/steamtown.h"
 #include "shell/landscape.h"
@@ -379,7 +380,7 @@ static i32 Clamp30(i64 v) { return v > (1 << 30) ? (1 << 30) : v < -(1 << 30) ? 
 GameObject* obj_FindStarNear(const i32 pos[3], int heading, int dist, int radius)
 {
     if ((gGameMode & mode_RESTORE) || !pos) return nullptr;
-    const SinCos& sc = gSinCosTable[heading & 4095];
+    const SinCos& sc = ang_SinCos(heading);
     const i64 p[3] = { pos[0] + i64(sc.sin) * dist / 4096, i64(pos[1]) + 2048, pos[2] - i64(sc.cos) * dist / 4096 };
     GameObject* found = nullptr;
     for (int i = 0; i < gActiveCount; i++) {

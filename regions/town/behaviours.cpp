@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/maths.h"
 #include "foundation/random.h"
+#include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/town/town.h"
 #include "render/anim.h"
@@ -27,8 +28,6 @@ static_assert(FLUTTER_PHASE + 4 <= sizeof(ObjectClassArea::raw) && IDLE_TIMER + 
 
 constexpr int SHY_DISTANCE = 6144;
 constexpr i16 QUEST_RAT_HEIGHT = 204;
-
-static int TickStep() { return gFrameStep >> 8; }
 
 static bool Walks(u8 state)
 {
@@ -112,7 +111,7 @@ void drm_QuestRatUpdate(GameObject* cr)
             ai_PlanWander(cr);
         }
         WalkNoise(cr, row);
-        c.thinkTimer = (i16)(c.thinkTimer - TickStep());
+        c.thinkTimer = (i16)(c.thinkTimer - frm_Ticks());
         obj_TurnTowards(cr, ai_GetTargetHeading(cr->pos, c.target), 64);
         cr->speed = (i16)row->rule->walkSpeed;
         cr->visual.sprite.anim.speed = 40;
@@ -144,7 +143,7 @@ static void CallNowAndThen(GameObject* cr, const CreatureType* row)
         c.thinkTimer = (i16)(row->rule->thinkTime + (mth_Rand() & 31));
         cr->area.raw[ATTACK_PHASE] = 0;
     } else {
-        c.thinkTimer = (i16)(c.thinkTimer - TickStep());
+        c.thinkTimer = (i16)(c.thinkTimer - frm_Ticks());
     }
 }
 
@@ -182,7 +181,7 @@ void drm_ButterflyUpdate(GameObject* cr)
     phase += u32(i64(mth_Rand() & 511) * gFrameStep >> 12);
     std::memcpy(&cr->area.raw[FLUTTER_PHASE], &phase, 4);
     // 2048 to 2559 above the ground, rising and falling with the sine.
-    const u32 wave = (u32(u16(gSinCosTable[phase & 4095].sin)) >> 1) & 511;
+    const u32 wave = (u32(u16(ang_Sin(phase))) >> 1) & 511;
     if (!(cr->flagsA & ofa_GRAVITY)) ChaseHeight(cr, cr->ground + 2048 + i32(wave));
     if (HeroIsNear(cr)) ai_PlanFlee(cr);
     ai_SteerToTarget(cr);
@@ -196,7 +195,7 @@ void drm_ChildIdle(GameObject* npc)
     NpcArea& n = npc->area.npc;
     i16 timer;
     std::memcpy(&timer, &npc->area.raw[IDLE_TIMER], 2);
-    timer = (i16)(timer - TickStep());
+    timer = (i16)(timer - frm_Ticks());
     std::memcpy(&npc->area.raw[IDLE_TIMER], &timer, 2);
     if (n.talkState == 1) return;
     if (timer > 0) {

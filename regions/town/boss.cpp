@@ -9,6 +9,7 @@
 #include "foundation/maths.h"
 #include "foundation/random.h"
 #include "foundation/transform.h"
+#include "foundation/units.h"
 #include "hero/damage.h"
 #include "hero/hero.h"
 #include "regions/common/region.h"
@@ -76,8 +77,6 @@ static T* Area(GameObject* o)
 }
 
 static SoundChannel* sBiteSound;   // cleared by the sound pool when the bite ends
-
-static int TickStep() { return gFrameStep >> 8; }
 
 static void HideBar(int) { inv_HideEnemyBar(); }
 
@@ -215,7 +214,7 @@ static void Turn(GameObject* boss, const BossArea* a)
 
 static void Smoke(const GameObject* boss)
 {
-    const SinCos& sc = gSinCosTable[-int(boss->yaw) & 4095];
+    const SinCos& sc = ang_SinCos(-int(boss->yaw));
     const i32 at[3] = { boss->pos[0] - sc.sin * SMOKE_AHEAD / 4096, boss->pos[1],
                         boss->pos[2] - sc.cos * SMOKE_AHEAD / 4096 };
     u16 scale = u16(10 + (mth_Rand() & 127));
@@ -235,7 +234,7 @@ void drm_MotherRatUpdate(GameObject* boss)
     m.animSpeed = 16;
     if (gTownBossBar) {
         if (gTownBossBarDelay <= BAR_DELAY_TICKS)
-            gTownBossBarDelay += TickStep();
+            gTownBossBarDelay += frm_Ticks();
         else
             inv_ShowEnemyBar(boss->hitPoints, gTownBossMaxHitPoints);
     }
@@ -246,7 +245,7 @@ void drm_MotherRatUpdate(GameObject* boss)
     }
     if (!sBiteSound && attacking && m.event == EVENT_BITE)
         sBiteSound = snd_PlaySound(snd_FindSound("MOTHERRAT_ATTACK"), 4096, -1, -1, sndf_3D, boss->pos, &sBiteSound);
-    if (a->attackTimer >= 0) a->attackTimer -= TickStep();
+    if (a->attackTimer >= 0) a->attackTimer -= frm_Ticks();
     if (a->attackTimer < 0 && gHeroObject) {
         i32 d[3];
         for (int k = 0; k < 3; k++) d[k] = i32(i64(gHeroObject->pos[k]) - boss->pos[k]);

@@ -5,6 +5,7 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "foundation/units.h"
 #include "hero/experience.h"
 #include "hero/hero.h"
 #include "regions/common/region.h"
@@ -78,8 +79,6 @@ static const struct {
     { 15, kUseableHint }, { 20, kQuestItemHint }, { 25, kShortcutHints },
 };
 
-static int TickStep() { return gFrameStep >> 8; }
-
 static void FreeSlot(TimedEvent& e)
 {
     e.id = TOWN_EVENT_FREE, e.ticks = i32(TOWN_EVENT_FREE), e.arg = i32(TOWN_EVENT_FREE);
@@ -142,7 +141,7 @@ static void RunTimedEvents()
             LowerCount(s);
             continue;
         }
-        e.ticks -= TickStep();
+        e.ticks -= frm_Ticks();
         if (e.ticks > 0) continue;
         int arg = e.arg;
         FreeSlot(e);
@@ -295,7 +294,7 @@ static void WatchTheStandStill()
         s.standStill = 2;
         return;
     }
-    s.standStillTicks -= TickStep();
+    s.standStillTicks -= frm_Ticks();
     if (s.standStillTicks < 1) {
         s.standStill = 2;
         scr_QueueConversation("TUTOR_MOVEARSE", nullptr, 0);
@@ -312,7 +311,7 @@ static void WatchTheRatZone()
         GameObject* mother = obj_FindByName("MOTHERRAT 60568", 0);
         if (mother && mother->hitPoints > 0) mus_Play("FIGHT_I");
     } else if (!inside) {
-        gTownRatZoneTimer -= TickStep();
+        gTownRatZoneTimer -= frm_Ticks();
         if (gTownRatZoneTimer < 0) gTownRatZoneTimer = 0;
     }
 }
