@@ -379,14 +379,7 @@ void hero_PushPullInput()
 
 // --- crate cells ------------------------------------------------------------------------------
 
-static int CellOf(i32 v) { return (int)(((i64)v - 1024) >> 11); }
 static i32 CellCentre(int c) { return c * CELL + 2048; }
-
-static i64 CellIndex(int cx, int cz)
-{
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return -1;
-    return (i64)cz * gMapColumns + cx;
-}
 
 // A cell whose height tile holds one height over the whole cell.
 static bool Flat(i64 cell)
@@ -407,14 +400,14 @@ static i32 Height(int cx, int cz) { return obj_GetTerrainHeight(CellCentre(cx), 
 // Free for the crate: on the map, flat, level with the crate's cell and taken by no other crate.
 static bool FreeCell(const GameObject* crate, int cx, int cz)
 {
-    i64 cell = CellIndex(cx, cz);
+    i64 cell = lev_CellIndex(cx, cz);
     if (cell < 0 || !Flat(cell) || (gTerrainGrid[cell * 2 + 1] & CELL_SPECIAL)) return false;
     return Height(cx, cz) == obj_GetTerrainHeight(crate->pos[0], crate->pos[2], 1);
 }
 
 static void MarkCell(GameObject* crate, bool occupied)
 {
-    i64 cell = CellIndex(CellOf(crate->pos[0]), CellOf(crate->pos[2]));
+    i64 cell = lev_CellIndex(lev_CellOf(crate->pos[0]), lev_CellOf(crate->pos[2]));
     if (cell < 0) return;
     if (!occupied) {
         gTerrainGrid[cell * 2 + 1] &= ~CELL_SPECIAL;
@@ -457,9 +450,9 @@ static void EndGrab(GameObject* hero, GameObject* obj)
 // Returns false when the grab ended and the callback stops.
 static bool AlignToCrate(GameObject* hero, GameObject* crate)
 {
-    int hx = CellOf(hero->pos[0]), hz = CellOf(hero->pos[2]);
-    int dx = CellOf(crate->pos[0]) - hx, dz = CellOf(crate->pos[2]) - hz;
-    i64 front = CellIndex(CellOf(crate->pos[0]) - dx, CellOf(crate->pos[2]) - dz);
+    int hx = lev_CellOf(hero->pos[0]), hz = lev_CellOf(hero->pos[2]);
+    int dx = lev_CellOf(crate->pos[0]) - hx, dz = lev_CellOf(crate->pos[2]) - hz;
+    i64 front = lev_CellIndex(lev_CellOf(crate->pos[0]) - dx, lev_CellOf(crate->pos[2]) - dz);
     if ((dx != 0) == (dz != 0) || front < 0 || !Flat(front)) {
         EndGrab(hero, crate);
         return false;
@@ -475,7 +468,7 @@ static bool AlignToCrate(GameObject* hero, GameObject* crate)
     gHeroControl.grabDirection = (hero->yaw - 2048) & 4095;
     sCrateMode = CRATE_PUSH;
     int sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sz = dz > 0 ? 1 : dz < 0 ? -1 : 0;
-    SetStep(crate, sx, sz, FreeCell(crate, CellOf(crate->pos[0]) + sx, CellOf(crate->pos[2]) + sz));
+    SetStep(crate, sx, sz, FreeCell(crate, lev_CellOf(crate->pos[0]) + sx, lev_CellOf(crate->pos[2]) + sz));
     return true;
 }
 
@@ -503,7 +496,7 @@ static void Reverse(GameObject* hero, GameObject* crate)
     sCrateMode = hero->state;
     if (sCrateMode == hst_PULL) {
         int sx = a.pushVector[0] / CELL, sz = a.pushVector[2] / CELL;
-        if (!FreeCell(crate, CellOf(hero->pos[0]) + sx, CellOf(hero->pos[2]) + sz))
+        if (!FreeCell(crate, lev_CellOf(hero->pos[0]) + sx, lev_CellOf(hero->pos[2]) + sz))
             a.pushVector[0] = a.pushVector[2] = 0;
     }
 }
@@ -515,9 +508,9 @@ static void NextStep(GameObject* hero, GameObject* crate)
     int dx, dz;
     Facing(hero, &dx, &dz);
     if (hero->state == hst_PULL)
-        SetStep(crate, -dx, -dz, FreeCell(crate, CellOf(hero->pos[0]) - dx, CellOf(hero->pos[2]) - dz));
+        SetStep(crate, -dx, -dz, FreeCell(crate, lev_CellOf(hero->pos[0]) - dx, lev_CellOf(hero->pos[2]) - dz));
     else
-        SetStep(crate, dx, dz, FreeCell(crate, CellOf(crate->pos[0]) + dx, CellOf(crate->pos[2]) + dz));
+        SetStep(crate, dx, dz, FreeCell(crate, lev_CellOf(crate->pos[0]) + dx, lev_CellOf(crate->pos[2]) + dz));
     sCrateMode = hero->state == hst_PULL ? hst_PULL : hst_PUSH;
     hero->flagsB |= hfb_STEPDONE;
     crate->flagsB &= ~ofb_CRATESTEP;

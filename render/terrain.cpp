@@ -451,7 +451,7 @@ void ren_DrawTerrain()
 u32 ren_GetLightAtPoint(const i32 pos[3])
 {
     int sum[3] = {};
-    int cx = (pos[0] - 1024) >> 11, cz = (pos[2] - 1024) >> 11;
+    int cx = lev_CellOf(pos[0]), cz = lev_CellOf(pos[2]);
     // A point off the grid takes the nearest cell.
     if (cx >= gMapColumns) cx = gMapColumns - 1;
     if (cz >= gMapRows) cz = gMapRows - 1;

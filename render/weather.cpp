@@ -47,11 +47,7 @@ i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 // x or z brought into -16384..16383 around the camera's.
 i32 Wrap(i32 v, i32 centre) { return centre + i32(((i64(v) - centre + 16384) & 32767) - 16384); }
 
-bool OffGrid(i32 x, i32 z)
-{
-    i32 cx = (x - 1024) >> 11, cz = (z - 1024) >> 11;
-    return cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows;
-}
+bool OffGrid(i32 x, i32 z) { return !lev_InGrid(lev_CellOf(x), lev_CellOf(z)); }
 
 void ResetDrops()
 {

@@ -61,6 +61,13 @@ extern const Material gMaterials[];
 // (n - 3) x 2048 for a view of n cells: 32 bits, as the largest view (24 cells and more) reaches 43,008.
 extern i32 gViewRange;
 
+// The grid cell of a world coordinate: cell c reaches from c x 2048 + 1024 to the next one.
+inline i32 lev_CellOf(i32 v) { return i32((i64(v) - 1024) >> 11); }
+inline bool lev_InGrid(i64 cx, i64 cz) { return cx >= 0 && cz >= 0 && cx < gMapColumns && cz < gMapRows; }
+// The cell's index in the grid (its words are at index x 2), or -1 off the grid or without one.
+inline i64 lev_CellIndex(i64 cx, i64 cz) { return gTerrainGrid && lev_InGrid(cx, cz) ? cz * gMapColumns + cx : -1; }
+inline i64 lev_CellIndexAt(i32 x, i32 z) { return lev_CellIndex(lev_CellOf(x), lev_CellOf(z)); }
+
 void lev_SetupLandscape();
 void lev_AddLightsToTable(u16* table, const u8* lights, int count, int weight);
 void lev_SetLightingPresets(const char* preset1, const char* preset2);

@@ -50,9 +50,8 @@ static i32 Sat32(i64 v) { return (i32)(v < -0x40000000 ? -0x40000000 : v > 0x400
 // Index of the cell's first word in the grid, or -1 outside it.
 static i64 CellWordIndex(i32 x, i32 z)
 {
-    i64 cx = ((i64)x - 1024) >> 11, cz = ((i64)z - 1024) >> 11;
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return -1;
-    return (cz * gMapColumns + cx) * 2;
+    i64 cell = lev_CellIndexAt(x, z);
+    return cell < 0 ? -1 : cell * 2;
 }
 
 static u32 SecondWord(i32 x, i32 z)

@@ -30,11 +30,7 @@ void obj_ResetChalkMarks()
     gChalkSprite = anm_FindSprite("CHALKMARK");
 }
 
-static bool OnGrid(i32 x, i32 z)
-{
-    i32 cx = i32((i64(x) - 1024) >> 11), cz = i32((i64(z) - 1024) >> 11);
-    return gTerrainGrid && cx >= 0 && cz >= 0 && cx < gMapColumns && cz < gMapRows;
-}
+static bool OnGrid(i32 x, i32 z) { return lev_CellIndexAt(x, z) >= 0; }
 
 // The bare height of a sample point; false when the point lies off the grid.
 static bool BareHeight(i32 x, i32 z, i32* y)

@@ -69,13 +69,6 @@ static i32 Length2D(i64 dx, i64 dz)
 }
 
 // Cell index of (cx, cz), or -1 outside the grid.
-static i64 CellAt(i64 cx, i64 cz)
-{
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return -1;
-    return cz * gMapColumns + cx;
-}
-
-static i64 CellOf(i32 x, i32 z) { return CellAt(((i64)x - 1024) >> 11, ((i64)z - 1024) >> 11); }
 
 // --- special heights ------------------------------------------------------------------------
 
@@ -116,7 +109,7 @@ void col_Init()
 // The height a push sees at (u, v) inside cell (cx, cz): cells off the grid are walls.
 static i64 SubSquareHeight(i64 cx, i64 cz, i32 u, i32 v, i64 refY)
 {
-    i64 cell = CellAt(cx, cz);
+    i64 cell = lev_CellIndex(cx, cz);
     if (cell < 0) return refY + WALL_RISE;
     u32 word = gTerrainGrid[cell * 2 + 1];
     i64 base = (i64)((word >> 4) & 63) * 512;
@@ -340,7 +333,7 @@ void col_PushObject(GameObject* obj)
 // Whether the terrain at (x, z) stops an object: a wall, or a rise steeper than an eighth turn.
 static bool SlopeBlocks(const GameObject* o, i32 x, i32 z)
 {
-    i64 cell = CellOf(x, z);
+    i64 cell = lev_CellIndexAt(x, z);
     if (cell < 0) return true;
     u32 word = gTerrainGrid[cell * 2 + 1];
     if (word & CELL_WALL) return true;

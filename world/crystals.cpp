@@ -59,9 +59,8 @@ void SetPosition(GameObject* o, i32 x, i32 y, i32 z) { o->pos[0] = x, o->pos[1] 
 // The first grid word's base height of the cell under the object, or -1 off the grid.
 i32 CellBaseBits(const GameObject* o)
 {
-    i32 cx = i32((i64(o->pos[0]) - 1024) >> 11), cz = i32((i64(o->pos[2]) - 1024) >> 11);
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return -1;
-    return i32((gTerrainGrid[(i64(cz) * gMapColumns + cx) * 2] >> 4) & 63);
+    i64 cell = lev_CellIndexAt(o->pos[0], o->pos[2]);
+    return cell < 0 ? -1 : i32((gTerrainGrid[cell * 2] >> 4) & 63);
 }
 
 void InitFountain(GameObject* obj, u8 type)

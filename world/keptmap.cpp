@@ -351,8 +351,8 @@ static void MoveCrate(GameObject* o, const u8 cell[2])
     o->pos[2] = o->prevPos[2] = i32(cell[1]) * 2048;
     if (!c.cellCount || !gObjectCellEntries || !gLevelHeader || c.cellStart >= gLevelHeader->objectCellCount) return;
     gKeptMapCalls.clearCells(c.cellStart, c.cellCount);
-    i32 gx = (o->pos[0] - 1024) >> 11, gz = (o->pos[2] - 1024) >> 11;
-    if (gx < 0 || gz < 0 || gx >= gMapColumns || gz >= gMapRows) return;
+    i32 gx = lev_CellOf(o->pos[0]), gz = lev_CellOf(o->pos[2]);
+    if (!lev_InGrid(gx, gz)) return;
     gObjectCellEntries[c.cellStart * 2] = u32(gz * gMapColumns + gx);
     gKeptMapCalls.setCells(c.cellStart, 1);
 }

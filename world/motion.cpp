@@ -36,14 +36,6 @@ constexpr u32 DECAL_FLAT_GROWING = 32;
 
 // --- terrain heights ------------------------------------------------------------------------
 
-// Index of the cell under (x, z), or -1 outside the grid.
-static i64 CellIndex(i32 x, i32 z)
-{
-    i32 cx = (i32)(((i64)x - 1024) >> 11), cz = (i32)(((i64)z - 1024) >> 11);
-    if (!gTerrainGrid || cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return -1;
-    return (i64)cz * gMapColumns + cx;
-}
-
 // The signed byte of the cell's height tile under (x, z); 0 without a usable tile.
 static i32 TileByte(u32 word, i32 x, i32 z)
 {
@@ -58,7 +50,7 @@ static i32 TileByte(u32 word, i32 x, i32 z)
 
 i32 obj_GetTerrainHeight(i32 x, i32 z, int word)
 {
-    i64 c = CellIndex(x, z);
+    i64 c = lev_CellIndexAt(x, z);
     if (c < 0) return TERRAIN_WALL_HEIGHT;
     u32 w = gTerrainGrid[c * 2 + (word ? 1 : 0)];
     return (i32)((w >> 4) & 63) * 512 + TileByte(w, x, z) * 128;
@@ -75,14 +67,14 @@ static i32 WaterOfWord(u32 word)
 
 i32 obj_GetWaterHeight(i32 x, i32 z)
 {
-    i64 c = CellIndex(x, z);
+    i64 c = lev_CellIndexAt(x, z);
     return c < 0 ? NO_WATER : WaterOfWord(gTerrainGrid[c * 2 + 1]);
 }
 
 // A cell with special heights takes its height from their list, the point's own y by default.
 static i32 WithSpecialHeight(i32 height, const i32 pos[3])
 {
-    i64 c = CellIndex(pos[0], pos[2]);
+    i64 c = lev_CellIndexAt(pos[0], pos[2]);
     if (c < 0 || !(gTerrainGrid[c * 2 + 1] & CELL_SPECIAL_HEIGHT)) return height;
     return col_GetSpecialHeight(pos[1], (u32)(c * 2));
 }

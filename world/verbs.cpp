@@ -487,8 +487,8 @@ void obj_SetCellList(u32 first, int count) { ChangeCellList(first, count, true);
 int obj_IsHeroInCellList(u32 first, int count)
 {
     if (!gHeroObject) return 0;
-    i64 cx = (i64(gHeroObject->pos[0]) - 1024) >> 11, cz = (i64(gHeroObject->pos[2]) - 1024) >> 11;
-    if (cx < 0 || cz < 0 || cx >= gMapColumns || cz >= gMapRows) return 0;
+    i64 cx = lev_CellOf(gHeroObject->pos[0]), cz = lev_CellOf(gHeroObject->pos[2]);
+    if (!lev_InGrid(cx, cz)) return 0;
     i64 heroCell = cz * gMapColumns + cx;
     for (int i = 0; i < count; i++)
         if (ListedCell(first + u32(i)) == heroCell) return 1;
