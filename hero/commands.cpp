@@ -366,7 +366,8 @@ void hero_PushPullInput()
     int sector = ((hero->yaw + gHeroCameraHeading) >> 9) & 7;
     u32 input = gInputWord;
     if ((gSettingsWord & MOUSE_STEERING) && (gMouseInputWord & in_MOUSEWALK) == in_MOUSEWALK)
-        input = (input & ~0xF000u) | kScreenDirections[((gMouseSteerHeading + 256 + gHeroCameraHeading) >> 9) & 7];
+        input =
+            (input & ~in_DIRECTIONS) | kScreenDirections[((gMouseSteerHeading + 256 + gHeroCameraHeading) >> 9) & 7];
     if (HoldsAround(input, sector))
         hero->state = hst_PUSH;
     else if (HoldsAround(input, sector + 4))

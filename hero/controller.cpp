@@ -110,7 +110,7 @@ static void SteerCamera()
 
 static bool CommandFrame(const GameObject* hero)
 {
-    return (gInputWord & 0xFFFF) != 0xFFFF && gGameMode == mode_PLAY && hero->freezeTimer == 0 &&
+    return (gInputWord & 0xFFFF) != DX_NO_INPUT && gGameMode == mode_PLAY && hero->freezeTimer == 0 &&
            hero->holdTimer == 0 && !gHeroClawHold && scrfx_GetState() == 0;
 }
 
@@ -345,7 +345,7 @@ static void DriveInsect(GameObject* hero)
         DriveBit(gInputWord, gReleasedBits, in_ACTION, 2);
     }
 
-    if (!hero->sound) snd_PlaySound(snd_FindSound("DRIVE"), 4096, -1, -1, 4, hero->pos, &hero->sound);
+    if (!hero->sound) snd_PlaySound(snd_FindSound("DRIVE"), 4096, -1, -1, sndf_3D, hero->pos, &hero->sound);
     if (hero->sound) {
         snd_ModifyChannel(hero->sound, (i16)(hero->speed * 2 + 3072), -1, -1);
         snd_MoveChannel(hero->sound, hero->pos);
@@ -458,7 +458,7 @@ void hero_StartDeath()
     GameObject* hero = gHeroObject;
     if (!hero) return;
     int pain = gHeroPainSounds[mth_Rand() & 1];
-    snd_PlaySound(pain, (i16)(3584 + (mth_Rand() & 1023)), -1, -1, 16, hero->pos, nullptr);
+    snd_PlaySound(pain, (i16)(3584 + (mth_Rand() & 1023)), -1, -1, sndf_AT_LISTENER, hero->pos, nullptr);
     // The rest is a script's kill: deep water on a drowning map gives no respawn, else the active point.
     hero_Kill(0);
 }

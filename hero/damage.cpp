@@ -80,8 +80,8 @@ void hero_TakeHit(GameObject* attacker)
             hero_SyncParts();
         }
         hero->blinkTimer = (i16)PAIN_INVULNERABLE;
-        snd_PlaySound(gHeroPainSounds[mth_Rand() & 1], (i16)(3584 + (mth_Rand() & 1023)), -1, -1, 16, hero->pos,
-                      nullptr);
+        snd_PlaySound(gHeroPainSounds[mth_Rand() & 1], (i16)(3584 + (mth_Rand() & 1023)), -1, -1, sndf_AT_LISTENER,
+                      hero->pos, nullptr);
         return;
     }
     snd_StopLoops();

@@ -8,16 +8,16 @@
 DxInput gDxInput;
 
 const InputMapEntry gDefaultKeyMap[] = {
-    { DIK_Z, 0, 0x0001 },    { DIK_X, 0, 0x0002 },     { DIK_Q, 0, 0x0004 },     { DIK_M, 0, 0x0008 },
-    { DIK_C, 0, 0x0010 },    { DIK_V, 0, 0x0020 },     { DIK_LMENU, 0, 0x0040 }, { DIK_LCONTROL, 0, 0x0080 },
-    { DIK_I, 0, 0x0100 },    { DIK_GRAVE, 0, 0x0200 }, { DIK_A, 0, 0x0400 },     { DIK_ESCAPE, 0, 0x0800 },
-    { DIK_UP, 0, 0x1000 },   { DIK_RIGHT, 0, 0x2000 }, { DIK_DOWN, 0, 0x4000 },  { DIK_LEFT, 0, 0x8000 },
+    { DIK_Z, 0, in_CAML },      { DIK_X, 0, in_CAMR },      { DIK_Q, 0, in_QUESTLOG }, { DIK_M, 0, in_MAP },
+    { DIK_C, 0, in_SPELL },     { DIK_V, 0, in_TOOL },      { DIK_LMENU, 0, in_JUMP }, { DIK_LCONTROL, 0, in_ACTION },
+    { DIK_I, 0, in_INVENTORY }, { DIK_GRAVE, 0, in_BIT9 },  { DIK_A, 0, in_BIT10 },    { DIK_ESCAPE, 0, in_PAUSE },
+    { DIK_UP, 0, in_UP },       { DIK_RIGHT, 0, in_RIGHT }, { DIK_DOWN, 0, in_DOWN },  { DIK_LEFT, 0, in_LEFT },
     { INPUT_MAP_END, 0, 0 },
 };
 
 const InputMapEntry gDefaultJoystickMap[] = {
-    { 4, 0, 0x0001 }, { 6, 0, 0x0002 }, { 5, 0, 0x0004 }, { 7, 0, 0x0008 },        { 1, 0, 0x0010 },
-    { 3, 0, 0x0020 }, { 2, 0, 0x0040 }, { 0, 0, 0x0080 }, { INPUT_MAP_END, 0, 0 },
+    { 4, 0, in_CAML }, { 6, 0, in_CAMR }, { 5, 0, in_QUESTLOG }, { 7, 0, in_MAP },        { 1, 0, in_SPELL },
+    { 3, 0, in_TOOL }, { 2, 0, in_JUMP }, { 0, 0, in_ACTION },   { INPUT_MAP_END, 0, 0 },
 };
 
 static void ReleaseDevice(IDirectInputDevice7W*& device)
@@ -324,8 +324,8 @@ static void MapBits(const InputMapEntry* map, const u8* state, int stateSize, u1
 {
     for (const InputMapEntry* e = map; e->code != INPUT_MAP_END; e++) {
         if (e->code >= stateSize || !(state[e->code] & 0x80)) continue;
-        if (e->bits == INPUT_WALK)
-            *walk = INPUT_WALK;
+        if (e->bits == in_MOUSEWALK)
+            *walk = u16(in_MOUSEWALK);
         else
             *held |= e->bits;
     }
@@ -371,10 +371,10 @@ static void ReadJoystick(u16* held, u16* walk)
         return;
     }
     i32 x = i32(i64(state.lX) - in.xMin), y = i32(i64(state.lY) - in.yMin);
-    if (x < in.xHalf - in.xHalf / 3) *held |= 0x8000;
-    if (x > in.xHalf + in.xHalf / 3) *held |= 0x2000;
-    if (y < in.yHalf - in.yHalf / 3) *held |= 0x1000;
-    if (y > in.yHalf + in.yHalf / 3) *held |= 0x4000;
+    if (x < in.xHalf - in.xHalf / 3) *held |= in_LEFT;
+    if (x > in.xHalf + in.xHalf / 3) *held |= in_RIGHT;
+    if (y < in.yHalf - in.yHalf / 3) *held |= in_UP;
+    if (y > in.yHalf + in.yHalf / 3) *held |= in_DOWN;
     for (int b = 0; b < 128; b++)
         if (state.rgbButtons[b]) {
             in.lastButton = b;
@@ -438,8 +438,8 @@ u32 dx_ReadInput(u16 edgeMask)
     if (in.repeatTable) pressed = ApplyRepeat(pressed, held, edgeMask);
 
     // Opposite directions together cancel out.
-    if ((pressed & 0x5000) == 0x5000) pressed &= u16(~0x5000);
-    if ((released & 0x5000) == 0x5000) released &= u16(~0x5000);
+    if ((pressed & (in_UP | in_DOWN)) == (in_UP | in_DOWN)) pressed &= u16(~(in_UP | in_DOWN));
+    if ((released & (in_UP | in_DOWN)) == (in_UP | in_DOWN)) released &= u16(~(in_UP | in_DOWN));
     return u32(u16(pressed | walk)) | (u32(released) << 16);
 }
 

@@ -6,17 +6,38 @@
 #include "foundation/types.h"
 #include "platform/velum.h"
 
+// Input word bits, named after the key-configuration actions.
+constexpr u32 in_CAML = 0x0001;
+constexpr u32 in_CAMR = 0x0002;
+constexpr u32 in_QUESTLOG = 0x0004;
+constexpr u32 in_MAP = 0x0008;
+constexpr u32 in_SPELL = 0x0010;
+constexpr u32 in_TOOL = 0x0020;
+constexpr u32 in_JUMP = 0x0040;
+constexpr u32 in_ACTION = 0x0080;
+constexpr u32 in_INVENTORY = 0x0100;
+// Bits 9 and 10 stand for no action; the default key map still sets them.
+constexpr u32 in_BIT9 = 0x0200;
+constexpr u32 in_BIT10 = 0x0400;
+constexpr u32 in_PAUSE = 0x0800;
+constexpr u32 in_UP = 0x1000;
+constexpr u32 in_RIGHT = 0x2000;
+constexpr u32 in_DOWN = 0x4000;
+constexpr u32 in_LEFT = 0x8000;
+constexpr u32 in_DIRECTIONS = 0xF000;   // up, right, down and left
+constexpr u32 in_BUTTONS = 0x0FFF;      // every bit but the directions
+constexpr u32 in_MOUSEWALK = 0x5000;    // up and down together: walk towards the pointer (the walk code)
+
 // One mapping: a key code (DIK_ value) or joystick button number and the input bits it holds.
 // A list ends with code 255.
 struct InputMapEntry {
     u8 code;
     u8 pad;     // not read
-    u16 bits;   // 0x5000 is the walk code
+    u16 bits;   // in_MOUSEWALK is the walk code
 };
 static_assert(sizeof(InputMapEntry) == 4);
 
 constexpr u8 INPUT_MAP_END = 255;
-constexpr u16 INPUT_WALK = 0x5000;
 
 // Delays in units of 16 repeat ticks.
 struct KeyRepeatEntry {

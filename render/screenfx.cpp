@@ -138,7 +138,7 @@ void PlayLightningOnce()
 {
     if (gFlashSoundPlayed) return;
     gFlashSoundPlayed = 1;
-    snd_PlaySound(snd_FindSound("LIGHTNING"), 2048, -1, -1, 4, gCameraFocus, nullptr);
+    snd_PlaySound(snd_FindSound("LIGHTNING"), 2048, -1, -1, sndf_3D, gCameraFocus, nullptr);
 }
 
 void DrawCover()

@@ -345,7 +345,8 @@ void wth_Start(const char* preset)
         w.splashAnim = anm_FindAnim(w.fxSet, "SPLASH");
         if (w.flags & wtf_RAIN) snd_PlaySound(snd_FindSound("RAIN"), 4096, -1, -1, sndf_2D, nullptr, &w.rainChannel);
     }
-    if (w.flags & wtf_WIND) snd_PlaySound(snd_FindSound("CRYPTA_WIND"), 4096, 0, -1, 40, nullptr, nullptr);
+    if (w.flags & wtf_WIND)
+        snd_PlaySound(snd_FindSound("CRYPTA_WIND"), 4096, 0, -1, sndf_2D | sndf_DRIFT, nullptr, nullptr);
     if (w.flags & wtf_LEAVES) StartLeaves();
     if (w.flags & wtf_LIGHTNING)
         w.lightningTimer = mth_Rand();

@@ -125,7 +125,7 @@ static void UpdateMouse()
     u16 held = gMouseButtons;
     u32 pressed = (u32)(held & ~sPrevMouseButtons);
     u32 released = (u32)(sPrevMouseButtons & ~held);
-    if (gGameMode == mode_PLAY) pressed |= held & 0xF000u;   // walking with a button counts as held
+    if (gGameMode == mode_PLAY) pressed |= held & in_DIRECTIONS;   // walking with a button counts as held
     gPrevMouseInputWord = gMouseInputWord;
     gMouseInputWord = pressed | released << 16;
     sPrevMouseButtons = held;
@@ -135,7 +135,7 @@ static void UpdateMouse()
         int dy = gMousePos[1] - gHero->screen[1];
         if (dx > -sHeroRadius && dx < sHeroRadius && dy > -sHeroRadius && dy < sHeroRadius) {
             sHeroRadius = 40;
-            gMouseInputWord &= ~0xF000u;   // clicking on the hero does not walk
+            gMouseInputWord &= ~in_DIRECTIONS;   // clicking on the hero does not walk
         } else {
             sHeroRadius = 24;
         }

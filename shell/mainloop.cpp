@@ -301,13 +301,13 @@ static void ReadFrameInput()
         }
         if (!(gMouseInputWord & (in_UP | in_DOWN)) && (gInputWord & (in_UP | in_RIGHT | in_DOWN | in_LEFT)))
             gSettingsWord &= ~MOUSE_STEERING;   // the keyboard took over
-        gInputWord |= gMouseInputWord & 0x0FFF0FFF;
+        gInputWord |= gMouseInputWord & (in_BUTTONS | in_BUTTONS << 16);
     }
 
     u32 recorded = rec_Step(gInputWord);
     gInputWord = recorded & 0xFFFF;
     gReleasedBits = recorded >> 16;
-    if (gInputWord == 0xFFFF || gSuppressInput) {
+    if (gInputWord == DX_NO_INPUT || gSuppressInput) {
         gInputWord = 0;
         gReleasedBits = 0;
     }
@@ -329,7 +329,7 @@ static void FilterScreenKeys()
         if (gMouseInputWord & (in_UP | in_DOWN)) gInputWord |= in_INVENTORY;
     }
 
-    if ((gGameMode & (mode_MAPSCREEN | mode_QUESTLOG)) && (gInputWord & 0x0FFF)) {
+    if ((gGameMode & (mode_MAPSCREEN | mode_QUESTLOG)) && (gInputWord & in_BUTTONS)) {
         gGameMode = (gGameMode & ~(mode_MAPSCREEN | mode_QUESTLOG)) | mode_PLAY;
         gPauseWord = 0;
         gInputWord = 0;
@@ -379,7 +379,7 @@ static void PlayFrame()
     if (!(gGameMode & (mode_LEVELUP | mode_TRADER)) && (gInputWord & in_INVENTORY)) {
         if (gGameMode & mode_PLAY) {
             gPauseWord |= 2;
-            snd_PlaySound(snd_FindSound("MENU_ON"), 4096, -1, -1, 8, nullptr, nullptr);
+            snd_PlaySound(snd_FindSound("MENU_ON"), 4096, -1, -1, sndf_2D, nullptr, nullptr);
             gGameMode = (gGameMode & ~mode_PLAY) | mode_MENU;
         } else if (gGameMode & mode_OPTIONS) {
             gGameMode = (gGameMode & ~mode_OPTIONS) | mode_PLAY;

@@ -3,27 +3,11 @@
 
 #include "compat/win32.h"
 #include "foundation/types.h"
+#include "platform/input.h"
 
 struct InputMapEntry;
 struct KeyRepeatTable;
 struct MenuItem;
-
-// Input word bits, named after the key-configuration actions.
-constexpr u32 in_CAML = 0x0001;
-constexpr u32 in_CAMR = 0x0002;
-constexpr u32 in_QUESTLOG = 0x0004;
-constexpr u32 in_MAP = 0x0008;
-constexpr u32 in_SPELL = 0x0010;
-constexpr u32 in_TOOL = 0x0020;
-constexpr u32 in_JUMP = 0x0040;
-constexpr u32 in_ACTION = 0x0080;
-constexpr u32 in_INVENTORY = 0x0100;
-constexpr u32 in_PAUSE = 0x0800;
-constexpr u32 in_UP = 0x1000;
-constexpr u32 in_RIGHT = 0x2000;
-constexpr u32 in_DOWN = 0x4000;
-constexpr u32 in_LEFT = 0x8000;
-constexpr u32 in_MOUSEWALK = 0x5000;   // up and down together: walk towards the pointer
 
 // Game-mode bits; the number of the lowest set bit is the mode index.
 constexpr u32 mode_STARTMENU = 0x1;

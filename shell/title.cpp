@@ -371,7 +371,7 @@ void UpdateAttractState()
         DrawCredits(gCreditsPages[gCreditsPage], gTitleClock);
     }
 
-    if (gInputWord & 0x0FFF) {
+    if (gInputWord & in_BUTTONS) {
         gGameMode &= ~mode_ATTRACT;
         mus_Play("OPTIONS");
         OpenStartMenu();
@@ -428,7 +428,7 @@ void title_MenuSelect(int item)
         gCurrentMapEntry = nullptr;
         gMapScreen = nullptr;
         gGameMode = mode_LOADSAVE;
-        snd_PlaySound(snd_FindSound("MENU_POSITIVE"), 4096, -1, -1, 8, nullptr, nullptr);
+        snd_PlaySound(snd_FindSound("MENU_POSITIVE"), 4096, -1, -1, sndf_2D, nullptr, nullptr);
         break;
     case 0: StartNewGame(); break;
     default: break;

@@ -329,7 +329,7 @@ void menu_Update()
     }
     if (open) sPulse += gFrameStep * 64 / 4096;
 
-    if (sCurrent != start) snd_PlaySound(snd_FindSound("MENU_SELECT"), 4096, -1, -1, 8, nullptr, nullptr);
+    if (sCurrent != start) snd_PlaySound(snd_FindSound("MENU_SELECT"), 4096, -1, -1, sndf_2D, nullptr, nullptr);
 }
 
 void menu_DrawItem(int index, int x, int y, int r, int g, int b)

@@ -178,11 +178,11 @@ void DrawSlider(OptRow& r, int X, int Y, int c)
 void HandleKeys()
 {
     OptPanel& p = gOptPanel;
-    if (gInputWord & 0xF000) {
+    if (gInputWord & in_DIRECTIONS) {
         p.dragged = nullptr;
         if (!p.current) {
             p.current = &gOptRows[0];
-            gInputWord &= ~0xF000u;
+            gInputWord &= ~in_DIRECTIONS;
         } else if (!Enabled(p.current)) {
             gSettingsWord |= MOUSE_STEERING;
             return;

@@ -31,7 +31,7 @@ constexpr u32 SPLINTER_LIGHTING = 0x20;
 
 static void PlayAt(const char* sound, int pitch, const GameObject* obj)
 {
-    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, 4, obj->pos, nullptr);
+    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, obj->pos, nullptr);
 }
 
 static int RandomPitch(int low) { return low + (mth_Rand() >> 5); }

@@ -93,7 +93,6 @@ constexpr u32 FLOATING_FLAGC = 0x2000000;
 constexpr u32 LIGHT_TIMES_COLOUR = 0x40;
 constexpr u8 CREATURE_DONTMOVE = 0x1;
 constexpr u16 NO_CREATURE_ID = 0xFFFF;
-constexpr u32 SOUND_3D = 4;
 
 // --- creation through the region ------------------------------------------------------------
 
@@ -482,7 +481,7 @@ void crt_UpdateRock(GameObject* rock)
         rock->typeMask = 0;
         if (!gRockSound && gEffectCalls.playSound)
             gRockSound =
-                gEffectCalls.playSound(snd_FindSound("TRASHY_TRASH"), 4096, -1, -1, SOUND_3D, rock->pos, &gRockSound);
+                gEffectCalls.playSound(snd_FindSound("TRASHY_TRASH"), 4096, -1, -1, sndf_3D, rock->pos, &gRockSound);
     }
     if (rock->fallSpeed != 0) return;
     rock->speed = (i16)(rock->speed - (mth_Rand() & 31));
@@ -531,7 +530,7 @@ void crt_OnArmourHit(GameObject* obj)
     }
     obj->flagsA &= ~ofa_BLOCKEDHIT;
     if (gEffectCalls.playSound)
-        gEffectCalls.playSound(snd_FindSound("CLANG"), 4096, -1, -1, SOUND_3D, obj->pos, nullptr);
+        gEffectCalls.playSound(snd_FindSound("CLANG"), 4096, -1, -1, sndf_3D, obj->pos, nullptr);
 }
 
 // --- the shared ambient creatures -----------------------------------------------------------

@@ -33,7 +33,7 @@ constexpr i32 LOCK_HOP_END = 700;
 
 static void PlayAt(i32 sound, int pitch, const GameObject* obj)
 {
-    if (sound >= 0) snd_PlaySound(sound, i16(pitch), -1, -1, 4, obj->pos, nullptr);
+    if (sound >= 0) snd_PlaySound(sound, i16(pitch), -1, -1, sndf_3D, obj->pos, nullptr);
 }
 
 static int RandomPitch(int low) { return low + (mth_Rand() >> 5); }

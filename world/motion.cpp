@@ -119,7 +119,7 @@ static void Play(const GameObject* o, int sound, i16 pitch, int volume, u32 flag
     if (sound >= 0) gMotionCalls.playSound(sound, pitch, volume, -1, flags, o->pos, nullptr);
 }
 
-static u32 NearFlags(const GameObject* o) { return o->camDist < 2048 ? 16 : 4; }
+static u32 NearFlags(const GameObject* o) { return o->camDist < 2048 ? sndf_AT_LISTENER : sndf_3D; }
 
 // The sound of the box the object stands on this frame; -1 when it stands on none or the box has none.
 static int BoxSound(const GameObject* o)
@@ -220,7 +220,7 @@ static void Splash(GameObject* o)
     if (o->gravity >= 256) {
         int sound = now ? gWaterCellType.sounds[2] : gWaterCellType.sounds[1];
         int volume = (o->gravity - 256) / 6;
-        Play(o, sound, (i16)((mth_Rand() & 1023) + 3584), volume > 127 ? 127 : volume, 4);
+        Play(o, sound, (i16)((mth_Rand() & 1023) + 3584), volume > 127 ? 127 : volume, sndf_3D);
     }
     Dust(o);
 }

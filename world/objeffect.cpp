@@ -62,7 +62,6 @@ constexpr u32 IMMUNITY_BITS = 0xFE000000;
 constexpr u32 HIT_KNOCKBACK = 0x1;
 constexpr u32 HIT_PIERCING = 0x2;   // ignores armour and glancing hits
 constexpr u32 HERO_ATTACK = 0x1000;
-constexpr u32 SOUND_3D = 4;
 constexpr i32 NO_WATER_BYTE = -128;
 constexpr u32 DECAL_FLAT_GROWING = 32;
 constexpr u8 PROTECTION_SORCERY = 3;
@@ -185,7 +184,7 @@ static int Experience(const CreatureRule* rule)
 
 static void PlayAt(const GameObject* obj, int sound, i16 pitch)
 {
-    if (sound >= 0 && gEffectCalls.playSound) gEffectCalls.playSound(sound, pitch, -1, -1, SOUND_3D, obj->pos, nullptr);
+    if (sound >= 0 && gEffectCalls.playSound) gEffectCalls.playSound(sound, pitch, -1, -1, sndf_3D, obj->pos, nullptr);
 }
 
 static void PlayWeaponSound(const GameObject* target)

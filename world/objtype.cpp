@@ -302,7 +302,7 @@ static void PushStep(GameObject* obj)
     CrateArea& c = obj->area.crate;
     if (c.pushProgress == 0 && (c.pushVector[0] || c.pushVector[2])) {
         i16 pitch = i16(3968 + (mth_Rand() >> 7));
-        snd_PlaySound(snd_FindSound("BOXMOVE"), pitch, -1, -1, 16, nullptr, nullptr);
+        snd_PlaySound(snd_FindSound("BOXMOVE"), pitch, -1, -1, sndf_AT_LISTENER, nullptr, nullptr);
     }
     i64 progress = c.pushProgress + i64(c.pushSpeed) * gFrameStep / 4096;
     if (progress > 4096) progress = 4096;

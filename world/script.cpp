@@ -492,7 +492,7 @@ void scr_TickBomb(int msLeft)
 {
     if (msLeft <= 0) return;
     tim_Add(scr_TickBomb, 500, msLeft - 500);
-    snd_PlaySound(snd_FindSound("BOMBTICK"), 4096, -1, -1, 8, nullptr, nullptr);
+    snd_PlaySound(snd_FindSound("BOMBTICK"), 4096, -1, -1, sndf_2D, nullptr, nullptr);
 }
 
 void scr_GetRegionState(void** block, u32* length)

@@ -309,7 +309,7 @@ void obj_SetFillLevelByName(const char* name, u16 level)
     GameObject* o = FirstWithBehaviour(name, obj_UpdateTank);
     if (!o) return;
     o->area.tank.fillLevel = level > 4095 ? 4095 : level;
-    o->area.tank.fillSound = snd_PlaySound(snd_FindSound("FILL"), -1, -1, -1, 4, o->pos, nullptr);
+    o->area.tank.fillSound = snd_PlaySound(snd_FindSound("FILL"), -1, -1, -1, sndf_3D, o->pos, nullptr);
 }
 
 static GameObject* FirstLift(const char* name) { return FirstWithBehaviour(name, obj_UpdateLift); }

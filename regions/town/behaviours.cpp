@@ -39,7 +39,7 @@ static void WalkNoise(GameObject* cr, const CreatureType* row)
 {
     const CreatureArea& c = cr->area.creature;
     if (c.thinkTimer < row->rule->thinkTime || mth_Rand() >= 5000 || cr->sound || row->walkSound < 0) return;
-    snd_PlaySound(row->walkSound, 4096, -1, -1, 4, cr->pos, &cr->sound);
+    snd_PlaySound(row->walkSound, 4096, -1, -1, sndf_3D, cr->pos, &cr->sound);
 }
 
 // Turns at most 64 towards a point, scaled by the frame step.
@@ -61,7 +61,7 @@ static void ChaseHeight(GameObject* cr, i32 target)
 // The bite: a hit box only when the rules hold the rat's attack.
 static GameObject* Bite(GameObject* cr, const CreatureType* row)
 {
-    if (row->attackSound >= 0) snd_PlaySound(row->attackSound, 4096, -1, -1, 4, cr->pos, nullptr);
+    if (row->attackSound >= 0) snd_PlaySound(row->attackSound, 4096, -1, -1, sndf_3D, cr->pos, nullptr);
     cr->area.raw[ATTACK_PHASE] = 1;
     AttackRule* attack = rul_FindAttack("W_RAT");
     if (!attack) return nullptr;
@@ -139,7 +139,8 @@ static void CallNowAndThen(GameObject* cr, const CreatureType* row)
 {
     CreatureArea& c = cr->area.creature;
     if (c.thinkTimer < 1) {
-        if (!cr->sound && row->walkSound >= 0) snd_PlaySound(row->walkSound, 4096, -1, -1, 4, cr->pos, &cr->sound);
+        if (!cr->sound && row->walkSound >= 0)
+            snd_PlaySound(row->walkSound, 4096, -1, -1, sndf_3D, cr->pos, &cr->sound);
         c.thinkTimer = (i16)(row->rule->thinkTime + (mth_Rand() & 31));
         cr->area.raw[ATTACK_PHASE] = 0;
     } else {

@@ -153,7 +153,7 @@ static void RunTimedEvents()
 static void PlayBell()
 {
     const TownBell& bell = kTownBells[gTownBell & 3];
-    snd_PlaySound(snd_FindSound(bell.sound), 4096, -1, -1, 4, bell.pos, nullptr);
+    snd_PlaySound(snd_FindSound(bell.sound), 4096, -1, -1, sndf_3D, bell.pos, nullptr);
 }
 
 void drm_BellStrike(int strikes)
