@@ -14,7 +14,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/velum.h"
-#include "shell/app.h"
+#include "shell/screen.h"
 #include "shell/settings.h"
 
 const char* const gMovieNames[MOVIE_NAMES + 1] = {

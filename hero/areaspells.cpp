@@ -14,7 +14,6 @@
 #include "render/screenfx.h"
 #include "render/weather.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/objeffect.h"

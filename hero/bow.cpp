@@ -15,7 +15,7 @@
 #include "render/particle.h"
 #include "render/screenfx.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "world/object.h"
 #include "world/objeffect.h"

@@ -13,7 +13,7 @@
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/camera.h"
 #include "world/object.h"
 

@@ -19,11 +19,12 @@
 #include "hero/spells.h"
 #include "hero/tools.h"
 #include "render/particle.h"
-#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
 #include "ui/items.h"
 #include "world/collision.h"
 #include "world/motion.h"
@@ -61,7 +62,6 @@ constexpr int FAILED_CAST_TICKS = 128;
 constexpr int PROTECTION_SPEED = 7;    // quicker attacks
 constexpr int PROTECTION_HEALTH = 2;   // quicker healing
 constexpr u32 HARMFUL = 0x2002;
-constexpr u32 MOUSE_STEERING = 0x2;
 constexpr i32 CELL = 2048;
 constexpr u8 CRATE_PUSH = hst_PUSH;
 

@@ -15,12 +15,13 @@
 #include "render/light.h"
 #include "render/screenfx.h"
 #include "render/vfx.h"
-#include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/gamestate.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
+#include "shell/settings.h"
 #include "world/ai.h"
 #include "world/camera.h"
 #include "world/object.h"
@@ -50,8 +51,6 @@ constexpr i32 INSECT_TOP_SPEED = 624;
 constexpr u32 HARMFUL_CONTACTS = 0x2002;
 constexpr u32 TORCH_BURNING = 0x80000000;
 constexpr u32 DARK_MAP = 0x2;
-constexpr u32 MOUSE_LOOK = 0x1;
-constexpr u32 MOUSE_STEERING = 0x2;
 constexpr u32 GRAB_RELEASE = 0x1000000;
 constexpr u32 GRAB_STEP_DONE = 0x20000000;
 constexpr int SPRING_SHIFT = 8;
@@ -98,7 +97,7 @@ static void SteerCamera()
         gHeroCameraTurn = 0;
         return;
     }
-    if ((gSettingsWord & MOUSE_LOOK) && gMouseTurn != 0) {
+    if ((gSettingsWord & MOUSE_ON) && gMouseTurn != 0) {
         gInputWord &= ~(in_CAML | in_CAMR);
         gHeroCameraTurn = 0;
         gHeroCameraHeading += frm_Scale(Clamp(gMouseTurn, -48, 48));

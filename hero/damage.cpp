@@ -13,7 +13,7 @@
 #include "render/particle.h"
 #include "render/screenfx.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/ai.h"
 #include "world/camera.h"
 #include "world/object.h"

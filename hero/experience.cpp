@@ -8,7 +8,7 @@
 #include "hero/hero.h"
 #include "render/particle.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "ui/menu.h"
 #include "world/object.h"
 

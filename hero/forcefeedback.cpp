@@ -6,7 +6,7 @@
 
 #include "platform/input.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 
 RumbleCalls gRumbleCalls = { .setForce = dx_SetForce };
 RumbleSlot gRumbleSlots[RUMBLE_SLOTS];

@@ -16,7 +16,7 @@
 #include "render/screenfx.h"
 #include "render/terrain.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "world/camera.h"
 #include "world/object.h"

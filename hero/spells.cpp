@@ -18,7 +18,7 @@
 #include "render/vfx.h"
 #include "render/weather.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "world/object.h"
 #include "world/objeffect.h"

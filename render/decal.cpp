@@ -10,7 +10,7 @@
 #include "render/prim.h"
 #include "render/terrain.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/camera.h"
 #include "world/motion.h"
 

@@ -9,9 +9,9 @@
 #include "foundation/transform.h"
 #include "render/model.h"
 #include "render/prim.h"
-#include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "ui/font.h"
 #include "world/object.h"
 

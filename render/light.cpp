@@ -13,10 +13,10 @@
 #include "render/prim.h"
 #include "render/screenfx.h"
 #include "render/terrain.h"
-#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "world/camera.h"
 #include "world/object.h"
 

@@ -8,7 +8,7 @@
 #include "render/prim.h"
 #include "shell/frame.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/object.h"
 
 const char* gModelNames[MODEL_TABLE_SIZE + 1];

@@ -14,11 +14,11 @@
 #include "render/model.h"
 #include "render/prim.h"
 #include "render/screenfx.h"
-#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "world/camera.h"
 #include "world/object.h"
 

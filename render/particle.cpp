@@ -10,10 +10,10 @@
 #include "render/anim.h"
 #include "render/prim.h"
 #include "render/terrain.h"
-#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "world/motion.h"
 
 Particle gParticles[PARTICLE_POOL_SIZE];

@@ -10,8 +10,8 @@
 #include "platform/frame.h"
 #include "render/anim.h"
 #include "render/prim.h"
-#include "shell/app.h"
 #include "shell/frame.h"
+#include "shell/screen.h"
 #include "world/camera.h"
 #include "world/object.h"
 

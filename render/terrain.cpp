@@ -14,10 +14,10 @@
 #include "render/light.h"
 #include "render/model.h"
 #include "render/prim.h"
-#include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "world/camera.h"
 #include "world/trigger.h"
 

@@ -11,7 +11,7 @@
 #include "platform/display.h"
 #include "platform/frame.h"
 #include "platform/texupload.h"
-#include "shell/app.h"
+#include "shell/screen.h"
 #include "shell/settings.h"
 
 constexpr u32 kSlot = 131072;   // one slot holds a page of either depth

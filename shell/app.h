@@ -1,8 +1,10 @@
-// shell/app.h — application start-up, the window procedure, the screen globals and video mode.
+// shell/app.h — application start-up, the window procedure and video mode; the screen and mouse
+// words it writes are in shell/screen.h.
 #pragma once
 
 #include "compat/win32.h"
 #include "foundation/types.h"
+#include "shell/screen.h"
 
 struct DisplayDevice;
 struct InputMapEntry;
@@ -37,27 +39,12 @@ struct AppDriveQueries {
 
 extern char gCdPath[APP_PATH_SIZE];
 extern char gMoviePath[APP_PATH_SIZE];
-extern i32 gScreenWidth;
-extern i32 gScreenHeight;
-extern u32 gDeviceCaps;
-extern u32 gTextureMemory;
-extern u32 gSettingsWord;     // mouse flags: 0x1 on, 0x2 pointer steering, 0x4/0x8/0x10 buttons held
-extern u32 gMouseInputWord;   // low half pressed, high half released
-extern u32 gPrevMouseInputWord;
-extern i16 gMousePos[2];         // x, y in screen pixels
-extern i32 gMouseTurn;           // accumulated horizontal mouse movement
-extern i32 gMouseSteerHeading;   // heading from the screen centre to the pointer
-extern i32 gStickHeading;        // analogue stick heading, negative when centred
-extern u16 gMouseButtons;        // input bits of the mouse buttons held
-extern int gMouseMoveCount;      // 0..5; five moves switch pointer steering on
-extern i32 gMouseWheel;          // wheel movement added up, read by the hero camera
 extern const InputMapEntry* gMouseButtonMap;
 extern ScreenEnv gScreenEnv;
 extern AsianFont gAsianFont;
 extern AppDriveQueries gAppDrives;
 extern char gPauseCodes[PAUSE_CODES][PAUSE_CODE_SIZE];
 extern u8 gPauseCodeProgress[PAUSE_CODES];
-extern u32 gAltVoices;   // the first pause-mode code: conversations use the "KZ_" voices
 
 int app_Startup(HINSTANCE instance);
 int app_SetVideoMode();

@@ -7,7 +7,7 @@
 #include "render/prim.h"
 #include "render/texture.h"
 #include "shell/app.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 
 namespace {
 

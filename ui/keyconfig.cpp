@@ -15,7 +15,7 @@
 #include "foundation/maths.h"
 #include "shell/app.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/settings.h"
 #include "ui/font.h"
 #include "ui/text.h"

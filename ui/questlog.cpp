@@ -8,8 +8,8 @@
 #include "render/prim.h"
 #include "platform/drawlist.h"
 #include "render/texture.h"
-#include "shell/app.h"
 #include "shell/gamestate.h"
+#include "shell/screen.h"
 #include "ui/font.h"
 #include "ui/text.h"
 

@@ -4,7 +4,7 @@
 #include "render/anim.h"
 #include "render/prim.h"
 #include "render/texture.h"
-#include "shell/app.h"
+#include "shell/screen.h"
 #include "ui/font.h"
 #include "ui/textbox.h"
 

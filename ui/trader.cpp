@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "render/anim.h"
-#include "shell/app.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/screen.h"
 #include "ui/items.h"
 #include "ui/menu.h"
 #include "ui/quickslot.h"

@@ -9,7 +9,7 @@
 #include "hero/controller.h"
 #include "hero/hero.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "ui/hud.h"
 #include "world/object.h"
 #include "world/scriptmove.h"

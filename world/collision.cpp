@@ -10,7 +10,7 @@
 #include "hero/hero.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/ai.h"
 #include "world/motion.h"
 #include "world/object.h"

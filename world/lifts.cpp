@@ -12,7 +12,7 @@
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/collision.h"
 #include "world/object.h"
 #include "world/objtype.h"

@@ -24,7 +24,7 @@
 #include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "shell/settings.h"
 #include "world/collision.h"

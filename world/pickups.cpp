@@ -15,7 +15,7 @@
 #include "render/particle.h"
 #include "render/screenfx.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/chalk.h"
 #include "world/motion.h"
 #include "world/object.h"

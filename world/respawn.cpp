@@ -13,7 +13,7 @@
 #include "render/particle.h"
 #include "render/screenfx.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/trigger.h"

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 
 DelayedCall gDelayedCalls[TIMER_SLOTS];
 int gDelayedCallsRunning;

@@ -11,7 +11,7 @@
 #include "regions/steamtown/steamtown.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/collision.h"
 #include "world/doors.h"
 #include "world/lifts.h"

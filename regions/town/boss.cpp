@@ -17,7 +17,7 @@
 #include "render/model.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "ui/items.h"
 #include "ui/quickslot.h"

@@ -12,7 +12,7 @@
 #include "regions/town/town.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "ui/items.h"
 #include "ui/mapscreen.h"
 #include "ui/questlog.h"

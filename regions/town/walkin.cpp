@@ -6,7 +6,7 @@
 
 #include "hero/hero.h"
 #include "regions/town/town.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/script.h"
