@@ -347,7 +347,8 @@ void menu_DrawItem(int index, int x, int y, int r, int g, int b)
     } else if (it.kind == 2) {
         char16_t digits[16];
         n = Append(line, n, u" ");
-        Append(line, n, inv_FormatNumber(it.value, digits));
+        inv_FormatNumber(it.value, digits);
+        Append(line, n, digits);
     }
     int shadow = (it.flags & mif_OUTLINE) ? 0 : 1;
     dlg_DrawText(sFont, line, x, y, 8, r, g, b, shadow, it.flags & 0x000B);

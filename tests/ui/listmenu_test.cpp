@@ -1,12 +1,14 @@
 // The list menu: navigation, choosing, values and closing, one table of cases.
 #include "ui/listmenu.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "shell/settings.h"
 #include "tests/support/packet_decoder.h"
 #include "tests/ui/ui_fixture.h"
+#include "tools/font_writer.h"
 #include "tools/text_writer.h"
 
 namespace {
@@ -226,4 +228,29 @@ TEST_F(ListMenuTest, ActionThatClosesOrReplacesTheMenuEndsTheFrameCleanly)
         menu_Update();   // renews no value of an item that is gone
         menu_Update();
     }
+}
+
+// A number item without a value text shows its value after its name: "Number 10".
+TEST_F(ListMenuTest, ANumberItemShowsItsValueInDigits)
+{
+    FontRecordDesc font;
+    font.name = "DIALOGFONT";
+    FILE* f = uit_TempFile(fntw_Bank({ font }));
+    ASSERT_NE(f, nullptr);
+    u8* bank = anm_LoadTplRam(f);
+    std::fclose(f);
+    ASSERT_NE(bank, nullptr);
+    dlg_SetFontBank(reinterpret_cast<u32*>(bank));
+    std::vector<MenuItem> items = { Number(10, 1, 99), { nullptr, 0, 0, 0, 0, 0, 0 } };
+    menu_SetCallbacks(NoValue, Chosen);
+    menu_Open(items.data(), "DIALOGFONT", 0, 0, 100, 100, 0, 0, 0, 0);
+    std::memset(gAsianFont.cache, 0, sizeof gAsianFont.cache);
+    ren_Init();
+    menu_Update();
+    std::u16string drawn;
+    for (const auto& slot : gAsianFont.cache)
+        if (slot[0]) drawn += char16_t(slot[0]);
+    EXPECT_NE(drawn.find(u"10"), std::u16string::npos) << std::string(drawn.begin(), drawn.end());
+    menu_Open(nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+    anm_CleanUp();
 }
