@@ -109,32 +109,20 @@ int sav_ReadSlot(int slot)
 
 int sav_ReadSlotHeaders(SaveSlotInfo* entries, int count)
 {
-    static u8 bytes[GAME_STATE_SIZE + 1];
     if (count > SAVE_SLOTS) count = SAVE_SLOTS;
-    char said[256] = "";
-    int length = 0;
     for (int slot = 0; slot < count; slot++) {
         SaveSlotInfo* e = &entries[slot];
+        u8 bytes[SAVE_HEADER_SIZE] = {};
         std::memset(&e->header, 0, sizeof e->header);
+        // Only the header is read: a file that cannot be loaded is still listed, and its load fails.
         int n = read_Slot(slot, bytes, sizeof bytes);
         if (n < 0) {
             e->valid = SAVE_FREE;
             continue;
         }
-        if (n >= SAVE_HEADER_SIZE) decode_Header(bytes, &e->header);
-        const char* fault = block_Fault(bytes, n);
-        if (n >= SAVE_HEADER_SIZE && bytes[offsetof(SaveHeader, region)] == SAVE_BLOCKED_REGION) {
-            e->valid = SAVE_FREE;
-        } else if (fault) {
-            e->valid = SAVE_BLOCKED;
-            if (length < (int)sizeof said)
-                length += std::snprintf(said + length, sizeof said - length, "%sQHN_%02d.QHS (%s)", length ? ", " : "",
-                                        slot + 1, fault);
-        } else {
-            e->valid = SAVE_USED;
-        }
+        decode_Header(bytes, &e->header);
+        e->valid = bytes[offsetof(SaveHeader, region)] == SAVE_BLOCKED_REGION ? SAVE_FREE : SAVE_USED;
     }
-    if (length) std::printf("Saves: ignored %s\n", said);
     return 1;
 }
 

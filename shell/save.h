@@ -10,7 +10,7 @@ constexpr int QUICK_SAVE_SLOT = 9;   // file 10
 // SaveSlotInfo.valid
 constexpr u8 SAVE_FREE = 0;
 constexpr u8 SAVE_USED = 1;
-constexpr u8 SAVE_BLOCKED = 2;   // a file that cannot be loaded; the menu lists it free
+constexpr u8 SAVE_BLOCKED = 2;   // the menu lists a blocked slot free
 
 struct SaveSlotInfo {
     u8 valid;

@@ -122,21 +122,21 @@ struct DamageCase {
     u8 listed;   // SaveSlotInfo.valid
 };
 
-TEST_F(SaveTest, ShortOrDamagedFilesAreUnusableAndLeaveTheLiveStateAlone)
+TEST_F(SaveTest, ShortOrDamagedFilesAreListedButUnusableAndLeaveTheLiveStateAlone)
 {
     const DamageCase cases[] = {
-        { "30,231 bytes", GAME_STATE_SIZE - 1, -1, 0, SAVE_BLOCKED },
-        { "header only", SAVE_HEADER_SIZE, -1, 0, SAVE_BLOCKED },
-        { "one byte more", GAME_STATE_SIZE + 1, -1, 0, SAVE_BLOCKED },
-        { "region 0", GAME_STATE_SIZE, 29626, 0, SAVE_BLOCKED },
-        { "region 9 in the block", GAME_STATE_SIZE, 29626, 9, SAVE_BLOCKED },
-        { "map 33", GAME_STATE_SIZE, 29627, 33, SAVE_BLOCKED },
-        { "map -1", GAME_STATE_SIZE, 29627, 0xFF, SAVE_BLOCKED },
-        { "entry 24", GAME_STATE_SIZE, 29628, 24, SAVE_BLOCKED },
-        { "entry -1", GAME_STATE_SIZE, 29628, 0xFF, SAVE_BLOCKED },
-        { "17 quests", GAME_STATE_SIZE, 30212, 17, SAVE_BLOCKED },
-        { "kept slot 22", GAME_STATE_SIZE, 20336 + 2, 0x40, SAVE_BLOCKED },
-        { "collected row 256", GAME_STATE_SIZE, 20244 + 1, 0x01, SAVE_BLOCKED },
+        { "30,231 bytes", GAME_STATE_SIZE - 1, -1, 0, SAVE_USED },
+        { "header only", SAVE_HEADER_SIZE, -1, 0, SAVE_USED },
+        { "one byte more", GAME_STATE_SIZE + 1, -1, 0, SAVE_USED },
+        { "region 0", GAME_STATE_SIZE, 29626, 0, SAVE_USED },
+        { "region 9 in the block", GAME_STATE_SIZE, 29626, 9, SAVE_USED },
+        { "map 33", GAME_STATE_SIZE, 29627, 33, SAVE_USED },
+        { "map -1", GAME_STATE_SIZE, 29627, 0xFF, SAVE_USED },
+        { "entry 24", GAME_STATE_SIZE, 29628, 24, SAVE_USED },
+        { "entry -1", GAME_STATE_SIZE, 29628, 0xFF, SAVE_USED },
+        { "17 quests", GAME_STATE_SIZE, 30212, 17, SAVE_USED },
+        { "kept slot 22", GAME_STATE_SIZE, 20336 + 2, 0x40, SAVE_USED },
+        { "collected row 256", GAME_STATE_SIZE, 20244 + 1, 0x01, SAVE_USED },
         { "header region 9", GAME_STATE_SIZE, 2, 9, SAVE_FREE },
     };
     for (const DamageCase& c : cases) {
@@ -160,12 +160,10 @@ TEST_F(SaveTest, ShortOrDamagedFilesAreUnusableAndLeaveTheLiveStateAlone)
         EXPECT_EQ(gMapNumber, 6);
         EXPECT_EQ(gGameMode, mode_PLAY);
 
+        // Listed by its header alone: the load says why it cannot be used.
         SaveSlotInfo info[SAVE_SLOTS];
-        testing::internal::CaptureStdout();
         EXPECT_EQ(sav_ReadSlotHeaders(info, SAVE_SLOTS), 1);
-        said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(info[1].valid, c.listed);
-        EXPECT_EQ(said.empty(), c.listed == SAVE_FREE) << said;
     }
 }
 

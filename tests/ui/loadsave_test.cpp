@@ -117,6 +117,14 @@ protected:
         ASSERT_EQ(gLsm.scan, SAVE_SLOTS);
         Frame();   // the items follow the last slot scanned
     }
+    // The slot chosen, the question answered yes: the operation runs in the next frame.
+    void AnswerYes()
+    {
+        Frame(in_ACTION);
+        Frame(in_LEFT);
+        Frame(in_ACTION);
+        Frame();
+    }
     static bool Enabled(int item) { return !(gLsmItems[item].flags & mif_DISABLED); }
     static int Glyphs(const std::vector<std::string>& lines, const std::string& prefix)
     {
@@ -296,10 +304,7 @@ TEST_F(LoadSaveTest, AFailedLoadShowsTheErrorAndKeepsTheGameAndHero)
     gGameState->heroPos[0] = 12345;
     lsm_OnMenuChoice(0);
     ASSERT_EQ(gLsm.slot, 2);
-    Frame(in_ACTION);
-    Frame(in_LEFT);
-    Frame(in_ACTION);
-    Frame();
+    AnswerYes();
     EXPECT_EQ(gLsm.error, lsm_LOAD);
     EXPECT_EQ(gHeroObject, hero_);
     EXPECT_EQ(gGameState->heroPos[0], 12345);
@@ -309,6 +314,32 @@ TEST_F(LoadSaveTest, AFailedLoadShowsTheErrorAndKeepsTheGameAndHero)
     EXPECT_EQ(gLsm.error, 0);
     EXPECT_EQ(gLsm.operation, lsm_NONE);
     EXPECT_NE(gGameMode & mode_LOADSAVE, 0u);
+}
+
+// A file that cannot be loaded is still a used slot: it can be loaded (and fails with the message),
+// deleted, and saving over it asks first.
+TEST_F(LoadSaveTest, AnUnloadableFileIsListedUsedAndItsLoadFails)
+{
+    ASSERT_EQ(shw_WriteGameFile(SlotFile(0).c_str(), Bytes(100, 1)), 1);
+    Open();
+    EXPECT_EQ(gLsmSlots[0].valid, SAVE_USED);
+    EXPECT_EQ(gLsm.usedCount, 1);
+    EXPECT_TRUE(Enabled(0));
+    EXPECT_TRUE(Enabled(2));
+
+    lsm_OnMenuChoice(1);
+    ASSERT_EQ(gLsm.slot, 0);
+    Frame(in_ACTION);
+    EXPECT_EQ(Glyphs(Frame(), "12 SPRITE"), 5 + 1 + 2);   // the overwrite question
+    Frame(in_ACTION);                                     // no
+    Frame(in_SPELL);
+    ASSERT_EQ(gLsm.operation, lsm_NONE);
+
+    lsm_OnMenuChoice(0);
+    ASSERT_EQ(gLsm.slot, 0);
+    AnswerYes();
+    EXPECT_EQ(gLsm.error, lsm_LOAD);
+    EXPECT_EQ(gHeroObject, hero_);
 }
 
 TEST_F(LoadSaveTest, ExitOverPlayReturnsToPlayAndAfterDeathToTheStartMenu)
