@@ -61,6 +61,8 @@ u32 gForceMapReload;
 u32 gForcedMapChange;
 u32 gRegionChanged;
 u32 gFreshRegion;
+Sprite* gDebugFont;
+i32 gRefreshRate;
 
 MapChangeCalls gMapChangeCalls = {
     .updateEffect = scrfx_Update,
@@ -70,6 +72,8 @@ MapChangeCalls gMapChangeCalls = {
     .clearKeptMaps = trg_ClearKeptMaps,
     .storeKeptMap = trg_StoreKeptMap,
     .restoreKeptMap = trg_RestoreKeptMap,
+    .findSprite = anm_FindSprite,
+    .readRefreshRate = app_GetRefreshRate,
 };
 
 // The region movie by region number; regions 0 and 1 have none.
@@ -293,6 +297,9 @@ static void ResetWorld(bool startMenu)
     hud_Init();
     scrfx_InitGlows();
     scrfx_SetFlareCenter(gScreenWidth / 2, gScreenHeight / 2);
+    gDebugFont = gMapChangeCalls.findSprite("DEBUGFONT");
+    gRefreshRate = gMapChangeCalls.readRefreshRate();
+    if (gRefreshRate == 0) gRefreshRate = 60;
     app_InitFrameTimer();
     scrfx_Init();
     scrfx_Start(1);

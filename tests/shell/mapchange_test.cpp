@@ -12,6 +12,7 @@
 #include "render/anim.h"
 #include "render/texture.h"
 #include "shell/datafile.h"
+#include "shell/frame.h"
 #include "shell/gamestate.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
@@ -39,7 +40,10 @@ struct Record {
     int keptStores = 0;
     int keptRestores = 0;
     int effectUpdates = 0;
-    int effectRunning = 0;   // frames the screen effect still reports running
+    int effectRunning = 0;              // frames the screen effect still reports running
+    std::vector<std::string> sprites;   // names looked up, with "+" when the frame timer was already set up
+    int rateReads = 0, rateReadsAfterTimer = 0;
+    int rate = 0;   // what the display reports
 };
 Record gRecord;
 
@@ -55,6 +59,16 @@ const MapChangeCalls kRecording = {
     .clearKeptMaps = [] { gRecord.keptClears++; },
     .storeKeptMap = [] { gRecord.keptStores++; },
     .restoreKeptMap = [] { gRecord.keptRestores++; },
+    .findSprite = [](const char* name) -> Sprite* {
+        gRecord.sprites.push_back(std::string(name) + (gFrameTimer.frequency ? "+" : ""));
+        return nullptr;
+    },
+    .readRefreshRate =
+        [] {
+            gRecord.rateReads++;
+            gRecord.rateReadsAfterTimer += gFrameTimer.frequency != 0;
+            return gRecord.rate;
+        },
 };
 
 class MapChangeTest : public ::testing::Test {
@@ -365,6 +379,22 @@ TEST_F(MapChangeTest, EverythingButTheHeroIsHeldAfterTheChangeExceptOnRegionFour
         EXPECT_EQ(gMade[1]->freezeTimer, 0) << c.map;   // type bit 1 is never held
     }
     gRegionHandlers[3] = handlers;
+}
+
+TEST_F(MapChangeTest, TheDebugFontAndTheRefreshRateAreReadBeforeTheFrameTimer)
+{
+    for (int rate : { 0, 75 }) {
+        gRecord = Record{};
+        gRecord.rate = rate;
+        gFrameTimer.frequency = 0;
+        gRefreshRate = -1;
+        app_ForceMapChange();
+        EXPECT_EQ(gRecord.sprites, std::vector<std::string>{ "DEBUGFONT" });
+        EXPECT_EQ(gRecord.rateReads, 1);
+        EXPECT_EQ(gRecord.rateReadsAfterTimer, 0);
+        EXPECT_NE(gFrameTimer.frequency, 0);
+        EXPECT_EQ(gRefreshRate, rate ? rate : 60);   // a display that says nothing counts as 60 Hz
+    }
 }
 
 struct DarknessCase {

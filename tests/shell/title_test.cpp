@@ -67,6 +67,8 @@ const MapChangeCalls kQuietMapChange = {
     .clearKeptMaps = [] {},
     .storeKeptMap = [] {},
     .restoreKeptMap = [] {},
+    .findSprite = anm_FindSprite,
+    .readRefreshRate = app_GetRefreshRate,
 };
 
 // A flat textured quad of the frame: its bucket, colour and corners top left and bottom right.
