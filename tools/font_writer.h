@@ -22,7 +22,7 @@ Bytes fntw_SampleFontFile();
 struct FontRecordDesc {
     std::string name;   // up to 15 characters
     u8 pageColumn = 0, pageRow8 = 0, clutRow = 0, lineHeight = 16;
-    u8 map[256] = {};                               // character code to glyph index
+    u8 map[256] = {};                               // character code to glyph index; 0 = not in the font
     std::vector<u8> u, v, width, height, yOffset;   // one per glyph
 };
 

@@ -2,7 +2,6 @@
 #include "tools/title_writer.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "tools/level_writer.h"
@@ -119,7 +118,6 @@ FontRecordDesc TitleFont(const char* name, int texture, int y0, const i8* widths
     f.pageColumn = u8(texture & 7);
     f.pageRow8 = u8(texture & ~7);
     f.lineHeight = kCell;
-    std::memset(f.map, 255, sizeof f.map);
     for (int c = 32; c < 127; c++) {
         f.map[c] = u8(c - 32);
         f.u.push_back(u8((c - 32) % 16 * kCell));

@@ -118,6 +118,8 @@ protected:
         gInputWord = 0;
         gInfernalMenu = 0;
         gLoRes = 0;
+        gTextureMemory = 0;   // with the device caps, decides the depth the texture sets are read at
+        gDeviceCaps = 0;
         gQuitRequested = 0;
         gTitleClock = TITLE_CLOCK_START;
         gCreditsPage = -1;
@@ -204,6 +206,30 @@ TEST_F(TitleTest, LoadLevelFindsTheWordsTheLogoTheFontsAndTheBlob)
     EXPECT_EQ(gStartMenu[0].value, 0);
     EXPECT_EQ(gStartMenu[0].max, TITLE_START_ROWS - 1);
     EXPECT_EQ(gStartRowIndex, 0);   // the menu asked for the item's value text
+}
+
+// A character a font lacks maps to glyph 0, as the key-configuration screen reads it; no entry
+// points past the glyphs.
+TEST_F(TitleTest, TheTitleFontsMapTheCharactersTheyLackToZero)
+{
+    for (bool high : { false, true }) {
+        ASSERT_NO_FATAL_FAILURE(WriteTitleData());
+        ASSERT_TRUE(bw_WriteHostFile(folder_ + "/GFX/QH_SM.TPL", tplw_Build(ttlw_SampleTitleSet(false))));
+        gLoRes = high ? 0 : 1;
+        title_LoadLevel();
+        for (const Font* f : { gStartMenuFont, gCreditsFont }) {
+            ASSERT_NE(f, nullptr);
+            const u8* map = fnt_CharMap(f);
+            for (int c = 0; c < 256; c++) {
+                EXPECT_LT(map[c], f->glyphCount) << f->name << " " << c;
+                if (c < ' ' || c > '~') {
+                    EXPECT_EQ(map[c], 0) << f->name << " " << c;
+                }
+            }
+        }
+        anm_CleanUp();
+    }
+    gLoRes = 0;
 }
 
 TEST_F(TitleTest, MissingTitleFilesLeaveNothingToDraw)
