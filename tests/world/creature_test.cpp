@@ -109,6 +109,7 @@ protected:
     EffectCalls savedCalls = gEffectCalls;
     AttackRule bite = {};
     HeroStats stats = {};
+    HeroStats* savedStats = nullptr;
 
     void SetUp() override
     {
@@ -149,6 +150,7 @@ protected:
         bite.shares[0] = 100;
         bite.kind = 3;
         stats.maxHitPoints = 100;
+        savedStats = gHeroStats;
         gHeroStats = &stats;
     }
     void TearDown() override
@@ -159,7 +161,7 @@ protected:
         gTerrainGrid = nullptr;
         gMapColumns = gMapRows = 0;
         gHeroObject = nullptr;
-        gHeroStats = nullptr;
+        gHeroStats = savedStats;
         obj_ResetAll();
     }
 

@@ -42,6 +42,7 @@ constexpr u32 Dice(u32 count, u32 sides, u32 mode, u32 bonus) { return count | s
 class ObjEffectTest : public ::testing::Test {
 protected:
     HeroStats stats = {};
+    HeroStats* savedStats = nullptr;
     CreatureRule rule = {};
     CreatureType row = {};
     AttackRule attack = {};
@@ -67,6 +68,7 @@ protected:
         gSpawned.clear();
         stats.level = 5;
         stats.maxHitPoints = 100;
+        savedStats = gHeroStats;
         gHeroStats = &stats;
         gHeroGear = {};
         gHeroObject = nullptr;
@@ -83,7 +85,7 @@ protected:
     {
         gEffectCalls = saved;
         gHeroObject = nullptr;
-        gHeroStats = nullptr;
+        gHeroStats = savedStats;
         obj_ResetAll();
     }
 
