@@ -73,6 +73,7 @@ protected:
         gHeroGear = HeroGear{};
         gGameState->heroStats = gDefaultHeroStats;
         gCutSceneKind = cam_CUT_NONE;
+        gCameraState = CameraState{};   // an earlier test's earthquake still shakes it
         obj_ResetAll();
         lgt_Init();
         gHeroObject = gHeroBody = gHeroHead = nullptr;
