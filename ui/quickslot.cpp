@@ -392,6 +392,7 @@ void inv_Init()
     s.ammo[1] = inv_FindItem("WP_AMMO_FIRE");
     s.ammo[2] = inv_FindItem("WP_AMMO_WATER");
     s.crystalGreen = inv_FindItem("CRYSTAL_GREEN");
+    s.sparkleDebt = 0;   // the sparkles start anew on every map
 
     for (QuickSlotRing& r : gQuickSlotRings) inv_RebuildRing(r.name);
     inv_RestoreQuickSlots();

@@ -51,6 +51,7 @@ protected:
         gObjectsFrozen = 0;
         gCameraHeading = 0;
         mth_SeedRand();
+        gHud = HudState{};   // a flash or coin slide left running by an earlier test
         hud_Init();
     }
     void TearDown() override

@@ -12,8 +12,10 @@
 #include "render/anim.h"
 #include "render/model.h"
 #include "render/prim.h"
+#include "render/screenfx.h"
 #include "shell/app.h"
 #include "shell/mainloop.h"
+#include "shell/settings.h"
 #include "tools/archive_writer.h"
 #include "ui/font.h"
 #include "ui/text.h"
@@ -83,6 +85,8 @@ protected:
         gGameMode = mode_PLAY;
         gScreenWidth = 640;
         gScreenHeight = 480;
+        gScreenEffect = 0;   // an earlier test's fade holds back quick messages
+        gSettingsWord = MOUSE_DEFAULT_FLAGS;   // not steering with the mouse
     }
     void TearDown() override
     {
