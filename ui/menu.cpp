@@ -190,9 +190,13 @@ void EndLevelUp()
         return;
     }
     ClearLevelUp();
-    gMenu.field = gMenu.savedField;
-    gMenu.gridMode = GridMode(gMenu.field);
-    gMenuCursor[0] = gMenu.savedCursor[0], gMenuCursor[1] = gMenu.savedCursor[1];
+    // A level-up that began over an open menu saved nothing: the field stays.
+    if (gMenu.savedField) {
+        gMenu.field = gMenu.savedField;
+        gMenu.gridMode = GridMode(gMenu.field);
+        gMenuCursor[0] = gMenu.savedCursor[0], gMenuCursor[1] = gMenu.savedCursor[1];
+        gMenu.savedField = nullptr;
+    }
     CloseToPlay();
 }
 

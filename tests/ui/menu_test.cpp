@@ -252,6 +252,22 @@ TEST_F(MenuTest, LevelUpClicksBesideTheBar)
     EXPECT_FALSE(gGameMode & mode_MENU);
 }
 
+// The level-up screen can begin over a menu that is already open (the hero's experience counts
+// in), so nothing was saved for it to give back: the field stays where it was.
+TEST_F(MenuTest, LeavingALevelUpThatSavedNoFieldKeepsTheField)
+{
+    Open();
+    Goto("CS_SPELL");
+    gGameMode |= mode_LEVELUP;
+    Key(in_INVENTORY);
+    EXPECT_FALSE(gGameMode & mode_MENU);
+    EXPECT_EQ(Field(), "CS_SPELL");
+    gGameMode = (gGameMode & ~mode_PLAY) | mode_MENU;   // opened again while it slides out
+    for (int i = 0; i < 8; i++) Frame(0);
+    Key(in_DOWN);
+    EXPECT_NE(Field(), "(none)");
+}
+
 TEST_F(MenuTest, AttributesAtTheCapTakeNothing)
 {
     stats_.strength = 40;
