@@ -159,6 +159,9 @@ TEST(AppDeviceTest, ColourDepthFallsBackToWhatTheDeviceShows)
 
 // ---- the Asian font file ----
 
+// The first start-up of a process reads the settings and the config file; later ones do not.
+bool gStartedUp;
+
 class AppFolderTest : public ShellFolderTest {
 protected:
     void SetUp() override
@@ -441,9 +444,31 @@ TEST_F(AppFolderTest, DestroyRaisesTheQuitFlag)
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
+TEST_F(AppFolderTest, StartUpReadsTheConfigFileOnce)
+{
+    if (gStartedUp) GTEST_SKIP() << "a start-up already ran in this process: only the first reads the files";
+    gStartedUp = true;
+    WriteGame("QUILHAVN.CFG", shw_ConfigFile({ { "LEVEL", "1" } }));
+    FILE* f = fopen("QUILHAVN.CFG", "ab");   // a key at the very end without a value
+    ASSERT_NE(f, nullptr);
+    fputs("WINDOWED", f);
+    fclose(f);
+    CoInitialize(nullptr);
+    testing::internal::CaptureStdout();
+    int result = app_Startup(GetModuleHandleA(nullptr));
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 0);
+    size_t first = out.find("QUILHAVN.CFG: ignored");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("QUILHAVN.CFG: ignored", first + 1), std::string::npos) << out;
+    app_Shutdown();
+    CoUninitialize();
+}
+
 TEST_F(AppFolderTest, StartUpFallsBackToADepthTheDeviceShowsAndClosingShutsDownOnce)
 {
     CoInitialize(nullptr);
+    gStartedUp = true;
     ASSERT_EQ(app_Startup(GetModuleHandleA(nullptr)), 0);
     gSettings.colourDepth = 24;   // the device shows 16 and 32 bits only
     ASSERT_EQ(app_SetVideoMode(), 0);
@@ -473,25 +498,6 @@ TEST_F(AppFolderTest, StartUpFallsBackToADepthTheDeviceShowsAndClosingShutsDownO
     gSettings.colourDepth = 16;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
-    CoUninitialize();
-}
-
-TEST_F(AppFolderTest, StartUpReadsTheConfigFileOnce)
-{
-    WriteGame("QUILHAVN.CFG", shw_ConfigFile({ { "LEVEL", "1" } }));
-    FILE* f = fopen("QUILHAVN.CFG", "ab");   // a key at the very end without a value
-    ASSERT_NE(f, nullptr);
-    fputs("WINDOWED", f);
-    fclose(f);
-    CoInitialize(nullptr);
-    testing::internal::CaptureStdout();
-    int result = app_Startup(GetModuleHandleA(nullptr));
-    std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(result, 0);
-    size_t first = out.find("QUILHAVN.CFG: ignored");
-    ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_EQ(out.find("QUILHAVN.CFG: ignored", first + 1), std::string::npos) << out;
-    app_Shutdown();
     CoUninitialize();
 }
 

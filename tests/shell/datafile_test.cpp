@@ -54,6 +54,8 @@ protected:
         snprintf(gCdPath, sizeof gCdPath, "D:\\");
         gCopyToDisk = 0;
         gLoRes = 0;
+        gTextureMemory = 0;   // with the device caps, decides the depth the texture sets are read at
+        gDeviceCaps = 0;
         gLanguage = 1;
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
         lev_FreeBlob();

@@ -137,7 +137,8 @@ protected:
         gGameMode = mode_MENU;
         gMouseButtons = 0;
         gHeroObject = nullptr;
-        Present();   // forget the buttons of earlier tests
+        Present();   // forget the buttons of earlier tests,
+        Present();   // and their release
     }
     void TearDown() override
     {

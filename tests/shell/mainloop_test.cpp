@@ -9,6 +9,7 @@
 #include "foundation/memory.h"
 #include "hero/hero.h"
 #include "platform/input.h"
+#include "render/screenfx.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/frame.h"
@@ -47,12 +48,15 @@ protected:
         gLockedInputBits = 0;
         gThumbnailCountdown = 0;
         gHeroObject = nullptr;
+        obj_ResetAll();   // no objects of an earlier test, whose models may be gone
+        lev_FreeBlob();
         gMapScreen = nullptr;
         gSettingsWord = 0;
         gDelayedCallsRunning = 0;
         gSaveAllowed = 1;
         gSavePossible = 1;
-        // no map change pending from an earlier test: the frames here keep their map
+        // no map change pending from an earlier test, nor its opening effect: the frames here keep their map
+        gScreenEffect = 0;
         gForceMapReload = 0;
         app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);
         gForcedMapChange = 0;

@@ -145,6 +145,9 @@ protected:
         anm_CleanUp();
         dlg_CleanUp(1);
         lev_FreeBlob();
+        // They pointed into the texture block just freed; a later title frame draws nothing.
+        gCreditsFont = gStartMenuFont = nullptr;
+        for (Sprite*& s : gTitleSprites) s = nullptr;
         gCurrentMapEntry = nullptr;
         gRegionNames[0] = nullptr;
         gTitleCalls = savedTitle_;
