@@ -56,9 +56,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game starts once per process (CTest runs each test in a process of its own).
-bool gGameStarted;
-
 // The recorded input: idle frames while the iris opens (about twenty), then the hero pushes a crate,
 // walks over the potion, turns the camera as he walks, jumps, walks on and turns the camera back,
 // takes up a dagger and strikes the rat with it, presses the tool key without a tool, walks over
@@ -174,8 +171,7 @@ protected:
         keys.push_back({ "RECORD-PATH", "C:\\REPLAY\\QH" });
         ASSERT_EQ(shw_WriteGameFile("QUILHAVN.CFG", shw_ConfigFile(keys)), 1);
         ASSERT_EQ(shw_WriteGameFile("C:\\QUILHAVN.REC", shw_Recording(recording)), 1);
-        if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
-        gGameStarted = true;
+        if (!tst_ClaimGameStart()) GTEST_SKIP() << "the game already ran in this process";
         w32_SetEmptyPollLimit((int)recording.size() + 30);   // a replay that never ends still stops
         mth_InitTransformUnit();
         ASSERT_EQ(CoInitialize(nullptr), 0);

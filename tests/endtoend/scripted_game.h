@@ -31,6 +31,7 @@ class ScriptedGameTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (!tst_ClaimGameStart()) GTEST_SKIP() << "the game already ran in this process";
         folder_ = tst_GameFolder("scripted");
         ASSERT_FALSE(folder_.empty());
     }

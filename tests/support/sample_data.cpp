@@ -27,3 +27,11 @@ int tst_MakeSampleData(const std::filesystem::path& out, const std::filesystem::
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+bool tst_ClaimGameStart()
+{
+    static bool started;
+    if (started) return false;
+    started = true;
+    return true;
+}

@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool gGameStarted;   // the game starts once per process
-
 class ScreensGameTest : public testing::Test {
 protected:
     void SetUp() override
@@ -111,12 +109,10 @@ TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChang
         shw_WriteGameFile("QUILHAVN.CFG",
                           shw_ConfigFile({ { "LEVEL", "1" }, { "STAGE", "1" }, { "SOUND", "0" }, { "MOVIES", "0" } })),
         1);
-    if (gGameStarted) GTEST_SKIP() << "the game already ran in this process";
     // The game starts from the program's own start state, which the other tests of this program
     // change, and leaves its state to them: it runs in a process of its own, as CTest runs it.
-    if (testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+    if (testing::UnitTest::GetInstance()->test_to_run_count() > 1 || !tst_ClaimGameStart())
         GTEST_SKIP() << "the game starts only in a process of its own (run this test alone)";
-    gGameStarted = true;
     w32_SetEmptyPollLimit(20000);   // a run that hangs still stops
     mth_InitTransformUnit();
     ASSERT_EQ(CoInitialize(nullptr), 0);

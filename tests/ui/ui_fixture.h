@@ -85,7 +85,7 @@ protected:
         gGameMode = mode_PLAY;
         gScreenWidth = 640;
         gScreenHeight = 480;
-        gScreenEffect = 0;   // an earlier test's fade holds back quick messages
+        gScreenEffect = 0;                     // an earlier test's fade holds back quick messages
         gSettingsWord = MOUSE_DEFAULT_FLAGS;   // not steering with the mouse
     }
     void TearDown() override
