@@ -28,6 +28,7 @@
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "shell/title.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/packet_decoder.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
@@ -149,8 +150,18 @@ protected:
     }
     void TearDown() override
     {
+        std::string all;
+        for (const std::string& f : layout_) all += "\n  " + f;
+        EXPECT_TRUE(layout_.empty()) << "what the player sees does not read cleanly:" << all;
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
+    }
+
+    // One frame, its screen's layout checked once it is settled.
+    void RunFrameChecked(const char* screen)
+    {
+        app_RunFrame();
+        tst_CheckLayout(screen, layout_);
     }
 
     // The sample data, written by the mkdata program itself.
@@ -183,6 +194,7 @@ protected:
     }
 
     fs::path folder_;
+    std::vector<std::string> layout_;
 };
 
 TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
@@ -278,7 +290,7 @@ TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
     recording.insert(recording.end(), { in_PAUSE, 0, 0, 0, 0, 0 });
     ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
     if (IsSkipped()) return;
-    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) app_RunFrame();
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) RunFrameChecked("pause list");
     const u32 pause = gPauseWord;
     app_EndGame();
     CoUninitialize();
@@ -430,7 +442,7 @@ TEST_F(EndToEndTest, TheHudShowsFlasksCountsGoldAndTurnsTheCompassWithTheCamera)
         if (frame == 5) inv_AddItem("GOLDCOIN", 50);
         if (frame == 12) inv_AddItem("COMPASS", 1);
         if (frame >= 40 && frame < 56) gHeroCameraHeading += 32;   // an eighth of a turn: the star looks otherwise
-        app_RunFrame();
+        RunFrameChecked("hud");
         frame++;
         if (frame == 38) coinsAt38 = gHud.shownCoins, turnedFrom = gCompass.heading;
     }
@@ -590,7 +602,7 @@ TEST_F(EndToEndTest, TheLoadItemOpensTheLoadSaveMenuWithoutAMap)
     if (IsSkipped()) return;
     i32 clockAtLoad = -1;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
-        app_RunFrame();
+        RunFrameChecked("load/save over the title");
         if (clockAtLoad < 0 && gGameMode == mode_LOADSAVE) clockAtLoad = gTitleClock;
     }
     // The menu's frame: the four operation icons and the ten slots' icons (no saves: closed books).
@@ -651,7 +663,7 @@ TEST_F(EndToEndTest, TheLoadSaveMenuSavesASlotInPlayAndLoadsItBack)
         if (frame == kFirstMenu) gTownState.glacnore = 1, gTownState.sabrina = 2;
         if (frame == kWalk) gTownState.glacnore = 2, gTownState.sabrina = 0;
         if (frame == kFirstMenu || frame == kSecondMenu) app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
-        app_RunFrame();
+        RunFrameChecked("load/save");
         frame++;
         if (frame == kFirstMenu + 10) menuAlone = gGameMode == mode_LOADSAVE;
         if (frame == kWalk - 2) {
@@ -721,7 +733,7 @@ TEST_F(EndToEndTest, TheQuestLogAndTheMapScreenShowOverTheTown)
             quest_Add("QUESTLOG_MILL");
             quest_AddDone("QUESTLOG_MARKET");
         }
-        app_RunFrame();
+        RunFrameChecked("quest log and map");
         frame++;
         if (frame == kClose - 2) {
             logMode = gGameMode;
@@ -852,7 +864,7 @@ TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
     i32 start[2][3] = {};
     int frame = 0, lowest = 1 << 30, potions = 0, pushed = 0, ratStart = -1, ratLowest = 1 << 30;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
-        app_RunFrame();
+        RunFrameChecked("demo walk");
         frame++;
         for (GameObject& o : gObjectPool) {
             const CreatureType* t = (o.typeMask & otm_CREATURE) ? o.area.creature.creatureType : nullptr;
