@@ -318,9 +318,12 @@ std::vector<FontRecordDesc> fntw_SampleMainBank(int texture, int x, int y)
         f.name = s.name;
         f.clutRow = s.clut;
         f.lineHeight = 16;
+        // The status font's digits are a full cell wide: the menu's attribute values stand in columns.
+        const bool status = std::strcmp(s.name, "STATUS") == 0;
         for (int c = 32; c < 127; c++) {
             f.map[c] = u8(c - 32);
-            f.u.push_back(0), f.v.push_back(0), f.width.push_back(0), f.height.push_back(0), f.yOffset.push_back(0);
+            const u8 w = status && c >= '0' && c <= '9' ? 16 : 0;
+            f.u.push_back(0), f.v.push_back(0), f.width.push_back(w), f.height.push_back(0), f.yOffset.push_back(0);
         }
         bank.push_back(f);
     }

@@ -266,6 +266,43 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
     // Pixel dust: a few white specks per frame, scattered differently in each.
     for (int f = 0; f < 4; f++)
         for (int k = 0; k < 5; k++) p.Put(192 + 8 * f + (k * 3 + f * 5) % 8, (k * 5 + f * 3 + 1) % 8, kWhite);
+    // The attribute bar: as long as the menu's bar fields, the value right-aligned at its end.
+    p.Fill(0, 192, 144, 8, kGrey0 + 20), p.Fill(1, 193, 142, 6, kGrey0 + 4);
+    add("SKILLS_EMPTY", 0, 192, 144, 8);
+    // Text-box frames, set 0 gold and set 1 orange. A box's dark background starts half a side
+    // piece in and half a top piece down, and reaches two side pieces and a corner past the top
+    // edge and one and a half top pieces below the sides: so the corners are 40 x 32 (two and a half
+    // side pieces wide, two top pieces high), the top and bottom pieces 30 x 16 and the sides
+    // 16 x 24, and the border runs through the middle of the side, top and bottom pieces.
+    for (int set = 0; set < 2; set++) {
+        const u8 ink = set ? kOrange : kGold;
+        const int v0 = 96 + 48 * set;
+        auto across = [&](int x, int y, int w) { p.Fill(x, y, w, 2, ink); };
+        auto down = [&](int x, int y, int h) { p.Fill(x, y, 2, h, ink); };
+        const struct {
+            int k, u, v, w, h;
+        } pieces[] = { { 0, 0, 0, 40, 32 },   { 1, 0, 32, 30, 16 },   { 2, 30, 32, 30, 16 },   { 3, 60, 32, 30, 16 },
+                       { 4, 40, 0, 40, 32 },  { 5, 160, 0, 16, 24 },  { 6, 176, 0, 16, 24 },   { 7, 80, 0, 40, 32 },
+                       { 8, 90, 32, 30, 16 }, { 9, 120, 32, 30, 16 }, { 10, 150, 32, 30, 16 }, { 11, 120, 0, 40, 32 } };
+        for (const auto& pc : pieces) {
+            const int x0 = pc.u, y0 = v0 + pc.v;
+            switch (pc.k) {
+            case 0: across(x0 + 7, y0 + 7, 33), down(x0 + 7, y0 + 7, 25); break;   // top left
+            case 4: across(x0, y0 + 7, 33), down(x0 + 31, y0 + 7, 25); break;      // top right
+            case 7: across(x0 + 7, y0 + 23, 33), down(x0 + 7, y0, 25); break;      // bottom left
+            case 11: across(x0, y0 + 23, 33), down(x0 + 31, y0, 25); break;        // bottom right
+            case 5:
+            case 6: down(x0 + 7, y0, 24); break;   // left and right sides
+            default:
+                across(x0, y0 + 7, 30);
+                if (pc.k == 2 || pc.k == 9) p.Fill(x0 + 13, y0 + 5, 4, 6, ink);
+                break;   // top and bottom edges
+            }
+            char name[16];
+            std::snprintf(name, sizeof name, set ? "T_DIALOG%02d" : "DIALOG%02d", pc.k + 1);
+            add(name, x0, y0, pc.w, pc.h);
+        }
+    }
 }
 
 }   // namespace
@@ -315,8 +352,9 @@ TplDesc spw_SampleLevelSet(bool high)
     p0.Disc(224, 0, 32, [](int d2, int r2) { return d2 < r2 / 4 ? kGold : d2 < r2 / 2 ? kOrange : kRed; });
     add("PARTICLE_BIGFIRE", 0, 224, 0, spw_InPage(224, 32), 32);
     // HUD: the frame, the flask fillings and the mask.
-    p0.Fill(0, 32, 128, 48, kBrown), p0.Fill(4, 36, 120, 40, kClear);
-    add("HP_MANA_FRAME", 0, 0, 32, 128, 48);
+    // The frame ends left of the menu's help text (its box at 16 % of the width, the text a corner in).
+    p0.Fill(0, 32, 96, 48, kBrown), p0.Fill(4, 36, 88, 40, kClear);
+    add("HP_MANA_FRAME", 0, 0, 32, 96, 48);
     const struct {
         const char* name;
         u8 colour;
@@ -341,8 +379,6 @@ TplDesc spw_SampleLevelSet(bool high)
     flask(0, 80, 24, kWhite);   // the flash's highlight over the round bottom
     add("FLASK_MASK", 0, 0, 80, 24, 16);
     // The status bar and the boss bar: the bar, its holders, the boss caps and the sparkles.
-    p0.Fill(176, 80, 64, 8, kGrey0 + 20), p0.Fill(177, 81, 62, 6, kGrey0 + 4);
-    add("SKILLS_EMPTY", 0, 176, 80, 64, 8);
     p0.Fill(176, 88, 8, 12, kBrown), p0.Fill(184, 88, 8, 12, kBrown), p0.Fill(186, 90, 4, 8, kGold);
     add("SKILLS_HALTERUNG_LINKS", 0, 176, 88, 8, 12);
     add("SKILLS_HALTERUNG_RECHTS", 0, 184, 88, 8, 12);
@@ -404,32 +440,6 @@ TplDesc spw_SampleLevelSet(bool high)
     for (int f = 0; f < 2; f++) p0.Fill(224 + 16 * f + 2, 192 + 4 + 2 * f, 12, 6, f ? kBrown : kOrange);
     p0.Disc(64, 224, 8, [](int, int) { return kRed; });
 
-    // Text-box frames: twelve 16 x 16 pieces per set, the border running through their middle
-    // (the box's dark background starts half a piece in). Set 0 gold, set 1 orange.
-    for (int set = 0; set < 2; set++) {
-        const u8 ink = set ? kOrange : kGold;
-        const int y0 = 128 + 16 * set;
-        for (int k = 0; k < 12; k++) {
-            const int x0 = 16 * k;
-            auto across = [&](int from, int to) { p0.Fill(x0 + from, y0 + 7, to - from, 2, ink); };
-            auto down = [&](int from, int to) { p0.Fill(x0 + 7, y0 + from, 2, to - from, ink); };
-            switch (k) {
-            case 0: across(7, 16), down(7, 16); break;   // top left
-            case 4: across(0, 9), down(7, 16); break;    // top right
-            case 7: across(7, 16), down(0, 9); break;    // bottom left
-            case 11: across(0, 9), down(0, 9); break;    // bottom right
-            case 5:
-            case 6: down(0, 16); break;   // left and right edges
-            default:
-                across(0, 16);
-                if (k == 2 || k == 9) p0.Fill(x0 + 6, y0 + 5, 4, 6, ink);
-                break;   // edges
-            }
-            char name[16];
-            std::snprintf(name, sizeof name, set ? "T_DIALOG%02d" : "DIALOG%02d", k + 1);
-            add(name, 0, x0, y0, 16, 16);
-        }
-    }
     // The arrows of the text boxes: more pages (down), the end (a square), the answer pointer (right).
     for (int y = 0; y < 8; y++) p0.Fill(4 + y / 2, 164 + y, 8 - y, 1, kWhite);
     add("ARROWICON_CONTINUE", 0, 0, 160, 16, 16);

@@ -68,11 +68,11 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "QUICK_ANTIDOTE_USED", u"Antidote used" },
         { "JANEIN", u"#Yes #No" },
         { "OPT_PAUSE", u"Paused" },
-        { "STAT_STR", u"Strength" },
-        { "STAT_INT", u"Intelligence" },
-        { "STAT_CON", u"Constitution" },
-        { "STAT_MYS", u"Mystic" },
-        { "STAT_EXP", u"Experience" },
+        { "STAT_STR", u"Str" },
+        { "STAT_INT", u"Int" },
+        { "STAT_CON", u"Con" },
+        { "STAT_MYS", u"Mys" },
+        { "STAT_EXP", u"Exp" },
         { "QUICK_HEAL_POTION", u"Healing potion" },
         { "QUICK_MANA_POTION", u"Mana potion" },
         { "QUICK_COMPASS", u"Compass" },
@@ -157,7 +157,11 @@ DlgEntries dlgw_SampleTown(const std::string& language)
     // The mayor at the first entry point: speaker and portrait, a gift of coins, a coloured word,
     // two pages and a question whose answers lead on.
     DlgEntries e = {
-        { "TOWN_WELCOME", u"%MAYOR#NAME_MAYOR $GOLDCOIN 50 Welcome, traveller! Take these coins. The [old mill] "
+        { "TOWN_WELCOME", u"%MAYOR#NAME_MAYOR $GOLDCOIN 50 Welcome, traveller! Take these coins. Quillhaven has had "
+                          u"quiet years, but lately the wind brings trouble down from the hills. The miller went out "
+                          u"at dawn and did not come back, and since then the wheel by the river has not moved once. "
+                          u"The children say they heard voices in the grain loft, and the dogs will not go near the "
+                          u"bridge. I am too old for such walks, and the guards keep the gate. The [old mill] "
                           u"stopped turning. Will you look at it?@TOWN_MAYOR_YES TOWN_MAYOR_NO" },
         { "TOWN_MAYOR_YES", u"%MAYOR#NAME_MAYOR Thank you! The mill lies past the bridge." },
         { "TOWN_MAYOR_NO", u"%MAYOR#NAME_MAYOR Perhaps another day, then." },

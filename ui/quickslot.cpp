@@ -498,7 +498,11 @@ void inv_DrawStatBar(int x, int y, const char16_t* label, u32 colour, int value,
         *end++ = u'/';
         inv_FormatNumber(max, end);
     }
+    // The digit cell of the status font measures the value's place (the font file's width when the
+    // font has no glyph rectangle of its own).
     int c = app_GetGlyphWidth('0');
+    if (const Font* f = sInv.status; f && fnt_CharMap(f)['0'] < f->glyphCount && fnt_Array(f, 2)[fnt_CharMap(f)['0']])
+        c = fnt_Array(f, 2)[fnt_CharMap(f)['0']];
     int rr = raised ? 64 : 128;
     dlg_DrawText(sInv.status, text, x0 + c * (max / 50 + 17) / 2, y0 + 2, 7, rr, 128, 128, 1, txf_RIGHT);
     value = Clamp(value, 0, max);

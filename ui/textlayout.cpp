@@ -105,6 +105,27 @@ int WordWidth(const TextBox* box, int index)
     return width;
 }
 
+// Whether the edge rule (fewer than 16 pixels left, not for a '.') breaks the word that starts at
+// index inside it when its first glyph starts at `start`.
+bool EdgeCuts(const TextBox* box, int index, int start)
+{
+    for (u16 prev = CharAt(box, index), c; (c = CharAt(box, index + 1)) != 0 && c != '@' && c != ' ' && c != 10;
+         index++, prev = c) {
+        if (KeyIcon(c) >= 0 || KeyIcon(prev) >= 0) return false;
+        if (c != '.' && box->innerWidth - start - Indent(box) < 16) return true;
+        start += Width(prev);
+    }
+    return false;
+}
+
+// A word that the edge rule would cut here, but not at the start of a line, goes to the next line
+// whole.
+bool EdgeSplits(const TextBox* box, int index)
+{
+    const int start = box->penX + (box->prevChar ? Width(box->prevChar) : 0);
+    return start > 0 && EdgeCuts(box, index, start) && !EdgeCuts(box, index, 0);
+}
+
 }   // namespace
 
 int dlg_LayoutChar(Prim* packet, TextBox* box, int index)
@@ -118,6 +139,11 @@ int dlg_LayoutChar(Prim* packet, TextBox* box, int index)
         return 0;
     }
     const bool space = c == ' ' || c == 0xDE;
+    // A page or line that begins at a space begins at the word after it.
+    if (c == ' ' && box->penX == 0 && box->prevChar == 0) {
+        box->flags |= tbf_WORDSTART;
+        return 0;
+    }
     bool broke = false;
     if (Room(box) < 16 && c != '.' && box->lines) {   // a label box never wraps
         if (NewLine(box, index, c > 32 && !space)) return 0;
@@ -154,7 +180,8 @@ int dlg_LayoutChar(Prim* packet, TextBox* box, int index)
     if (int k = KeyIcon(c); k >= 0) return DrawKeyIcon(box, k, index);
     if ((box->flags & tbf_WORDSTART) && !space) {
         box->flags &= ~tbf_WORDSTART;
-        if (WordWidth(box, index) > Room(box) && box->lines && NewLine(box, index, true)) return 0;
+        if ((WordWidth(box, index) > Room(box) || EdgeSplits(box, index)) && box->lines && NewLine(box, index, true))
+            return 0;
     }
     if (space) {
         if (c == ' ') box->flags |= tbf_WORDSTART;

@@ -203,7 +203,7 @@ TEST_F(EndToEndTest, ReplayOfTheSampleTownGivesTheStoredFrameAndState)
     if (IsSkipped()) return;
     int frames = 0;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
-        app_RunFrame();
+        RunFrameChecked("town walk");
         frames++;
     }
     app_FillGameState();   // what a save would write: the hero's place, heading and hit points
@@ -331,11 +331,11 @@ TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
 TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
 {
     std::vector<u32> recording(4, 0);
-    for (int page = 0; page < 2; page++) {   // two full pages, each read and turned
-        recording.insert(recording.end(), 45, 0);
+    for (int page = 0; page < 2; page++) {   // two full pages of four lines, each read and turned
+        recording.insert(recording.end(), 190, 0);
         recording.insert(recording.end(), { in_ACTION, in_ACTION << 16 });
     }
-    recording.insert(recording.end(), 45, 0);   // the last page and its question
+    recording.insert(recording.end(), 190, 0);   // the last page and its question
     recording.insert(recording.end(), { in_RIGHT, in_RIGHT << 16, in_ACTION, in_ACTION << 16, 0, 0, 0, 0, 0, 0 });
     ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
     if (IsSkipped()) return;
@@ -344,7 +344,7 @@ TEST_F(EndToEndTest, TheMayorsConversationTypesPagesAndTakesItsAnswer)
     std::u16string name, followUp;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
         if (frame == 3) scr_QueueConversation("TOWN_WELCOME", nullptr, 0);
-        app_RunFrame();
+        RunFrameChecked("conversation");
         frame++;
         for (TextBox& b : gDlg.boxes) {
             if (!(b.flags & tbf_INUSE) || b.parent || !b.text) continue;
@@ -501,7 +501,7 @@ TEST_F(EndToEndTest, TheTitleStartMenuBeginsANewGameInTheMothersHouse)
     if (IsSkipped()) return;
     int frame = 0, titleFrames = 0;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
-        app_RunFrame();
+        RunFrameChecked("title and start menu");
         frame++;
         if (frame < kPress) titleFrames += (gGameMode & (mode_STARTMENU | mode_ATTRACT)) == mode_STARTMENU;
     }
@@ -909,13 +909,14 @@ TEST_F(EndToEndTest, TheDemoRecordingPushesACratePicksAnItemUpAndIsHurt)
 TEST_F(EndToEndTest, TheMenuKeyOpensTheMenuWithThePickedUpItems)
 {
     std::vector<u32> recording = shw_RecordingOf({ { 24, 0 }, { 8, in_RIGHT } });
-    for (u32 w : Taps({ { 8, in_INVENTORY } }, 20)) recording.push_back(w);
+    // The menu opens once the pickups' quick messages have faded, so they lie over no box.
+    for (u32 w : Taps({ { 64, in_INVENTORY } }, 20)) recording.push_back(w);
     ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
     if (IsSkipped()) return;
     int frame = 0;
     while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
         if (frame == 5) inv_AddItem("CRYSTAL_GREEN", 1);   // as the crystal's pickup gives it
-        app_RunFrame();
+        RunFrameChecked("menu");
         frame++;
     }
     const u32 mode = gGameMode;
@@ -966,7 +967,7 @@ TEST_F(EndToEndTest, ARingTurnsAndConfirmsAndLeavesPixelDust)
         if (frame == 5)
             for (const char* w : { "WP_DAGGER", "WP_LONGSWORD", "WP_WARMACE" }) inv_AddItem(w, 1);
         if (frame == 20) weaponBefore = gHeroGear.weapon;
-        app_RunFrame();
+        RunFrameChecked("rings");
         frame++;
         selectingSeen |= gRingSelection.selecting;
         int dust = 0;
@@ -1023,7 +1024,7 @@ TEST_F(EndToEndTest, TheTraderRunsFromATestGoodsList)
             inv_OpenTrader(goods, "DEFAULT");
         }
         if (frame == 40) potionsBefore = inv_GetCount("HEAL_POTION"), goldBefore = inv_GetCount("GOLDCOIN");
-        app_RunFrame();
+        RunFrameChecked("trader");
         frame++;
     }
     const u32 mode = gGameMode;

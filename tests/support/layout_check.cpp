@@ -39,7 +39,7 @@ struct Piece {
 
 struct Frame {
     std::vector<Glyph> glyphs;
-    std::vector<Box> panels;   // dark semi-transparent rectangles
+    std::vector<Box> panels;     // dark semi-transparent rectangles
     std::vector<Piece> pieces;   // text-box frame pieces
 };
 
@@ -73,7 +73,8 @@ Frame ReadFrame()
         if (std::sscanf(line.c_str(), "%d %23s", &bucket, name) != 2) continue;
         int a, b, x, y, w, h, u, v;
         int r = 0, g = 0, bl = 0;
-        if (size_t at = line.find("rgb="); at != std::string::npos) std::sscanf(line.c_str() + at + 4, "%d,%d,%d", &r, &g, &bl);
+        if (size_t at = line.find("rgb="); at != std::string::npos)
+            std::sscanf(line.c_str() + at + 4, "%d,%d,%d", &r, &g, &bl);
         if (std::strcmp(name, "DRAWMODE") == 0) {
             if (Field(line, "page=", &a, &b, '/')) page = a;
             continue;
@@ -292,9 +293,10 @@ void BoxLines(const Frame& f, std::vector<std::string>& faults)
             }
             if (k < run.size()) break;   // not this box's text
             at = i;
-            const int indent = (box.flags & tbf_PORTRAIT) && gDlg.portrait && run.front().at.y - top - 1 < 4 * box.font->lineHeight
-                                   ? 6 + gDlg.portrait->width
-                                   : 0;
+            const int indent =
+                (box.flags & tbf_PORTRAIT) && gDlg.portrait && run.front().at.y - top - 1 < 4 * box.font->lineHeight
+                    ? 6 + gDlg.portrait->width
+                    : 0;
             if (run.front().at.x > left + indent + 2) {
                 std::snprintf(Buf, sizeof Buf, "line begins right of its box's text edge (%d > %d): \"%s\"",
                               run.front().at.x, left + indent, Utf8(Text(run)).c_str());

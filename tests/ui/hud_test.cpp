@@ -6,7 +6,7 @@
 
 namespace {
 
-// 640 x 480: the frame at (24, 360), 128 x 48; health flask at (39, 369), mana flask at (108, 369);
+// 640 x 480: the frame at (24, 360), 128 x 48; health flask at (35, 369), mana flask at (108, 369);
 // every flask sprite 24 x 40 on page 0 (HP_EMPTY u 128, MANA_EMPTY 152, HP_FULL 176, MANA_FULL 200).
 
 TEST_F(HudTest, FlaskProfileIsTheInnerBottomEdgePerColumn)
@@ -29,11 +29,11 @@ struct FlaskCase {
 TEST_F(HudTest, HealthFlaskFollowsTheHitPoints)
 {
     const FlaskCase cases[] = {
-        { "full", 10, 10, "", "xy=(39,369) uv=(176,32) clut=0 wh=24x40" },
-        { "empty", 0, 10, "xy=(39,369) uv=(128,32) clut=0 wh=24x40", "" },
-        { "half", 5, 10, "xy=(39,369) uv=(128,32) clut=0 wh=24x20", "xy=(39,389) uv=(176,52) clut=0 wh=24x20" },
-        { "above the maximum", 30, 10, "", "xy=(39,369) uv=(176,32) clut=0 wh=24x40" },
-        { "no maximum", 5, 0, "xy=(39,369) uv=(128,32) clut=0 wh=24x40", "" },
+        { "full", 10, 10, "", "xy=(35,369) uv=(176,32) clut=0 wh=24x40" },
+        { "empty", 0, 10, "xy=(35,369) uv=(128,32) clut=0 wh=24x40", "" },
+        { "half", 5, 10, "xy=(35,369) uv=(128,32) clut=0 wh=24x20", "xy=(35,389) uv=(176,52) clut=0 wh=24x20" },
+        { "above the maximum", 30, 10, "", "xy=(35,369) uv=(176,32) clut=0 wh=24x40" },
+        { "no maximum", 5, 0, "xy=(35,369) uv=(128,32) clut=0 wh=24x40", "" },
     };
     for (const FlaskCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -43,9 +43,9 @@ TEST_F(HudTest, HealthFlaskFollowsTheHitPoints)
         std::vector<std::string> f = Frame();
         std::vector<std::string> empty, full;
         for (const std::string& l : Lines(f, "13 SPRITE"))
-            if (Field(l, "xy").rfind("(39,", 0) == 0) empty.push_back(l.substr(l.find("xy=")));
+            if (Field(l, "xy").rfind("(35,", 0) == 0) empty.push_back(l.substr(l.find("xy=")));
         for (const std::string& l : Lines(f, "15 SPRITE"))
-            if (Field(l, "xy").rfind("(39,", 0) == 0) full.push_back(l.substr(l.find("xy=")));
+            if (Field(l, "xy").rfind("(35,", 0) == 0) full.push_back(l.substr(l.find("xy=")));
         EXPECT_EQ(empty, *c.empty ? std::vector<std::string>{ c.empty } : std::vector<std::string>{});
         EXPECT_EQ(full, *c.full ? std::vector<std::string>{ c.full } : std::vector<std::string>{});
         if (*c.empty) {
@@ -53,7 +53,7 @@ TEST_F(HudTest, HealthFlaskFollowsTheHitPoints)
         }
     }
     EXPECT_EQ(Lines(Frame(), "12 SPRITE")[0].substr(Lines(Frame(), "12 SPRITE")[0].find("xy=")),
-              "xy=(24,360) uv=(0,32) clut=0 wh=128x48");
+              "xy=(24,360) uv=(0,32) clut=0 wh=96x48");
 }
 
 TEST_F(HudTest, BubblesShowOnlyBelowTheLiquidSurface)
@@ -70,7 +70,7 @@ TEST_F(HudTest, BubblesShowOnlyBelowTheLiquidSurface)
     gObjectsFrozen = 1;   // the phases stand still
     std::vector<std::string> dots = Lines(Frame(), "14 DOT");
     ASSERT_EQ(dots.size(), 8u);
-    EXPECT_EQ(dots.back(), "14 DOT code=0x6A flags=0x00 alpha=0 rgb=64,128,64 xy=(40,408)");
+    EXPECT_EQ(dots.back(), "14 DOT code=0x6A flags=0x00 alpha=0 rgb=64,128,64 xy=(36,408)");
 }
 
 TEST_F(HudTest, LosingAFifthOfTheHitPointsFlashesFullyAndFadesIn16Frames)
@@ -83,7 +83,7 @@ TEST_F(HudTest, LosingAFifthOfTheHitPointsFlashesFullyAndFadesIn16Frames)
         flashes.push_back(rects.empty() ? 0 : std::stoi(Field(rects[0], "rgb")));
         if (frame == 0) {
             ASSERT_FALSE(rects.empty());
-            EXPECT_EQ(rects[0], "13 RECT code=0x62 flags=0x00 alpha=0 rgb=255,255,255 xy=(39,369) wh=24x24");
+            EXPECT_EQ(rects[0], "13 RECT code=0x62 flags=0x00 alpha=0 rgb=255,255,255 xy=(35,369) wh=24x24");
         }
     }
     EXPECT_EQ(flashes.front(), 255);
@@ -155,11 +155,11 @@ TEST_F(HudTest, HudSlidesOutOverEightFramesAndBack)
     gHudVisible = 0;
     std::vector<std::string> places;
     for (int frame = 0; frame < 8; frame++) places.push_back(framePlace());
-    EXPECT_EQ(places[3], "(-40,420)");    // half way
-    EXPECT_EQ(places[7], "(-104,480)");   // out
+    EXPECT_EQ(places[3], "(-24,420)");   // half way
+    EXPECT_EQ(places[7], "(-72,480)");   // out
     gHudVisible = 1;
     gGameMode = mode_PLAY | mode_CONVERSATION;   // a conversation keeps it out
-    EXPECT_EQ(framePlace(), "(-104,480)");
+    EXPECT_EQ(framePlace(), "(-72,480)");
     gGameMode = mode_PLAY;
     for (int frame = 0; frame < 7; frame++) framePlace();
     EXPECT_EQ(framePlace(), "(24,360)");

@@ -131,7 +131,7 @@ TEST_F(QuickSlotTest, BossBarClampsItsValueAndSlidesWithTheHud)
     std::vector<std::string> lines = pkd_DecodeBuckets();
     std::vector<std::string> black = Lines(lines, "9 RECT");
     ASSERT_EQ(black.size(), 1u);
-    EXPECT_EQ(Field(black[0], "wh"), "8x48");        // three quarters of the 64 rows lost
+    EXPECT_EQ(Field(black[0], "wh"), "8x108");       // three quarters of the 144 rows lost
     EXPECT_EQ(Field(black[0], "xy"), "(579,153)");   // 57 pixels in from the right edge
     gHudVisible = 0;                                 // a cut-scene slides it out
     for (int frame = 0; frame < 64; frame++) inv_UpdateEnemyBar();
@@ -235,7 +235,7 @@ TEST_F(QuickSlotTest, IconsDrawAsSpritesOrScaledQuadsWithTheirExtras)
 
 TEST_F(QuickSlotTest, StatBarFillsItsShareAndCutsTheRest)
 {
-    // SKILLS_EMPTY is 64 x 8 at (176, 80): x0 = 303 - 64 x 114 / 100 = 231, y0 = 200 - 4.
+    // SKILLS_EMPTY is 144 x 8 at (0, 192): x0 = 303 - 144 x 114 / 100 = 139, y0 = 200 - 4.
     auto bar = [&](int value, int max, int extra) {
         dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
         ren_StartFrame();
@@ -251,15 +251,15 @@ TEST_F(QuickSlotTest, StatBarFillsItsShareAndCutsTheRest)
         return out;
     };
     EXPECT_EQ(bar(20, 40, 0), (std::vector<std::string>{
-                                  "21 SPRITE rgb=128,128,128 xy=(263,196) uv=(208,80) wh=32x8",
-                                  "21 SPRITE rgb=96,96,96 xy=(231,196) uv=(176,80) wh=32x8",
-                                  "22 RECT rgb=192,32,32 xy=(231,196) wh=32x8",
-                                  "23 RECT rgb=144,144,144 xy=(231,196) wh=32x8",
+                                  "21 SPRITE rgb=128,128,128 xy=(211,196) uv=(72,192) wh=72x8",
+                                  "21 SPRITE rgb=96,96,96 xy=(139,196) uv=(0,192) wh=72x8",
+                                  "22 RECT rgb=192,32,32 xy=(139,196) wh=72x8",
+                                  "23 RECT rgb=144,144,144 xy=(139,196) wh=72x8",
                               }));
     // Points still to spend beyond the bar's end are cut to it: nothing of the plain bar is left.
     std::vector<std::string> full = bar(20, 40, 30);
     EXPECT_EQ(full.size(), 4u);
-    EXPECT_NE(std::find(full.begin(), full.end(), "23 RECT rgb=144,144,144 xy=(231,196) wh=64x8"), full.end());
+    EXPECT_NE(std::find(full.begin(), full.end(), "23 RECT rgb=144,144,144 xy=(139,196) wh=144x8"), full.end());
     EXPECT_TRUE(bar(5, 0, 0).empty());   // no maximum: no bar, no division
 }
 

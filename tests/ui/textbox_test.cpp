@@ -19,7 +19,7 @@
 
 namespace {
 
-// Ten words of four 'A's: five to a line of a conversation box, two lines to a page.
+// Words of four 'A's: nine to a line of a conversation box, four lines to a page.
 std::u16string Words(int n, const std::u16string& word = u"AAAA")
 {
     std::u16string s;
@@ -36,22 +36,23 @@ protected:
         FILE* t = uit_TempFile(dlgw_Build({
             { "JANEIN", u"#Yes #No" },
             { "NAME_MAYOR", u"Mayor Hobb" },
-            { "TEN", Words(10) },
-            { "TWELVE", Words(12) },
+            { "PAGE", Words(36) },
+            { "PAGE_AND_MORE", Words(38) },
             { "SPEAKER", u"%MAYOR#NAME_MAYOR Hello there" },
             { "PORTRAIT_ONLY", u"%MAYOR Hello" },
             { "NO_PICTURE", u"%NOBODY Hi" },
             { "GIFTS", u"$GOLDCOIN 50 $HEAL_POTION -1 The rest" },
             { "ONLY_MARKS", u"$GOLDCOIN 5 " },
             { "ASK", u"Shall we?@KEY_YES KEY_NO" },
-            { "EDGE_DOT", std::u16string(23, u'A') + u"ii. A" },
-            { "EDGE_COMMA", std::u16string(23, u'A') + u"ii, A" },
+            { "EDGE_DOT", std::u16string(45, u'A') + u"i. A" },
+            { "EDGE_COMMA", u"AAAA " + std::u16string(39, u'A') + u"iiii, A" },
             { "LONG_LABEL", std::u16string(20, u'A') },
-            { "COLOURED", Words(10) + u" [AAAA]" },
-            { "FEED", Words(10) + u"\nAAAA" },
+            { "COLOURED", Words(36) + u" [AAAA]" },
+            { "FEED", Words(36) + u"\nAAAA" },
             { "INDENTED", u"%MAYOR#NAME_MAYOR " + Words(30) },
             { "TALK", u"Hello." },
             { "GOLD_WORD", u"AA [AA] AA" },
+            { "TWO_WORDS", Words(2) },
         }));
         dlg_LoadRegionText(t);
         std::fclose(t);
@@ -135,11 +136,11 @@ TEST_F(TextBoxTest, BoxesArePlacedByStyleScreenAndCutSceneBars)
     dlg_Init();
     TextBox* b = dlg_OpenBox("CONVERSATION", "TALK", nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->height, 48);   // two edge rows and the corner
-    EXPECT_EQ(b->visibleLines, 2);
-    EXPECT_EQ(b->innerWidth, 272);
-    EXPECT_EQ(b->leftMargin, 12);
-    EXPECT_EQ(b->topMargin, 10);
+    EXPECT_EQ(b->height, 80);   // two side rows of 24 and the corner of 32
+    EXPECT_EQ(b->visibleLines, 4);
+    EXPECT_EQ(b->innerWidth, 17 * 30);
+    EXPECT_EQ(b->leftMargin, 32);   // 80 % of the corner's 40
+    EXPECT_EQ(b->topMargin, 14);    // (32 - 4 x 19 + 80 + 1) x 40 / 100
     EXPECT_EQ(b->flags, tbf_INUSE | tbf_WORDSTART | tbf_BLOCKING);
     EXPECT_EQ(gDlg.blockingCount, 1);
 }
@@ -202,8 +203,8 @@ TEST_F(TextBoxTest, LeadingMarkupGivesSpeakerPortraitNameAndGifts)
     }
     dlg_Init();
     TextBox* b = dlg_OpenBox("CONVERSATION", "SPEAKER", nullptr);
-    // "Mayor Hobb": 10 characters of 9 pixels, less an edge, in 16-pixel pieces.
-    EXPECT_EQ(b->nameBox->columns, (90 - 16 + 16 - 1) / 16);
+    // "Mayor Hobb": 10 characters of 9 pixels, less a side, in 30-pixel pieces.
+    EXPECT_EQ(b->nameBox->columns, (90 - 16 + 30 - 1) / 30);
     EXPECT_EQ(b->nameBox->typedEnd, 160);
     EXPECT_EQ(b->textEnd, 16 * 12);
     TextBox* ask = dlg_OpenBox("CONVERSATION", "ASK", nullptr);
@@ -217,39 +218,49 @@ TEST_F(TextBoxTest, LeadingMarkupGivesSpeakerPortraitNameAndGifts)
 
 TEST_F(TextBoxTest, LayoutFillsAPageAndStopsWhereTheNextOneBegins)
 {
-    TextBox* b = dlg_OpenBox("CONVERSATION", "TEN", nullptr);
+    TextBox* b = dlg_OpenBox("CONVERSATION", "PAGE", nullptr);
     std::vector<Glyph> g = LayOut(b);
-    ASSERT_EQ(g.size(), 40u);
-    // Five words a line: 54 pixels from word to word, from the box's left margin.
-    EXPECT_EQ(g[0].x, 40);
-    EXPECT_EQ(g[0].y, 11);
-    EXPECT_EQ(g[4].x, 40 + 54);
-    EXPECT_EQ(g[16].x, 40 + 216);
-    EXPECT_EQ(g[20].x, 40);
-    EXPECT_EQ(g[20].y, 30);
+    ASSERT_EQ(g.size(), 144u);
+    // Nine words a line: 54 pixels from word to word, from the box's left margin.
+    EXPECT_EQ(g[0].x, 60);
+    EXPECT_EQ(g[0].y, 15);
+    EXPECT_EQ(g[4].x, 60 + 54);
+    EXPECT_EQ(g[32].x, 60 + 432);
+    EXPECT_EQ(g[36].x, 60);
+    EXPECT_EQ(g[36].y, 34);
     EXPECT_EQ(b->flags & (tbf_ENDED | tbf_PAGEWAIT), tbf_ENDED);   // an exact page ends the text
 
-    TextBox* more = dlg_OpenBox("CONVERSATION", "TWELVE", nullptr);
+    TextBox* more = dlg_OpenBox("CONVERSATION", "PAGE_AND_MORE", nullptr);
     g = LayOut(more);
-    EXPECT_EQ(g.size(), 40u);
+    EXPECT_EQ(g.size(), 144u);
     EXPECT_EQ(more->flags & (tbf_ENDED | tbf_PAGESTOP | tbf_PAGEWAIT), tbf_PAGESTOP | tbf_PAGEWAIT);
-    EXPECT_EQ(more->typedEnd, 16 * 50);   // the next page starts with the eleventh word
+    EXPECT_EQ(more->typedEnd, 16 * 180);   // the next page starts with the 37th word
 
     TextBox* coloured = dlg_OpenBox("CONVERSATION", "COLOURED", nullptr);
     LayOut(coloured);
-    EXPECT_EQ(coloured->typedEnd, 16 * 50);   // at the colour mark, not at its first letter (51)
+    EXPECT_EQ(coloured->typedEnd, 16 * 180);   // at the colour mark, not at its first letter (181)
 }
 
 TEST_F(TextBoxTest, LayoutEdgesDotsLabelsMarkersAndTheIndent)
 {
     std::vector<Glyph> dot = LayOut(dlg_OpenBox("CONVERSATION", "EDGE_DOT", nullptr));
-    ASSERT_EQ(dot.size(), 27u);
-    EXPECT_EQ(dot[25].y, 11);   // the '.' stays on its line with 15 pixels left
-    EXPECT_EQ(dot[25].x, 40 + 261);
-    EXPECT_EQ(dot[26].y, 30);
-    EXPECT_EQ(dot[26].x, 40);   // the space at the break is dropped
+    ASSERT_EQ(dot.size(), 48u);
+    EXPECT_EQ(dot[46].y, 15);   // the '.' stays on its line with 15 pixels left
+    EXPECT_EQ(dot[46].x, 60 + 499);
+    EXPECT_EQ(dot[47].y, 34);
+    EXPECT_EQ(dot[47].x, 60);   // the space at the break is dropped
+    // A ',' would be pushed to the next line there: the whole word goes, never cut in two.
     std::vector<Glyph> comma = LayOut(dlg_OpenBox("CONVERSATION", "EDGE_COMMA", nullptr));
-    EXPECT_EQ(comma[25].y, 30);
+    ASSERT_EQ(comma.size(), 49u);
+    EXPECT_EQ(comma[4].y, 34);
+    EXPECT_EQ(comma[4].x, 60);
+    EXPECT_EQ(comma[47].y, 34);
+    // A page that begins at a space (the one the last page stopped at) begins at the word after it.
+    TextBox* next = dlg_OpenBox("CONVERSATION", "TWO_WORDS", nullptr);
+    next->pageStart = 16 * 4;
+    std::vector<Glyph> page = LayOut(next);
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_EQ(page[0].x, 60);
 
     dlg_Init();
     TextBox* label = dlg_OpenBox("NAME", "LONG_LABEL", nullptr);
@@ -267,7 +278,7 @@ TEST_F(TextBoxTest, LayoutEdgesDotsLabelsMarkersAndTheIndent)
     EXPECT_STREQ(gDlg.followUp[1], "KEY_NO");
     TextBox* choice = ask->choiceBox;
     EXPECT_EQ(choice->parent, ask);
-    EXPECT_EQ(choice->x, 28 - 96 + 272);
+    EXPECT_EQ(choice->x, 28 - 96 + 510);
     LayOut(choice);
     EXPECT_EQ(choice->choiceMarkerCount, 2);
     EXPECT_EQ(choice->choiceMarkerX[0], -8);
@@ -281,13 +292,13 @@ TEST_F(TextBoxTest, LayoutEdgesDotsLabelsMarkersAndTheIndent)
     ASSERT_NE(tall, nullptr);
     dlg_SetBoxText(tall, "INDENTED");
     std::vector<Glyph> g = LayOut(tall);
-    ASSERT_GE(g.size(), 44u);
-    EXPECT_EQ(g[0].x, 112 + 12 + 54);   // two words to an indented line of 138 pixels
-    EXPECT_EQ(g[8].x, 112 + 12 + 54);
-    EXPECT_EQ(g[24].y, g[0].y + 3 * 19);
-    EXPECT_EQ(g[32].x, 112 + 12);   // the fifth line starts at the margin and holds three
-    EXPECT_EQ(g[32].y, g[0].y + 4 * 19);
-    EXPECT_EQ(g[43].y, g[32].y);
+    ASSERT_GE(g.size(), 104u);
+    EXPECT_EQ(g[0].x, 112 + 32 + 54);   // five words to an indented line of 306 pixels
+    EXPECT_EQ(g[20].x, 112 + 32 + 54);
+    EXPECT_EQ(g[60].y, g[0].y + 3 * 19);
+    EXPECT_EQ(g[80].x, 112 + 32);   // the fifth line starts at the margin and holds six
+    EXPECT_EQ(g[80].y, g[0].y + 4 * 19);
+    EXPECT_EQ(g[103].y, g[80].y);
 }
 
 TEST_F(TextBoxTest, TheUpdateDrawsTheTypedGlyphsInTheirColoursOnBucket25)
@@ -303,12 +314,12 @@ TEST_F(TextBoxTest, TheUpdateDrawsTheTypedGlyphsInTheirColoursOnBucket25)
     }
     ASSERT_EQ(glyphs.size(), 6u);
     EXPECT_GE(modes, 1);
-    // Pushed in order, so read back last first: "AA" at 40, 51; "[AA]" in gold 16 + 5 pixels after
+    // Pushed in order, so read back last first: "AA" at 60, 71; "[AA]" in gold 16 + 5 pixels after
     // the last glyph's start (the marks take no room); the space after it resets the colour.
     const char* want[6] = {
-        "rgb=128,128,128 xy=(40,371) uv=(0,0) clut=0 wh=11x16",  "rgb=128,128,128 xy=(51,371) uv=(0,0) clut=0 wh=11x16",
-        "rgb=128,104,48 xy=(72,371) uv=(0,0) clut=0 wh=11x16",   "rgb=128,104,48 xy=(83,371) uv=(0,0) clut=0 wh=11x16",
-        "rgb=128,128,128 xy=(104,371) uv=(0,0) clut=0 wh=11x16", "rgb=128,128,128 xy=(115,371) uv=(0,0) clut=0 wh=11x16"
+        "rgb=128,128,128 xy=(60,375) uv=(0,0) clut=0 wh=11x16",  "rgb=128,128,128 xy=(71,375) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,104,48 xy=(92,375) uv=(0,0) clut=0 wh=11x16",   "rgb=128,104,48 xy=(103,375) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,128,128 xy=(124,375) uv=(0,0) clut=0 wh=11x16", "rgb=128,128,128 xy=(135,375) uv=(0,0) clut=0 wh=11x16"
     };
     for (int i = 0; i < 6; i++)
         EXPECT_NE(glyphs[size_t(5 - i)].find(want[i]), std::string::npos) << glyphs[size_t(5 - i)];
@@ -344,12 +355,12 @@ TEST_F(TextBoxTest, UpdateSlidesTypesAndPages)
     Frames(1, in_ACTION << 16);
     EXPECT_EQ(b->typedEnd, 192 + 16);
     EXPECT_EQ(b->flags & tbf_FAST, 0);
-    Frames(60);
+    Frames(170);
     EXPECT_EQ(b->flags & (tbf_PAGESTOP | tbf_PAGEWAIT), tbf_PAGESTOP | tbf_PAGEWAIT);
-    EXPECT_EQ(b->typedEnd, 16 * 49);   // stopped at the line feed
+    EXPECT_EQ(b->typedEnd, 16 * 179);   // stopped at the line feed
     Frames(1, in_ACTION);
     Frames(1, in_ACTION << 16);
-    EXPECT_EQ(b->pageStart, 16 * 50);   // the next page skips the line feed
+    EXPECT_EQ(b->pageStart, 16 * 180);   // the next page skips the line feed
     EXPECT_EQ(b->flags & tbf_PAGEWAIT, 0);
     Frames(10);
     EXPECT_NE(b->flags & tbf_ENDED, 0);
@@ -409,7 +420,7 @@ TEST_F(TextBoxTest, OwnerClosingNoSlideAndTheLoadSaveFreeze)
     Frames(1);
     EXPECT_EQ(help->flags & tbf_INUSE, 0);   // freed at once
 
-    TextBox* b = dlg_OpenBox("CONVERSATION", "TEN", &result_);
+    TextBox* b = dlg_OpenBox("CONVERSATION", "PAGE", &result_);
     Frames(2);
     gGameMode |= mode_LOADSAVE;
     ren_Init();
@@ -425,35 +436,39 @@ TEST_F(TextBoxTest, OwnerClosingNoSlideAndTheLoadSaveFreeze)
 TEST_F(TextBoxTest, FramesDrawTheEdgeCycleAndTheBackground)
 {
     ren_Init();
+    // Corners 40 x 32, top and bottom pieces 30 x 16, sides 16 x 24.
     u32 r = dlg_DrawFrame(nullptr, 100, 50, 4, 2, 26);
-    EXPECT_EQ(r & 0xFFFF, 50u + 16 + 2 * 16);
-    EXPECT_EQ(r >> 16, 100u + 16 + 4 * 16);
+    EXPECT_EQ(r & 0xFFFF, 50u + 32 + 2 * 24);
+    EXPECT_EQ(r >> 16, 100u + 40 + 4 * 30);
     std::vector<std::string> lines = pkd_DecodeBuckets();
     int sprites = 0;
     for (const std::string& l : lines) sprites += l.find("26 SPRITE code=0x65") == 0;
     EXPECT_EQ(sprites, 2 + 4 + 2 * 2 + 2 + 4);
     ASSERT_FALSE(lines.empty());
+    // The background ends on the border lines, which run through the middle of the edge pieces:
+    // 100 + 8 .. 300 - 8 across, 50 + 8 .. 162 - 8 down.
     EXPECT_NE(lines[1].find("27 RECT code=0x62"), std::string::npos);
-    EXPECT_NE(lines[1].find("xy=(108,58) wh=" + std::to_string(64 - 8 + 16 + 32) + "x" + std::to_string(16 + 32 + 16)),
+    EXPECT_NE(lines[1].find("xy=(108,58) wh=" + std::to_string(4 * 30 - 8 + 40 + 32) + "x" +
+                            std::to_string(32 + 2 * 24 + 16)),
               std::string::npos);
     // The bottom row goes on with the cycle: four top pieces 1 2 3 1, then bottom 9 10 8 9
-    // (pieces DIALOG10, 11, 09, 10 at u 144, 160, 128, 144).
+    // (pieces DIALOG10, 11, 09, 10 at u 120, 150, 90, 120), 16 above the bottom corners' foot.
     auto at = [&](int x, int y) {
         for (const std::string& l : lines)
             if (l.find("xy=(" + std::to_string(x) + "," + std::to_string(y) + ")") != std::string::npos) return l;
         return std::string();
     };
-    EXPECT_NE(at(116, 98).find("uv=(144,128)"), std::string::npos);
-    EXPECT_NE(at(132, 98).find("uv=(160,128)"), std::string::npos);
-    EXPECT_NE(at(148, 98).find("uv=(128,128)"), std::string::npos);
-    EXPECT_NE(at(164, 98).find("uv=(144,128)"), std::string::npos);
+    EXPECT_NE(at(140, 146).find("uv=(120,128)"), std::string::npos);
+    EXPECT_NE(at(170, 146).find("uv=(150,128)"), std::string::npos);
+    EXPECT_NE(at(200, 146).find("uv=(90,128)"), std::string::npos);
+    EXPECT_NE(at(230, 146).find("uv=(120,128)"), std::string::npos);
     // A label box: its two side pieces cut to half and three quarters.
     ren_Init();
     r = dlg_DrawFrame(nullptr, 100, 50, 3, 0, 26);
-    EXPECT_EQ(r & 0xFFFF, 50u + 16 + 8);
+    EXPECT_EQ(r & 0xFFFF, 50u + 32 + 8);
     lines = pkd_DecodeBuckets();
-    EXPECT_NE(at(100, 66).find("wh=16x8"), std::string::npos);
-    EXPECT_NE(at(100 + 48 + 32 - 16, 66).find("wh=16x12"), std::string::npos);
+    EXPECT_NE(at(100, 82).find("wh=16x12"), std::string::npos);
+    EXPECT_NE(at(100 + 90 + 80 - 16, 82).find("wh=16x18"), std::string::npos);
 }
 
 TEST_F(TextBoxTest, QuickMessagesStackFadeAndGiveWay)
