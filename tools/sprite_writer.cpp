@@ -273,7 +273,7 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
     // piece in and half a top piece down, and reaches two side pieces and a corner past the top
     // edge and one and a half top pieces below the sides: so the corners are 40 x 32 (two and a half
     // side pieces wide, two top pieces high), the top and bottom pieces 30 x 16 and the sides
-    // 16 x 24, and the border runs through the middle of the side, top and bottom pieces.
+    // 16 x 30, and the border runs through the middle of the side, top and bottom pieces.
     for (int set = 0; set < 2; set++) {
         const u8 ink = set ? kOrange : kGold;
         const int v0 = 96 + 48 * set;
@@ -282,7 +282,7 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
         const struct {
             int k, u, v, w, h;
         } pieces[] = { { 0, 0, 0, 40, 32 },   { 1, 0, 32, 30, 16 },   { 2, 30, 32, 30, 16 },   { 3, 60, 32, 30, 16 },
-                       { 4, 40, 0, 40, 32 },  { 5, 160, 0, 16, 24 },  { 6, 176, 0, 16, 24 },   { 7, 80, 0, 40, 32 },
+                       { 4, 40, 0, 40, 32 },  { 5, 160, 0, 16, 30 },  { 6, 176, 0, 16, 30 },   { 7, 80, 0, 40, 32 },
                        { 8, 90, 32, 30, 16 }, { 9, 120, 32, 30, 16 }, { 10, 150, 32, 30, 16 }, { 11, 120, 0, 40, 32 } };
         for (const auto& pc : pieces) {
             const int x0 = pc.u, y0 = v0 + pc.v;
@@ -292,7 +292,7 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
             case 7: across(x0 + 7, y0 + 23, 33), down(x0 + 7, y0, 25); break;      // bottom left
             case 11: across(x0, y0 + 23, 33), down(x0 + 31, y0, 25); break;        // bottom right
             case 5:
-            case 6: down(x0 + 7, y0, 24); break;   // left and right sides
+            case 6: down(x0 + 7, y0, 30); break;   // left and right sides
             default:
                 across(x0, y0 + 7, 30);
                 if (pc.k == 2 || pc.k == 9) p.Fill(x0 + 13, y0 + 5, 4, 6, ink);

@@ -23,6 +23,7 @@
 #include "shell/mainloop.h"
 #include "shell/settings.h"
 #include "tests/support/key_events.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/temp_folder.h"
 #include "tools/shell_writers.h"
@@ -67,7 +68,17 @@ protected:
     }
     void Frames(int n)
     {
-        for (int i = 0; i < n && gQuitRequested != 1; i++) app_RunFrame();
+        for (int i = 0; i < n && gQuitRequested != 1; i++) RunFrame();
+    }
+    // One frame, the layout of the screen it shows checked once it is settled.
+    void RunFrame()
+    {
+        app_RunFrame();
+        tst_CheckLayout(gGameMode & mode_KEYCONFIG ? "key configuration"
+                        : gGameMode & mode_OPTIONS ? "options"
+                        : gPauseWord & 1           ? "pause list"
+                                                   : "play",
+                        layout_);
     }
     // Frames until `done` holds (at most a few thousand); false when it never did.
     template <typename Done>
@@ -75,7 +86,7 @@ protected:
     {
         for (int i = 0; i < 3000 && gQuitRequested != 1; i++) {
             if (done()) return true;
-            app_RunFrame();
+            RunFrame();
         }
         return done();
     }
@@ -99,6 +110,7 @@ protected:
     }
 
     fs::path folder_;
+    std::vector<std::string> layout_;
 };
 
 TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChanges)
@@ -147,6 +159,7 @@ TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChang
     Tap(SDL_SCANCODE_RETURN);
     EXPECT_EQ(gGameMode & mode_OPTIONS, mode_OPTIONS);
     EXPECT_TRUE(FramesUntil([] { return gOptPanel.slide == OPT_SLIDE_OPEN; })) << "the panel slides in";
+    EXPECT_EQ(gPauseWord & 1, 0u) << "the list closed: the game is not paused under the panel";
     Tap(SDL_SCANCODE_LEFT);
     const int effects = gEffectsVolume;
     // The mouse: a few moves switch the pointer on, a click left of the music slider's arrow (the
@@ -166,6 +179,9 @@ TEST_F(ScreensGameTest, ThePauseListOpensBothScreensAndTheSettingsKeepTheirChang
     app_EndGame();
     CoUninitialize();
     SDL_Quit();
+    std::string all;
+    for (const std::string& f : layout_) all += "\n  " + f;
+    EXPECT_TRUE(layout_.empty()) << "what the player sees does not read cleanly:" << all;
     EXPECT_EQ(effects, 114) << "9 x 127 / 10 reached the sound layer";
     EXPECT_EQ(music, 76) << "6 x 127 / 10";
     EXPECT_EQ(gSettings.effectsVolume, 114u);

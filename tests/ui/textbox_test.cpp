@@ -136,11 +136,11 @@ TEST_F(TextBoxTest, BoxesArePlacedByStyleScreenAndCutSceneBars)
     dlg_Init();
     TextBox* b = dlg_OpenBox("CONVERSATION", "TALK", nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->height, 80);   // two side rows of 24 and the corner of 32
+    EXPECT_EQ(b->height, 92);   // two side rows of 30 and the corner of 32
     EXPECT_EQ(b->visibleLines, 4);
     EXPECT_EQ(b->innerWidth, 17 * 30);
     EXPECT_EQ(b->leftMargin, 32);   // 80 % of the corner's 40
-    EXPECT_EQ(b->topMargin, 14);    // (32 - 4 x 19 + 80 + 1) x 40 / 100
+    EXPECT_EQ(b->topMargin, 19);    // (32 - 4 x 19 + 92 + 1) x 40 / 100
     EXPECT_EQ(b->flags, tbf_INUSE | tbf_WORDSTART | tbf_BLOCKING);
     EXPECT_EQ(gDlg.blockingCount, 1);
 }
@@ -223,11 +223,11 @@ TEST_F(TextBoxTest, LayoutFillsAPageAndStopsWhereTheNextOneBegins)
     ASSERT_EQ(g.size(), 144u);
     // Nine words a line: 54 pixels from word to word, from the box's left margin.
     EXPECT_EQ(g[0].x, 60);
-    EXPECT_EQ(g[0].y, 15);
+    EXPECT_EQ(g[0].y, 20);
     EXPECT_EQ(g[4].x, 60 + 54);
     EXPECT_EQ(g[32].x, 60 + 432);
     EXPECT_EQ(g[36].x, 60);
-    EXPECT_EQ(g[36].y, 34);
+    EXPECT_EQ(g[36].y, 39);
     EXPECT_EQ(b->flags & (tbf_ENDED | tbf_PAGEWAIT), tbf_ENDED);   // an exact page ends the text
 
     TextBox* more = dlg_OpenBox("CONVERSATION", "PAGE_AND_MORE", nullptr);
@@ -245,16 +245,16 @@ TEST_F(TextBoxTest, LayoutEdgesDotsLabelsMarkersAndTheIndent)
 {
     std::vector<Glyph> dot = LayOut(dlg_OpenBox("CONVERSATION", "EDGE_DOT", nullptr));
     ASSERT_EQ(dot.size(), 48u);
-    EXPECT_EQ(dot[46].y, 15);   // the '.' stays on its line with 15 pixels left
+    EXPECT_EQ(dot[46].y, 20);   // the '.' stays on its line with 15 pixels left
     EXPECT_EQ(dot[46].x, 60 + 499);
-    EXPECT_EQ(dot[47].y, 34);
+    EXPECT_EQ(dot[47].y, 39);
     EXPECT_EQ(dot[47].x, 60);   // the space at the break is dropped
     // A ',' would be pushed to the next line there: the whole word goes, never cut in two.
     std::vector<Glyph> comma = LayOut(dlg_OpenBox("CONVERSATION", "EDGE_COMMA", nullptr));
     ASSERT_EQ(comma.size(), 49u);
-    EXPECT_EQ(comma[4].y, 34);
+    EXPECT_EQ(comma[4].y, 39);
     EXPECT_EQ(comma[4].x, 60);
-    EXPECT_EQ(comma[47].y, 34);
+    EXPECT_EQ(comma[47].y, 39);
     // A page that begins at a space (the one the last page stopped at) begins at the word after it.
     TextBox* next = dlg_OpenBox("CONVERSATION", "TWO_WORDS", nullptr);
     next->pageStart = 16 * 4;
@@ -317,9 +317,9 @@ TEST_F(TextBoxTest, TheUpdateDrawsTheTypedGlyphsInTheirColoursOnBucket25)
     // Pushed in order, so read back last first: "AA" at 60, 71; "[AA]" in gold 16 + 5 pixels after
     // the last glyph's start (the marks take no room); the space after it resets the colour.
     const char* want[6] = {
-        "rgb=128,128,128 xy=(60,375) uv=(0,0) clut=0 wh=11x16",  "rgb=128,128,128 xy=(71,375) uv=(0,0) clut=0 wh=11x16",
-        "rgb=128,104,48 xy=(92,375) uv=(0,0) clut=0 wh=11x16",   "rgb=128,104,48 xy=(103,375) uv=(0,0) clut=0 wh=11x16",
-        "rgb=128,128,128 xy=(124,375) uv=(0,0) clut=0 wh=11x16", "rgb=128,128,128 xy=(135,375) uv=(0,0) clut=0 wh=11x16"
+        "rgb=128,128,128 xy=(60,380) uv=(0,0) clut=0 wh=11x16",  "rgb=128,128,128 xy=(71,380) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,104,48 xy=(92,380) uv=(0,0) clut=0 wh=11x16",   "rgb=128,104,48 xy=(103,380) uv=(0,0) clut=0 wh=11x16",
+        "rgb=128,128,128 xy=(124,380) uv=(0,0) clut=0 wh=11x16", "rgb=128,128,128 xy=(135,380) uv=(0,0) clut=0 wh=11x16"
     };
     for (int i = 0; i < 6; i++)
         EXPECT_NE(glyphs[size_t(5 - i)].find(want[i]), std::string::npos) << glyphs[size_t(5 - i)];
@@ -436,9 +436,9 @@ TEST_F(TextBoxTest, OwnerClosingNoSlideAndTheLoadSaveFreeze)
 TEST_F(TextBoxTest, FramesDrawTheEdgeCycleAndTheBackground)
 {
     ren_Init();
-    // Corners 40 x 32, top and bottom pieces 30 x 16, sides 16 x 24.
+    // Corners 40 x 32, top and bottom pieces 30 x 16, sides 16 x 30.
     u32 r = dlg_DrawFrame(nullptr, 100, 50, 4, 2, 26);
-    EXPECT_EQ(r & 0xFFFF, 50u + 32 + 2 * 24);
+    EXPECT_EQ(r & 0xFFFF, 50u + 32 + 2 * 30);
     EXPECT_EQ(r >> 16, 100u + 40 + 4 * 30);
     std::vector<std::string> lines = pkd_DecodeBuckets();
     int sprites = 0;
@@ -446,10 +446,10 @@ TEST_F(TextBoxTest, FramesDrawTheEdgeCycleAndTheBackground)
     EXPECT_EQ(sprites, 2 + 4 + 2 * 2 + 2 + 4);
     ASSERT_FALSE(lines.empty());
     // The background ends on the border lines, which run through the middle of the edge pieces:
-    // 100 + 8 .. 300 - 8 across, 50 + 8 .. 162 - 8 down.
+    // 100 + 8 .. 300 - 8 across, 50 + 8 .. 174 - 8 down.
     EXPECT_NE(lines[1].find("27 RECT code=0x62"), std::string::npos);
     EXPECT_NE(lines[1].find("xy=(108,58) wh=" + std::to_string(4 * 30 - 8 + 40 + 32) + "x" +
-                            std::to_string(32 + 2 * 24 + 16)),
+                            std::to_string(32 + 2 * 30 + 16)),
               std::string::npos);
     // The bottom row goes on with the cycle: four top pieces 1 2 3 1, then bottom 9 10 8 9
     // (pieces DIALOG10, 11, 09, 10 at u 120, 150, 90, 120), 16 above the bottom corners' foot.
@@ -458,17 +458,17 @@ TEST_F(TextBoxTest, FramesDrawTheEdgeCycleAndTheBackground)
             if (l.find("xy=(" + std::to_string(x) + "," + std::to_string(y) + ")") != std::string::npos) return l;
         return std::string();
     };
-    EXPECT_NE(at(140, 146).find("uv=(120,128)"), std::string::npos);
-    EXPECT_NE(at(170, 146).find("uv=(150,128)"), std::string::npos);
-    EXPECT_NE(at(200, 146).find("uv=(90,128)"), std::string::npos);
-    EXPECT_NE(at(230, 146).find("uv=(120,128)"), std::string::npos);
+    EXPECT_NE(at(140, 158).find("uv=(120,128)"), std::string::npos);
+    EXPECT_NE(at(170, 158).find("uv=(150,128)"), std::string::npos);
+    EXPECT_NE(at(200, 158).find("uv=(90,128)"), std::string::npos);
+    EXPECT_NE(at(230, 158).find("uv=(120,128)"), std::string::npos);
     // A label box: its two side pieces cut to half and three quarters.
     ren_Init();
     r = dlg_DrawFrame(nullptr, 100, 50, 3, 0, 26);
     EXPECT_EQ(r & 0xFFFF, 50u + 32 + 8);
     lines = pkd_DecodeBuckets();
-    EXPECT_NE(at(100, 82).find("wh=16x12"), std::string::npos);
-    EXPECT_NE(at(100 + 90 + 80 - 16, 82).find("wh=16x18"), std::string::npos);
+    EXPECT_NE(at(100, 82).find("wh=16x15"), std::string::npos);
+    EXPECT_NE(at(100 + 90 + 80 - 16, 82).find("wh=16x23"), std::string::npos);
 }
 
 TEST_F(TextBoxTest, QuickMessagesStackFadeAndGiveWay)
