@@ -86,6 +86,35 @@ void AddPanel(Packer& pk, std::vector<SpriteDesc>& out, const char* format, int 
     }
 }
 
+// The load/save menu's sixteen background tiles: a top row of `top` pixels, two middle rows of
+// one slot row's height `row`, each with the separator along its top edge, and a bottom row; the
+// band above them is two top rows high.
+void AddSlotTiles(Packer& pk, std::vector<SpriteDesc>& out, int w, int top, int row, u8 base, u8 shade, u8 edge)
+{
+    const int heights[4] = { top, row, row, top };
+    Sprite regions[4][3];
+    for (int r = 0; r < 4; r++)
+        for (int col = 0; col < 3; col++) {
+            const int h = heights[r];
+            Sprite s = pk.Place(w, h);
+            pk.FillIn(s, 0, 0, w, h, base);
+            for (int yy = 0; yy < h; yy++)
+                for (int xx = 0; xx < w; xx++)
+                    if ((xx * 7 + yy * 13 + r * 5) % 23 == 0) pk.FillIn(s, xx, yy, 1, 1, shade);
+            if (r == 0) pk.FillIn(s, 0, 0, w, h / 4, edge);
+            if (r == 3) pk.FillIn(s, 0, h - h / 4, w, h / 4, edge);
+            if (r == 1 || r == 2) pk.FillIn(s, 0, 0, w, 1, shade);
+            if (col == 0) pk.FillIn(s, 0, 0, w / 20 + 1, h, edge);
+            if (col == 2) pk.FillIn(s, w - w / 20 - 1, 0, w / 20 + 1, h, edge);
+            regions[r][col] = s;
+        }
+    char name[24];
+    for (int k = 0; k < 16; k++) {
+        std::snprintf(name, sizeof name, "LSM_%d", k + 1);
+        out.push_back({ name, regions[k / 4][k % 4 == 0 ? 0 : k % 4 == 3 ? 2 : 1] });
+    }
+}
+
 // A square icon: a frame of `ink` around `fill`.
 Sprite AddBox(Packer& pk, int size, u8 fill, u8 ink)
 {
@@ -171,14 +200,17 @@ TplDesc scw_SampleLsmSet(bool high)
     SetPalette(d);
     Packer pk{ &d };
     std::vector<SpriteDesc> tiles, icons;
-    AddPanel(pk, tiles, "LSM_%d", 80 * s, 16 * s, kStoneDark, kStone, kNight);
+    // Slot rows are 55 / 1000 of the width apart, the first centred at 165 / 1000: the separators
+    // fall half way between rows (17 and 35 pixels at 320 and 640 wide).
+    AddSlotTiles(pk, tiles, 80 * s, high ? 29 : 15, high ? 35 : 17, kStoneDark, kStone, kNight);
     const struct {
         const char* name;
         u8 colour;
     } operations[] = {
         { "LSM_ICON_LOAD", kGreen }, { "LSM_ICON_SAVE", kBlue }, { "LSM_ICON_DELETE", kRed }, { "LSM_ICON_EXIT", kGrey }
     };
-    for (const auto& op : operations) icons.push_back({ op.name, AddBox(pk, 20 * s, op.colour, kGold) });
+    // Small enough to stand right of their labels, which end at the icons' left.
+    for (const auto& op : operations) icons.push_back({ op.name, AddBox(pk, 10 * s, op.colour, kGold) });
     Sprite book = AddBox(pk, 12 * s, kBrown, kBlack);
     pk.FillIn(book, 3 * s, 0, 2 * s, 12 * s, kGold);
     icons.push_back({ "LSM_BOOK_CLOSED", book });

@@ -92,7 +92,7 @@ DlgEntries dlgw_SampleGlobals(const std::string& language)
         { "QUEST_NO_JOB", u"No tasks yet." },
         { "LSM_LOAD", u"Load" },
         { "LSM_SAVE", u"Save" },
-        { "LSM_DELETE", u"Delete" },
+        { "LSM_DELETE", u"Erase" },
         { "LSM_EXIT", u"Back" },
         { "LSM_YES", u"Yes" },
         { "LSM_NO", u"No" },

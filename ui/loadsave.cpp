@@ -42,19 +42,14 @@ constexpr u32 LSM_RIGHT_BUTTON = 0x5000;
 LsmState gLsm;
 SaveSlotInfo gLsmSlots[SAVE_SLOTS];
 u32 gLsmThumbRefs[SAVE_SLOTS];
+// The labels end where their icons begin, inside the highlight box of their item.
 MenuItem gLsmItems[] = {
-    { .key = "LSM_LOAD", .kind = 0, .flags = mif_CENTRE | mif_HIGHLIGHT, .value = 0, .min = 0, .max = 0, .unused = 0 },
-    { .key = "LSM_SAVE", .kind = 0, .flags = mif_CENTRE | mif_HIGHLIGHT, .value = 0, .min = 0, .max = 0, .unused = 0 },
-    { .key = "LSM_DELETE",
-      .kind = 0,
-      .flags = mif_CENTRE | mif_HIGHLIGHT,
-      .value = 0,
-      .min = 0,
-      .max = 0,
-      .unused = 0 },
+    { .key = "LSM_LOAD", .kind = 0, .flags = mif_RIGHT | mif_HIGHLIGHT, .value = 0, .min = 0, .max = 0, .unused = 0 },
+    { .key = "LSM_SAVE", .kind = 0, .flags = mif_RIGHT | mif_HIGHLIGHT, .value = 0, .min = 0, .max = 0, .unused = 0 },
+    { .key = "LSM_DELETE", .kind = 0, .flags = mif_RIGHT | mif_HIGHLIGHT, .value = 0, .min = 0, .max = 0, .unused = 0 },
     { .key = "LSM_EXIT",
       .kind = 0,
-      .flags = mif_CENTRE | mif_HIGHLIGHT | mif_CLOSES,
+      .flags = mif_RIGHT | mif_HIGHLIGHT | mif_CLOSES,
       .value = 0,
       .min = 0,
       .max = 0,
