@@ -39,8 +39,10 @@ struct Piece {
 
 struct Frame {
     std::vector<Glyph> glyphs;
-    std::vector<Box> panels;     // dark semi-transparent rectangles
-    std::vector<Piece> pieces;   // text-box frame pieces
+    std::vector<Box> panels;      // dark semi-transparent rectangles
+    std::vector<Piece> pieces;    // text-box frame pieces
+    std::vector<Piece> sprites;   // every other sprite (kind unused)
+    int dimmed = -1;              // the nearest bucket of a dark rectangle over the whole screen
 };
 
 bool Field(const std::string& line, const char* key, int* a, int* b, char sep)
@@ -93,6 +95,9 @@ Frame ReadFrame()
             // The dark panels behind boxes and lists (not the highlights and flashes).
             if (line.find("code=0x62") != std::string::npos && r <= 64 && g <= 64 && bl <= 64 && w >= 64 && h >= 24)
                 f.panels.push_back({ x, y, w, h });
+            if (line.find("code=0x62") != std::string::npos && r <= 64 && g <= 64 && bl <= 64 && x <= 0 && y <= 0 &&
+                x + w >= int(gScreenWidth) && y + h >= int(gScreenHeight))
+                f.dimmed = f.dimmed < 0 ? bucket : std::min(f.dimmed, bucket);
             continue;
         }
         if (std::strcmp(name, "SPRITE") != 0 || !Field(line, "uv=(", &u, &v, ',')) continue;
@@ -102,6 +107,8 @@ Frame ReadFrame()
             f.glyphs.push_back({ { x, y, w, h }, bucket, char16_t(gAsianFont.cache[cell][0]) });
         } else if (int k = FramePiece(u, v, w, h); k >= 0) {
             f.pieces.push_back({ { x, y, w, h }, bucket, k });
+        } else {
+            f.sprites.push_back({ { x, y, w, h }, bucket, -1 });
         }
     }
     for (const Box& t : tails)
@@ -168,6 +175,28 @@ void Overprints(const Frame& f, std::vector<std::string>& faults)
                           Utf8(tb).c_str());
             faults.push_back(Buf);
             return;
+        }
+}
+
+// A sprite drawn after a glyph (a nearer bucket) that covers part of it hides it; text that a
+// dark veil over the whole screen dims (under a question box) is meant to lie behind.
+void HiddenText(const Frame& f, std::vector<std::string>& faults)
+{
+    for (const auto& run : Runs(f.glyphs))
+        for (const Glyph& g : run) {
+            if (f.dimmed >= 0 && g.bucket > f.dimmed) continue;
+            const Piece* over = nullptr;
+            for (const Piece& s : f.sprites) {
+                const int ox = std::min(g.at.right(), s.at.right()) - std::max(g.at.x, s.at.x);
+                const int oy = std::min(g.at.bottom(), s.at.bottom()) - std::max(g.at.y, s.at.y);
+                if (s.bucket < g.bucket && ox > 2 && oy > 4) over = &s;
+            }
+            if (!over) continue;
+            std::snprintf(Buf, sizeof Buf, "text hidden by a sprite (%d,%d %dx%d, bucket %d) at (%d,%d): \"%s\"",
+                          over->at.x, over->at.y, over->at.w, over->at.h, over->bucket, g.at.x, g.at.y,
+                          Utf8(Text(run)).c_str());
+            faults.push_back(Buf);
+            break;
         }
 }
 
@@ -319,6 +348,7 @@ std::vector<std::string> tst_LayoutFaults()
     const Frame f = ReadFrame();
     std::vector<std::string> faults;
     Overprints(f, faults);
+    HiddenText(f, faults);
     TextInPanels(f, faults);
     PanelsInFrames(f, faults);
     PanelsOnScreen(f, faults);
