@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override
     {
+        std::string all;
+        for (const std::string& f : gPlayerLog.layout) all += "\n  " + f;
+        EXPECT_TRUE(gPlayerLog.layout.empty()) << "what the player sees does not read cleanly:" << all;
         if (started_) {
             app_EndGame();
             CoUninitialize();

@@ -92,9 +92,11 @@ Frame ReadFrame()
         }
         if (!Field(line, "xy=(", &x, &y, ',') || !Field(line, "wh=", &w, &h, 'x')) continue;
         if (std::strcmp(name, "RECT") == 0) {
-            // The dark panels behind boxes and lists (not the highlights and flashes).
-            if (line.find("code=0x62") != std::string::npos && r <= 64 && g <= 64 && bl <= 64 && w >= 64 && h >= 24)
-                f.panels.push_back({ x, y, w, h });
+            // The see-through grey or black panels behind boxes, lists and notices (not the highlights,
+            // the flashes, nor the letterbox bars across the whole width).
+            const bool semiGrey = line.find("code=0x62") != std::string::npos && r == g && g == bl && r <= 128;
+            const bool bar = x <= 0 && x + w >= int(gScreenWidth) && h < int(gScreenHeight);
+            if (semiGrey && !bar && w >= 64 && h >= 24) f.panels.push_back({ x, y, w, h });
             if (line.find("code=0x62") != std::string::npos && r <= 64 && g <= 64 && bl <= 64 && x <= 0 && y <= 0 &&
                 x + w >= int(gScreenWidth) && y + h >= int(gScreenHeight))
                 f.dimmed = f.dimmed < 0 ? bucket : std::min(f.dimmed, bucket);

@@ -9,6 +9,7 @@
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
+#include "tests/support/layout_check.h"
 #include "ui/textbox.h"
 #include "world/ai.h"
 #include "world/camera.h"
@@ -124,6 +125,10 @@ void tst_PlayerFrame(u32 held)
     gPlayerLog.frames++;
     NoteMap();
     NoteHint();
+    tst_CheckLayout(gTutorialKey                      ? "hint"
+                    : (gGameMode & mode_CONVERSATION) ? "conversation"
+                                                      : "play",
+                    gPlayerLog.layout);
 }
 
 bool tst_PlayerWaitFor(const std::function<bool()>& done, int frames)

@@ -16,6 +16,7 @@ struct PlayerLog {
     std::vector<std::string> boxes;     // every conversation and hint key shown, in order
     std::vector<std::string> missing;   // those of them the text files lack
     std::vector<int> maps;              // every map entered: region x 100 + map
+    std::vector<std::string> layout;    // what did not read cleanly on the screens it saw
     int frames = 0;
 };
 
