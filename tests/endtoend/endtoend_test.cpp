@@ -37,6 +37,7 @@
 #include "ui/hud.h"
 #include "ui/items.h"
 #include "ui/menu.h"
+#include "ui/options.h"
 #include "ui/questlog.h"
 #include "ui/quickslot.h"
 #include "ui/trader.h"
@@ -322,6 +323,40 @@ TEST_F(EndToEndTest, ThePauseKeyInPlayShowsThePauseListRows)
     };
     for (int row = 1; row < 5; row++) EXPECT_GT(ink(177 + 19 * row), 50) << "row " << row;
     EXPECT_EQ(ink(177 + 19 * 5), 0);
+}
+
+// The pause list's second row opens the options panel over the town, the menu key closes it; its
+// third row opens the key configuration, the menu key leaves it. Both screens run under the layout
+// check; their frames are left as endtoend_options.tga and endtoend_keyconfig.tga.
+TEST_F(EndToEndTest, TheOptionsAndTheKeyConfigurationOpenFromThePauseList)
+{
+    std::vector<u32> recording = Taps({ { 24, in_PAUSE },
+                                        { 4, in_DOWN },
+                                        { 4, in_ACTION },
+                                        { 30, in_INVENTORY },
+                                        { 30, in_PAUSE },
+                                        { 4, in_DOWN },
+                                        { 4, in_DOWN },
+                                        { 4, in_ACTION },
+                                        { 20, in_INVENTORY } },
+                                      10);
+    ASSERT_NO_FATAL_FAILURE(StartReplay(recording, false));
+    if (IsSkipped()) return;
+    int frame = 0, optionsAt = -1, keysAt = -1;
+    while (gQuitRequested != 1 && gRecState == rst_REPLAYING) {
+        RunFrameChecked(gGameMode & mode_KEYCONFIG ? "key configuration" : "options");
+        frame++;
+        if ((gGameMode & mode_OPTIONS) && gOptPanel.slide == OPT_SLIDE_OPEN) optionsAt = frame;
+        if (gGameMode & mode_KEYCONFIG) keysAt = frame;
+    }
+    app_EndGame();
+    CoUninitialize();
+    SDL_Quit();
+    ASSERT_GT(optionsAt, 0) << "the options panel did not open";
+    ASSERT_GT(keysAt, 0) << "the key configuration did not open";
+    // The screenshot of a frame is numbered from 0, one behind the frames run.
+    EXPECT_FALSE(MenuShot(folder_ / "home", optionsAt - 2, "endtoend_options.tga").empty());
+    EXPECT_FALSE(MenuShot(folder_ / "home", keysAt - 2, "endtoend_keyconfig.tga").empty());
 }
 
 // The mayor's conversation on the sample map: queued as the walk-in zone at the first entry point
