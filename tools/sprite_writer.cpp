@@ -187,7 +187,7 @@ u16 Texel16(const u8* rgb, bool opaque)
 // The in-game menu's page (texture 2): the panel's rails and slot rows, the three screen buttons,
 // the crystal icons, the level-up arrows, the trader's mark and the pixel dust's specks. Sized for a
 // 640-wide screen, where a grid cell is 32 pixels.
-void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
+void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites, bool high)
 {
     Canvas p{ &page };
     auto add = [&](const char* name, int u, int v, int w, int h) {
@@ -267,36 +267,43 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites)
     for (int f = 0; f < 4; f++)
         for (int k = 0; k < 5; k++) p.Put(192 + 8 * f + (k * 3 + f * 5) % 8, (k * 5 + f * 3 + 1) % 8, kWhite);
     // The attribute bar: as long as the menu's bar fields, the value right-aligned at its end.
-    p.Fill(0, 192, 144, 8, kGrey0 + 20), p.Fill(1, 193, 142, 6, kGrey0 + 4);
-    add("SKILLS_EMPTY", 0, 192, 144, 8);
+    const int bar = high ? 144 : 72;
+    p.Fill(0, 192, bar, 8, kGrey0 + 20), p.Fill(1, 193, bar - 2, 6, kGrey0 + 4);
+    add("SKILLS_EMPTY", 0, 192, bar, 8);
     // Text-box frames, set 0 gold and set 1 orange. A box's dark background starts half a side
     // piece in and half a top piece down, and reaches two side pieces and a corner past the top
     // edge and one and a half top pieces below the sides: so the corners are 40 x 32 (two and a half
     // side pieces wide, two top pieces high), the top and bottom pieces 30 x 16 and the sides
-    // 16 x 30, and the border runs through the middle of the side, top and bottom pieces.
+    // 16 x 30, and the border runs through the middle of the side, top and bottom pieces. The
+    // low-resolution set has them at half the size.
+    const int q = high ? 1 : 2, t = 2 / q, m = 8 / q - t / 2;
+    const int w0 = 40 / q, h0 = 32 / q, w1 = 30 / q, h1 = 16 / q, w5 = 16 / q, h5 = 30 / q;
+    const int right = w0 - m - t, bottom = h0 - m - t;   // the right and lower border in the corners
     for (int set = 0; set < 2; set++) {
         const u8 ink = set ? kOrange : kGold;
         const int v0 = 96 + 48 * set;
-        auto across = [&](int x, int y, int w) { p.Fill(x, y, w, 2, ink); };
-        auto down = [&](int x, int y, int h) { p.Fill(x, y, 2, h, ink); };
+        auto across = [&](int x, int y, int w) { p.Fill(x, y, w, t, ink); };
+        auto down = [&](int x, int y, int h) { p.Fill(x, y, t, h, ink); };
         const struct {
             int k, u, v, w, h;
-        } pieces[] = { { 0, 0, 0, 40, 32 },   { 1, 0, 32, 30, 16 },   { 2, 30, 32, 30, 16 },   { 3, 60, 32, 30, 16 },
-                       { 4, 40, 0, 40, 32 },  { 5, 160, 0, 16, 30 },  { 6, 176, 0, 16, 30 },   { 7, 80, 0, 40, 32 },
-                       { 8, 90, 32, 30, 16 }, { 9, 120, 32, 30, 16 }, { 10, 150, 32, 30, 16 }, { 11, 120, 0, 40, 32 } };
+        } pieces[] = { { 0, 0, 0, w0, h0 },   { 1, 0, 32, w1, h1 },   { 2, 30, 32, w1, h1 },   { 3, 60, 32, w1, h1 },
+                       { 4, 40, 0, w0, h0 },  { 5, 160, 0, w5, h5 },  { 6, 176, 0, w5, h5 },   { 7, 80, 0, w0, h0 },
+                       { 8, 90, 32, w1, h1 }, { 9, 120, 32, w1, h1 }, { 10, 150, 32, w1, h1 }, { 11, 120, 0, w0, h0 } };
         for (const auto& pc : pieces) {
             const int x0 = pc.u, y0 = v0 + pc.v;
             switch (pc.k) {
-            case 0: across(x0 + 7, y0 + 7, 33), down(x0 + 7, y0 + 7, 25); break;   // top left
-            case 4: across(x0, y0 + 7, 33), down(x0 + 31, y0 + 7, 25); break;      // top right
-            case 7: across(x0 + 7, y0 + 23, 33), down(x0 + 7, y0, 25); break;      // bottom left
-            case 11: across(x0, y0 + 23, 33), down(x0 + 31, y0, 25); break;        // bottom right
-            case 5:
-            case 6: down(x0 + 7, y0, 30); break;   // left and right sides
-            default:
-                across(x0, y0 + 7, 30);
-                if (pc.k == 2 || pc.k == 9) p.Fill(x0 + 13, y0 + 5, 4, 6, ink);
-                break;   // top and bottom edges
+            case 0: across(x0 + m, y0 + m, w0 - m), down(x0 + m, y0 + m, h0 - m); break;            // top left
+            case 4: across(x0, y0 + m, right + t), down(x0 + right, y0 + m, h0 - m); break;         // top right
+            case 7: across(x0 + m, y0 + bottom, w0 - m), down(x0 + m, y0, bottom + t); break;       // bottom left
+            case 11: across(x0, y0 + bottom, right + t), down(x0 + right, y0, bottom + t); break;   // bottom right
+            case 5: down(x0 + m, y0, h5); break;                                                    // left side
+            case 6: down(x0 + w5 - m - t, y0, h5); break;                                           // right side
+            default: {   // top and bottom edges
+                const int y = y0 + (pc.k >= 8 ? h1 - m - t : m);
+                across(x0, y, w1);
+                if (pc.k == 2 || pc.k == 9) p.Fill(x0 + w1 / 2 - 2 / q, y - 2 / q, 4 / q, 6 / q, ink);
+                break;
+            }
             }
             char name[16];
             std::snprintf(name, sizeof name, set ? "T_DIALOG%02d" : "DIALOG%02d", pc.k + 1);
@@ -607,7 +614,7 @@ TplDesc spw_SampleLevelSet(bool high)
     // The menu's pixel dust: four frames of scattered specks on the menu's page.
     AnimSetDesc dust{ "PIXELDUST", { { "PIXELDUST", 0, 4, 0 } }, {} };
     for (int f = 0; f < 4; f++) dust.frames.push_back(spw_Frame(2, u8(192 + 8 * f), 0, 8, 8, 2));
-    DrawMenuPage(d.pages8[2], sprites);
+    DrawMenuPage(d.pages8[2], sprites, high);
     // The options panel's slider on page 1: two end caps, the bar piece and the arrow above it.
     p1.Fill(0, 224, 8, 16, kGold), p1.Fill(2, 226, 4, 12, kBrown);
     add("OPTIONSLIDER_LINKS", 1, 0, 224, 8, 16);

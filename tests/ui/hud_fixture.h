@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        set_ = spw_SampleLevelSet(false);
+        set_ = spw_SampleLevelSet(true);   // the 640 x 480 screen's set
         ASSERT_TRUE(uit_LoadTail(set_.tail));
         FILE* t = uit_TempFile(dlgw_Build({ { "OPT_PAUSE", u"AAAA" } }));
         dlg_LoadRegionText(t);

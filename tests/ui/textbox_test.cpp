@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        ASSERT_TRUE(uit_LoadTail(spw_SampleLevelSet(false).tail));
+        ASSERT_TRUE(uit_LoadTail(spw_SampleLevelSet(true).tail));
         FILE* t = uit_TempFile(dlgw_Build({
             { "JANEIN", u"#Yes #No" },
             { "NAME_MAYOR", u"Mayor Hobb" },
