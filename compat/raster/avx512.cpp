@@ -1,0 +1,426 @@
+// compat/raster/avx512.cpp — the AVX2 loops' two families on AVX-512's full registers, sixteen pixels
+// a group (built for AVX-512, run only when the processor has it). The lanes outside a row are masked
+// off: masked moves never touch the pixels of masked lanes, so no group needs a copy.
+#include "compat/raster/internal.h"
+
+#if RASTER_AVX2
+#if !defined(__AVX512F__) || !defined(__AVX512VL__) || !defined(__AVX512BW__) || !defined(__AVX512DQ__)
+#error "avx512.cpp is built with -mavx512f -mavx512vl -mavx512bw -mavx512dq"
+#endif
+#include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+static inline __m512i Div255x32(__m512i x)
+{
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+static inline __m512i Lerpx32(__m512i a, __m512i b, __m512i ia, __m512i fb)
+{
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, ia), _mm512_mullo_epi16(b, fb)), 8);
+}
+
+// The texel quads (top-left, bottom-left, top-right, bottom-right) of pixels k, k + 4, k + 8 and k + 12
+// as the four 128-bit lanes.
+static inline __m512i LoadQuads4(const u8* tex, const u32* at)
+{
+    __m512i q = _mm512_castsi128_si512(_mm_loadu_si128((const __m128i*)(tex + at[0])));
+    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[4])), 1);
+    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[8])), 2);
+    return _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[12])), 3);
+}
+
+// Sixteen texels at (U, V), as fetchAvx gives eight.
+template <int TEX>
+static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask, __m128i shift,
+                            __m512i& rbT, __m512i& agT)
+{
+    const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
+    __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
+    __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
+    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), yi), xi);
+    if (TEX == 1) {
+        __m512i t = _mm512_i32gather_epi32(at, (const int*)tex, 8);
+        rbT = _mm512_and_si512(t, lowMask);
+        agT = _mm512_srli_epi16(t, 8);
+        return;
+    }
+    // Byte offsets; 128-bit lane j of load k holds pixel 4j + k.
+    alignas(64) u32 idx[16];
+    _mm512_store_si512((__m512i*)idx, _mm512_slli_epi32(at, 3));
+    const u8* base = (const u8*)tex;
+    __m512i q0 = LoadQuads4(base, idx), q1 = LoadQuads4(base, idx + 1);
+    __m512i q2 = LoadQuads4(base, idx + 2), q3 = LoadQuads4(base, idx + 3);
+    __m512i lo01 = _mm512_unpacklo_epi32(q0, q1), hi01 = _mm512_unpackhi_epi32(q0, q1);
+    __m512i lo23 = _mm512_unpacklo_epi32(q2, q3), hi23 = _mm512_unpackhi_epi32(q2, q3);
+    __m512i t00 = _mm512_unpacklo_epi64(lo01, lo23), t10 = _mm512_unpackhi_epi64(lo01, lo23);
+    __m512i t01 = _mm512_unpacklo_epi64(hi01, hi23), t11 = _mm512_unpackhi_epi64(hi01, hi23);
+    const __m512i weight =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13, -128));
+    const __m512i w256 = _mm512_set1_epi32(0x01000100);
+    __m512i fx = _mm512_shuffle_epi8(U, weight), fy = _mm512_shuffle_epi8(V, weight);
+    __m512i ifx = _mm512_sub_epi16(w256, fx), ify = _mm512_sub_epi16(w256, fy);
+    __m512i topRb = Lerpx32(_mm512_and_si512(t00, lowMask), _mm512_and_si512(t01, lowMask), ifx, fx);
+    __m512i topAg = Lerpx32(_mm512_srli_epi16(t00, 8), _mm512_srli_epi16(t01, 8), ifx, fx);
+    __m512i botRb = Lerpx32(_mm512_and_si512(t10, lowMask), _mm512_and_si512(t11, lowMask), ifx, fx);
+    __m512i botAg = Lerpx32(_mm512_srli_epi16(t10, 8), _mm512_srli_epi16(t11, 8), ifx, fx);
+    rbT = Lerpx32(topRb, botRb, ify, fy);
+    agT = Lerpx32(topAg, botAg, ify, fy);
+}
+
+// A group's sixteen lanes of attributes.
+struct ZmmLanes {
+    __m512i r, g, b, a, u, v, z;
+};
+
+// A triangle's steps for the AVX-512 rows: across a lane, a pixel, 16 pixels, a row and two rows.
+struct ZmmSteps {
+    ZmmLanes ramp, d, d16, dy, dy2;
+    __m512i wMask, hMask;
+    __m128i shift;
+};
+
+static inline ZmmLanes ZmmSplat(u32 r, u32 g, u32 b, u32 a, u32 u, u32 v, u32 z)
+{
+    return ZmmLanes{ _mm512_set1_epi32((int)r), _mm512_set1_epi32((int)g), _mm512_set1_epi32((int)b),
+                     _mm512_set1_epi32((int)a), _mm512_set1_epi32((int)u), _mm512_set1_epi32((int)v),
+                     _mm512_set1_epi32((int)z) };
+}
+
+static inline ZmmLanes ZmmAdd(const ZmmLanes& p, const ZmmLanes& q)
+{
+    return ZmmLanes{ _mm512_add_epi32(p.r, q.r), _mm512_add_epi32(p.g, q.g), _mm512_add_epi32(p.b, q.b),
+                     _mm512_add_epi32(p.a, q.a), _mm512_add_epi32(p.u, q.u), _mm512_add_epi32(p.v, q.v),
+                     _mm512_add_epi32(p.z, q.z) };
+}
+
+// p + q in the lanes of m.
+static inline ZmmLanes ZmmMaskAdd(const ZmmLanes& p, __mmask16 m, const ZmmLanes& q)
+{
+    return ZmmLanes{ _mm512_mask_add_epi32(p.r, m, p.r, q.r), _mm512_mask_add_epi32(p.g, m, p.g, q.g),
+                     _mm512_mask_add_epi32(p.b, m, p.b, q.b), _mm512_mask_add_epi32(p.a, m, p.a, q.a),
+                     _mm512_mask_add_epi32(p.u, m, p.u, q.u), _mm512_mask_add_epi32(p.v, m, p.v, q.v),
+                     _mm512_mask_add_epi32(p.z, m, p.z, q.z) };
+}
+
+// p + X * q, lane by lane.
+static inline ZmmLanes ZmmMulAdd(const ZmmLanes& p, __m512i X, const ZmmLanes& q)
+{
+    return ZmmLanes{
+        _mm512_add_epi32(p.r, _mm512_mullo_epi32(X, q.r)), _mm512_add_epi32(p.g, _mm512_mullo_epi32(X, q.g)),
+        _mm512_add_epi32(p.b, _mm512_mullo_epi32(X, q.b)), _mm512_add_epi32(p.a, _mm512_mullo_epi32(X, q.a)),
+        _mm512_add_epi32(p.u, _mm512_mullo_epi32(X, q.u)), _mm512_add_epi32(p.v, _mm512_mullo_epi32(X, q.v)),
+        _mm512_add_epi32(p.z, _mm512_mullo_epi32(X, q.z))
+    };
+}
+
+static inline void ZmmPrepare(const Ctx& c, const TriWalk& t, ZmmSteps* k)
+{
+    const Attr &d = t.d, &dy = t.dy;
+    const u32 dz = (u32)d.z, dyz = (u32)dy.z;
+    k->d = ZmmSplat(d.r, d.g, d.b, d.a, d.u, d.v, dz);
+    k->d16 = ZmmSplat(16 * d.r, 16 * d.g, 16 * d.b, 16 * d.a, 16 * d.u, 16 * d.v, 16 * dz);
+    k->dy = ZmmSplat(dy.r, dy.g, dy.b, dy.a, dy.u, dy.v, dyz);
+    k->dy2 = ZmmSplat(2 * dy.r, 2 * dy.g, 2 * dy.b, 2 * dy.a, 2 * dy.u, 2 * dy.v, 2 * dyz);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    k->ramp = ZmmMulAdd(ZmmSplat(0, 0, 0, 0, 0, 0, 0), lane, k->d);
+    k->wMask = _mm512_set1_epi32(c.texWMask);
+    k->hMask = _mm512_set1_epi32(c.texHMask);
+    k->shift = _mm_cvtsi32_si128(c.texWShift);
+}
+
+// The rows of a triangle: a span starts from the row's attributes at x = 0 plus its first column times
+// the steps; two rows of at most 8 pixels each share one group (lanes 0..7 the first row, 8..15 the
+// second). K::group draws up to 16 pixels of a row, K::pair two such short rows.
+template <class K>
+static inline void ZmmRows(const Ctx& c, const ZmmSteps& k, const TriWalk& t)
+{
+    RowEdges e;
+    RowEdgesInit(&e, t);
+    const Attr& rb = t.rowBase;
+    ZmmLanes base = ZmmAdd(ZmmSplat(rb.r, rb.g, rb.b, rb.a, rb.u, rb.v, (u32)rb.z), k.ramp);
+    int y = t.yTop, xl = 0, xr = 0;
+    if (y < t.yBot) RowEdgesNext(&e, c, t, y, &xl, &xr);
+    while (y < t.yBot) {
+        int nl = 0, nr = 0;
+        const int more = y + 1 < t.yBot;
+        if (more) RowEdgesNext(&e, c, t, y + 1, &nl, &nr);
+        if (more && xr - xl <= 8 && nr - nl <= 8 && xl < xr && nl < nr) {
+            const __m512i X = _mm512_mask_set1_epi32(_mm512_set1_epi32(xl), 0xFF00, nl - 8);
+            K::Pair(c, k, y, xl, nl, ZmmMulAdd(ZmmMaskAdd(base, 0xFF00, k.dy), X, k.d),
+                    (__mmask8)((1u << (xr - xl)) - 1), (__mmask8)((1u << (nr - nl)) - 1));
+            y += 2;
+            base = ZmmAdd(base, k.dy2);
+            if (y < t.yBot) RowEdgesNext(&e, c, t, y, &xl, &xr);
+            continue;
+        }
+        if (xl < xr) {
+            ZmmLanes a = ZmmMulAdd(base, _mm512_set1_epi32(xl), k.d);
+            int x = xl, n = xr - xl;
+            for (; n > 16; n -= 16, x += 16) {
+                K::Group(c, k, y, x, a, 0xFFFF, 1);
+                a = ZmmAdd(a, k.d16);
+            }
+            K::Group(c, k, y, x, a, (__mmask16)((1u << n) - 1), n == 16);
+        }
+        y++;
+        base = ZmmAdd(base, k.dy);
+        xl = nl;
+        xr = nr;
+    }
+}
+
+// The blend pair on source and destination as blue/red and green/alpha lanes of 0..255.
+[[gnu::always_inline]] static inline void ZmmMix(int blend, __m512i rbS, __m512i agS, __m512i rbD, __m512i agD,
+                                                 __m512i& rb, __m512i& ag)
+{
+    const __m512i c255 = _mm512_set1_epi16(255);
+    if (blend == rbl_ONE_ZERO) {
+        rb = rbS;
+        ag = agS;
+    } else if (blend == rbl_SRCALPHA_INVSRCALPHA) {
+        const __m512i alpha =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
+        __m512i sa = _mm512_shuffle_epi8(agS, alpha);
+        __m512i isa = _mm512_sub_epi16(c255, sa);
+        rb = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(rbS, sa), _mm512_mullo_epi16(rbD, isa)));
+        ag = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(agS, sa), _mm512_mullo_epi16(agD, isa)));
+    } else if (blend == rbl_ONE_ONE) {
+        rb = _mm512_min_epu16(_mm512_add_epi16(rbS, rbD), c255);
+        ag = _mm512_min_epu16(_mm512_add_epi16(agS, agD), c255);
+    } else if (blend == rbl_ZERO_INVSRCCOLOR) {
+        rb = Div255x32(_mm512_mullo_epi16(rbD, _mm512_sub_epi16(c255, rbS)));
+        ag = Div255x32(_mm512_mullo_epi16(agD, _mm512_sub_epi16(c255, agS)));
+    } else {
+        rb = Div255x32(_mm512_mullo_epi16(rbD, rbS));
+        ag = Div255x32(_mm512_mullo_epi16(agD, agS));
+    }
+}
+
+// The plain 32-bit loops (see AvxK).
+template <int TEX, int BLEND>
+struct ZmmK {
+    // The colours of sixteen pixels over their destination `dpx` (unused when opaque).
+    static inline __m512i Colour(const ZmmSteps& k, const u32* tex, const ZmmLanes& p, __m512i dpx)
+    {
+        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
+        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
+        if (TEX) {
+            __m512i rbT, agT;
+            FetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            rbS = Div255x32(_mm512_mullo_epi16(rbT, rbS));
+            agS = Div255x32(_mm512_mullo_epi16(agT, agS));
+        }
+        if (BLEND == rbl_ONE_ZERO) return _mm512_or_si512(rbS, _mm512_slli_epi16(agS, 8));
+        if (BLEND == rbl_ONE_ONE) return _mm512_adds_epu8(_mm512_or_si512(rbS, _mm512_slli_epi16(agS, 8)), dpx);
+        __m512i rb, ag;
+        ZmmMix(BLEND, rbS, agS, _mm512_and_si512(dpx, _mm512_set1_epi32(0x00FF00FF)), _mm512_srli_epi16(dpx, 8), rb,
+               ag);
+        return _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+    }
+    // Up to sixteen pixels of row y from x, those of `keep` (all sixteen when `whole`).
+    static inline void Group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep,
+                             int whole)
+    {
+        u32* dst = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x;
+        __m512i dpx = _mm512_setzero_si512();
+        if (BLEND != rbl_ONE_ZERO) dpx = whole ? _mm512_loadu_si512(dst) : _mm512_maskz_loadu_epi32(keep, dst);
+        __m512i o = Colour(k, c.tex, p, dpx);
+        if (whole)
+            _mm512_storeu_si512(dst, o);
+        else
+            _mm512_mask_storeu_epi32(dst, keep, o);
+    }
+    // Two short rows: lanes 0..7 row y from x0 (those of keep0), lanes 8..15 row y + 1 from x1.
+    static inline void Pair(const Ctx& c, const ZmmSteps& k, int y, int x0, int x1, const ZmmLanes& p, __mmask8 keep0,
+                            __mmask8 keep1)
+    {
+        u32* dst0 = (u32*)(c.pixels + (ptrdiff_t)y * c.pitch) + x0;
+        u32* dst1 = (u32*)(c.pixels + (ptrdiff_t)(y + 1) * c.pitch) + x1;
+        __m512i dpx = _mm512_setzero_si512();
+        if (BLEND != rbl_ONE_ZERO)
+            dpx = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, dst0)),
+                                     _mm256_maskz_loadu_epi32(keep1, dst1), 1);
+        __m512i o = Colour(k, c.tex, p, dpx);
+        _mm256_mask_storeu_epi32(dst0, keep0, _mm512_castsi512_si256(o));
+        _mm256_mask_storeu_epi32(dst1, keep1, _mm512_extracti64x4_epi64(o, 1));
+    }
+};
+
+template <int TEX, int BLEND>
+[[gnu::flatten]] static void WalkAvx512(const Ctx& c, TriWalk& t)
+{
+    ZmmSteps k;
+    ZmmPrepare(c, t, &k);
+    ZmmRows<ZmmK<TEX, BLEND>>(c, k, t);
+}
+
+// Stage 0's choice for a lane: the modulated colour, the texture or the diffuse (Ctx::colorSel).
+static inline __m512i ZmmPick(int sel, __m512i mod, __m512i tex, __m512i diffuse)
+{
+    return sel == 0 ? mod : sel == 1 ? tex : diffuse;
+}
+
+// Sixteen 16-bit values of the lanes in m: eight at a0 and eight at a1, or sixteen from a0 (CONTIG).
+template <int CONTIG>
+static inline __m256i ZmmLoad16(const u16* a0, const u16* a1, __mmask16 m)
+{
+    if (CONTIG) return _mm256_maskz_loadu_epi16(m, a0);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16((__mmask8)m, a0)),
+                                   _mm_maskz_loadu_epi16((__mmask8)(m >> 8), a1), 1);
+}
+
+template <int CONTIG>
+static inline void ZmmStore16(u16* a0, u16* a1, __mmask16 m, __m256i v)
+{
+    if (CONTIG) {
+        _mm256_mask_storeu_epi16(a0, m, v);
+        return;
+    }
+    _mm_mask_storeu_epi16(a0, (__mmask8)m, _mm256_castsi256_si128(v));
+    _mm_mask_storeu_epi16(a1, (__mmask8)(m >> 8), _mm256_extracti128_si256(v, 1));
+}
+
+// The general loops (see AvxG): every group is two halves of eight lanes, each with its own row and
+// column; a group of sixteen on one row (CONTIG) moves its pixels and depths in one piece.
+template <int TEX, int HASZ, int FMT>
+struct ZmmG {
+    // Lanes 0..7 at row y0, column x0 (those of keep0); lanes 8..15 at row y1, column x1.
+    template <int CONTIG>
+    static inline void Halves(const Ctx& c, const ZmmSteps& k, int y0, int x0, int y1, int x1, const ZmmLanes& p,
+                              __mmask8 keep0, __mmask8 keep1)
+    {
+        u8* row0 = c.pixels + (ptrdiff_t)y0 * c.pitch;
+        u8* row1 = c.pixels + (ptrdiff_t)y1 * c.pitch;
+        u16* z0 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y0 * c.depthPitch) + x0 : nullptr;
+        u16* z1 = HASZ ? (u16*)(c.depth + (ptrdiff_t)y1 * c.depthPitch) + x1 : nullptr;
+        const __mmask16 keep = (__mmask16)(keep0 | (u32)keep1 << 8);
+        __mmask16 pass = keep;
+        __m512i zi = _mm512_setzero_si512();
+        if (HASZ) {
+            zi = _mm512_srli_epi32(p.z, 16);
+            if (c.zTest) {
+                pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>(z0, z1, keep)));
+                if (!pass) return;
+            }
+        }
+        const int blend = c.blend;
+        __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
+        __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
+        if (TEX) {
+            __m512i rbT, agT;
+            FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            if (c.keyTest)
+                pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
+            __m512i modRb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
+            __m512i modAg = Div255x32(_mm512_mullo_epi16(agT, agS));
+            rbS = ZmmPick(c.colorSel, modRb, rbT, rbS);
+            agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, ZmmPick(c.colorSel, modAg, agT, agS),
+                                          ZmmPick(c.alphaSel, modAg, agT, agS));
+        }
+        if (c.alphaTest)
+            pass =
+                _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agS, 16), _mm512_set1_epi32((int)c.alphaRef - 1));
+        // The destination as blue/red and green/alpha lanes; opaque pixels do not read it.
+        __m512i rbD = _mm512_setzero_si512(), agD = _mm512_setzero_si512();
+        if (blend != rbl_ONE_ZERO) {
+            if (FMT == rtg_XRGB8888) {
+                __m512i dpx =
+                    CONTIG
+                        ? _mm512_maskz_loadu_epi32(keep, (u32*)row0 + x0)
+                        : _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(keep0, (u32*)row0 + x0)),
+                                             _mm256_maskz_loadu_epi32(keep1, (u32*)row1 + x1), 1);
+                rbD = _mm512_and_si512(dpx, _mm512_set1_epi32(0x00FF00FF));
+                agD = _mm512_srli_epi16(dpx, 8);
+            } else {
+                __m512i dpx = _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, keep));
+                __m512i b5 = _mm512_and_si512(dpx, _mm512_set1_epi32(31));
+                __m512i g6 = _mm512_and_si512(_mm512_srli_epi32(dpx, 5), _mm512_set1_epi32(63));
+                __m512i r5 = _mm512_srli_epi32(dpx, 11);
+                __m512i b8 = _mm512_or_si512(_mm512_slli_epi32(b5, 3), _mm512_srli_epi32(b5, 2));
+                __m512i g8 = _mm512_or_si512(_mm512_slli_epi32(g6, 2), _mm512_srli_epi32(g6, 4));
+                __m512i r8 = _mm512_or_si512(_mm512_slli_epi32(r5, 3), _mm512_srli_epi32(r5, 2));
+                rbD = _mm512_or_si512(b8, _mm512_slli_epi32(r8, 16));
+                agD = _mm512_or_si512(g8, _mm512_set1_epi32(0x00FF0000));
+            }
+        }
+        __m512i rb, ag;
+        ZmmMix(blend, rbS, agS, rbD, agD, rb, ag);
+        if (FMT == rtg_XRGB8888) {
+            __m512i o = _mm512_or_si512(rb, _mm512_slli_epi16(ag, 8));
+            if (CONTIG) {
+                _mm512_mask_storeu_epi32((u32*)row0 + x0, pass, o);
+            } else {
+                _mm256_mask_storeu_epi32((u32*)row0 + x0, (__mmask8)pass, _mm512_castsi512_si256(o));
+                _mm256_mask_storeu_epi32((u32*)row1 + x1, (__mmask8)(pass >> 8), _mm512_extracti64x4_epi64(o, 1));
+            }
+        } else {
+            __m512i o;
+            if (c.dither) {
+                __m512i r = _mm512_srli_epi32(rb, 16);
+                __m512i g = _mm512_and_si512(ag, _mm512_set1_epi32(0xFFFF));
+                __m512i b = _mm512_and_si512(rb, _mm512_set1_epi32(0xFFFF));
+                // The ordered dither of each lane's pixel: kBayer by row and column, four columns apart.
+                const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+                const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+                __m512i col = _mm512_add_epi32(_mm512_mask_set1_epi32(_mm512_set1_epi32(x0), 0xFF00, x1), lane);
+                __m512i at =
+                    _mm512_or_si512(_mm512_and_si512(col, _mm512_set1_epi32(3)),
+                                    _mm512_mask_set1_epi32(_mm512_set1_epi32((y0 & 3) * 4), 0xFF00, (y1 & 3) * 4));
+                __m512i d = _mm512_permutexvar_epi32(at, bayer);
+                const __m512i byteMask = _mm512_set1_epi32(255);
+                r = _mm512_min_epi32(_mm512_add_epi32(r, _mm512_srli_epi32(d, 1)), byteMask);
+                g = _mm512_min_epi32(_mm512_add_epi32(g, _mm512_srli_epi32(d, 2)), byteMask);
+                b = _mm512_min_epi32(_mm512_add_epi32(b, _mm512_srli_epi32(d, 1)), byteMask);
+                o = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(r, 3), 11),
+                                                    _mm512_slli_epi32(_mm512_srli_epi32(g, 2), 5)),
+                                    _mm512_srli_epi32(b, 3));
+            } else {
+                // Red from bits 19..23 of the red/blue lane, green from bits 2..7 of the green/alpha
+                // lane, blue from bits 3..7 of the red/blue lane.
+                __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
+                __m512i green = _mm512_and_si512(_mm512_slli_epi32(ag, 3), _mm512_set1_epi32(0x07E0));
+                __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
+                o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
+            }
+            ZmmStore16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, pass, _mm512_cvtepi32_epi16(o));
+        }
+        if (HASZ && c.zWrite) ZmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
+    }
+    static inline void Group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int)
+    {
+        Halves<1>(c, k, y, x, y, x + 8, p, (__mmask8)keep, (__mmask8)(keep >> 8));
+    }
+    static inline void Pair(const Ctx& c, const ZmmSteps& k, int y, int x0, int x1, const ZmmLanes& p, __mmask8 keep0,
+                            __mmask8 keep1)
+    {
+        Halves<0>(c, k, y, x0, y + 1, x1, p, keep0, keep1);
+    }
+};
+
+template <int TEX, int HASZ, int FMT>
+[[gnu::flatten]] static void WalkAvx512G(const Ctx& c, TriWalk& t)
+{
+    ZmmSteps k;
+    ZmmPrepare(c, t, &k);
+    ZmmRows<ZmmG<TEX, HASZ, FMT>>(c, k, t);
+}
+
+#pragma GCC diagnostic pop
+
+const WalkFn kAvx512Walks[3][3] = {
+    { WalkAvx512<0, 0>, WalkAvx512<0, 1>, WalkAvx512<0, 2> },
+    { WalkAvx512<1, 0>, WalkAvx512<1, 1>, WalkAvx512<1, 2> },
+    { WalkAvx512<2, 0>, WalkAvx512<2, 1>, WalkAvx512<2, 2> },
+};
+
+const WalkFn kAvx512GeneralWalks[3][2][2] = {
+    { { WalkAvx512G<0, 0, 0>, WalkAvx512G<0, 0, 1> }, { WalkAvx512G<0, 1, 0>, WalkAvx512G<0, 1, 1> } },
+    { { WalkAvx512G<1, 0, 0>, WalkAvx512G<1, 0, 1> }, { WalkAvx512G<1, 1, 0>, WalkAvx512G<1, 1, 1> } },
+    { { WalkAvx512G<2, 0, 0>, WalkAvx512G<2, 0, 1> }, { WalkAvx512G<2, 1, 0>, WalkAvx512G<2, 1, 1> } },
+};
+
+#endif

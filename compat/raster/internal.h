@@ -1,0 +1,210 @@
+// compat/raster/internal.h — the draw context, the set-up triangle and the row walkers' tables, shared
+// by the files of compat/raster/ only.
+//
+// Triangles are walked as scanline spans between exact fixed-point edges (28.4 vertices, the top-left
+// rule by ceilings); attributes are planes stepped per pixel in 16.16 fixed point. Each draw call picks
+// a row walker specialised for its state, chosen at run time: AVX-512 loops (16 pixels at a time,
+// avx512.cpp), AVX2 loops (8, avx2.cpp), SSE2 loops (4, sse.cpp), and scalar loops for everything else
+// (scalar.cpp). All of them use the same integer arithmetic, so they give the same pixels. Each file of
+// loops is compiled for its own instruction set; the helpers here are static so that no copy built for
+// a wider set is shared with the others.
+#pragma once
+
+#include "compat/raster/raster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define RASTER_SSE2 1
+#endif
+#if RASTER_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#define RASTER_AVX2 1   // avx2.cpp and avx512.cpp are built; chosen at run time when the processor has them
+#endif
+
+// Attribute values in 16.16 fixed point: colours 0..255 with a half added (so >> 16 rounds),
+// u and v in texels (wrapping in 32 bits; bilinear ones shifted back by half a texel), z in
+// 0..65535 with a half added.
+struct Attr {
+    u32 r, g, b, a, u, v;
+    i64 z;
+};
+
+struct Ctx;
+struct TriWalk;
+typedef void (*SpanFn)(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr a);
+typedef void (*WalkFn)(const Ctx& c, TriWalk& t);
+
+struct Ctx {
+    u8* pixels;
+    int pitch;
+    int format;
+    u8* depth;
+    int depthPitch;
+    int clipX0, clipY0, clipX1, clipY1;
+    const u32* tex;   // the copy's texel pairs, texW + 1 of them per row
+    int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
+    int useTex;   // 0 none, 1 point, 2 bilinear
+    int colorOp, alphaOp, alphaTest, keyTest, dither;
+    u32 alphaRef;
+    int blend;                // RasterBlend
+    int zm, zTest, zWrite;    // depth mode (see SpanScalar) and its parts
+    u32 selRb[3], selAg[3];   // lanes taking the modulated, texture and diffuse values
+    int colorSel, alphaSel;   // the same as 0 modulated, 1 texture, 2 diffuse
+    SpanFn scalar;            // handles every state, with clamping
+    WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
+    int width;                // of the target
+    int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
+};
+
+constexpr int BAND_ROWS = 16;
+
+// Pixel columns at a scanline: ceil(x / 16) of the edge's exact crossing, stepped per row.
+struct Edge {
+    i64 q, r, qs, rs, den;
+};
+
+// A set-up triangle: vertices in 28.4 sorted by y, rows yTop..yBot-1 (clipped), planes at x = 0.
+struct TriWalk {
+    Attr rowBase, d, dy;
+    i32 X[3], Y[3];
+    int yTop, yMid, yBot, longLeft;
+    int xLeft, xRight;   // no row reaches outside these columns (clipped)
+};
+
+// The ordered dither added to 8-bit channels before they lose their low bits in a 16-bit target.
+static const u8 kBayer[4][4] = {
+    { 0, 8, 2, 10 },
+    { 12, 4, 14, 6 },
+    { 3, 11, 1, 9 },
+    { 15, 7, 13, 5 },
+};
+
+// 5- and 6-bit fields widened to 8 bits by repeating their top bits.
+static inline u32 Expand5(u32 v) { return (v << 3) | (v >> 2); }
+static inline u32 Expand6(u32 v) { return (v << 2) | (v >> 4); }
+
+static inline u32 From565(u32 p)
+{
+    return 0xFF000000u | Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
+}
+
+static inline i64 FloorDiv(i64 n, i64 d, i64* rem)
+{
+    i64 q = n / d, r = n % d;
+    if (r < 0) {
+        q--;
+        r += d;
+    }
+    *rem = r;
+    return q;
+}
+
+static inline void EdgeInit(Edge* e, i32 xa, i32 ya, i32 xb, i32 yb, int y)
+{
+    i64 dy = (i64)yb - ya, dx = (i64)xb - xa;
+    e->den = 16 * dy;
+    i64 n = (i64)xa * dy + (16 * (i64)y - ya) * dx;
+    e->q = FloorDiv(n + e->den - 1, e->den, &e->r);
+    e->qs = FloorDiv(16 * dx, e->den, &e->rs);
+}
+
+static inline void EdgeStep(Edge* e)
+{
+    e->q += e->qs;
+    e->r += e->rs;
+    if (e->r >= e->den) {
+        e->q++;
+        e->r -= e->den;
+    }
+}
+
+// A triangle's long edge and its current short edge, walked down its rows in order from yTop.
+struct RowEdges {
+    Edge longE, shortE;
+    int lower;   // 1: the short edge is the lower one
+};
+
+static inline void RowEdgesInit(RowEdges* e, const TriWalk& t)
+{
+    EdgeInit(&e->longE, t.X[0], t.Y[0], t.X[2], t.Y[2], t.yTop);
+    e->lower = t.yTop >= t.yMid;
+    if (e->lower)
+        EdgeInit(&e->shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], t.yTop);
+    else
+        EdgeInit(&e->shortE, t.X[0], t.Y[0], t.X[1], t.Y[1], t.yTop);
+}
+
+// Row y's columns [*xl, *xr) inside the clip rectangle (none when *xl >= *xr); the edges then step
+// to the next row.
+[[gnu::always_inline]] static inline void RowEdgesNext(RowEdges* e, const Ctx& c, const TriWalk& t, int y, int* xl,
+                                                       int* xr)
+{
+    if (!e->lower && y >= t.yMid) {
+        e->lower = 1;
+        EdgeInit(&e->shortE, t.X[1], t.Y[1], t.X[2], t.Y[2], y);
+    }
+    i64 l = t.longLeft ? e->longE.q : e->shortE.q, r = t.longLeft ? e->shortE.q : e->longE.q;
+    *xl = (int)(l < c.clipX0 ? c.clipX0 : l);
+    *xr = (int)(r > c.clipX1 ? c.clipX1 : r);
+    EdgeStep(&e->longE);
+    EdgeStep(&e->shortE);
+}
+
+// The rows of a triangle through K::Span, which draws one row from the attributes at its first
+// column (K::USES_Z 0: z is not stepped).
+template <class K>
+[[gnu::always_inline]] static inline void WalkRows(const Ctx& c, TriWalk& t, const typename K::Consts& k)
+{
+    RowEdges e;
+    RowEdgesInit(&e, t);
+    Attr rb = t.rowBase;
+    const Attr d = t.d, dy = t.dy;
+    for (int y = t.yTop; y < t.yBot; y++) {
+        int xl, xr;
+        RowEdgesNext(&e, c, t, y, &xl, &xr);
+        if (xl < xr) {
+            u32 xs = (u32)xl;
+            Attr a;
+            a.r = rb.r + xs * d.r;
+            a.g = rb.g + xs * d.g;
+            a.b = rb.b + xs * d.b;
+            a.a = rb.a + xs * d.a;
+            a.u = rb.u + xs * d.u;
+            a.v = rb.v + xs * d.v;
+            a.z = K::USES_Z ? rb.z + (i64)xl * d.z : 0;
+            K::Span(c, k, y, xl, xr, a);
+        }
+        rb.r += dy.r;
+        rb.g += dy.g;
+        rb.b += dy.b;
+        rb.a += dy.a;
+        rb.u += dy.u;
+        rb.v += dy.v;
+        if (K::USES_Z) rb.z += dy.z;
+    }
+}
+
+extern int gRasterSimdLevel;   // raster_SetSimdLevel; -1 until first set
+
+// The A8R8G8B8 copy of a texture in texel pairs (texture.cpp): element (x, y) holds texel (x, y) and
+// the texel below it (row y + 1, wrapping), with one extra column repeating column 0, so one 16-byte
+// load at (x, y) gives the 2 x 2 texels of a bilinear sample. `keyed`: key texels are transparent;
+// `filled`: key texels take their neighbours' colour. Null when out of memory.
+const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled);
+
+// The scalar loops (scalar.cpp): spans for every [texture 0 none, 1 point, 2 bilinear][blend]
+// [depth mode][target format], and the walk that draws any state through the context's span.
+extern const SpanFn kScalarSpans[3][5][4][2];
+void raster_WalkScalar(const Ctx& c, TriWalk& t);
+
+// The 32-bit loops without depth or tests, modulating or untextured: [texture][blend, up to ONE_ONE].
+// The general loops of every other state with a power-of-two texture: [texture][depth][format].
+#if RASTER_SSE2
+extern const WalkFn kSseWalks[3][3];
+extern const WalkFn kSseGeneralWalks[3][2][2];
+#endif
+#if RASTER_AVX2
+extern const WalkFn kAvxWalks[3][3];
+extern const WalkFn kAvxGeneralWalks[3][2][2];
+extern const WalkFn kAvx512Walks[3][3];
+extern const WalkFn kAvx512GeneralWalks[3][2][2];
+#endif
