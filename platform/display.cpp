@@ -236,167 +236,186 @@ static DDSURFACEDESC2 SurfaceDesc(DWORD caps, DWORD caps2)
     return sd;
 }
 
-DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int bufferCount)
+// The windowed primary with the system's clipper, and an off-screen back buffer when there is one.
+static DxResult CreateWindowedSurfaces(int* width, int* height, int bufferCount, DWORD d3dCaps, DWORD aaCaps)
 {
     DxStartup& s = gDxStartup;
     DxDisplay& d = gDxDisplay;
-    if (!s.ddraw) return dxe_NODDRAW;
-    d.env = env;
-    d.doubled = 0;
-    DWORD d3dCaps = s.d3d ? DDSCAPS_3DDEVICE : 0;
-    DWORD aaCaps = d.antiAlias ? DDSCAPS2_HINTANTIALIASING : 0;
-    HRESULT hr;
-
-    if (s.windowed) {
-        d.windowOffsetX = d.windowOffsetY = 0;
-        if (s.ownsWindow && s.window) {
-            int cw = width, ch = height;
-            if (s.allowDouble && width < 640 && height < 400) {
-                cw *= 2;
-                ch *= 2;
-                d.doubled = 1;
-            }
-            RECT r;
-            r.left = (GetSystemMetrics(SM_CXSCREEN) - cw) / 2;
-            r.top = (GetSystemMetrics(SM_CYSCREEN) - ch) / 2;
-            r.right = r.left + cw;
-            r.bottom = r.top + ch;
-            AdjustWindowRect(&r, kWindowStyle, FALSE);
-            SetWindowPos(s.window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+    d.windowOffsetX = d.windowOffsetY = 0;
+    if (s.ownsWindow && s.window) {
+        int cw = *width, ch = *height;
+        if (s.allowDouble && *width < 640 && *height < 400) {
+            cw *= 2;
+            ch *= 2;
+            d.doubled = 1;
         }
-        DDSURFACEDESC2 sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | (bufferCount == 1 ? d3dCaps : 0), aaCaps);
-        hr = s.ddraw->CreateSurface(&sd, &d.primary, nullptr);
-        if (FAILED(hr)) return Fail(hr);
-        hr = d.primary->SetClipper(s.clipper);
-        if (FAILED(hr)) return Fail(hr);
-        if (bufferCount > 1) {
-            if (width == 0 || height == 0) {
-                DDSURFACEDESC2 pd{};
-                pd.dwSize = sizeof(pd);
-                hr = d.primary->GetSurfaceDesc(&pd);
-                if (FAILED(hr)) return Fail(hr);
-                if (width == 0) width = int(pd.dwWidth);
-                if (height == 0) height = int(pd.dwHeight);
-            }
-            DDSURFACEDESC2 bd = SurfaceDesc(DDSCAPS_OFFSCREENPLAIN | d3dCaps, aaCaps);
-            bd.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
-            bd.dwWidth = DWORD(width);
-            bd.dwHeight = DWORD(height);
-            hr = s.ddraw->CreateSurface(&bd, &d.back[0], nullptr);
-            if (FAILED(hr)) return Fail(hr);
-        }
-        d.backCount = bufferCount - 1;
-    } else {
-        s.ddraw->SetCooperativeLevel(s.window, kLevelFullScreen);
-        hr = s.ddraw->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 60, 0);
-        if (FAILED(hr)) {
-            s.ddraw->SetCooperativeLevel(s.window, kLevelFullScreen);
-            hr = s.ddraw->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0);
-            if (FAILED(hr)) return Fail(hr);
-        }
-        PostMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, WPARAM(bits), MAKELPARAM(width, height));
-        DDSURFACEDESC2 sd;
-        if (bufferCount <= 1) {
-            sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | d3dCaps, aaCaps);
-        } else {
-            sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | d3dCaps, aaCaps);
-            sd.dwFlags |= DDSD_BACKBUFFERCOUNT;
-            sd.dwBackBufferCount = DWORD(bufferCount - 1);
-        }
-        hr = s.ddraw->CreateSurface(&sd, &d.primary, nullptr);
-        if (FAILED(hr)) return Fail(hr);
-        if (bufferCount > 1) {
-            DDSCAPS2 want{};
-            want.dwCaps = DDSCAPS_BACKBUFFER;
-            hr = d.primary->GetAttachedSurface(&want, &d.back[0]);
-            if (FAILED(hr)) return Fail(hr);
-            if (bufferCount > 2) {
-                want.dwCaps = DDSCAPS_FLIP;
-                hr = d.back[0]->GetAttachedSurface(&want, &d.back[1]);
-                if (FAILED(hr)) return Fail(hr);
-            }
-            DDSURFACEDESC2 bd{};
-            bd.dwSize = sizeof(bd);
-            hr = d.back[0]->GetSurfaceDesc(&bd);
-            if (FAILED(hr)) return Fail(hr);
-        }
-        d.backCount = bufferCount - 1;
+        RECT r;
+        r.left = (GetSystemMetrics(SM_CXSCREEN) - cw) / 2;
+        r.top = (GetSystemMetrics(SM_CYSCREEN) - ch) / 2;
+        r.right = r.left + cw;
+        r.bottom = r.top + ch;
+        AdjustWindowRect(&r, kWindowStyle, FALSE);
+        SetWindowPos(s.window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
     }
-
-    void* v1 = nullptr;
-    hr = d.primary->QueryInterface(IID_IDirectDrawSurface, &v1);
+    DDSURFACEDESC2 sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | (bufferCount == 1 ? d3dCaps : 0), aaCaps);
+    HRESULT hr = s.ddraw->CreateSurface(&sd, &d.primary, nullptr);
     if (FAILED(hr)) return Fail(hr);
-    d.primaryV1 = static_cast<IDirectDrawSurface*>(v1);
+    hr = d.primary->SetClipper(s.clipper);
+    if (FAILED(hr)) return Fail(hr);
+    if (bufferCount > 1) {
+        if (*width == 0 || *height == 0) {
+            DDSURFACEDESC2 pd{};
+            pd.dwSize = sizeof(pd);
+            hr = d.primary->GetSurfaceDesc(&pd);
+            if (FAILED(hr)) return Fail(hr);
+            if (*width == 0) *width = int(pd.dwWidth);
+            if (*height == 0) *height = int(pd.dwHeight);
+        }
+        DDSURFACEDESC2 bd = SurfaceDesc(DDSCAPS_OFFSCREENPLAIN | d3dCaps, aaCaps);
+        bd.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
+        bd.dwWidth = DWORD(*width);
+        bd.dwHeight = DWORD(*height);
+        hr = s.ddraw->CreateSurface(&bd, &d.back[0], nullptr);
+        if (FAILED(hr)) return Fail(hr);
+    }
+    d.backCount = bufferCount - 1;
+    return 0;
+}
 
-    DeviceCaps caps = s.device ? s.device->caps : 0;
-    if (caps & dxc_GAMMA) {
-        if (s.windowed) {
-            d.gammaSaved = GetDeviceGammaRamp(nullptr, &d.savedRamp) ? 1 : 0;
-        } else {
-            void* g = nullptr;
-            if (SUCCEEDED(d.primary->QueryInterface(IID_IDirectDrawGammaControl, &g))) {
-                d.gammaControl = static_cast<IDirectDrawGammaControl*>(g);
-                d.gammaSaved = SUCCEEDED(d.gammaControl->GetGammaRamp(0, &d.savedRamp)) ? 1 : 0;
-            }
+// The exclusive mode (60 Hz, else the driver's rate) and its flipping chain of one or two back buffers.
+static DxResult CreateFullScreenChain(int width, int height, int bits, int bufferCount, DWORD d3dCaps, DWORD aaCaps)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
+    s.ddraw->SetCooperativeLevel(s.window, kLevelFullScreen);
+    HRESULT hr = s.ddraw->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 60, 0);
+    if (FAILED(hr)) {
+        s.ddraw->SetCooperativeLevel(s.window, kLevelFullScreen);
+        hr = s.ddraw->SetDisplayMode(DWORD(width), DWORD(height), DWORD(bits), 0, 0);
+        if (FAILED(hr)) return Fail(hr);
+    }
+    PostMessageA(HWND_BROADCAST, WM_DISPLAYCHANGE, WPARAM(bits), MAKELPARAM(width, height));
+    DDSURFACEDESC2 sd;
+    if (bufferCount <= 1) {
+        sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | d3dCaps, aaCaps);
+    } else {
+        sd = SurfaceDesc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | d3dCaps, aaCaps);
+        sd.dwFlags |= DDSD_BACKBUFFERCOUNT;
+        sd.dwBackBufferCount = DWORD(bufferCount - 1);
+    }
+    hr = s.ddraw->CreateSurface(&sd, &d.primary, nullptr);
+    if (FAILED(hr)) return Fail(hr);
+    if (bufferCount > 1) {
+        DDSCAPS2 want{};
+        want.dwCaps = DDSCAPS_BACKBUFFER;
+        hr = d.primary->GetAttachedSurface(&want, &d.back[0]);
+        if (FAILED(hr)) return Fail(hr);
+        if (bufferCount > 2) {
+            want.dwCaps = DDSCAPS_FLIP;
+            hr = d.back[0]->GetAttachedSurface(&want, &d.back[1]);
+            if (FAILED(hr)) return Fail(hr);
+        }
+        DDSURFACEDESC2 bd{};
+        bd.dwSize = sizeof(bd);
+        hr = d.back[0]->GetSurfaceDesc(&bd);
+        if (FAILED(hr)) return Fail(hr);
+    }
+    d.backCount = bufferCount - 1;
+    return 0;
+}
+
+// The ramp in effect before the game changes it, kept to be put back: the desktop's in a window, the
+// primary's gamma control full screen.
+static void SaveGamma(DeviceCaps caps)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
+    if (!(caps & dxc_GAMMA)) return;
+    if (s.windowed) {
+        d.gammaSaved = GetDeviceGammaRamp(nullptr, &d.savedRamp) ? 1 : 0;
+    } else {
+        void* g = nullptr;
+        if (SUCCEEDED(d.primary->QueryInterface(IID_IDirectDrawGammaControl, &g))) {
+            d.gammaControl = static_cast<IDirectDrawGammaControl*>(g);
+            d.gammaSaved = SUCCEEDED(d.gammaControl->GetGammaRamp(0, &d.savedRamp)) ? 1 : 0;
         }
     }
+}
 
+// The screen's size (the primary's own with a single buffer) into the environment's areas and the
+// window's logical size.
+static DxResult SetScreenSize(ScreenEnv* env, int* width, int* height, int bufferCount)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
     if (bufferCount == 1) {
         DDSURFACEDESC2 pd{};
         pd.dwSize = sizeof(pd);
-        hr = d.primary->GetSurfaceDesc(&pd);
+        HRESULT hr = d.primary->GetSurfaceDesc(&pd);
         if (FAILED(hr)) return Fail(hr);
-        width = int(pd.dwWidth);
-        height = int(pd.dwHeight);
+        *width = int(pd.dwWidth);
+        *height = int(pd.dwHeight);
     }
     if (env) {
-        const i32 area[6] = { 0, 0, width, height, width, height };
+        const i32 area[6] = { 0, 0, *width, *height, *width, *height };
         std::memcpy(env->drawArea, area, sizeof area);
         std::memcpy(env->screenArea, area, sizeof area);
     }
     // Mouse messages count in the game's resolution, whatever the window's real size.
-    if (s.window) w32_SetLogicalSize(s.window, width, height);
+    if (s.window) w32_SetLogicalSize(s.window, *width, *height);
+    return 0;
+}
 
+// The primary's depth and channels; 16 to 32 bits only.
+static DxResult ReadPixelFormat()
+{
+    DxDisplay& d = gDxDisplay;
     DDPIXELFORMAT pf{};
     pf.dwSize = sizeof(pf);
-    hr = d.primary->GetPixelFormat(&pf);
+    HRESULT hr = d.primary->GetPixelFormat(&pf);
     if (FAILED(hr)) return Fail(hr);
     d.bits = int(pf.dwRGBBitCount);
     if (d.bits < 16) return dxe_DEPTHLOW;
     if (d.bits > 32) return dxe_DEPTHHIGH;
     dx_MakeChannelInfo(&pf, &d.channels);
     d.channels.alphaLevels = d.channels.alphaShift = 0;
+    return 0;
+}
 
-    if (!s.d3d) return 0;
-    d.target = d.primary;
-    if (d.back[0]) d.target = d.back[0];
-    if (d.back[1]) d.target = d.back[1];
-
+// A Z-buffer of the shallowest depth the device offers, attached to the render target; none is no error.
+static void AttachDepthBuffer(DeviceCaps caps, int width, int height)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
     d.zDepth = 0;
-    if (s.wantZBuffer && (caps & (dxc_Z16 | dxc_Z24 | dxc_Z32))) {
-        DxZChoice z{};
-        z.wanted = (caps & dxc_Z16) ? 16 : (caps & dxc_Z24) ? 24 : 32;
-        hr = s.d3d->EnumZBufferFormats(s.device->d3dDeviceGuid, dx_TakeZBufferFormat, &z);
-        if (SUCCEEDED(hr) && z.have) {
-            DDSURFACEDESC2 zd = SurfaceDesc(DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY, 0);
-            zd.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-            zd.dwWidth = DWORD(width);
-            zd.dwHeight = DWORD(height);
-            zd.ddpfPixelFormat = z.format;
-            if (SUCCEEDED(s.ddraw->CreateSurface(&zd, &d.zbuffer, nullptr))) {
-                if (SUCCEEDED(d.target->AddAttachedSurface(d.zbuffer))) {
-                    d.zDepth = int(z.format.dwZBufferBitDepth);
-                } else {
-                    d.zbuffer->Release();
-                    d.zbuffer = nullptr;
-                }
-            } else {
-                d.zbuffer = nullptr;
-            }
+    if (!s.wantZBuffer || !(caps & (dxc_Z16 | dxc_Z24 | dxc_Z32))) return;
+    DxZChoice z{};
+    z.wanted = (caps & dxc_Z16) ? 16 : (caps & dxc_Z24) ? 24 : 32;
+    HRESULT hr = s.d3d->EnumZBufferFormats(s.device->d3dDeviceGuid, dx_TakeZBufferFormat, &z);
+    if (FAILED(hr) || !z.have) return;
+    DDSURFACEDESC2 zd = SurfaceDesc(DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY, 0);
+    zd.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    zd.dwWidth = DWORD(width);
+    zd.dwHeight = DWORD(height);
+    zd.ddpfPixelFormat = z.format;
+    if (SUCCEEDED(s.ddraw->CreateSurface(&zd, &d.zbuffer, nullptr))) {
+        if (SUCCEEDED(d.target->AddAttachedSurface(d.zbuffer))) {
+            d.zDepth = int(z.format.dwZBufferBitDepth);
+        } else {
+            d.zbuffer->Release();
+            d.zbuffer = nullptr;
         }
+    } else {
+        d.zbuffer = nullptr;
     }
+}
 
-    hr = s.d3d->CreateDevice(IID_IDirect3DHALDevice, d.target, &d.device);
+// The Direct3D device on the render target, its viewport over the screen area and its default states.
+static DxResult CreateDevice(ScreenEnv* env, int width, int height)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
+    HRESULT hr = s.d3d->CreateDevice(IID_IDirect3DHALDevice, d.target, &d.device);
     if (FAILED(hr)) return Fail(hr);
     D3DVIEWPORT7 vp = { 0,    0,   DWORD(env ? env->screenArea[2] : width), DWORD(env ? env->screenArea[3] : height),
                         0.0f, 1.0f };
@@ -405,16 +424,55 @@ DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int 
     d.device->BeginScene();
     dx_ApplyDefaultStates();
     d.device->EndScene();
+    return 0;
+}
 
+// The device's texture formats, chosen from afresh; a device without any cannot draw the game.
+static DxResult ReadTextureFormats()
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
     std::memset(d.texFormats, 0, sizeof d.texFormats);
     std::memset(d.texChannels, 0, sizeof d.texChannels);
     d.best16AlphaBits = d.best16Bits = 0;
     d.texFormatCount = 0;
-    hr = d.device->EnumTextureFormats(dx_TakeTextureFormat, nullptr);
+    HRESULT hr = d.device->EnumTextureFormats(dx_TakeTextureFormat, nullptr);
     if (FAILED(hr)) return Fail(hr);
     if (d.texFormatCount == 0) return dxe_NOTEXTURE;
     gDxDevice.caps = s.device ? s.device->caps : 0;
     return 0;
+}
+
+DxResult dx_SetDisplayMode(ScreenEnv* env, int width, int height, int bits, int bufferCount)
+{
+    DxStartup& s = gDxStartup;
+    DxDisplay& d = gDxDisplay;
+    if (!s.ddraw) return dxe_NODDRAW;
+    d.env = env;
+    d.doubled = 0;
+    const DWORD d3dCaps = s.d3d ? DDSCAPS_3DDEVICE : 0;
+    const DWORD aaCaps = d.antiAlias ? DDSCAPS2_HINTANTIALIASING : 0;
+    DxResult r = s.windowed ? CreateWindowedSurfaces(&width, &height, bufferCount, d3dCaps, aaCaps)
+                            : CreateFullScreenChain(width, height, bits, bufferCount, d3dCaps, aaCaps);
+    if (r) return r;
+
+    void* v1 = nullptr;
+    HRESULT hr = d.primary->QueryInterface(IID_IDirectDrawSurface, &v1);
+    if (FAILED(hr)) return Fail(hr);
+    d.primaryV1 = static_cast<IDirectDrawSurface*>(v1);
+
+    const DeviceCaps caps = s.device ? s.device->caps : 0;
+    SaveGamma(caps);
+    if ((r = SetScreenSize(env, &width, &height, bufferCount)) != 0) return r;
+    if ((r = ReadPixelFormat()) != 0) return r;
+
+    if (!s.d3d) return 0;
+    d.target = d.primary;
+    if (d.back[0]) d.target = d.back[0];
+    if (d.back[1]) d.target = d.back[1];
+    AttachDepthBuffer(caps, width, height);
+    if ((r = CreateDevice(env, width, height)) != 0) return r;
+    return ReadTextureFormats();
 }
 
 template <typename T>
