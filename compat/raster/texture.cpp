@@ -204,10 +204,39 @@ static int FillCopy(TexCopy* c, const RasterTexture* t)
     return 1;
 }
 
+// The slot where each texture's copy was last found, by a hash of its texels pointer and kind: most
+// calls find it there, without the scan of every slot.
+constexpr int COPY_HINTS = 1024;
+static u16 gCopyHints[COPY_HINTS];   // slot + 1; 0 none
+
+static int HintOf(const void* texels, int keyed, int filled)
+{
+    uintptr_t p = (uintptr_t)texels;
+    return (int)((p >> 4 ^ p >> 14 ^ (uintptr_t)(keyed * 2 + filled) * 0x155) & (COPY_HINTS - 1));
+}
+
+// The copy in c is of texture t as it is now.
+static int IsCopyOf(const TexCopy* c, const RasterTexture* t, int keyed, int filled, u32 key)
+{
+    return c->data && c->texels == t->texels && c->width == t->width && c->height == t->height && c->keyed == keyed &&
+           c->filled == filled && c->stamp == t->stamp && c->format == t->format && c->pitch == t->pitch &&
+           c->palette == t->palette && c->key == key;
+}
+
 const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
 {
     u32 key = keyed || filled ? t->colorKey : 0;
     ++gCopyClock;
+    const int hint = HintOf(t->texels, keyed, filled);
+    if (gCopyHints[hint]) {
+        const int i = gCopyHints[hint] - 1;
+        TexCopy* c = &gCopies[i];
+        if (IsCopyOf(c, t, keyed, filled, key)) {
+            c->used = gCopyClock;
+            gLastCopy = i;
+            return c->data;
+        }
+    }
     // A texture changed since its copy was made refills that copy's memory (no fresh pages to fault in).
     int victim = -1;
     for (int k = 0; k < COPY_SLOTS; k++) {
@@ -220,6 +249,7 @@ const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
             c->key == key) {
             c->used = gCopyClock;
             gLastCopy = i;
+            gCopyHints[hint] = (u16)(i + 1);
             return c->data;
         }
         if (victim < 0) victim = i;
@@ -260,6 +290,7 @@ const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
         return nullptr;
     }
     gLastCopy = victim;
+    gCopyHints[hint] = (u16)(victim + 1);
     return c->data;
 }
 
