@@ -409,7 +409,42 @@ template <int TEX, int HASZ, int FMT>
     ZmmRows<ZmmG<TEX, HASZ, FMT>>(c, k, t);
 }
 
+// Rows of one colour: the row's pattern and, under Z always, its depth, 64 bytes a store.
+struct ZmmFlatK {
+    static constexpr int USES_Z = 1;
+    struct Consts {
+        i64 dz;
+    };
+    static void Fill(u8* dst, __m512i v, size_t bytes)
+    {
+        size_t i = 0;
+        for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, v);
+        if (i < bytes) _mm512_mask_storeu_epi8(dst + i, ~0ull >> (64 - (bytes - i)), v);
+    }
+    static void Span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        alignas(16) u8 pattern[16];
+        if (!FlatPattern(c, a, y, x0, pattern)) return;
+        const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
+        Fill(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x0 * bpp,
+             _mm512_broadcast_i32x4(_mm_load_si128((const __m128i*)pattern)), (size_t)(x1 - x0) * bpp);
+        if (c.zm != 3) return;
+        if (k.dz != 0) {
+            raster_FlatDepth(c, y, x0, x1, a.z, k.dz);
+            return;
+        }
+        Fill(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, _mm512_set1_epi16((short)ClampZ(a.z)),
+             (size_t)(x1 - x0) * 2);
+    }
+};
+
 #pragma GCC diagnostic pop
+
+void raster_WalkFlat(const Ctx& c, TriWalk& t)
+{
+    ZmmFlatK::Consts k{ t.d.z };
+    WalkRows<ZmmFlatK>(c, t, k);
+}
 
 const WalkFn kAvx512Walks[3][3] = {
     { WalkAvx512<0, 0>, WalkAvx512<0, 1>, WalkAvx512<0, 2> },

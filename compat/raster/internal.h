@@ -12,6 +12,8 @@
 
 #include "compat/raster/raster.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define RASTER_SSE2 1
@@ -52,6 +54,7 @@ struct Ctx {
     SpanFn scalar;            // handles every state, with clamping
     WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
     int width;                // of the target
+    int flat;                 // 1: a triangle without colour steps along x may take raster_WalkFlat
     int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
 };
 
@@ -85,6 +88,36 @@ static inline u32 Expand6(u32 v) { return (v << 2) | (v >> 4); }
 static inline u32 From565(u32 p)
 {
     return 0xFF000000u | Expand5(p >> 11 & 31) << 16 | Expand6(p >> 5 & 63) << 8 | Expand5(p & 31);
+}
+
+static inline u32 Clamp8(u32 v)
+{
+    i32 s = (i32)v >> 16;
+    return s < 0 ? 0u : s > 255 ? 255u : (u32)s;
+}
+
+static inline u32 Channel(u32 argb, int shift) { return (argb >> shift) & 255; }
+
+static inline u32 To565(u32 argb, int x, int y, int dither)
+{
+    u32 r = Channel(argb, 16), g = Channel(argb, 8), b = Channel(argb, 0);
+    if (dither) {
+        u32 d = kBayer[y & 3][x & 3];
+        r += d >> 1;
+        g += d >> 2;
+        b += d >> 1;
+        if (r > 255) r = 255;
+        if (g > 255) g = 255;
+        if (b > 255) b = 255;
+    }
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+}
+
+// A z plane's value (16.16) as a 16-bit depth.
+static inline u32 ClampZ(i64 z)
+{
+    i64 s = z >> 16;
+    return s < 0 ? 0u : s > 65535 ? 65535u : (u32)s;
 }
 
 static inline i64 FloorDiv(i64 n, i64 d, i64* rem)
@@ -183,7 +216,8 @@ template <class K>
     }
 }
 
-extern int gRasterSimdLevel;   // raster_SetSimdLevel; -1 until first set
+extern int gRasterSimdLevel;      // raster_SetSimdLevel; -1 until first set
+extern int gRasterSpecialLoops;   // raster_SetSpecialLoops
 
 // The A8R8G8B8 copy of a texture in texel pairs (texture.cpp): element (x, y) holds texel (x, y) and
 // the texel below it (row y + 1, wrapping), with one extra column repeating column 0, so one 16-byte
@@ -195,6 +229,28 @@ const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled);
 // [depth mode][target format], and the walk that draws any state through the context's span.
 extern const SpanFn kScalarSpans[3][5][4][2];
 void raster_WalkScalar(const Ctx& c, TriWalk& t);
+// For rows of one colour: the 16 bytes of target pixels from x0 on (the pattern repeats every 16
+// bytes) of an untextured pixel with attributes a, or 0 when the alpha test drops it. Untextured,
+// both stage operations take the diffuse, as the scalar loops' Shade does.
+static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u8 pattern[16])
+{
+    const u32 al = Clamp8(a.a);
+    if (c.alphaTest && al < c.alphaRef) return 0;
+    const u32 s = al << 24 | Clamp8(a.r) << 16 | Clamp8(a.g) << 8 | Clamp8(a.b);
+    for (int j = 0; j < 4; j++) {
+        if (c.format == rtg_XRGB8888) {
+            std::memcpy(pattern + 4 * j, &s, 4);
+        } else {
+            const u16 p = (u16)To565(s, x0 + j, y, c.dither);
+            std::memcpy(pattern + 2 * j, &p, 2);
+            std::memcpy(pattern + 2 * j + 8, &p, 2);
+        }
+    }
+    return 1;
+}
+
+// A run of depths z, z + dz, ... stored as the scalar span stores them (scalar.cpp).
+void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz);
 
 // The 32-bit loops without depth or tests, modulating or untextured: [texture][blend, up to ONE_ONE].
 // The general loops of every other state with a power-of-two texture: [texture][depth][format].
@@ -207,4 +263,7 @@ extern const WalkFn kAvxWalks[3][3];
 extern const WalkFn kAvxGeneralWalks[3][2][2];
 extern const WalkFn kAvx512Walks[3][3];
 extern const WalkFn kAvx512GeneralWalks[3][2][2];
+// Untextured, opaque, no depth test, no colour change along x (the sky): rows of one colour filled
+// with the widest stores, the scalar loops' pixels.
+void raster_WalkFlat(const Ctx& c, TriWalk& t);
 #endif

@@ -117,6 +117,11 @@ void raster_ForgetTexture(const void* texels);
 // level in effect.
 int raster_SetSimdLevel(int level);
 
+// Whether the loops specialised for the game's commonest states (at SIMD level 1 and up) may run:
+// 1 (the default) or 0, the general loops only (tests and the benchmark). Both give the same pixels.
+// Returns the setting in effect.
+int raster_SetSpecialLoops(int on);
+
 // Worker threads drawing bands of rows of a triangle list: 0 (the default) lets the rasterizer choose
 // (one thread below 1024 x 768, every processor from that size up); n >= 1 uses n threads at every
 // size (tests and the benchmark). Any count gives the same pixels. Returns the setting in effect.

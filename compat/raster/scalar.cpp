@@ -13,18 +13,6 @@ static inline void StepAttr(Attr& a, const Attr& d)
     a.z += d.z;
 }
 
-static inline u32 Clamp8(u32 v)
-{
-    i32 s = (i32)v >> 16;
-    return s < 0 ? 0u : s > 255 ? 255u : (u32)s;
-}
-
-static inline u32 ClampZ(i64 z)
-{
-    i64 s = z >> 16;
-    return s < 0 ? 0u : s > 65535 ? 65535u : (u32)s;
-}
-
 // x / 255 rounded to nearest, exact for 0..65025.
 static inline u32 Div255(u32 x)
 {
@@ -65,8 +53,6 @@ static inline u32 SampleLinear(const Ctx& c, u32 u, u32 v)
     u32 bottom = Lerp2(p[1], p[3], fx);
     return Lerp2(top, bottom, fy);
 }
-
-static inline u32 Channel(u32 argb, int shift) { return (argb >> shift) & 255; }
 
 // The colour a pixel would get before blending, or 0 in *keep when a test drops it.
 template <int TEX>
@@ -131,21 +117,6 @@ static inline u32 BlendPixel(u32 s, u32 d)
         out |= o << sh;
     }
     return out;
-}
-
-static inline u32 To565(u32 argb, int x, int y, int dither)
-{
-    u32 r = Channel(argb, 16), g = Channel(argb, 8), b = Channel(argb, 0);
-    if (dither) {
-        u32 d = kBayer[y & 3][x & 3];
-        r += d >> 1;
-        g += d >> 2;
-        b += d >> 1;
-        if (r > 255) r = 255;
-        if (g > 255) g = 255;
-        if (b > 255) b = 255;
-    }
-    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
 
 // Depth modes: 0 none, 1 less-equal without write, 2 less-equal with write, 3 always with write.
@@ -215,3 +186,9 @@ void raster_WalkScalar(const Ctx& c, TriWalk& t)
 
 // ---------------------------------------------------------------------------------------------
 // SIMD loops: 32-bit target, no depth, modulate colour and alpha (or untextured), no tests.
+
+void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz)
+{
+    u16* zrow = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch);
+    for (int x = x0; x < x1; x++, z += dz) zrow[x] = (u16)ClampZ(z);
+}

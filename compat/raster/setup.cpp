@@ -9,6 +9,7 @@
 #include <thread>
 
 int gRasterSimdLevel = -1;
+int gRasterSpecialLoops = 1;
 
 // A null texture samples as opaque white.
 static u32 gWhite[8] = { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
@@ -136,6 +137,10 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         if (gRasterSimdLevel >= 3) c->walk = kAvx512Walks[c->useTex][blend];
 #endif
     }
+#if RASTER_AVX2
+    c->flat =
+        gRasterSimdLevel >= 3 && gRasterSpecialLoops && c->useTex == 0 && blend == rbl_ONE_ZERO && (zm == 0 || zm == 3);
+#endif
     if (c->walk == raster_WalkScalar && c->texPow2) {
         u32 rbMask[3] = { 0, 0, 0 }, gMask[3] = { 0, 0, 0 }, aMask[3] = { 0, 0, 0 };
         int ci = s->colorOp == rop_MODULATE ? 0 : s->colorOp == rop_TEXTURE ? 1 : 2;
@@ -354,6 +359,11 @@ static void DrawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
             if (!(v[q]->z >= 0.0f && v[q]->z <= 1.0f)) wild = 1;
     }
     WalkFn walk = wild ? raster_WalkScalar : c.walk;
+    // The flat rows do the scalar loops' arithmetic, so they serve wild triangles too.
+#if RASTER_AVX2
+    // Rows under about 128 pixels are drawn as fast by the general loops.
+    if (c.flat && (d.r | d.g | d.b | d.a) == 0 && t.xRight - t.xLeft >= 128) walk = raster_WalkFlat;
+#endif
     if (c.bands <= 1) {
         walk(c, t);
         return;
@@ -533,6 +543,12 @@ static int Processors()
 {
     unsigned n = std::thread::hardware_concurrency();
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : (int)n;
+}
+
+int raster_SetSpecialLoops(int on)
+{
+    gRasterSpecialLoops = on ? 1 : 0;
+    return gRasterSpecialLoops;
 }
 
 int raster_SetThreads(int n)

@@ -872,3 +872,78 @@ TEST(RasterTest, WorkerThreadsOnlyFromTenTwentyFourBySevenSixtyEight)
     EXPECT_EQ(raster_ThreadsFor(&small.target), 3);
     raster_SetThreads(0);
 }
+
+// The loops specialised for one state give the general loops' pixels on random triangles of it.
+struct SpecialCase {
+    const char* name;
+    int flatRows;   // 1: the colours do not change along x (each triangle has a level edge of one colour)
+    int colorOp, alphaOp, filter, format, zEnable, zFunc, zWrite, alphaTest, dither;
+};
+
+const SpecialCase kSpecial[] = {
+    { "flat, 16-bit dithered, Z always", 1, rop_DIFFUSE, rop_DISABLE, rfl_POINT, rtg_RGB565, 1, rzf_ALWAYS, 1, 0, 1 },
+    { "flat, 16-bit without Z", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_RGB565, 0, 0, 0, 0, 0 },
+    { "flat, 32-bit, alpha test", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 0, 0, 0, 1, 0 },
+    { "flat, 32-bit, Z always", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0, 0 },
+};
+
+TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
+{
+    Texture t(64, 32, rtx_ARGB8888);
+    for (int i = 0; i < 64 * 32; i++) t.texels32[(size_t)i] = (u32)(i * 2654435761u) | 0xFF000000u;
+    u32 seed = 777;
+    auto rnd = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (const SpecialCase& sc : kSpecial) {
+        SCOPED_TRACE(sc.name);
+        std::vector<RasterVertex> v;
+        for (int i = 0; i < 400; i++) {
+            float x0 = (float)(rnd() % 340) - 120, y0 = (float)(rnd() % 110) - 10;
+            float w = (float)(rnd() % 300) + 0.4f, h = (float)(rnd() % 60) - 30.0f;
+            u32 top = (u32)rnd() << 16 | rnd(), apex = (u32)rnd() << 16 | rnd();
+            auto z = [&]() { return (float)(rnd() % 1100) / 1000.0f - 0.05f; };   // a few outside 0..1
+            auto uv = [&]() { return (float)(rnd() % 300) / 100.0f - 1.0f; };
+            float ax = x0 + (float)(rnd() % 300) - 10;
+            u32 c1 = sc.flatRows ? top : (u32)rnd() << 16 | rnd();
+            float za = z();
+            v.push_back(vtx(x0, y0, top, uv(), uv(), za));
+            v.push_back(vtx(x0 + w, y0, c1, uv(), uv(), sc.flatRows ? za : z()));
+            v.push_back(vtx(ax, y0 + h, apex, uv(), uv(), z()));
+        }
+        for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
+            std::vector<u32> px32[2];
+            std::vector<u16> px16[2], depth[2];
+            for (int special = 0; special < 2; special++) {
+                raster_SetSpecialLoops(special);
+                Surface s(260, 100, sc.format, 1, 0x10203040);
+                for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
+                RasterState st;
+                raster_DefaultState(&st, &s.target);
+                st.colorOp = sc.colorOp;
+                st.alphaOp = sc.alphaOp;
+                st.filter = sc.filter;
+                st.zEnable = sc.zEnable;
+                st.zFunc = sc.zFunc;
+                st.zWrite = sc.zWrite;
+                st.alphaTest = sc.alphaTest;
+                st.alphaRef = 100;
+                st.dither = sc.dither;
+                st.clipX = 2;
+                st.clipW = 255;
+                st.clipY = 1;
+                st.clipH = 96;
+                draw(s, st, sc.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
+                px32[special] = s.px32;
+                px16[special] = s.px16;
+                depth[special] = s.depth;
+            }
+            EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
+            EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
+            EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
+        }
+        raster_SetSimdLevel(3);
+        raster_SetSpecialLoops(1);
+    }
+}

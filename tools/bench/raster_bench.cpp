@@ -8,6 +8,7 @@
 //                                                   own choice, one thread below 1024 x 768)
 //   raster_bench                                    the four cases of bench/README.md
 //   raster_bench states                             the game's usual states at each SIMD level
+//   raster_bench special                            each specialised loop against the general loops
 #include "compat/raster/raster.h"
 
 #include <chrono>
@@ -170,12 +171,65 @@ void GameStates()
     raster_SetSimdLevel(3);
 }
 
+// The loops specialised for one state against the general loops on the same triangles (SIDE 40 and
+// 640) at
+// the widest SIMD level, on a 16-bit 640 x 480 target with a Z-buffer: "flat" the sky's state
+// (untextured, opaque, Z always with write, dither; each triangle has a level edge of one colour).
+void SpecialStates(double side, int ntri)
+{
+    const int W = 640, H = 480, frames = 40;
+    Workload w = MakeWorkload(side, ntri, W, H);
+    for (size_t i = 0; i < w.v.size(); i += 3) {
+        w.v[i + 1].y = w.v[i].y;
+        w.v[i + 1].diffuse = w.v[i].diffuse;
+    }
+    double area = 0;   // full-screen triangles count one screen each, as in the peer's cases
+    for (size_t i = 0; i < w.v.size(); i += 3) {
+        const RasterVertex *a0 = &w.v[i], *a1 = a0 + 1, *a2 = a0 + 2;
+        area += side >= W ? (double)W * H
+                          : std::fabs((a1->x - a0->x) * (a2->y - a0->y) - (a2->x - a0->x) * (a1->y - a0->y)) / 2;
+    }
+    std::vector<u16> pixels((size_t)W * H), depth((size_t)W * H);
+    RasterTarget target{};
+    target.pixels = pixels.data();
+    target.pitch = W * 2;
+    target.width = W;
+    target.height = H;
+    target.format = rtg_RGB565;
+    target.depth = depth.data();
+    target.depthPitch = W * 2;
+    RasterState rs;
+    raster_DefaultState(&rs, &target);
+    rs.colorOp = rop_DIFFUSE;
+    rs.alphaOp = rop_DISABLE;
+    rs.zFunc = rzf_ALWAYS;
+    rs.dither = 1;
+    const int level = raster_SetSimdLevel(3);
+    for (int special = 0; special < 2; special++) {
+        raster_SetSpecialLoops(special);
+        double t0 = 0;
+        for (int f = -2; f < frames; f++) {
+            if (f == 0) t0 = Seconds();
+            raster_DrawTriangles(&target, &rs, nullptr, w.v.data(), (int)w.v.size());
+        }
+        double dt = Seconds() - t0;
+        std::printf("special flat side=%.0f simd=%d %s: %.1f Mpix/s\n", side, level, special ? "special" : "general",
+                    area * frames / dt / 1e6);
+    }
+    raster_SetSpecialLoops(1);
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "states") == 0) {
         GameStates();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "special") == 0) {
+        SpecialStates(40, 2000);
+        SpecialStates(640, 20);
         return 0;
     }
     if (argc > 1) {
