@@ -286,7 +286,9 @@ static inline void ZmmStore16(u16* a0, u16* a1, __mmask16 m, __m256i v)
 
 // The general loops (see AvxG): every group is two halves of eight lanes, each with its own row and
 // column; a group of sixteen on one row (CONTIG) moves its pixels and depths in one piece.
-template <int TEX, int HASZ, int FMT>
+// TERRAIN 1 (2 with dither): the terrain's state fixed at compile time: a 16-bit target, depth test and
+// write, modulated colour, the texture's alpha (for the alpha test, when on), opaque, no colour key.
+template <int TEX, int HASZ, int FMT, int TERRAIN = 0>
 struct ZmmG {
     // Lanes 0..7 at row y0, column x0 (those of keep0); lanes 8..15 at row y1, column x1.
     template <int CONTIG>
@@ -302,24 +304,26 @@ struct ZmmG {
         __m512i zi = _mm512_setzero_si512();
         if (HASZ) {
             zi = _mm512_srli_epi32(p.z, 16);
-            if (c.zTest) {
+            if (TERRAIN || c.zTest) {
                 pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>(z0, z1, keep)));
                 if (!pass) return;
             }
         }
-        const int blend = c.blend;
+        const int blend = TERRAIN ? rbl_ONE_ZERO : c.blend;
+        const int colorSel = TERRAIN ? 0 : c.colorSel, alphaSel = TERRAIN ? 1 : c.alphaSel;
+        const int dither = TERRAIN ? TERRAIN == 2 : c.dither;
         __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
             FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
-            if (c.keyTest)
+            if (!TERRAIN && c.keyTest)
                 pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
             __m512i modRb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
             __m512i modAg = Div255x32(_mm512_mullo_epi16(agT, agS));
-            rbS = ZmmPick(c.colorSel, modRb, rbT, rbS);
-            agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, ZmmPick(c.colorSel, modAg, agT, agS),
-                                          ZmmPick(c.alphaSel, modAg, agT, agS));
+            rbS = ZmmPick(colorSel, modRb, rbT, rbS);
+            agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, ZmmPick(colorSel, modAg, agT, agS),
+                                          ZmmPick(alphaSel, modAg, agT, agS));
         }
         if (c.alphaTest)
             pass =
@@ -358,12 +362,9 @@ struct ZmmG {
                 _mm256_mask_storeu_epi32((u32*)row1 + x1, (__mmask8)(pass >> 8), _mm512_extracti64x4_epi64(o, 1));
             }
         } else {
-            __m512i o;
-            if (c.dither) {
-                __m512i r = _mm512_srli_epi32(rb, 16);
-                __m512i g = _mm512_and_si512(ag, _mm512_set1_epi32(0xFFFF));
-                __m512i b = _mm512_and_si512(rb, _mm512_set1_epi32(0xFFFF));
-                // The ordered dither of each lane's pixel: kBayer by row and column, four columns apart.
+            if (dither) {
+                // The ordered dither of each lane's pixel: kBayer by row and column, four columns apart;
+                // added to red and blue (half) and green (a quarter) in their 16-bit halves.
                 const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
                 const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
                 __m512i col = _mm512_add_epi32(_mm512_mask_set1_epi32(_mm512_set1_epi32(x0), 0xFF00, x1), lane);
@@ -371,24 +372,20 @@ struct ZmmG {
                     _mm512_or_si512(_mm512_and_si512(col, _mm512_set1_epi32(3)),
                                     _mm512_mask_set1_epi32(_mm512_set1_epi32((y0 & 3) * 4), 0xFF00, (y1 & 3) * 4));
                 __m512i d = _mm512_permutexvar_epi32(at, bayer);
-                const __m512i byteMask = _mm512_set1_epi32(255);
-                r = _mm512_min_epi32(_mm512_add_epi32(r, _mm512_srli_epi32(d, 1)), byteMask);
-                g = _mm512_min_epi32(_mm512_add_epi32(g, _mm512_srli_epi32(d, 2)), byteMask);
-                b = _mm512_min_epi32(_mm512_add_epi32(b, _mm512_srli_epi32(d, 1)), byteMask);
-                o = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(_mm512_srli_epi32(r, 3), 11),
-                                                    _mm512_slli_epi32(_mm512_srli_epi32(g, 2), 5)),
-                                    _mm512_srli_epi32(b, 3));
-            } else {
-                // Red from bits 19..23 of the red/blue lane, green from bits 2..7 of the green/alpha
-                // lane, blue from bits 3..7 of the red/blue lane.
-                __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
-                __m512i green = _mm512_and_si512(_mm512_slli_epi32(ag, 3), _mm512_set1_epi32(0x07E0));
-                __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
-                o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
+                __m512i d5 = _mm512_srli_epi32(d, 1);
+                rb = _mm512_min_epu16(_mm512_add_epi16(rb, _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16))),
+                                      _mm512_set1_epi16(255));
+                ag = _mm512_min_epu16(_mm512_add_epi16(ag, _mm512_srli_epi32(d, 2)), _mm512_set1_epi16(255));
             }
+            // Red from bits 19..23 of the red/blue lane, green from bits 2..7 of the green/alpha
+            // lane, blue from bits 3..7 of the red/blue lane.
+            __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
+            __m512i green = _mm512_and_si512(_mm512_slli_epi32(ag, 3), _mm512_set1_epi32(0x07E0));
+            __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
+            __m512i o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
             ZmmStore16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, pass, _mm512_cvtepi32_epi16(o));
         }
-        if (HASZ && c.zWrite) ZmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
+        if (HASZ && (TERRAIN || c.zWrite)) ZmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
     }
     static inline void Group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int)
     {
@@ -401,13 +398,16 @@ struct ZmmG {
     }
 };
 
-template <int TEX, int HASZ, int FMT>
+template <class K>
 [[gnu::flatten]] static void WalkAvx512G(const Ctx& c, TriWalk& t)
 {
     ZmmSteps k;
     ZmmPrepare(c, t, &k);
-    ZmmRows<ZmmG<TEX, HASZ, FMT>>(c, k, t);
+    ZmmRows<K>(c, k, t);
 }
+
+const WalkFn kAvx512TerrainWalks[2] = { WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 1>>,
+                                        WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 2>> };
 
 // Rows of one colour: the row's pattern and, under Z always, its depth, 64 bytes a store.
 struct ZmmFlatK {
@@ -453,9 +453,12 @@ const WalkFn kAvx512Walks[3][3] = {
 };
 
 const WalkFn kAvx512GeneralWalks[3][2][2] = {
-    { { WalkAvx512G<0, 0, 0>, WalkAvx512G<0, 0, 1> }, { WalkAvx512G<0, 1, 0>, WalkAvx512G<0, 1, 1> } },
-    { { WalkAvx512G<1, 0, 0>, WalkAvx512G<1, 0, 1> }, { WalkAvx512G<1, 1, 0>, WalkAvx512G<1, 1, 1> } },
-    { { WalkAvx512G<2, 0, 0>, WalkAvx512G<2, 0, 1> }, { WalkAvx512G<2, 1, 0>, WalkAvx512G<2, 1, 1> } },
+    { { WalkAvx512G<ZmmG<0, 0, 0>>, WalkAvx512G<ZmmG<0, 0, 1>> },
+      { WalkAvx512G<ZmmG<0, 1, 0>>, WalkAvx512G<ZmmG<0, 1, 1>> } },
+    { { WalkAvx512G<ZmmG<1, 0, 0>>, WalkAvx512G<ZmmG<1, 0, 1>> },
+      { WalkAvx512G<ZmmG<1, 1, 0>>, WalkAvx512G<ZmmG<1, 1, 1>> } },
+    { { WalkAvx512G<ZmmG<2, 0, 0>>, WalkAvx512G<ZmmG<2, 0, 1>> },
+      { WalkAvx512G<ZmmG<2, 1, 0>>, WalkAvx512G<ZmmG<2, 1, 1>> } },
 };
 
 #endif

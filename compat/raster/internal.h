@@ -263,6 +263,8 @@ extern const WalkFn kAvxWalks[3][3];
 extern const WalkFn kAvxGeneralWalks[3][2][2];
 extern const WalkFn kAvx512Walks[3][3];
 extern const WalkFn kAvx512GeneralWalks[3][2][2];
+// The terrain's state (see ZmmG), [dither].
+extern const WalkFn kAvx512TerrainWalks[2];
 // Untextured, opaque, no depth test, no colour change along x (the sky): rows of one colour filled
 // with the widest stores, the scalar loops' pixels.
 void raster_WalkFlat(const Ctx& c, TriWalk& t);

@@ -885,12 +885,15 @@ const SpecialCase kSpecial[] = {
     { "flat, 16-bit without Z", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_RGB565, 0, 0, 0, 0, 0 },
     { "flat, 32-bit, alpha test", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 0, 0, 0, 1, 0 },
     { "flat, 32-bit, Z always", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0, 0 },
+    { "terrain, dithered", 0, rop_MODULATE, rop_DISABLE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 1 },
+    { "terrain, alpha test", 0, rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 1, 1 },
+    { "terrain", 0, rop_MODULATE, rop_MODULATE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 0 },
 };
 
 TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
 {
     Texture t(64, 32, rtx_ARGB8888);
-    for (int i = 0; i < 64 * 32; i++) t.texels32[(size_t)i] = (u32)(i * 2654435761u) | 0xFF000000u;
+    for (int i = 0; i < 64 * 32; i++) t.texels32[(size_t)i] = (u32)(i * 2654435761u);
     u32 seed = 777;
     auto rnd = [&seed]() {
         seed = seed * 1103515245u + 12345u;

@@ -172,23 +172,22 @@ void GameStates()
 }
 
 // The loops specialised for one state against the general loops on the same triangles (SIDE 40 and
-// 640) at
-// the widest SIMD level, on a 16-bit 640 x 480 target with a Z-buffer: "flat" the sky's state
-// (untextured, opaque, Z always with write, dither; each triangle has a level edge of one colour).
+// 640) at the widest SIMD level, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame:
+// "flat" the sky's state (untextured, opaque, Z always with write, dither; each triangle has a level
+// edge of one colour), "terrain" the terrain's (bilinear, modulate, alpha test on the texture's alpha,
+// opaque, Z test and write, dither).
 void SpecialStates(double side, int ntri)
 {
     const int W = 640, H = 480, frames = 40;
-    Workload w = MakeWorkload(side, ntri, W, H);
-    for (size_t i = 0; i < w.v.size(); i += 3) {
-        w.v[i + 1].y = w.v[i].y;
-        w.v[i + 1].diffuse = w.v[i].diffuse;
-    }
-    double area = 0;   // full-screen triangles count one screen each, as in the peer's cases
-    for (size_t i = 0; i < w.v.size(); i += 3) {
-        const RasterVertex *a0 = &w.v[i], *a1 = a0 + 1, *a2 = a0 + 2;
-        area += side >= W ? (double)W * H
-                          : std::fabs((a1->x - a0->x) * (a2->y - a0->y) - (a2->x - a0->x) * (a1->y - a0->y)) / 2;
-    }
+    std::vector<u16> texels(64 * 64);
+    for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)(0x8000 | (i * 7));
+    RasterTexture tex{};
+    tex.texels = texels.data();
+    tex.pitch = 64 * 2;
+    tex.width = 64;
+    tex.height = 64;
+    tex.format = rtx_ARGB1555;
+    tex.stamp = 3;
     std::vector<u16> pixels((size_t)W * H), depth((size_t)W * H);
     RasterTarget target{};
     target.pixels = pixels.data();
@@ -198,25 +197,44 @@ void SpecialStates(double side, int ntri)
     target.format = rtg_RGB565;
     target.depth = depth.data();
     target.depthPitch = W * 2;
-    RasterState rs;
-    raster_DefaultState(&rs, &target);
-    rs.colorOp = rop_DIFFUSE;
-    rs.alphaOp = rop_DISABLE;
-    rs.zFunc = rzf_ALWAYS;
-    rs.dither = 1;
     const int level = raster_SetSimdLevel(3);
-    for (int special = 0; special < 2; special++) {
-        raster_SetSpecialLoops(special);
-        double t0 = 0;
-        for (int f = -2; f < frames; f++) {
-            if (f == 0) t0 = Seconds();
-            raster_DrawTriangles(&target, &rs, nullptr, w.v.data(), (int)w.v.size());
+    for (int flat = 1; flat >= 0; flat--) {
+        Workload w = MakeWorkload(side, ntri, W, H);
+        for (size_t i = 0; i < w.v.size(); i++) w.v[i].z = (float)((i / 3) % 997) / 997.0f;
+        double area = 0;   // full-screen triangles count one screen each, as in the peer's cases
+        for (size_t i = 0; i < w.v.size(); i += 3) {
+            RasterVertex *a0 = &w.v[i], *a1 = a0 + 1, *a2 = a0 + 2;
+            if (flat) {
+                a1->y = a0->y;
+                a1->diffuse = a0->diffuse;
+            }
+            area += side >= W ? (double)W * H
+                              : std::fabs((a1->x - a0->x) * (a2->y - a0->y) - (a2->x - a0->x) * (a1->y - a0->y)) / 2;
         }
-        double dt = Seconds() - t0;
-        std::printf("special flat side=%.0f simd=%d %s: %.1f Mpix/s\n", side, level, special ? "special" : "general",
-                    area * frames / dt / 1e6);
+        RasterState rs;
+        raster_DefaultState(&rs, &target);
+        rs.colorOp = flat ? rop_DIFFUSE : rop_MODULATE;
+        rs.alphaOp = flat ? rop_DISABLE : rop_TEXTURE;
+        rs.alphaTest = !flat;
+        rs.alphaRef = 64;
+        rs.zFunc = flat ? rzf_ALWAYS : rzf_LESSEQUAL;
+        rs.filter = rfl_LINEAR;
+        rs.dither = 1;
+        for (int special = 0; special < 2; special++) {
+            raster_SetSpecialLoops(special);
+            double t0 = 0;
+            for (int f = -2; f < frames; f++) {
+                if (f == 0) t0 = Seconds();
+                std::memset(depth.data(), 0xFF, depth.size() * 2);
+                raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+            }
+            double dt = Seconds() - t0;
+            std::printf("special %s side=%.0f simd=%d %s: %.1f Mpix/s\n", flat ? "flat" : "terrain", side, level,
+                        special ? "special" : "general", area * frames / dt / 1e6);
+        }
     }
     raster_SetSpecialLoops(1);
+    raster_ForgetTexture(texels.data());
 }
 
 }   // namespace
