@@ -49,12 +49,12 @@ static inline void FetchAvx(const u32* tex, __m256i U, __m256i V, __m256i wMask,
     alignas(32) u32 idx[8];
     __m256i xi = _mm256_and_si256(_mm256_srai_epi32(U, 16), wMask);
     __m256i yi = _mm256_and_si256(_mm256_srai_epi32(V, 16), hMask);
-    __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
     if (TEX == 1) {
-        __m256i t = _mm256_i32gather_epi32((const int*)tex, at, 8);
+        __m256i t = _mm256_i32gather_epi32((const int*)tex, _mm256_add_epi32(_mm256_sll_epi32(yi, shift), xi), 4);
         rbT = _mm256_and_si256(t, lowMask);
         agT = _mm256_srli_epi16(t, 8);
     } else {
+        __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(yi, shift), yi), xi);
         // Byte offsets (a copy is far below 4 GiB): each load is one address.
         _mm256_store_si256((__m256i*)idx, _mm256_slli_epi32(at, 3));
         // Each 16-byte load: top-left, bottom-left, top-right, bottom-right; lane 0 holds pixels

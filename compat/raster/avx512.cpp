@@ -41,13 +41,13 @@ static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask,
     const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
     __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
     __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
-    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), yi), xi);
     if (TEX == 1) {
-        __m512i t = _mm512_i32gather_epi32(at, (const int*)tex, 8);
+        __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), (const int*)tex, 4);
         rbT = _mm512_and_si512(t, lowMask);
         agT = _mm512_srli_epi16(t, 8);
         return;
     }
+    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), yi), xi);
     // Byte offsets; 128-bit lane j of load k holds pixel 4j + k.
     alignas(64) u32 idx[16];
     _mm512_store_si512((__m512i*)idx, _mm512_slli_epi32(at, 3));

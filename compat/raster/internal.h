@@ -42,7 +42,8 @@ struct Ctx {
     u8* depth;
     int depthPitch;
     int clipX0, clipY0, clipX1, clipY1;
-    const u32* tex;   // the copy's texel pairs, texW + 1 of them per row
+    const u32* tex;   // the copy: texel pairs, texStride (texW + 1) of them per row, for bilinear
+                      // sampling; plain texels, texStride (texW) per row, for point sampling
     int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
     int useTex;   // 0 none, 1 point, 2 bilinear
     int colorOp, alphaOp, alphaTest, keyTest, dither;
@@ -219,11 +220,12 @@ template <class K>
 extern int gRasterSimdLevel;      // raster_SetSimdLevel; -1 until first set
 extern int gRasterSpecialLoops;   // raster_SetSpecialLoops
 
-// The A8R8G8B8 copy of a texture in texel pairs (texture.cpp): element (x, y) holds texel (x, y) and
-// the texel below it (row y + 1, wrapping), with one extra column repeating column 0, so one 16-byte
-// load at (x, y) gives the 2 x 2 texels of a bilinear sample. `keyed`: key texels are transparent;
-// `filled`: key texels take their neighbours' colour. Null when out of memory.
-const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled);
+// The A8R8G8B8 copy of a texture (texture.cpp). `paired`: in texel pairs, element (x, y) holding texel
+// (x, y) and the texel below it (row y + 1, wrapping), with one extra column repeating column 0, so
+// one 16-byte load at (x, y) gives the 2 x 2 texels of a bilinear sample; otherwise one texel an
+// element, as point sampling reads them. `keyed`: key texels are transparent; `filled`: key texels
+// take their neighbours' colour. Null when out of memory.
+const u32* raster_FindCopy(const RasterTexture* t, int paired, int keyed, int filled);
 
 // The scalar loops (scalar.cpp): spans for every [texture 0 none, 1 point, 2 bilinear][blend]
 // [depth mode][target format], and the walk that draws any state through the context's span.

@@ -104,17 +104,17 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
     c->useTex = texOn ? (s->filter == rfl_LINEAR ? 2 : 1) : 0;
     c->tex = gWhite;
     c->texW = c->texH = 1;
-    c->texStride = 2;
+    c->texStride = c->useTex == 2 ? 2 : 1;
     if (texOn && tex && tex->texels && tex->width > 0 && tex->height > 0) {
         int keyed = s->colorKey && tex->hasColorKey;
         // Under bilinear filtering a transparent key texel lends no colour of its own.
         int filled = c->useTex == 2 && tex->hasColorKey;
-        const u32* copy = raster_FindCopy(tex, keyed, filled);
+        const u32* copy = raster_FindCopy(tex, c->useTex == 2, keyed, filled);
         if (!copy) return 0;
         c->tex = copy;
         c->texW = tex->width;
         c->texH = tex->height;
-        c->texStride = tex->width + 1;
+        c->texStride = c->useTex == 2 ? tex->width + 1 : tex->width;
         c->keyTest = keyed;
     }
     c->texPow2 = IsPow2(c->texW) && IsPow2(c->texH);

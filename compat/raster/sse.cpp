@@ -28,13 +28,14 @@ template <int TEX>
     alignas(16) i32 idx[4];
     __m128i xi = _mm_and_si128(_mm_srai_epi32(U, 16), wMask);
     __m128i yi = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
-    __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
-    _mm_store_si128((__m128i*)idx, _mm_add_epi32(at, at));
     if (TEX == 1) {
+        _mm_store_si128((__m128i*)idx, _mm_add_epi32(_mm_sll_epi32(yi, shift), xi));
         __m128i t = _mm_setr_epi32((int)tex[idx[0]], (int)tex[idx[1]], (int)tex[idx[2]], (int)tex[idx[3]]);
         rbT = _mm_and_si128(t, lowMask);
         agT = _mm_srli_epi16(t, 8);
     } else {
+        __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_sll_epi32(yi, shift), yi), xi);
+        _mm_store_si128((__m128i*)idx, _mm_add_epi32(at, at));
         // Each load: top-left, bottom-left, top-right, bottom-right.
         __m128i q0 = _mm_loadu_si128((const __m128i*)(tex + idx[0]));
         __m128i q1 = _mm_loadu_si128((const __m128i*)(tex + idx[1]));

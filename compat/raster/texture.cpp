@@ -7,6 +7,7 @@
 
 struct TexCopy {
     const void* texels;
+    int paired;   // texel pairs for bilinear sampling, else plain texels
     u32 stamp;
     int format, width, height, pitch;
     const u32* palette;
@@ -139,18 +140,18 @@ static void ConvertRow16(int format, const u8* row, u32* out, int w)
 static int FillCopy(TexCopy* c, const RasterTexture* t)
 {
     int w = t->width, h = t->height, stride = w + 1;
-    // The converted plane lives in scratch memory kept from copy to copy.
+    // The converted plane lives in scratch memory kept from copy to copy, or is the copy itself.
     static u32* sPlane;
     static size_t sPlaneSize;
     const size_t texels = (size_t)w * (size_t)h;
-    if (sPlaneSize < texels) {
+    if (c->paired && sPlaneSize < texels) {
         std::free(sPlane);
         sPlaneSize = 0;
         sPlane = (u32*)std::malloc(texels * 4);
         if (!sPlane) return 0;
         sPlaneSize = texels;
     }
-    u32* plane = sPlane;
+    u32* plane = c->paired ? sPlane : c->data;
     u8* isKey = c->filled ? (u8*)std::malloc(texels) : nullptr;
     if (c->filled && !isKey) return 0;
     for (int y = 0; y < h; y++) {
@@ -181,6 +182,8 @@ static int FillCopy(TexCopy* c, const RasterTexture* t)
         }
     }
     if (isKey) FillKeyTexels(plane, isKey, w, h);
+    std::free(isKey);
+    if (!c->paired) return 1;
     for (int y = 0; y < h; y++) {
         const u32* top = plane + (ptrdiff_t)y * w;
         const u32* below = plane + (ptrdiff_t)((y + 1) % h) * w;
@@ -200,7 +203,6 @@ static int FillCopy(TexCopy* c, const RasterTexture* t)
         out[2 * w] = top[0];
         out[2 * w + 1] = below[0];
     }
-    std::free(isKey);
     return 1;
 }
 
@@ -209,29 +211,29 @@ static int FillCopy(TexCopy* c, const RasterTexture* t)
 constexpr int COPY_HINTS = 1024;
 static u16 gCopyHints[COPY_HINTS];   // slot + 1; 0 none
 
-static int HintOf(const void* texels, int keyed, int filled)
+static int HintOf(const void* texels, int kind)
 {
     uintptr_t p = (uintptr_t)texels;
-    return (int)((p >> 4 ^ p >> 14 ^ (uintptr_t)(keyed * 2 + filled) * 0x155) & (COPY_HINTS - 1));
+    return (int)((p >> 4 ^ p >> 14 ^ (uintptr_t)kind * 0x155) & (COPY_HINTS - 1));
 }
 
 // The copy in c is of texture t as it is now.
-static int IsCopyOf(const TexCopy* c, const RasterTexture* t, int keyed, int filled, u32 key)
+static int IsCopyOf(const TexCopy* c, const RasterTexture* t, int paired, int keyed, int filled, u32 key)
 {
-    return c->data && c->texels == t->texels && c->width == t->width && c->height == t->height && c->keyed == keyed &&
-           c->filled == filled && c->stamp == t->stamp && c->format == t->format && c->pitch == t->pitch &&
-           c->palette == t->palette && c->key == key;
+    return c->data && c->texels == t->texels && c->width == t->width && c->height == t->height && c->paired == paired &&
+           c->keyed == keyed && c->filled == filled && c->stamp == t->stamp && c->format == t->format &&
+           c->pitch == t->pitch && c->palette == t->palette && c->key == key;
 }
 
-const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
+const u32* raster_FindCopy(const RasterTexture* t, int paired, int keyed, int filled)
 {
     u32 key = keyed || filled ? t->colorKey : 0;
     ++gCopyClock;
-    const int hint = HintOf(t->texels, keyed, filled);
+    const int hint = HintOf(t->texels, paired * 4 + keyed * 2 + filled);
     if (gCopyHints[hint]) {
         const int i = gCopyHints[hint] - 1;
         TexCopy* c = &gCopies[i];
-        if (IsCopyOf(c, t, keyed, filled, key)) {
+        if (IsCopyOf(c, t, paired, keyed, filled, key)) {
             c->used = gCopyClock;
             gLastCopy = i;
             return c->data;
@@ -242,8 +244,8 @@ const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
     for (int k = 0; k < COPY_SLOTS; k++) {
         int i = (gLastCopy + k) % COPY_SLOTS;
         TexCopy* c = &gCopies[i];
-        if (!c->data || c->texels != t->texels || c->width != t->width || c->height != t->height || c->keyed != keyed ||
-            c->filled != filled)
+        if (!c->data || c->texels != t->texels || c->width != t->width || c->height != t->height ||
+            c->paired != paired || c->keyed != keyed || c->filled != filled)
             continue;
         if (c->stamp == t->stamp && c->format == t->format && c->pitch == t->pitch && c->palette == t->palette &&
             c->key == key) {
@@ -267,13 +269,15 @@ const u32* raster_FindCopy(const RasterTexture* t, int keyed, int filled)
             if (gCopies[i].used < gCopies[victim].used) victim = i;
         }
         std::free(gCopies[victim].data);
-        data = (u32*)std::malloc((size_t)(t->width + 1) * (size_t)t->height * 8);
+        data = (u32*)std::malloc(paired ? (size_t)(t->width + 1) * (size_t)t->height * 8
+                                        : (size_t)t->width * (size_t)t->height * 4);
     }
     TexCopy* c = &gCopies[victim];
     *c = TexCopy{};
     c->data = data;
     if (!c->data) return nullptr;
     c->texels = t->texels;
+    c->paired = paired;
     c->stamp = t->stamp;
     c->format = t->format;
     c->width = t->width;

@@ -151,6 +151,31 @@ TEST(RasterTest, SpriteQuadMapsTexelsExactly)
     }
 }
 
+// Point sampling and bilinear filtering read copies of their own layout; drawing one texture both
+// ways, in turn, keeps each exact.
+TEST(RasterTest, PointAndBilinearDrawsOfOneTextureKeepTheirCopiesApart)
+{
+    Texture t(8, 8, rtx_ARGB8888);
+    for (int i = 0; i < 64; i++) t.texels32[i] = 0xFF000000u | (u32)(i * 4) << 16 | (u32)(255 - i) << 8 | (u32)(i * 3);
+    for (int level = 0; raster_SetSimdLevel(level) == level; level++) {
+        for (int filter : { rfl_POINT, rfl_LINEAR, rfl_POINT, rfl_LINEAR }) {
+            SCOPED_TRACE(filter == rfl_POINT ? "point" : "bilinear");
+            Surface s(40, 40, rtg_XRGB8888, 0, 0x123456);
+            RasterState st;
+            raster_DefaultState(&st, &s.target);
+            st.colorOp = rop_TEXTURE;
+            st.filter = filter;
+            float o = filter == rfl_POINT ? 0.0f : -0.5f;
+            draw(s, st, &t.tex, quad(10 + o, 20 + o, 26 + o, 28 + o, 0xFFFFFFFF, 0, 0, 2, 1));
+            for (int y = 20; y < 28; y++)
+                for (int x = 10; x < 26; x++)
+                    ASSERT_EQ(s.at(x, y), t.texels32[(y - 20) * 8 + (x - 10) % 8] & 0xFFFFFF)
+                        << "level " << level << " at " << x << "," << y;
+        }
+    }
+    raster_SetSimdLevel(3);
+}
+
 TEST(RasterTest, TextureCoordinatesWrap)
 {
     Surface s(16, 4, rtg_XRGB8888, 0);
