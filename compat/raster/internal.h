@@ -114,6 +114,17 @@ static inline u32 To565(u32 argb, int x, int y, int dither)
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
 
+static inline void StepAttr(Attr& a, const Attr& d)
+{
+    a.r += d.r;
+    a.g += d.g;
+    a.b += d.b;
+    a.a += d.a;
+    a.u += d.u;
+    a.v += d.v;
+    a.z += d.z;
+}
+
 // A z plane's value (16.16) as a 16-bit depth.
 static inline u32 ClampZ(i64 z)
 {
@@ -190,8 +201,9 @@ template <class K>
 {
     RowEdges e;
     RowEdgesInit(&e, t);
-    Attr rb = t.rowBase;
-    const Attr d = t.d, dy = t.dy;
+    Attr rb = t.rowBase, dy = t.dy;
+    const Attr d = t.d;
+    if (!K::USES_Z) dy.z = 0;
     for (int y = t.yTop; y < t.yBot; y++) {
         int xl, xr;
         RowEdgesNext(&e, c, t, y, &xl, &xr);
@@ -207,13 +219,7 @@ template <class K>
             a.z = K::USES_Z ? rb.z + (i64)xl * d.z : 0;
             K::Span(c, k, y, xl, xr, a);
         }
-        rb.r += dy.r;
-        rb.g += dy.g;
-        rb.b += dy.b;
-        rb.a += dy.a;
-        rb.u += dy.u;
-        rb.v += dy.v;
-        if (K::USES_Z) rb.z += dy.z;
+        StepAttr(rb, dy);
     }
 }
 

@@ -2,17 +2,6 @@
 // They define the pixels; every SIMD loop gives exactly these.
 #include "compat/raster/internal.h"
 
-static inline void StepAttr(Attr& a, const Attr& d)
-{
-    a.r += d.r;
-    a.g += d.g;
-    a.b += d.b;
-    a.a += d.a;
-    a.u += d.u;
-    a.v += d.v;
-    a.z += d.z;
-}
-
 // x / 255 rounded to nearest, exact for 0..65025.
 static inline u32 Div255(u32 x)
 {

@@ -116,6 +116,31 @@ void PeerCase(double side, int ntri, int frames, int W, int H, int threads)
     raster_SetThreads(0);
 }
 
+// The game's usual target, a 16-bit 640 x 480 one with a Z-buffer, and a 64 x 64 A1R5G5B5 texture
+// (with `holes`, every eighth texel transparent).
+struct GameTarget {
+    std::vector<u16> texels, pixels, depth;
+    RasterTexture tex{};
+    RasterTarget target{};
+    GameTarget(int holes, u32 stamp) : texels(64 * 64), pixels(640 * 480), depth(640 * 480)
+    {
+        for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)((i & 7) || !holes ? 0x8000 | (i * 7) : i * 7);
+        tex.texels = texels.data();
+        tex.pitch = 64 * 2;
+        tex.width = 64;
+        tex.height = 64;
+        tex.format = rtx_ARGB1555;
+        tex.stamp = stamp;
+        target.pixels = pixels.data();
+        target.pitch = 640 * 2;
+        target.width = 640;
+        target.height = 480;
+        target.format = rtg_RGB565;
+        target.depth = depth.data();
+        target.depthPitch = 640 * 2;
+    }
+};
+
 // Not part of the comparison: the same triangles under the states the game uses most, on a 16-bit
 // 640 x 480 target with a Z-buffer (opaque: Z test and write, alpha test; semi: Z test, alpha
 // blend), with the loops of each SIMD level (3 AVX2 on AVX-512 registers, 2 AVX2, 1 SSE2, 0 scalar).
@@ -124,24 +149,10 @@ void GameStates()
     const int W = 640, H = 480, frames = 20;
     Workload w = MakeWorkload(12, 20000, W, H);
     for (size_t i = 0; i < w.v.size(); i++) w.v[i].z = (float)((i / 3) % 997) / 997.0f;
-    std::vector<u16> texels(64 * 64);
-    for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)((i & 7) ? 0x8000 | (i * 7) : i * 7);
-    RasterTexture tex{};
-    tex.texels = texels.data();
-    tex.pitch = 64 * 2;
-    tex.width = 64;
-    tex.height = 64;
-    tex.format = rtx_ARGB1555;
-    tex.stamp = 2;
-    std::vector<u16> pixels((size_t)W * H), depth((size_t)W * H);
-    RasterTarget target{};
-    target.pixels = pixels.data();
-    target.pitch = W * 2;
-    target.width = W;
-    target.height = H;
-    target.format = rtg_RGB565;
-    target.depth = depth.data();
-    target.depthPitch = W * 2;
+    GameTarget g(1, 2);
+    std::vector<u16>&pixels = g.pixels, &depth = g.depth, &texels = g.texels;
+    RasterTarget& target = g.target;
+    RasterTexture& tex = g.tex;
     for (int semi = 0; semi < 2; semi++) {
         for (int level = 3; level >= 0; level--) {
             if (raster_SetSimdLevel(level) != level) continue;
@@ -179,24 +190,10 @@ void GameStates()
 void SpecialStates(double side, int ntri)
 {
     const int W = 640, H = 480, frames = 40;
-    std::vector<u16> texels(64 * 64);
-    for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)(0x8000 | (i * 7));
-    RasterTexture tex{};
-    tex.texels = texels.data();
-    tex.pitch = 64 * 2;
-    tex.width = 64;
-    tex.height = 64;
-    tex.format = rtx_ARGB1555;
-    tex.stamp = 3;
-    std::vector<u16> pixels((size_t)W * H), depth((size_t)W * H);
-    RasterTarget target{};
-    target.pixels = pixels.data();
-    target.pitch = W * 2;
-    target.width = W;
-    target.height = H;
-    target.format = rtg_RGB565;
-    target.depth = depth.data();
-    target.depthPitch = W * 2;
+    GameTarget g(0, 3);
+    std::vector<u16>& depth = g.depth;
+    RasterTarget& target = g.target;
+    RasterTexture& tex = g.tex;
     const int level = raster_SetSimdLevel(3);
     for (int flat = 1; flat >= 0; flat--) {
         Workload w = MakeWorkload(side, ntri, W, H);
@@ -234,7 +231,7 @@ void SpecialStates(double side, int ntri)
         }
     }
     raster_SetSpecialLoops(1);
-    raster_ForgetTexture(texels.data());
+    raster_ForgetTexture(g.texels.data());
 }
 
 }   // namespace
