@@ -55,8 +55,8 @@ if command -v perf >/dev/null && command -v nm >/dev/null; then
     syms=$(mktemp)
     rec=$(mktemp)
     trap 'rm -f "$syms" "$rec" "$rec.old"' EXIT
-    for f in scalar sse avx2 avx512 setup texture; do
-        [ -f "$objs/$f.cpp.o" ] && nm "$objs/$f.cpp.o" | awk '$2 ~ /^[tTwW]$/ { print $3 }'
+    for f in "$objs"/*.o; do
+        nm "$f" | awk '$2 ~ /^[tTwW]$/ { print $3 }'
     done | sort -u >"$syms"
     # Samples as "total raster" of one run of N frames.
     samples_of() {
