@@ -10,8 +10,10 @@
 #include <immintrin.h>
 
 // GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 static inline __m512i Div255x32(__m512i x)
 {
@@ -438,7 +440,9 @@ struct ZmmFlatK {
     }
 };
 
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 void raster_WalkFlat(const Ctx& c, TriWalk& t)
 {
