@@ -815,6 +815,29 @@ const AgreeCase kAgree[] = {
       rzf_LESSEQUAL, 0, 0, 0, 1 },
 };
 
+// The case's state on surface s, alpha reference 100, the viewport inset on three sides.
+RasterState agreeState(const Surface& s, const AgreeCase& ac)
+{
+    RasterState st;
+    raster_DefaultState(&st, &s.target);
+    st.colorOp = ac.colorOp;
+    st.alphaOp = ac.alphaOp;
+    st.filter = ac.filter;
+    st.blend = ac.blend;
+    st.zEnable = ac.zEnable;
+    st.zFunc = ac.zFunc;
+    st.zWrite = ac.zWrite;
+    st.alphaTest = ac.alphaTest;
+    st.alphaRef = 100;
+    st.colorKey = ac.colorKey;
+    st.dither = ac.dither;
+    st.clipX = 3;
+    st.clipW = s.width - 3;   // to the right edge
+    st.clipY = 1;
+    st.clipH = s.height - 4;   // three rows short of the bottom
+    return st;
+}
+
 TEST(RasterTest, SimdLoopsMatchScalarLoops)
 {
     Texture t(32, 16, rtx_ARGB8888);
@@ -852,24 +875,7 @@ TEST(RasterTest, SimdLoopsMatchScalarLoops)
             raster_SetThreads(run.threads);
             Surface s(100, 90, ac.format, 1, 0x10203040);
             for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
-            RasterState st;
-            raster_DefaultState(&st, &s.target);
-            st.colorOp = ac.colorOp;
-            st.alphaOp = ac.alphaOp;
-            st.filter = ac.filter;
-            st.blend = ac.blend;
-            st.zEnable = ac.zEnable;
-            st.zFunc = ac.zFunc;
-            st.zWrite = ac.zWrite;
-            st.alphaTest = ac.alphaTest;
-            st.alphaRef = 100;
-            st.colorKey = ac.colorKey;
-            st.dither = ac.dither;
-            st.clipX = 3;
-            st.clipW = 97;
-            st.clipY = 1;
-            st.clipH = 86;
-            draw(s, st, &t.tex, v);
+            draw(s, agreeState(s, ac), &t.tex, v);
             if (run.level == 0) {
                 image0 = s.px32;
                 image16 = s.px16;
@@ -900,19 +906,30 @@ TEST(RasterTest, WorkerThreadsOnlyFromTenTwentyFourBySevenSixtyEight)
 
 // The loops specialised for one state give the general loops' pixels on random triangles of it.
 struct SpecialCase {
-    const char* name;
     int flatRows;   // 1: the colours do not change along x (each triangle has a level edge of one colour)
-    int colorOp, alphaOp, filter, format, zEnable, zFunc, zWrite, alphaTest, dither;
+    AgreeCase state;
 };
 
 const SpecialCase kSpecial[] = {
-    { "flat, 16-bit dithered, Z always", 1, rop_DIFFUSE, rop_DISABLE, rfl_POINT, rtg_RGB565, 1, rzf_ALWAYS, 1, 0, 1 },
-    { "flat, 16-bit without Z", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_RGB565, 0, 0, 0, 0, 0 },
-    { "flat, 32-bit, alpha test", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 0, 0, 0, 1, 0 },
-    { "flat, 32-bit, Z always", 1, rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0, 0 },
-    { "terrain, dithered", 0, rop_MODULATE, rop_DISABLE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 1 },
-    { "terrain, alpha test", 0, rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 1, 1 },
-    { "terrain", 0, rop_MODULATE, rop_MODULATE, rfl_LINEAR, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 0 },
+    { 1,
+      { "flat, 16-bit dithered, Z always", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_ALWAYS,
+        1, 0, 0, 1 } },
+    { 1,
+      { "flat, 16-bit without Z", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 0, 0, 0, 0, 0, 0 } },
+    { 1,
+      { "flat, 32-bit, alpha test", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ZERO, rtg_XRGB8888, 0, 0, 0, 1, 0,
+        0 } },
+    { 1,
+      { "flat, 32-bit, Z always", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ZERO, rtg_XRGB8888, 1, rzf_ALWAYS, 1, 0,
+        0, 0 } },
+    { 0,
+      { "terrain, dithered", rop_MODULATE, rop_DISABLE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 0,
+        1 } },
+    { 0,
+      { "terrain, alpha test", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 1,
+        0, 1 } },
+    { 0,
+      { "terrain", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 0, 0 } },
 };
 
 TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
@@ -925,7 +942,7 @@ TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
         return (seed >> 8) & 0xFFFF;
     };
     for (const SpecialCase& sc : kSpecial) {
-        SCOPED_TRACE(sc.name);
+        SCOPED_TRACE(sc.state.name);
         std::vector<RasterVertex> v;
         for (int i = 0; i < 400; i++) {
             float x0 = (float)(rnd() % 340) - 120, y0 = (float)(rnd() % 110) - 10;
@@ -945,24 +962,9 @@ TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
             std::vector<u16> px16[2], depth[2];
             for (int special = 0; special < 2; special++) {
                 raster_SetSpecialLoops(special);
-                Surface s(260, 100, sc.format, 1, 0x10203040);
+                Surface s(260, 100, sc.state.format, 1, 0x10203040);
                 for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
-                RasterState st;
-                raster_DefaultState(&st, &s.target);
-                st.colorOp = sc.colorOp;
-                st.alphaOp = sc.alphaOp;
-                st.filter = sc.filter;
-                st.zEnable = sc.zEnable;
-                st.zFunc = sc.zFunc;
-                st.zWrite = sc.zWrite;
-                st.alphaTest = sc.alphaTest;
-                st.alphaRef = 100;
-                st.dither = sc.dither;
-                st.clipX = 2;
-                st.clipW = 255;
-                st.clipY = 1;
-                st.clipH = 96;
-                draw(s, st, sc.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
+                draw(s, agreeState(s, sc.state), sc.state.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
                 px32[special] = s.px32;
                 px16[special] = s.px16;
                 depth[special] = s.depth;
