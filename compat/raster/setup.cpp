@@ -363,9 +363,9 @@ static void DrawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
             if (!(v[q]->z >= 0.0f && v[q]->z <= 1.0f)) wild = 1;
     }
     WalkFn walk = wild ? raster_WalkScalar : c.walk;
-    // The flat rows do the scalar loops' arithmetic, so they serve wild triangles too.
 #if RASTER_AVX2
-    // Rows under about 128 pixels are drawn as fast by the general loops.
+    // The flat rows do the scalar loops' arithmetic, so they serve wild triangles too; rows under about
+    // 128 pixels are drawn as fast by the general loops.
     if (c.flat && (d.r | d.g | d.b | d.a) == 0 && t.xRight - t.xLeft >= 128) walk = raster_WalkFlat;
 #endif
     if (c.bands <= 1) {
