@@ -444,7 +444,7 @@ struct ZmmFlatK {
 #pragma GCC diagnostic pop
 #endif
 
-void raster_WalkFlat(const Ctx& c, TriWalk& t)
+void raster_WalkFlatAvx512(const Ctx& c, TriWalk& t)
 {
     ZmmFlatK::Consts k{ t.d.z };
     WalkRows<ZmmFlatK>(c, t, k);

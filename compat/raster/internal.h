@@ -55,7 +55,7 @@ struct Ctx {
     SpanFn scalar;            // handles every state, with clamping
     WalkFn walk;              // specialised rows, valid while a triangle's colours stay in range
     int width;                // of the target
-    int flat;                 // 1: a triangle without colour steps along x may take raster_WalkFlat
+    WalkFn flat;              // rows of one colour, for a triangle without colour steps along x; or null
     int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
 };
 
@@ -274,6 +274,7 @@ extern const WalkFn kAvx512GeneralWalks[3][2][2];
 // The terrain's state (see ZmmG), [dither].
 extern const WalkFn kAvx512TerrainWalks[2];
 // Untextured, opaque, no depth test, no colour change along x (the sky): rows of one colour filled
-// with the widest stores, the scalar loops' pixels.
-void raster_WalkFlat(const Ctx& c, TriWalk& t);
+// 32 (AVX2) or 64 (AVX-512) bytes a store, the scalar loops' pixels.
+void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t);
+void raster_WalkFlatAvx512(const Ctx& c, TriWalk& t);
 #endif

@@ -138,8 +138,8 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 #endif
     }
 #if RASTER_AVX2
-    c->flat =
-        gRasterSimdLevel >= 3 && gRasterSpecialLoops && c->useTex == 0 && blend == rbl_ONE_ZERO && (zm == 0 || zm == 3);
+    if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->useTex == 0 && blend == rbl_ONE_ZERO && (zm == 0 || zm == 3))
+        c->flat = gRasterSimdLevel >= 3 ? raster_WalkFlatAvx512 : raster_WalkFlatAvx2;
 #endif
     if (c->walk == raster_WalkScalar && c->texPow2) {
         u32 rbMask[3] = { 0, 0, 0 }, gMask[3] = { 0, 0, 0 }, aMask[3] = { 0, 0, 0 };
@@ -366,7 +366,7 @@ static void DrawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVerte
 #if RASTER_AVX2
     // The flat rows do the scalar loops' arithmetic, so they serve wild triangles too; rows under about
     // 128 pixels are drawn as fast by the general loops.
-    if (c.flat && (d.r | d.g | d.b | d.a) == 0 && t.xRight - t.xLeft >= 128) walk = raster_WalkFlat;
+    if (c.flat && (d.r | d.g | d.b | d.a) == 0 && t.xRight - t.xLeft >= 128) walk = c.flat;
 #endif
     if (c.bands <= 1) {
         walk(c, t);

@@ -183,7 +183,7 @@ void GameStates()
 }
 
 // The loops specialised for one state against the general loops on the same triangles (SIDE 40 and
-// 640) at the widest SIMD level, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame:
+// 640) at the SIMD levels that have them, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame:
 // "flat" the sky's state (untextured, opaque, Z always with write, dither; each triangle has a level
 // edge of one colour), "terrain" the terrain's (bilinear, modulate, alpha test on the texture's alpha,
 // opaque, Z test and write, dither).
@@ -194,7 +194,6 @@ void SpecialStates(double side, int ntri)
     std::vector<u16>& depth = g.depth;
     RasterTarget& target = g.target;
     RasterTexture& tex = g.tex;
-    const int level = raster_SetSimdLevel(3);
     for (int flat = 1; flat >= 0; flat--) {
         Workload w = MakeWorkload(side, ntri, W, H);
         for (size_t i = 0; i < w.v.size(); i++) w.v[i].z = (float)((i / 3) % 997) / 997.0f;
@@ -217,20 +216,25 @@ void SpecialStates(double side, int ntri)
         rs.zFunc = flat ? rzf_ALWAYS : rzf_LESSEQUAL;
         rs.filter = rfl_LINEAR;
         rs.dither = 1;
-        for (int special = 0; special < 2; special++) {
-            raster_SetSpecialLoops(special);
-            double t0 = 0;
-            for (int f = -2; f < frames; f++) {
-                if (f == 0) t0 = Seconds();
-                std::memset(depth.data(), 0xFF, depth.size() * 2);
-                raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+        // The flat rows have AVX-512 and AVX2 loops, the terrain's AVX-512 ones.
+        for (int level = 3; level >= (flat ? 2 : 3); level--) {
+            if (raster_SetSimdLevel(level) != level) continue;
+            for (int special = 0; special < 2; special++) {
+                raster_SetSpecialLoops(special);
+                double t0 = 0;
+                for (int f = -2; f < frames; f++) {
+                    if (f == 0) t0 = Seconds();
+                    std::memset(depth.data(), 0xFF, depth.size() * 2);
+                    raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+                }
+                double dt = Seconds() - t0;
+                std::printf("special %s side=%.0f simd=%d %s: %.1f Mpix/s\n", flat ? "flat" : "terrain", side, level,
+                            special ? "special" : "general", area * frames / dt / 1e6);
             }
-            double dt = Seconds() - t0;
-            std::printf("special %s side=%.0f simd=%d %s: %.1f Mpix/s\n", flat ? "flat" : "terrain", side, level,
-                        special ? "special" : "general", area * frames / dt / 1e6);
         }
     }
     raster_SetSpecialLoops(1);
+    raster_SetSimdLevel(3);
     raster_ForgetTexture(g.texels.data());
 }
 
