@@ -324,46 +324,24 @@ const WalkFn kAvxWalks[3][3] = {
     { WalkAvx<2, 0>, WalkAvx<2, 1>, WalkAvx<2, 2> },
 };
 
-// Rows of one colour: the row's pattern and, under Z always, its depth, 32 bytes a store.
-struct AvxFlatK {
-    static constexpr int USES_Z = 1;
-    struct Consts {
-        i64 dz;
-    };
-    static void Fill(u8* dst, __m256i v, size_t bytes)
-    {
-        size_t i = 0;
-        for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256((__m256i*)(dst + i), v);
-        // The pattern repeats every 16 bytes, so what is left starts at the pattern's start.
-        alignas(16) u8 rest[16];
-        _mm_store_si128((__m128i*)rest, _mm256_castsi256_si128(v));
-        if (i + 16 <= bytes) {
-            std::memcpy(dst + i, rest, 16);
-            i += 16;
-        }
-        std::memcpy(dst + i, rest, bytes - i);
+// `bytes` bytes of a 16-byte pattern, 32 bytes a store.
+static void FillAvx2(u8* dst, const u8 pattern[16], size_t bytes)
+{
+    const __m256i v = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)pattern));
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256((__m256i*)(dst + i), v);
+    // What is left starts at the pattern's start.
+    if (i + 16 <= bytes) {
+        std::memcpy(dst + i, pattern, 16);
+        i += 16;
     }
-    static void Span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
-    {
-        alignas(16) u8 pattern[16];
-        if (!FlatPattern(c, a, y, x0, pattern)) return;
-        const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
-        Fill(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x0 * bpp,
-             _mm256_broadcastsi128_si256(_mm_load_si128((const __m128i*)pattern)), (size_t)(x1 - x0) * bpp);
-        if (c.zm != 3) return;
-        if (k.dz != 0) {
-            raster_FlatDepth(c, y, x0, x1, a.z, k.dz);
-            return;
-        }
-        Fill(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, _mm256_set1_epi16((short)ClampZ(a.z)),
-             (size_t)(x1 - x0) * 2);
-    }
-};
+    std::memcpy(dst + i, pattern, bytes - i);
+}
 
 void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t)
 {
-    AvxFlatK::Consts k{ t.d.z };
-    WalkRows<AvxFlatK>(c, t, k);
+    FlatK<FillAvx2>::Consts k{ t.d.z };
+    WalkRows<FlatK<FillAvx2>>(c, t, k);
 }
 
 // Every other state on the 32- and 16-bit targets, with or without depth: the stage operations,

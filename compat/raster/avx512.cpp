@@ -13,6 +13,7 @@
 #if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 static inline __m512i Div255x32(__m512i x)
@@ -411,43 +412,19 @@ template <class K>
 const WalkFn kAvx512TerrainWalks[2] = { WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 1>>,
                                         WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 2>> };
 
-// Rows of one colour: the row's pattern and, under Z always, its depth, 64 bytes a store.
-struct ZmmFlatK {
-    static constexpr int USES_Z = 1;
-    struct Consts {
-        i64 dz;
-    };
-    static void Fill(u8* dst, __m512i v, size_t bytes)
-    {
-        size_t i = 0;
-        for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, v);
-        if (i < bytes) _mm512_mask_storeu_epi8(dst + i, ~0ull >> (64 - (bytes - i)), v);
-    }
-    static void Span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
-    {
-        alignas(16) u8 pattern[16];
-        if (!FlatPattern(c, a, y, x0, pattern)) return;
-        const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
-        Fill(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x0 * bpp,
-             _mm512_broadcast_i32x4(_mm_load_si128((const __m128i*)pattern)), (size_t)(x1 - x0) * bpp);
-        if (c.zm != 3) return;
-        if (k.dz != 0) {
-            raster_FlatDepth(c, y, x0, x1, a.z, k.dz);
-            return;
-        }
-        Fill(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, _mm512_set1_epi16((short)ClampZ(a.z)),
-             (size_t)(x1 - x0) * 2);
-    }
-};
-
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+// `bytes` bytes of a 16-byte pattern, 64 bytes a store.
+static void FillAvx512(u8* dst, const u8 pattern[16], size_t bytes)
+{
+    const __m512i v = _mm512_broadcast_i32x4(_mm_loadu_si128((const __m128i*)pattern));
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, v);
+    if (i < bytes) _mm512_mask_storeu_epi8(dst + i, ~0ull >> (64 - (bytes - i)), v);
+}
 
 void raster_WalkFlatAvx512(const Ctx& c, TriWalk& t)
 {
-    ZmmFlatK::Consts k{ t.d.z };
-    WalkRows<ZmmFlatK>(c, t, k);
+    FlatK<FillAvx512>::Consts k{ t.d.z };
+    WalkRows<FlatK<FillAvx512>>(c, t, k);
 }
 
 const WalkFn kAvx512Walks[3][3] = {
@@ -464,5 +441,9 @@ const WalkFn kAvx512GeneralWalks[3][2][2] = {
     { { WalkAvx512G<ZmmG<2, 0, 0>>, WalkAvx512G<ZmmG<2, 0, 1>> },
       { WalkAvx512G<ZmmG<2, 1, 0>>, WalkAvx512G<ZmmG<2, 1, 1>> } },
 };
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif

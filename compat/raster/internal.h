@@ -260,6 +260,31 @@ static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u8 pat
 // A run of depths z, z + dz, ... stored as the scalar span stores them (scalar.cpp).
 void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz);
 
+// Rows of one colour for WalkRows: the row's pattern and, under Z always, its depth, stored through
+// FILL (`bytes` bytes of a 16-byte pattern, as wide as the instruction set allows).
+template <void (*FILL)(u8* dst, const u8 pattern[16], size_t bytes)>
+struct FlatK {
+    static constexpr int USES_Z = 1;
+    struct Consts {
+        i64 dz;
+    };
+    static void Span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
+    {
+        u8 pattern[16];
+        if (!FlatPattern(c, a, y, x0, pattern)) return;
+        const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
+        FILL(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x0 * bpp, pattern, (size_t)(x1 - x0) * bpp);
+        if (c.zm != 3) return;
+        if (k.dz != 0) {
+            raster_FlatDepth(c, y, x0, x1, a.z, k.dz);
+            return;
+        }
+        const u16 z = (u16)ClampZ(a.z);
+        for (int j = 0; j < 8; j++) std::memcpy(pattern + 2 * j, &z, 2);
+        FILL(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, pattern, (size_t)(x1 - x0) * 2);
+    }
+};
+
 // The 32-bit loops without depth or tests, modulating or untextured: [texture][blend, up to ONE_ONE].
 // The general loops of every other state with a power-of-two texture: [texture][depth][format].
 #if RASTER_SSE2
