@@ -172,7 +172,7 @@ void DrawStreak(const WeatherDrop& d)
     ren_PushDrawMode(bucket, PAGE_ADD);
 }
 
-// A landed drop: a ripple on water, a splash on the ground. False while it still falls.
+// A landed drop: a ripple on water, a splash on the ground (in play). False while it still falls.
 bool Land(const WeatherDrop& d)
 {
     i32 at[3] = { d.x, d.y, d.z };
@@ -188,6 +188,8 @@ bool Land(const WeatherDrop& d)
         }
         return true;
     }
+    // A finished splash fades only in play: one made behind a menu would stay for good.
+    if (gPauseWord) return true;
     if (GameObject* o = obj_Create(okd_SPRITE | obj_SPARE)) {
         o->pos[0] = o->prevPos[0] = d.x, o->pos[1] = o->prevPos[1] = ground, o->pos[2] = o->prevPos[2] = d.z;
         o->visual.sprite.anim.set = i8(gWeather.fxSet);

@@ -87,6 +87,23 @@ TEST_F(WeatherTest, DropsOnTheGroundSplashAndFallingOnesStreak)
     EXPECT_EQ(gLiveCount, live + landed);
 }
 
+TEST_F(WeatherTest, RainBehindAHoldingScreenLandsWithoutLeavingSplashes)
+{
+    // A menu holds the game: the rain goes on falling and landing, but a splash made now would never
+    // fade (a finished sprite fades only in play), so none is made and the object pool keeps its room.
+    gCameraFocus[1] = 0;
+    wth_Start("RAIN");
+    gPauseWord = 2;
+    int live = gLiveCount;
+    Frames(600);
+    EXPECT_EQ(gLiveCount, live);
+    EXPECT_GT(gWeather.dropCount, 0);   // still raining
+    gPauseWord = 0;
+    for (int i = 0; i < gWeather.dropCount; i++) gWeather.stack[i]->y = -10;   // on the (flat) ground
+    Frames(1);
+    EXPECT_GT(gLiveCount, live);   // in play the splashes come back
+}
+
 TEST_F(WeatherTest, DropIntoWaterLeavesARippleAndNoSplash)
 {
     // Every cell holds a pond 1024 above its floor.
