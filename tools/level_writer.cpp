@@ -2,6 +2,7 @@
 #include "tools/level_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -29,16 +30,23 @@ static void Tri(Bytes& out, i16 size)
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0x4210);   // uv2, shades 16 (1.0) on each vertex
 }
 
+struct QuadCorner {
+    i16 x, y, z;
+};
+
+// A gouraud textured quad over the whole texture rectangle; corner 3 lies across from corner 0.
+static void TexturedQuad(Bytes& out, const QuadCorner (&c)[4], u8 light, u16 texture, u16 shades)
+{
+    for (int k = 0; k < 4; k++) Vertex(out, c[k].x, c[k].y, c[k].z, light, k == 0 ? 0x3C : 0);
+    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);        // 32 uv0, clut
+    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, texture);   // 36 uv1, page
+    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);      // 40 uv2, unused
+    bw_U8(out, 255), bw_U8(out, 255), bw_U16(out, shades);   // 44 uv3, shades
+}
+
 static void Quad(Bytes& out, i16 size, u8 light)
 {
-    Vertex(out, 0, 0, 0, light, 0x3C);   // a gouraud textured quad
-    Vertex(out, size, 0, 0, light, 0);
-    Vertex(out, 0, 0, size, light, 0);
-    Vertex(out, size, 0, size, light, 0);
-    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);            // 32 uv0, clut
-    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);          // 36 uv1, page
-    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);          // 40 uv2, unused
-    bw_U8(out, 255), bw_U8(out, 255), bw_U16(out, 0x8888);   // 44 uv3, shades 8 (1.0) on each vertex
+    TexturedQuad(out, { { 0, 0, 0 }, { size, 0, 0 }, { 0, 0, size }, { size, 0, size } }, light, 0, 0x8888);
 }
 
 Bytes levw_FlatCellMesh(i8 waterLevel)
@@ -53,6 +61,64 @@ Bytes levw_FlatCellMesh(i8 waterLevel)
     Tri(out, 2048);
     Quad(out, 2048, 0);
     return out;
+}
+
+Bytes levw_WalledCellMesh(const Bytes& top, const int drops[4])
+{
+    Bytes out = top;
+    // The top's quad spans 0..2048 from the mesh origin on x and z; each wall hangs from one of its
+    // edges, facing out, in the stone texture and a little darker than the top (shade 6 of 8).
+    for (int side = 0; side < 4; side++) {
+        if (drops[side] <= 0) continue;
+        const i16 b = i16(-drops[side] * 512), e = side == 0 || side == 2 ? 2048 : 0;
+        QuadCorner c[4];
+        switch (side) {
+        case 0: c[0] = { e, b, 0 }, c[1] = { e, b, 2048 }, c[2] = { e, 0, 0 }, c[3] = { e, 0, 2048 }; break;
+        case 1: c[0] = { e, b, 2048 }, c[1] = { e, b, 0 }, c[2] = { e, 0, 2048 }, c[3] = { e, 0, 0 }; break;
+        case 2: c[0] = { 2048, b, e }, c[1] = { 0, b, e }, c[2] = { 2048, 0, e }, c[3] = { 0, 0, e }; break;
+        default: c[0] = { 0, b, e }, c[1] = { 2048, b, e }, c[2] = { 0, 0, e }, c[3] = { 2048, 0, e }; break;
+        }
+        TexturedQuad(out, c, 0, 1, 0x6666);
+        out[1]++;
+    }
+    return out;
+}
+
+void levw_WallRaisedCells(LevelDesc& level)
+{
+    const int rows = level.rows, columns = level.columns;
+    const std::vector<u32> grid = level.grid;
+    auto height = [&](int x, int z) { return int(grid[size_t(z * columns + x) * 2] >> 4 & 63); };
+    auto mesh = [](u32 word) { return int(word >> 22); };
+    std::vector<std::pair<std::array<int, 5>, int>> made;   // (top mesh, drops) -> mesh number
+    for (int z = 0; z < rows; z++) {
+        for (int x = 0; x < columns; x++) {
+            const size_t at = size_t(z * columns + x) * 2;
+            const int top = mesh(grid[at]);
+            if (top == 0 || size_t(top) > level.cellMeshes.size()) continue;
+            // +x, -x, +z, -z: how far the neighbour stands below (none beyond the map's edge).
+            const int nx[4] = { x + 1, x - 1, x, x }, nz[4] = { z, z, z + 1, z - 1 };
+            std::array<int, 5> key = { top, 0, 0, 0, 0 };
+            bool walled = false;
+            for (int s = 0; s < 4; s++) {
+                if (nx[s] < 0 || nz[s] < 0 || nx[s] >= columns || nz[s] >= rows) continue;
+                key[size_t(s) + 1] = std::max(0, height(x, z) - height(nx[s], nz[s]));
+                walled |= key[size_t(s) + 1] > 0;
+            }
+            if (!walled) continue;
+            auto found = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
+            int number;
+            if (found != made.end()) {
+                number = found->second;
+            } else {
+                level.cellMeshes.push_back(levw_WalledCellMesh(level.cellMeshes[size_t(top) - 1], key.data() + 1));
+                number = int(level.cellMeshes.size());
+                made.push_back({ key, number });
+            }
+            for (size_t w = at; w < at + 2; w++)
+                if (mesh(level.grid[w]) == top) level.grid[w] = (level.grid[w] & 0x3FFFFF) | u32(number) << 22;
+        }
+    }
 }
 
 Bytes levw_BoxModel(i16 half)

@@ -108,6 +108,12 @@ struct LevelLayout {
 u32 levw_CellWord(int base, int pattern, int mesh, int material);
 // A cell mesh of one flat quad and one triangle on texture 0.
 Bytes levw_FlatCellMesh(i8 waterLevel);
+// A copy of the cell mesh `top` with a stone wall (texture 1) hanging from each edge of its top
+// whose neighbour stands lower: drops[side] units of 512 down, sides +x, -x, +z, -z.
+Bytes levw_WalledCellMesh(const Bytes& top, const int drops[4]);
+// Gives every cell that stands higher than a neighbour (by the first word's height) a walled copy
+// of its mesh, in both words; cells alike share one.
+void levw_WallRaisedCells(LevelDesc& level);
 // A rigid model of one quad on texture 0, box +-half.
 Bytes levw_BoxModel(i16 half);
 CreaturePlacement levw_Creature(const char* key, const char* anim, i32 x, i32 y, i32 z, u8 group);

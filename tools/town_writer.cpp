@@ -128,6 +128,7 @@ static void AddFolk(LevelDesc& level)
 LevelDesc townw_Square()
 {
     LevelDesc level = levw_SampleTown(TOWNW_ROWS, TOWNW_COLUMNS);
+    levw_WallRaisedCells(level);
     AddTownModels(level);
     // The entry points the houses' exits and the scripts' travels use; 0 and 1 are the sample's,
     // 7 is where the small house's exit lands.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/memory.h"
@@ -537,6 +538,66 @@ TEST_F(ModelTest, SampleRigidModelsCarryFullShadesAndTheMapsCentreLight)
         }
         lev_FreeBlob();
     }
+}
+
+// Where a town cell stands higher than its neighbour, its mesh hangs a wall in the second texture
+// from the shared edge of its top down to the neighbour's top, facing out as the top faces up, so
+// the empty space beneath the cells never shows.
+TEST_F(ModelTest, TheTownsRaisedCellsHangTexturedWallsDownToTheirNeighbours)
+{
+    LevelDesc town = townw_Square();
+    town.textureNames = { "TEX_A", "TEX_B" };   // the fixture's pictures stand in for grass and stone
+    Read(town);
+    const int columns = gLevelMapColumns, rows = gLevelMapRows;
+    auto height = [&](int x, int z) { return int(gLevelGrid[(z * columns + x) * 2] >> 4 & 63); };
+    int walls = 0;
+    for (int z = 0; z < rows; z++)
+        for (int x = 0; x < columns; x++) {
+            const u32 word = gLevelGrid[(z * columns + x) * 2];
+            ASSERT_NE(word >> 22, 0u);
+            const CellMesh* m = gCellMeshes[(word >> 22) - 1];
+            const MeshQuad* q = CellQuads(int(word >> 22) - 1);
+            // The top's extent on x and z.
+            int lo[2] = { 32767, 32767 }, hi[2] = { -32768, -32768 };
+            for (const MeshVertex& v : q[0].verts) {
+                lo[0] = std::min<int>(lo[0], v.x), hi[0] = std::max<int>(hi[0], v.x);
+                lo[1] = std::min<int>(lo[1], v.z), hi[1] = std::max<int>(hi[1], v.z);
+            }
+            const int nx[4] = { x + 1, x - 1, x, x }, nz[4] = { z, z, z + 1, z - 1 };
+            for (int s = 0; s < 4; s++) {
+                if (nx[s] < 0 || nz[s] < 0 || nx[s] >= columns || nz[s] >= rows) continue;
+                const int drop = (height(x, z) - height(nx[s], nz[s])) * 512;
+                if (drop <= 0) continue;
+                // Faces are widened about their centre on load, by a fiftieth of their size.
+                auto near = [drop](int a, int b) { return std::abs(a - b) <= 48 + drop / 32; };
+                const int axis = s < 2 ? 0 : 1, edge = s % 2 == 0 ? hi[axis] : lo[axis];
+                const int out[3] = { s == 0 ? 1 : s == 1 ? -1 : 0, 0, s == 2 ? 1 : s == 3 ? -1 : 0 };
+                bool found = false;
+                for (int i = 1; i < m->quadCount && !found; i++) {
+                    const MeshVertex* v = q[i].verts;
+                    bool onEdge = true;
+                    int top = -32768, bottom = 32767;
+                    for (int k = 0; k < 4; k++) {
+                        onEdge &= near(axis == 0 ? v[k].x : v[k].z, edge);
+                        top = std::max<int>(top, v[k].y), bottom = std::min<int>(bottom, v[k].y);
+                    }
+                    if (!onEdge || !near(top, 0) || !near(bottom, -drop)) continue;
+                    found = true;
+                    // (v1 - v0) x (v2 - v0) points against the side it is seen from, as the top's points down.
+                    const int a[3] = { v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z };
+                    const int b[3] = { v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z };
+                    const long long n[3] = { 1LL * a[1] * b[2] - 1LL * a[2] * b[1], 1LL * a[2] * b[0] - 1LL * a[0] * b[2],
+                                             1LL * a[0] * b[1] - 1LL * a[1] * b[0] };
+                    EXPECT_LT(n[0] * out[0] + n[2] * out[2], 0) << x << "," << z << " side " << s;
+                    EXPECT_GE(q[i].uv0[0], 200) << x << "," << z << " side " << s;   // TEX_B's rectangle
+                    EXPECT_NE(q[i].page, q[0].page) << x << "," << z << " side " << s;
+                    EXPECT_NE(q[i].shades, 0) << x << "," << z << " side " << s;
+                }
+                EXPECT_TRUE(found) << "cell " << x << "," << z << " side " << s << " drop " << drop;
+                walls++;
+            }
+        }
+    EXPECT_GT(walls, 100);   // the hills east of the square
 }
 
 }   // namespace
