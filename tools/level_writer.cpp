@@ -20,11 +20,14 @@ static void Vertex(Bytes& out, i16 x, i16 y, i16 z, u8 light, u8 extra)
     bw_U8(out, extra);
 }
 
-static void Tri(Bytes& out, i16 size)
+// A cell's top covers its square, the mesh origin at the square's centre.
+constexpr i16 kCellLo = -1024, kCellHi = 1024;
+
+static void Tri(Bytes& out)
 {
-    Vertex(out, 0, 0, 0, 0, 0x34);   // a gouraud textured triangle
-    Vertex(out, size, 0, 0, 0, 0);
-    Vertex(out, 0, 0, size, 0, 0);
+    Vertex(out, kCellLo, 0, kCellLo, 0, 0x34);   // a gouraud textured triangle
+    Vertex(out, kCellHi, 0, kCellLo, 0, 0);
+    Vertex(out, kCellLo, 0, kCellHi, 0, 0);
     bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);          // uv0, clut
     bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, 0);        // uv1, page = texture 0
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0x4210);   // uv2, shades 16 (1.0) on each vertex
@@ -38,9 +41,9 @@ struct QuadCorner {
 static void TexturedQuad(Bytes& out, const QuadCorner (&c)[4], u8 light, u16 texture, u16 shades)
 {
     for (int k = 0; k < 4; k++) Vertex(out, c[k].x, c[k].y, c[k].z, light, k == 0 ? 0x3C : 0);
-    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);        // 32 uv0, clut
-    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, texture);   // 36 uv1, page
-    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);      // 40 uv2, unused
+    bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);            // 32 uv0, clut
+    bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, texture);    // 36 uv1, page
+    bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);          // 40 uv2, unused
     bw_U8(out, 255), bw_U8(out, 255), bw_U16(out, shades);   // 44 uv3, shades
 }
 
@@ -58,25 +61,28 @@ Bytes levw_FlatCellMesh(i8 waterLevel)
     bw_U8(out, 0);
     bw_U32(out, 0);
     bw_U32(out, 0);
-    Tri(out, 2048);
-    Quad(out, 2048, 0);
+    Tri(out);
+    TexturedQuad(out,
+                 { { kCellLo, 0, kCellLo }, { kCellHi, 0, kCellLo }, { kCellLo, 0, kCellHi }, { kCellHi, 0, kCellHi } },
+                 0, 0, 0x8888);   // shades 8 (1.0) on each vertex
     return out;
 }
 
 Bytes levw_WalledCellMesh(const Bytes& top, const int drops[4])
 {
     Bytes out = top;
-    // The top's quad spans 0..2048 from the mesh origin on x and z; each wall hangs from one of its
-    // edges, facing out, in the stone texture and a little darker than the top (shade 6 of 8).
+    // Each wall hangs from one edge of the top, facing out, in the stone texture and a little
+    // darker than the top (shade 6 of 8).
+    const i16 lo = kCellLo, hi = kCellHi;
     for (int side = 0; side < 4; side++) {
         if (drops[side] <= 0) continue;
-        const i16 b = i16(-drops[side] * 512), e = side == 0 || side == 2 ? 2048 : 0;
+        const i16 b = i16(-drops[side] * 512), e = side == 0 || side == 2 ? hi : lo;
         QuadCorner c[4];
         switch (side) {
-        case 0: c[0] = { e, b, 0 }, c[1] = { e, b, 2048 }, c[2] = { e, 0, 0 }, c[3] = { e, 0, 2048 }; break;
-        case 1: c[0] = { e, b, 2048 }, c[1] = { e, b, 0 }, c[2] = { e, 0, 2048 }, c[3] = { e, 0, 0 }; break;
-        case 2: c[0] = { 2048, b, e }, c[1] = { 0, b, e }, c[2] = { 2048, 0, e }, c[3] = { 0, 0, e }; break;
-        default: c[0] = { 0, b, e }, c[1] = { 2048, b, e }, c[2] = { 0, 0, e }, c[3] = { 2048, 0, e }; break;
+        case 0: c[0] = { e, b, lo }, c[1] = { e, b, hi }, c[2] = { e, 0, lo }, c[3] = { e, 0, hi }; break;
+        case 1: c[0] = { e, b, hi }, c[1] = { e, b, lo }, c[2] = { e, 0, hi }, c[3] = { e, 0, lo }; break;
+        case 2: c[0] = { hi, b, e }, c[1] = { lo, b, e }, c[2] = { hi, 0, e }, c[3] = { lo, 0, e }; break;
+        default: c[0] = { lo, b, e }, c[1] = { hi, b, e }, c[2] = { lo, 0, e }, c[3] = { hi, 0, e }; break;
         }
         TexturedQuad(out, c, 0, 1, 0x6666);
         out[1]++;

@@ -106,7 +106,7 @@ struct LevelLayout {
 
 // A terrain cell word: base height in units of 512, height pattern, 1-based cell mesh, material.
 u32 levw_CellWord(int base, int pattern, int mesh, int material);
-// A cell mesh of one flat quad and one triangle on texture 0.
+// A cell mesh of one flat quad over the cell's square and one triangle, on texture 0.
 Bytes levw_FlatCellMesh(i8 waterLevel);
 // A copy of the cell mesh `top` with a stone wall (texture 1) hanging from each edge of its top
 // whose neighbour stands lower: drops[side] units of 512 down, sides +x, -x, +z, -z.

@@ -540,9 +540,9 @@ TEST_F(ModelTest, SampleRigidModelsCarryFullShadesAndTheMapsCentreLight)
     }
 }
 
-// Where a town cell stands higher than its neighbour, its mesh hangs a wall in the second texture
-// from the shared edge of its top down to the neighbour's top, facing out as the top faces up, so
-// the empty space beneath the cells never shows.
+// A town cell's top covers its own square, and where the cell stands higher than its neighbour
+// its mesh hangs a wall in the second texture from the shared edge of its top down to the
+// neighbour's top, facing out as the top faces up, so the empty space beneath never shows.
 TEST_F(ModelTest, TheTownsRaisedCellsHangTexturedWallsDownToTheirNeighbours)
 {
     LevelDesc town = townw_Square();
@@ -562,6 +562,11 @@ TEST_F(ModelTest, TheTownsRaisedCellsHangTexturedWallsDownToTheirNeighbours)
             for (const MeshVertex& v : q[0].verts) {
                 lo[0] = std::min<int>(lo[0], v.x), hi[0] = std::max<int>(hi[0], v.x);
                 lo[1] = std::min<int>(lo[1], v.z), hi[1] = std::max<int>(hi[1], v.z);
+            }
+            // The top covers the cell's own square round the mesh origin, where its height holds.
+            for (int a = 0; a < 2; a++) {
+                EXPECT_NEAR(lo[a], -1024, 48) << x << "," << z;
+                EXPECT_NEAR(hi[a], 1024, 48) << x << "," << z;
             }
             const int nx[4] = { x + 1, x - 1, x, x }, nz[4] = { z, z, z + 1, z - 1 };
             for (int s = 0; s < 4; s++) {
@@ -586,7 +591,8 @@ TEST_F(ModelTest, TheTownsRaisedCellsHangTexturedWallsDownToTheirNeighbours)
                     // (v1 - v0) x (v2 - v0) points against the side it is seen from, as the top's points down.
                     const int a[3] = { v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z };
                     const int b[3] = { v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z };
-                    const long long n[3] = { 1LL * a[1] * b[2] - 1LL * a[2] * b[1], 1LL * a[2] * b[0] - 1LL * a[0] * b[2],
+                    const long long n[3] = { 1LL * a[1] * b[2] - 1LL * a[2] * b[1],
+                                             1LL * a[2] * b[0] - 1LL * a[0] * b[2],
                                              1LL * a[0] * b[1] - 1LL * a[1] * b[0] };
                     EXPECT_LT(n[0] * out[0] + n[2] * out[2], 0) << x << "," << z << " side " << s;
                     EXPECT_GE(q[i].uv0[0], 200) << x << "," << z << " side " << s;   // TEX_B's rectangle
