@@ -1,5 +1,8 @@
-// regions/canyon/canyon.h — region 5, the canyon and the mine: the entry points of its RegionHandlers record.
+// regions/canyon/canyon.h — region 5, the canyon and the mine: the entry points of its RegionHandlers
+// record, its story block, its machinery and the routines its scripts share.
 #pragma once
+
+#include <cstddef>
 
 #include "foundation/types.h"
 
@@ -7,6 +10,120 @@ struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct SoundChannel;
+struct SoundEmitter;
+struct AnimTexture;
+
+constexpr int CANYON_GOODS_SIZE = 65;
+constexpr int CANYON_DRILL_RECORD = 20;
+constexpr int CANYON_CRATE_COLUMNS = 4;
+constexpr int CANYON_CRATE_ROWS = 5;
+constexpr int CANYON_CRATE_CELLS = CANYON_CRATE_COLUMNS * CANYON_CRATE_ROWS;
+
+// The story flag word.
+constexpr u32 cnf_RESCUE_STARTED = 0x1;
+constexpr u32 cnf_RAFTS_SOLVED = 0x2;
+constexpr u32 cnf_STATUES_BROKEN = 0x4;
+constexpr u32 cnf_BEAM_RUNNING = 0x8;
+constexpr u32 cnf_RAFT1_MOVING = 0x10;
+constexpr u32 cnf_RAFT2_MOVING = 0x20;
+constexpr u32 cnf_RAFT3_MOVING = 0x40;
+constexpr u32 cnf_CREATURES_IN = 0x80;
+constexpr u32 cnf_ENEMIES10_DEAD = 0x100;
+constexpr u32 cnf_LEVER_DRILL1_A = 0x200;
+constexpr u32 cnf_LEVER_DRILL1_B = 0x400;
+constexpr u32 cnf_LEVER_DRILL2_A = 0x800;
+constexpr u32 cnf_LEVER_DRILL2_B = 0x1000;
+constexpr u32 cnf_DRILL_A_MOVING = 0x2000;
+constexpr u32 cnf_DRILL_B_MOVING = 0x4000;
+constexpr u32 cnf_PUMP_A = 0x8000;
+constexpr u32 cnf_PUMP_B = 0x10000;
+constexpr u32 cnf_PUMP_C = 0x20000;
+constexpr u32 cnf_PUMPS_TOGETHER = 0x40000;
+constexpr u32 cnf_CRATE_DOOR_OPEN = 0x80000;
+constexpr u32 cnf_FIELD_BROKEN = 0x100000;
+constexpr u32 cnf_TALIS_MINE_SEEN = 0x200000;
+constexpr u32 cnf_STORM_STARTED = 0x400000;
+constexpr u32 cnf_LIFT_LEVER_IN = 0x800000;
+constexpr u32 cnf_LIFT2_WORKS = 0x1000000;
+constexpr u32 cnf_SHOP_QUESTION = 0x2000000;
+constexpr u32 cnf_BWALL_BROKEN = 0x4000000;
+constexpr u32 cnf_CRATE_BONUS = 0x8000000;
+
+// The crystals blown out of the rock.
+constexpr u32 cnc_REDCRYSTAL6 = 0x2;
+constexpr u32 cnc_CRYSTAL_BLUE_2 = 0x20;
+constexpr u32 cnc_CRYSTAL_YELLOW_1 = 0x1000;
+
+// The canyon's story block, as a save keeps it.
+struct CanyonState {
+    u8 goods[CANYON_GOODS_SIZE];   // the shop keeper's list, worked on in place by the trader screen
+    u8 zero65[3];
+    i32 cranePos[3];   // x = 0: none saved
+    u32 flags;
+    u32 crystals;
+    u8 socketRed1, socketRed3, socketBlue1;
+    u8 zero91[2];
+    u8 socketBlue4, socketGreen1, socketGreen;
+    u8 zero96;
+    u8 socketYellow2, socketYellow3;
+    u8 doorOpened, door2Opened;
+    u8 lever2;   // 1 set in, 2 pulled
+    u8 rockFall;
+    u8 torloreGreeted;
+    u8 statues;    // bits 1, 2, 4, 8
+    u8 lenses;     // 1 red, 2 green, 4 blue
+    u8 beamLens;   // one of 4, 2, 1
+    u8 fieldBlocked;
+    u8 lensKeeper;   // 0 not met, 1 asked for the horn, 2 horn delivered
+    u8 raftStops[4];
+    u8 talisThanked;
+    u8 scorpionTask;   // 0 none, 1 given, 2 scorpions dead, 3 rewarded
+    u8 talisLeft;
+    u8 map3Cleared;
+    u8 plantKey;
+    i8 drillStop[2];
+    u8 drillRecord[2][CANYON_DRILL_RECORD];   // first word 0: never stored
+    i8 craneDirX, craneDirZ;
+    u8 crates[CANYON_CRATE_CELLS];   // cell = column + 4 x row: 0 empty, 1..3 "CRATE1".."CRATE3"
+    u8 craneCrate;
+    u8 warhammerDone;
+    u8 favourGiven;
+    u8 bossFight;
+    u8 zero186[2];
+};
+
+static_assert(sizeof(CanyonState) == 188);
+static_assert(offsetof(CanyonState, cranePos) == 68 && offsetof(CanyonState, flags) == 80);
+static_assert(offsetof(CanyonState, crystals) == 84 && offsetof(CanyonState, socketRed1) == 88);
+static_assert(offsetof(CanyonState, socketBlue4) == 93 && offsetof(CanyonState, socketYellow2) == 97);
+static_assert(offsetof(CanyonState, doorOpened) == 99 && offsetof(CanyonState, statues) == 104);
+static_assert(offsetof(CanyonState, beamLens) == 106 && offsetof(CanyonState, raftStops) == 109);
+static_assert(offsetof(CanyonState, talisThanked) == 113 && offsetof(CanyonState, plantKey) == 117);
+static_assert(offsetof(CanyonState, drillStop) == 118 && offsetof(CanyonState, drillRecord) == 120);
+static_assert(offsetof(CanyonState, craneDirX) == 160 && offsetof(CanyonState, crates) == 162);
+static_assert(offsetof(CanyonState, craneCrate) == 182 && offsetof(CanyonState, bossFight) == 185);
+
+extern CanyonState gCanyonState;
+
+// Transient state, rebuilt at every map entry.
+constexpr int CANYON_DRILL_MARKERS = 6;
+constexpr int CANYON_STORM_MARKERS = 32;   // "WA1".."WA7", "WB1".."WB11", "WC1".."WC4", "WD1".."WD4", "WE1".."WE6"
+extern u8 gCanyonStormFound;
+extern u8 gCanyonBossSavePending;
+extern i32 gCanyonDrillMarkers[CANYON_DRILL_MARKERS][3];
+extern u8 gCanyonDrillMarkerFound[CANYON_DRILL_MARKERS];
+extern i32 gCanyonStormMarkers[CANYON_STORM_MARKERS][3];
+extern AnimTexture* gCanyonManaPipes[3];
+extern i16 gCanyonManaPipeFrames;
+extern GameObject* gCanyonLenses[3];   // red, green, blue
+// The drills' stop lists: marker indices (0 = "WP1"), ended by -1.
+extern const i8 kCanyonDrillStops[2][6];
+
+// The crane's travel box on map 9 and the crate cells under it.
+constexpr i32 CRANE_MIN_X = 92160, CRANE_MIN_Y = 409, CRANE_MIN_Z = 83968;
+constexpr i32 CRANE_MAX_X = 98304, CRANE_MAX_Y = 4096, CRANE_MAX_Z = 92160;
+constexpr i32 CRATE_CELL_SIZE = 2048;
 
 void cny_Update();
 void cny_GetStateBlock(void** block, u32* length);
@@ -27,3 +144,101 @@ void cny_SetStormFound(int step);
 void cny_InitTurnLever(GameObject* lever);
 void cny_ReleaseCarriedHitBox(GameObject* box);
 void cny_ThrowRockBurst(GameObject* missile);
+
+// Crystals, the force field and the first mine scene.
+void cny_PlaceLooseCrystal(const char* name, u32 freed);
+int cny_GetCrystalState(const char* name);
+void cny_BlockFieldColours(const char* name, int lensBits);
+void cny_TalisMineScene(int step);
+void cny_InitCrystalRed(GameObject* obj);
+void cny_InitCrystalGreen(GameObject* obj);
+void cny_InitCrystalBlue(GameObject* obj);
+void cny_InitCrystalYellow(GameObject* obj);
+void cny_InitCrystal2Red(GameObject* obj);
+void cny_InitCrystal2Green(GameObject* obj);
+void cny_InitCrystal2Blue(GameObject* obj);
+void cny_InitCrystal2Yellow(GameObject* obj);
+void cny_InitLensKeeper(GameObject* obj);
+void cny_InitForceField(GameObject* obj);
+void cny_InitCrystalHolder(GameObject* obj);
+
+// The machinery's areas inside the object record.
+struct DrillArea {
+    GameObject* body;
+    u8 state;   // 0 idle, 1 turning, 2 turned and waiting, 3 driving
+    u8 spare;
+    u16 targetHeading;
+    i32 target[3];
+    i16 speed;   // at most 102
+    u16 wobble;
+    i32 remaining;
+    SoundChannel* rumble;
+};
+
+struct CraneArea {
+    i32 boxMin[3];
+    i32 boxMax[3];   // max y: the top height of the hook
+    GameObject* load;
+    i8 moveX, moveZ;
+    u8 phase;   // 0 idle, 1 lowering, 2 at the bottom, 3 raising
+    u8 holding;
+    i32 timer;
+};
+
+struct FanArea {
+    i32 start[3];
+    i32 fallDir[2];
+    i32 progress;
+    SoundEmitter* rotor;
+};
+
+struct SurfboardArea {
+    i32 centreOffset;
+};
+
+// Levers, doors, lifts, rafts, rocks, the fender.
+void cny_InitCanyonLever(GameObject* obj);
+void cny_InitMineLever(GameObject* obj);
+void cny_InitMineDoor(GameObject* obj);
+void cny_InitRaft(GameObject* obj);
+void cny_InitRaft2(GameObject* obj);
+void cny_UpdateRaft2(GameObject* obj);
+void cny_InitRaft3(GameObject* obj);
+void cny_InitRaft4(GameObject* obj);
+void cny_InitHighMineLift(GameObject* obj);
+void cny_InitMineLift(GameObject* obj);
+void cny_InitRock(GameObject* obj);
+void cny_UpdateRock(GameObject* obj);
+void cny_InitFender(GameObject* obj);
+void cny_InitBush(GameObject* obj);
+void cny_SetRaftStop(const char* name, int stop);
+// The fan falls when a bomb goes off near it.
+void cny_InitFan(GameObject* obj);
+void cny_UpdateFan(GameObject* obj);
+// The mining drills: a head ("CM_DRILL") on a body ("CMVEHICLE").
+DrillArea* cny_Drill(GameObject* head);
+void cny_InitDrill(GameObject* obj);
+void cny_UpdateDrill(GameObject* obj);
+void cny_PackDrill(GameObject* head, u8 record[CANYON_DRILL_RECORD]);
+void cny_UnpackDrill(GameObject* head, const u8 record[CANYON_DRILL_RECORD]);
+void cny_TurnDrill(const char* name, const i32 point[3]);
+void cny_DriveDrill(const char* name, const i32 point[3]);
+void cny_SetDrillState(const char* name, u8 state);
+int cny_GetDrillState(const char* name);
+void cny_PlaceDrill(const char* name, const i32 pos[3]);
+// The surfboard the hero rides.
+void cny_InitSurfboard(GameObject* obj);
+void cny_UpdateSurfboard(GameObject* obj);
+void cny_StopSurfing(const char* name);
+void cny_RotateOffset(const i32 offset[3], const GameObject* obj, i32 outOffset[3], i32 outPoint[3]);
+// The crane of map 9.
+CraneArea* cny_Crane(GameObject* crane);
+void cny_InitCrane(GameObject* obj);
+void cny_UpdateCrane(GameObject* obj);
+void cny_SetCraneBox(const char* name, const i32 min[3], const i32 max[3]);
+void cny_MoveCrane(const char* name, int dx, int dz);
+void cny_SetCraneLoad(const char* name, const char* objectName);
+void cny_LowerCrane(const char* name, const char* objectName);
+int cny_GetCraneCell(const char* name);
+int cny_IsCraneHolding(const char* name);
+int cny_GetCranePhase(const char* name);

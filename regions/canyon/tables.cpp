@@ -1,14 +1,92 @@
 // regions/canyon/tables.cpp — the canyon's creature, boss, object and NPC tables and their bindings to the
-// common factory; each holds only its end row until the region's types are built.
+// common factory; the creature, boss and NPC tables hold only their end rows until their types are built.
 #include "regions/common/region.h"
 #include "regions/canyon/canyon.h"
 #include "world/creature.h"
+#include "world/doors.h"
 #include "world/npc.h"
+#include "world/object.h"
 #include "world/objtype.h"
+#include "world/pickups.h"
 
 static CreatureType sCreatures[] = { rgn_CreatureEndRow() };
 static CreatureType sBosses[] = { rgn_CreatureEndRow() };
-static ObjectType sObjects[] = { {} };
+
+static constexpr ObjectType Model(const char* key, const char* model, u32 typeMask, void (*init)(GameObject*))
+{
+    return { 1, 0, key, model, nullptr, nullptr, 0, typeMask, 1, 0, 0, init, nullptr };
+}
+
+static constexpr ObjectType Crystal(const char* key, const char* model, void (*init)(GameObject*))
+{
+    return { 1, 0, key, model, nullptr, nullptr, 0x60, 0, 1, 0, 0, init, nullptr };
+}
+
+static constexpr ObjectType Lens(const char* key, const char* model)
+{
+    return { 1, 0, key, model, nullptr, "POTION2", 0, 0, 1, 0, 0, nullptr, nullptr };
+}
+
+static constexpr ObjectType Pickup(const char* key, const char* model)
+{
+    return { 0, 0, key, model, model, "POTION2", 0x2002, otm_ITEM, 1, 0, 0, obj_InitPickupItem, nullptr };
+}
+
+static ObjectType sObjectRows[] = {
+    Model("CM_DOOR", "CM_DOOR", otm_DOOR, cny_InitMineDoor),
+    Model("CN_RAFT4", "CNRAFT", 0, cny_InitRaft4),
+    Model("CN_RAFT3", "CNRAFT", 0, cny_InitRaft3),
+    Model("CN_RAFT2", "CNRAFT", 0, cny_InitRaft2),
+    Model("CN_RAFT", "CNRAFT", 0, cny_InitRaft),
+    Model("CN_LEVER", "CNLEVER", otm_SWITCH, cny_InitCanyonLever),
+    Model("CN_LIGHTRAY", "CNLIGHTRAY", 0, nullptr),
+    Crystal("CNCRYSTAL_RED", "CNDCRYSTAL_R", cny_InitCrystalRed),
+    Crystal("CNCRYSTAL_GREEN", "CNDCRYSTAL_G", cny_InitCrystalGreen),
+    Crystal("CNCRYSTAL_BLUE", "CNDCRYSTAL_B", cny_InitCrystalBlue),
+    Crystal("CNCRYSTAL_YEL", "CNDCRYSTAL_Y", cny_InitCrystalYellow),
+    Crystal("CNCRYSTAL2_RED", "CNDCRYSTAL_R", cny_InitCrystal2Red),
+    Crystal("CNCRYSTAL2_GR", "CNDCRYSTAL_G", cny_InitCrystal2Green),
+    Crystal("CNCRYSTAL2_BLUE", "CNDCRYSTAL_B", cny_InitCrystal2Blue),
+    Crystal("CNCRYSTAL2_YEL", "CNDCRYSTAL_Y", cny_InitCrystal2Yellow),
+    Model("CM_LIFT", "CMLIFT", 0, cny_InitHighMineLift),
+    Model("CM_LIFTBIG2", "CMLIFT_BIG", 0, cny_InitMineLift),
+    Model("CM_LIFTBIG", "CMLIFT_BIG", 0, cny_InitHighMineLift),
+    Model("CM_LOG", "CMLOG", 0, nullptr),
+    Model("CM_DRILL", "CMDRILL", 0, cny_InitDrill),
+    Model("CM_FENDER", "CMFENDER", otm_TRAP, cny_InitFender),
+    Model("CM_FAN", "CMFAN", otm_HARMFUL, cny_InitFan),
+    Model("CM_LEVER", "CMLEVER", otm_SWITCH, cny_InitMineLever),
+    Model("CM_LEVER2", "CMLEVER_WALL", otm_SWITCH, obj_InitSwitch),
+    Model("CM_STALAGMIT1", "CMS_STALAGMIT1", 0, nullptr),
+    Model("CM_STALAGMIT2", "CMS_STALAGMIT2", 0, nullptr),
+    Model("CM_STALAGTIT1", "CMS_STALAGTIT1", 0, nullptr),
+    Model("CM_STALAGTIT2", "CMS_STALAGTIT2", 0, nullptr),
+    Model("CM_MANAHAHN", "CMMANAHAHN", 0, nullptr),
+    Model("CM_SIGN", "CMSIGN", 0, nullptr),
+    Model("CM_KRAN", "CM_KRAN", 0, cny_InitCrane),
+    Model("CM_LORE", "CM_LORE", 0, nullptr),
+    Model("CM_PLATFORM", "CM_PLATFORM", 0, cny_InitRaft),
+    Model("CM_LAMPE", "CM_LAMPE", 0, nullptr),
+    Model("CN_BABECLOTH", "CNBABECLOTH", 0, nullptr),
+    Model("CN_FELSBIG", "CNFELSBIG", 0, cny_InitRock),
+    Model("CN_FELSMED", "CNFELSMED", 0, cny_InitRock),
+    Model("CN_FELSSMALL", "CNFELSSMALL", 0, cny_InitRock),
+    { 2, 0, "CN_KEEPERDRAGON", "LENSEKEEPER", "LKEEPER_SILENT", nullptr, 0, 0, 1, 0, 0, cny_InitLensKeeper, nullptr },
+    Model("CN_BUSH", "CNBUSH", 0, cny_InitBush),
+    Model("CN_GARDENDOOR", "CNGARDENDOOR", otm_DOOR, obj_InitSwingDoor),
+    Lens("CN_LENS_R", "CNLENS_R"),
+    Lens("CN_LENS_G", "CNLENS_G"),
+    Lens("CN_LENS_B", "CNLENS_B"),
+    { 2, 0, "C_KRAFTFELD", "KRAFTFELD", "KRAFTFELD", nullptr, 0x60, otm_HERO, 0, 0, 0, cny_InitForceField, nullptr },
+    Model("CM_SURFBOARD", "CM_SURFBOARD", 0, cny_InitSurfboard),
+    Pickup("Q_HORN", "HORN"),
+    Pickup("Q_LEVER", "HEBEL"),
+    Model("CRATE_CRANE", "KISTE_DRAG", 0, nullptr),
+    { 0, 0, "C_CRSTHOLD", "BLINKSTAR", "STAR", nullptr, 0x64, otm_AMBIENT, 1, 0, 0, cny_InitCrystalHolder, nullptr },
+    {},
+};
+
+static ObjectType* sObjects = sObjectRows;
 static NpcType sNpcs[] = { {} };
 
 CreatureType* cny_GetCreatureTable() { return sCreatures; }
