@@ -23,7 +23,11 @@
 #include "world/traps.h"
 #include "world/verbs.h"
 
-template <typename T> static T* AreaOf(GameObject* o) { return reinterpret_cast<T*>(o->area.raw); }
+template <typename T>
+static T* AreaOf(GameObject* o)
+{
+    return reinterpret_cast<T*>(o->area.raw);
+}
 static_assert(sizeof(DrillArea) <= sizeof(ObjectClassArea) && sizeof(CraneArea) <= sizeof(ObjectClassArea));
 static_assert(sizeof(FanArea) <= sizeof(ObjectClassArea));
 
@@ -480,8 +484,7 @@ void cny_InitSurfboard(GameObject* obj)
 static void DrawWake(GameObject* obj, const GameObject* hero)
 {
     const u16 back = u16(obj->yaw + 1024);
-    const i32 tail[3] = { obj->pos[0] - ang_Sin(back) * 3072 / 4096,
-                          obj->pos[1] + ang_Cos(obj->roll) * 819 / 4096,
+    const i32 tail[3] = { obj->pos[0] - ang_Sin(back) * 3072 / 4096, obj->pos[1] + ang_Cos(obj->roll) * 819 / 4096,
                           obj->pos[2] - ang_Cos(back) * 3072 / 4096 };
     if (Glow* g = glw_Create(tail, u16(220 + (mth_Rand() & 127) + hero->speed / 4), 0, 0)) {
         g->colour[0] = 16, g->colour[1] = 112, g->colour[2] = 48;

@@ -36,9 +36,9 @@ const i8 kCanyonDrillStops[2][6] = { { 0, 1, 2, 4, 5, -1 }, { 3, 2, 1, 0, -1, -1
 
 // Twelve 5-byte goods entries of the shop keeper and the byte 127 that ends the list.
 static const u8 kDefaultGoods[CANYON_GOODS_SIZE] = {
-    3,  30, 50, 6,  2,  5, 20, 50, 6,  2,  7,  10, 50, 12, 4,  10, 20, 50, 4,  1,  4,  10,
-    20, 16, 6,  6,  0,  20, 16, 12, 8, 0,  20, 30, 20, 9,  10, 20, 10, 4,  19, 30, 50, 4,
-    2,  20, 20, 40, 3,  2,  0,  90, 90, 10, 4,  13, 1,  10, 40, 20, 127,
+    3,  30, 50, 6,  2,  5,  20, 50, 6,  2,  7,  10, 50, 12, 4, 10, 20, 50, 4,   1,  4,
+    10, 20, 16, 6,  6,  0,  20, 16, 12, 8,  0,  20, 30, 20, 9, 10, 20, 10, 4,   19, 30,
+    50, 4,  2,  20, 20, 40, 3,  2,  0,  90, 90, 10, 4,  13, 1, 10, 40, 20, 127,
 };
 
 static const char* const kDrillNames[2] = { "DRILL_A", "DRILL_B" };
@@ -86,7 +86,8 @@ void cny_StoreMapState()
     CanyonState& s = gCanyonState;
     switch (gMapNumber) {
     case 2:
-        if (obj_FindByName("CRYSTAL_BLUE_2", 0) && cny_GetCrystalState("CRYSTAL_BLUE_2")) s.crystals |= cnc_CRYSTAL_BLUE_2;
+        if (obj_FindByName("CRYSTAL_BLUE_2", 0) && cny_GetCrystalState("CRYSTAL_BLUE_2"))
+            s.crystals |= cnc_CRYSTAL_BLUE_2;
         if (obj_FindByName("CRYSTAL_YELLOW_1", 0) && cny_GetCrystalState("CRYSTAL_YELLOW_1"))
             s.crystals |= cnc_CRYSTAL_YELLOW_1;
         break;
@@ -100,8 +101,7 @@ void cny_StoreMapState()
     case 10:
         for (int d = 0; d < 2; d++) cny_PackDrill(obj_FindByName(kDrillNames[d], 0), s.drillRecord[d]);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -202,8 +202,8 @@ static void EnterLensHall()
 static void EnterMineHall()
 {
     CanyonState& s = gCanyonState;
-    for (const char* p : { "PLATFORM_A", "PLATFORM_B", "PLATFORM_C", "PLATFORM_D", "PLATFORM_E", "PLATFORM_F",
-                           "PLATFORM_G" })
+    for (const char* p :
+         { "PLATFORM_A", "PLATFORM_B", "PLATFORM_C", "PLATFORM_D", "PLATFORM_E", "PLATFORM_F", "PLATFORM_G" })
         obj_StartPlatformByName(p);
     if (!(s.flags & cnf_TALIS_MINE_SEEN)) {
         s.flags |= cnf_TALIS_MINE_SEEN;
