@@ -512,7 +512,7 @@ void cny_UpdateSurfboard(GameObject* obj)
         hero->fallSpeed = 0, hero->speed = 0;
         col_PlaceOnBox(box, hero);
         obj->state = 1;
-        box->side = 0;
+        box->rider = hero;   // the on-top mark
         return;
     }
     if (obj->state != 1) return;

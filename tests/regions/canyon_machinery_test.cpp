@@ -11,6 +11,9 @@
 #include "shell/levelblob.h"
 #include "shell/modes.h"
 #include "world/collision.h"
+#include "hero/controller.h"
+#include "hero/hero.h"
+#include "render/particle.h"
 #include "world/doors.h"
 #include "world/lifts.h"
 #include "world/object.h"
@@ -295,6 +298,44 @@ TEST_F(CanyonMachineryTest, AFanFallsOnlyForABombWithinReach)
             EXPECT_EQ(fan->radius, 0);
         }
     }
+}
+
+TEST_F(CanyonMachineryTest, TheHeroRidesTheSurfboardUntilHeStops)
+{
+    prt_Init();
+    glw_Init();
+    GameObject* board = Made("SURFBOARD", cny_InitSurfboard, 8192, 1024, 8192);
+    GameObject* hero = obj_Create(okd_LOGIC);
+    hero->flagsA |= ofa_GRAVITY;
+    hero->pos[0] = 8192, hero->pos[1] = 1500, hero->pos[2] = 8192;
+    hero->speed = 300;
+    gHeroObject = hero;
+    BoxCollider* box = nullptr;
+    for (BoxCollider& b : gBoxColliders)
+        if (b.owner == board) box = &b;
+    ASSERT_NE(box, nullptr);
+    Run(board, 1);
+    EXPECT_EQ(board->state, 0) << "nobody on it";
+    box->rider = hero;
+    Run(board, 1);
+    EXPECT_EQ(board->state, 1);
+    EXPECT_EQ(gHeroControl.riding, 1);
+    EXPECT_FALSE(hero->flagsA & ofa_GRAVITY);
+    EXPECT_EQ(hero->speed, 0);
+    hero->pos[0] += 4096;
+    Run(board, 1);
+    EXPECT_EQ(board->pos[1], hero->pos[1]);
+    EXPECT_NEAR(board->pos[0], hero->pos[0], 4096) << "the board follows under the hero";
+    const i16 roll = i16(board->roll);
+    EXPECT_LE(roll, 0);
+    EXPECT_GE(roll, -100);
+    cny_StopSurfing("SURFBOARD");
+    EXPECT_EQ(board->state, 2);
+    EXPECT_EQ(gHeroControl.riding, 0);
+    EXPECT_EQ(box->rider, nullptr);
+    gHeroObject = nullptr;
+    prt_Init();
+    glw_Init();
 }
 
 class CraneTest : public CanyonMachineryTest {
