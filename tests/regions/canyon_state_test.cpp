@@ -468,6 +468,54 @@ TEST_F(CanyonStateTest, EveryEntryClearsWhatPointedIntoTheLastMap)
     for (AnimTexture* pipe : gCanyonManaPipes) EXPECT_EQ(pipe, nullptr);
 }
 
+TEST_F(CanyonStateTest, TheLensInTheBeamFacesItAndTheOthersTurnAside)
+{
+    gMapNumber = 4;
+    GameObject* lenses[3] = { Named("LENSRED"), Named("LENSGREEN"), Named("LENSBLUE") };
+    gCanyonState.beamLens = 2;
+    cny_EnterMap();
+    EXPECT_EQ(lenses[0]->yaw, 1024);
+    EXPECT_EQ(lenses[1]->yaw, 2048);
+    EXPECT_EQ(lenses[2]->yaw, 1024);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(gCanyonLenses[i], lenses[i]) << i;
+}
+
+TEST_F(CanyonStateTest, ThePlatformLiftOfTheDeepCanyonRidesDownOnlyFromEntryThree)
+{
+    struct {
+        int entry;
+        bool restoring;
+        u8 state;
+    } const kCases[] = { { 3, false, 1 }, { 3, true, 2 }, { 1, false, 2 } };
+    for (const auto& c : kCases) {
+        SetUp();
+        gMapNumber = 3;
+        gEntryNumber = c.entry;
+        GameObject* lift = Named("PLATFORM4", okd_RIGID);
+        cny_InitHighMineLift(lift);   // its other end above it
+        if (c.restoring) gGameMode |= mode_RESTORE;
+        cny_EnterMap();
+        gGameMode &= ~mode_RESTORE;
+        EXPECT_EQ(lift->area.lift.state, c.state) << c.entry << " " << c.restoring;
+        if (c.state == 2) {
+            EXPECT_EQ(lift->pos[1], 6144) << "at its upper end";
+        }
+    }
+}
+
+TEST_F(CanyonStateTest, TheGardenHasNoMapScreenWhenEnteredThroughEntryZero)
+{
+    static MapScreenEntry screen = {};
+    for (int entry : { 0, 1 }) {
+        gMapScreen = &screen;
+        gMapNumber = 16;
+        gEntryNumber = entry;
+        cny_EnterMap();
+        EXPECT_EQ(gMapScreen, entry == 0 ? nullptr : &screen) << entry;
+    }
+    gMapScreen = nullptr;
+}
+
 TEST_F(CanyonStateTest, TheShopQuestionIsClosedAtEveryEntry)
 {
     gCanyonState.flags = cnf_SHOP_QUESTION | cnf_LIFT2_WORKS;
