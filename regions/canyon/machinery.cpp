@@ -412,11 +412,9 @@ void cny_UnpackDrill(GameObject* head, const u8 record[CANYON_DRILL_RECORD])
     d->targetHeading = Get16(record + 8);
     d->wobble = Get16(record + 10);
     d->speed = i16(Get16(record + 12));
-    if (d->speed > DRILL_TOP_SPEED) d->speed = DRILL_TOP_SPEED;
-    if (d->speed < 0) d->speed = 0;
     d->remaining = Get16(record + 14);
     d->wobble = Get16(record + 16);
-    d->state = u8(record[18] & 3);
+    d->state = record[18];
     SeatHead(head, d->body);
 }
 
