@@ -35,20 +35,12 @@ static void WriteFile(const std::string& outDir, const std::string& folder, cons
 // share DREAMER.LEV), its houses, the mother's house where a new game begins and the uncle's cellar.
 static void mkd_WriteLevels(const std::string& out)
 {
-    std::vector<ArchiveMember> members;
-    for (TownLevel& t : townw_Levels()) {
-        mdw_AddSampleModels(t.level);   // the HUD models and the hero's cape
-        mdw_AddWeaponModels(t.level);   // the melee weapons and the arrow
-        mdw_AddSpellModels(t.level);    // the spells' missiles, cubes, splinters and shells
-        members.push_back({ t.member + ".LEV", levw_Build(t.level) });
-    }
-    WriteFile(out, "LEV", "DREAMER.CMP", arcw_Build(members));
+    WriteFile(out, "LEV", "DREAMER.CMP", rgnw_LevelArchive(townw_Levels()));
 }
 
 static void mkd_WriteRules(const std::string& out)
 {
-    Bytes rules = rulw_AddAttacks(rulw_SampleTown(), rulw_ProtectionAttacks());
-    WriteFile(out, "RUL", "DREAMER.RUL", rulw_AddAttacks(rules, rulw_SpellAttacks()));
+    WriteFile(out, "RUL", "DREAMER.RUL", rulw_RegionRules(rulw_SampleTown()));
 }
 
 // The demo's recording (the hero walks, turns and jumps); the run command puts it in the user folder.

@@ -164,3 +164,8 @@ Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks)
     rules.insert(rules.end(), extra.begin() + 8, extra.end());
     return rules;
 }
+
+Bytes rulw_RegionRules(Bytes own)
+{
+    return rulw_AddAttacks(rulw_AddAttacks(std::move(own), rulw_ProtectionAttacks()), rulw_SpellAttacks());
+}

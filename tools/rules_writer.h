@@ -16,5 +16,8 @@ std::vector<AttackRule> rulw_ProtectionAttacks();
 std::vector<AttackRule> rulw_SpellAttacks();
 // A rule file with more attack records after its own (the attacks are the file's last records).
 Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks);
+// A region's rule file: its own records, then the protection and the spells' attacks every
+// region has.
+Bytes rulw_RegionRules(Bytes own);
 // The sample starting town's rules.
 Bytes rulw_SampleTown();

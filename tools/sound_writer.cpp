@@ -76,25 +76,10 @@ static void AddMenuSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("MENU_NEGATIVE", sndw_Tone(r, 220, 180, 8000), r));
 }
 
-std::vector<SoundDesc> sndw_SampleTownSounds()
+// The town's own: the ambience of its emitters, the clock bells, its creatures and armour's clang.
+static void AddTownSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
-    std::vector<SoundDesc> out;
-    AddMenuSounds(out);
-    // Footsteps of the town's materials: short noise bursts of different colour.
-    const char* steps[] = { "DIRT1", "GRASS1", "WOOD1", "STONE1", "SAND_DRY1", "WATER1", "WATER_HIT", "WATER_OUT" };
-    u32 seed = 17;
-    for (const char* name : steps) {
-        SoundDesc s = sndw_Sound(name, sndw_Noise(r, 90, 6000, seed++), r);
-        s.maxInstances = 2;
-        s.priority = 3;
-        out.push_back(s);
-    }
-    SoundDesc tick = sndw_Sound("BOMBTICK", sndw_Tone(r, 1200, 40, 9000), r);
-    out.push_back(tick);
-    // The tools: the bomb's toss and its fuse burning down (the claw swishes with the sword's swing).
-    out.push_back(sndw_Sound("BOMBTHROW", sndw_Noise(r, 150, 4000, 71), r));
-    out.push_back(sndw_Sound("BOMBFALL", sndw_Noise(r, 700, 2500, 72), r));
     // The town's ambience: a bird call that an emitter repeats, and the fountain's loop.
     SoundDesc bird = sndw_Sound("AMB_BIRD", sndw_Tone(r, 2200, 250, 7000), r);
     bird.minDistance = 16384;
@@ -114,7 +99,7 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
         out.push_back(bell);
     }
     out.push_back(sndw_Sound("BIRD_WALK", sndw_Tone(r, 2600, 120, 6000), r));
-    // The rat's squeaks, the weapons' hits on creatures, armour's clang and a landing rock.
+    // The rat's squeaks, armour's clang and the mother rat's cries.
     const struct {
         const char* name;
         int hz, ms;
@@ -122,6 +107,29 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
                      { "RAT_DEAD", 1800, 300 },      { "CLANG", 1500, 120 },          { "MOTHERRAT_HIT", 900, 160 },
                      { "MOTHERRAT_DEAD", 300, 700 }, { "MOTHERRAT_ATTACK", 600, 250 } };
     for (const auto& c : creature) out.push_back(sndw_Sound(c.name, sndw_Tone(r, c.hz, c.ms, 8000), r));
+}
+
+std::vector<SoundDesc> sndw_RegionSounds(void (*addOwn)(std::vector<SoundDesc>&))
+{
+    const u16 r = 22050;
+    std::vector<SoundDesc> out;
+    AddMenuSounds(out);
+    // Footsteps of the materials: short noise bursts of different colour.
+    const char* steps[] = { "DIRT1", "GRASS1", "WOOD1", "STONE1", "SAND_DRY1", "WATER1", "WATER_HIT", "WATER_OUT" };
+    u32 seed = 17;
+    for (const char* name : steps) {
+        SoundDesc s = sndw_Sound(name, sndw_Noise(r, 90, 6000, seed++), r);
+        s.maxInstances = 2;
+        s.priority = 3;
+        out.push_back(s);
+    }
+    SoundDesc tick = sndw_Sound("BOMBTICK", sndw_Tone(r, 1200, 40, 9000), r);
+    out.push_back(tick);
+    // The tools: the bomb's toss and its fuse burning down (the claw swishes with the sword's swing).
+    out.push_back(sndw_Sound("BOMBTHROW", sndw_Noise(r, 150, 4000, 71), r));
+    out.push_back(sndw_Sound("BOMBFALL", sndw_Noise(r, 700, 2500, 72), r));
+    if (addOwn) addOwn(out);
+    // The weapons' hits on creatures.
     const char* hits[] = { "SWORDHIT", "HAMMERHIT", "AXEHIT", "ARROWHIT", "TRASHY_TRASH" };
     for (const char* name : hits) out.push_back(sndw_Sound(name, sndw_Noise(r, 110, 9000, seed++), r));
     // The weapons' swings (blades, heavy weapons, the bow and the darts), the heavy weapons' punch,
@@ -162,6 +170,9 @@ std::vector<SoundDesc> sndw_SampleTownSounds()
     }
     return out;
 }
+
+
+std::vector<SoundDesc> sndw_SampleTownSounds() { return sndw_RegionSounds(AddTownSounds); }
 
 std::vector<SoundDesc> sndw_SampleMenuSounds()
 {

@@ -29,6 +29,9 @@ std::vector<i16> sndw_Noise(u32 rate, int ms, int amplitude, u32 seed);
 // A sound of the sample banks: the duration byte follows the length.
 SoundDesc sndw_Sound(const char* name, std::vector<i16> pcm, u16 rate);
 
+// A region's bank: the menu sounds, the footsteps and the tools every region has, then the
+// region's own (addOwn, or none), then the hero's weapons and spells.
+std::vector<SoundDesc> sndw_RegionSounds(void (*addOwn)(std::vector<SoundDesc>&));
 // The banks of the sample data: the starting town's DREAMER and the title's QH_SM.
 std::vector<SoundDesc> sndw_SampleTownSounds();
 std::vector<SoundDesc> sndw_SampleMenuSounds();

@@ -314,7 +314,7 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites, bool high)
 
 }   // namespace
 
-TplDesc spw_SampleLevelSet(bool high)
+TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&))
 {
     TplDesc d;
     const u8 named[][3] = { { 0, 0, 0 },      { 255, 255, 255 }, { 220, 30, 30 },   { 90, 10, 10 },
@@ -663,8 +663,8 @@ TplDesc spw_SampleLevelSet(bool high)
     for (int y = 0; y < 12; y++)
         for (int x = 0; x < 80; x++)
             if (digits[size_t(y * 80 + x)]) p1.Put(x, 192 + y, kWhite);
-    // The townsfolk, birds, butterflies and plants on a page of their own (the page list grows last).
-    townw_AddFigures(d, sets);
+    // The region's own pictures on pages of their own (the page list grows last).
+    if (addOwn) addOwn(d, sets);
     Bytes fontBank = fntw_Bank(fntw_SampleMainBank(1, 0, 192));
     d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);
     if (high) {
@@ -677,3 +677,5 @@ TplDesc spw_SampleLevelSet(bool high)
     }
     return d;
 }
+
+TplDesc spw_SampleLevelSet(bool high) { return spw_LevelSet(high, townw_AddFigures); }

@@ -53,7 +53,10 @@ Bytes spw_MapAreas(const std::vector<std::string>& areas, const std::vector<MapR
 
 struct TplDesc;
 
-// The sample level texture set: two pages drawn by code (the named sprites of the start of the
-// game, the terrain textures, the hero's figures) and its tail with the sprites, the mesh
-// textures, the hero's and the "DUMMY" animation sets and an empty main font bank.
+// A region's level texture set: the pages drawn by code that every region has (the named sprites
+// of the start of the game, the terrain textures, the hero's, items' and effects' figures), then
+// the region's own pages and sets (addOwn, or none), and its tail with the sprites, the mesh
+// textures, the animation sets and the main font bank.
+TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&));
+// The starting town's set: the shared part and the town's figures.
 TplDesc spw_SampleLevelSet(bool high);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/level_writer.h"
+#include "tools/region_common.h"
 #include "tools/sprite_writer.h"
 
 struct TplDesc;
@@ -15,10 +16,7 @@ struct TplDesc;
 constexpr u16 TOWNW_ROWS = 78;
 constexpr u16 TOWNW_COLUMNS = 86;
 
-struct TownLevel {
-    std::string member;   // the level archive's member name, without ".LEV"
-    LevelDesc level;
-};
+using TownLevel = RegionLevel;
 
 // The square of maps 1 (group 1, by day) and 12 (group 2, by night).
 LevelDesc townw_Square();

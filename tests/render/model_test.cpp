@@ -14,6 +14,7 @@
 #include "shell/mainloop.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
+#include "tools/region_common.h"
 #include "tools/sprite_writer.h"
 #include "tools/town_writer.h"
 #include "world/object.h"
@@ -514,9 +515,7 @@ TEST_F(ModelTest, DamagedAnimatedModelsAreSkippedWithOneLine)
 TEST_F(ModelTest, SampleRigidModelsCarryFullShadesAndTheMapsCentreLight)
 {
     for (TownLevel& t : townw_Levels()) {
-        mdw_AddSampleModels(t.level);
-        mdw_AddWeaponModels(t.level);
-        mdw_AddSpellModels(t.level);
+        rgnw_AddCommonModels(t.level);
         Read(t.level);
         for (u32 m = 0; m < gLevelHeader->rigidModelCount && m < t.level.modelNames.size(); m++) {
             const RigidModel* r = gRigidModels[m];
