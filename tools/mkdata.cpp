@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/archive_writer.h"
+#include "tools/canyon_writer.h"
 #include "tools/font_writer.h"
 #include "tools/keyconfig_writer.h"
 #include "tools/level_writer.h"
@@ -117,6 +118,22 @@ static void mkd_WriteSetupSkin(const std::string& out)
     for (const SkinFile& f : skw_SampleSkin()) WriteFile(out, f.folder, f.name, f.bytes);
 }
 
+// Region 5, the canyon and its mine: the level archive, texture set and sound bank of each of its
+// sets, and the region's texts, rules and speech.
+static void mkd_WriteCanyon(const std::string& out)
+{
+    for (CanyonArchive& a : cnyw_Archives()) {
+        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, cnyw_AddPictures)));
+        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures)));
+        WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
+    }
+    for (const char* language : { "TAI", "ENG" })
+        WriteFile(out, std::string("TXT/") + language, "CANYON.DLG", dlgw_Build(cnyw_Texts(language)));
+    WriteFile(out, "RUL", "CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
+    WriteFile(out, "SPC", "CANYON.PCK", cnyw_SpeechPack());
+}
+
 // The movies the start-up and the first scripts play.
 static void mkd_WriteMovies(const std::string& out)
 {
@@ -140,6 +157,7 @@ int main(int argc, char** argv)
     mkd_WriteSounds(out);
     mkd_WriteMusicAndSpeech(out);
     mkd_WriteSetupSkin(out);
+    mkd_WriteCanyon(out);
     mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }

@@ -257,8 +257,7 @@ Bytes sndw_BuildSpeechPack(const std::vector<SpeechClipDesc>& clips, u8 key)
     return out;
 }
 
-// A spoken line: a few syllables of falling and rising pitch.
-static Bytes Voice(std::vector<int> syllables)
+Bytes sndw_Voice(std::vector<int> syllables)
 {
     const u32 r = 11025;
     Bytes data;
@@ -268,8 +267,8 @@ static Bytes Voice(std::vector<int> syllables)
 
 Bytes sndw_SampleSpeechPack()
 {
-    return sndw_BuildSpeechPack({ { "TOWN_WELCOME", Voice({ 220, 247, 0, 262, 220, 196 }) },
-                                  { "TOWN_SIGN", Voice({ 180, 200, 160 }) },
-                                  { "TOWN_SIGN_AGAIN", Voice({ 200, 170 }) } },
+    return sndw_BuildSpeechPack({ { "TOWN_WELCOME", sndw_Voice({ 220, 247, 0, 262, 220, 196 }) },
+                                  { "TOWN_SIGN", sndw_Voice({ 180, 200, 160 }) },
+                                  { "TOWN_SIGN_AGAIN", sndw_Voice({ 200, 170 }) } },
                                 SPEECH_KEY_START);
 }

@@ -57,5 +57,7 @@ struct SpeechClipDesc {
 // u32 count, 40-byte entries {name, offset from the directory's end, size}, then the clips, each
 // XORed with a running key that starts at key.
 Bytes sndw_BuildSpeechPack(const std::vector<SpeechClipDesc>& clips, u8 key);
+// A spoken line's WAV image: a few syllables (hz) of falling and rising pitch.
+Bytes sndw_Voice(std::vector<int> syllables);
 // SPC/DREAMER.PCK: a clip for each of the town's conversation keys.
 Bytes sndw_SampleSpeechPack();

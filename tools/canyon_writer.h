@@ -1,0 +1,44 @@
+// tools/canyon_writer.h — the canyon's and its mine's sample maps, pictures, sounds, rules, texts and
+// speech (region 5, "CANYON").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+#include "tools/region_common.h"
+#include "tools/sound_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/text_writer.h"
+
+struct TplDesc;
+
+// A level archive of the canyon: its set name ("CANYON", "CANYON_2", "CANYON_M") and its levels.
+struct CanyonArchive {
+    std::string set;
+    std::vector<RegionLevel> levels;
+};
+
+// The canyon map of that number (1-4, 6, 7, 9, 10, 16-20), its member name and set name; the
+// level is empty (no rows) for a map the region does not have.
+struct CanyonMapInfo {
+    int map;
+    const char* member;
+    const char* set;
+    u16 columns, rows;
+    int base;   // ground height in units of 512
+};
+const CanyonMapInfo* cnyw_MapInfo(int map);
+LevelDesc cnyw_Map(int map);
+// Every level archive of the canyon, the levels without the common models.
+std::vector<CanyonArchive> cnyw_Archives();
+// The canyon's own pictures: the pickup and star figures of its object rows.
+void cnyw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The canyon's own sounds (winds, machinery), to go into every canyon bank.
+void cnyw_AddSounds(std::vector<SoundDesc>& out);
+// RUL\CANYON.RUL before the shared attacks.
+Bytes cnyw_Rules();
+// TXT\<language>\CANYON.DLG.
+DlgEntries cnyw_Texts(const std::string& language);
+// SPC\CANYON.PCK.
+Bytes cnyw_SpeechPack();
