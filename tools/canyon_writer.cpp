@@ -230,13 +230,16 @@ static const Named kNames[] = {
 static const struct {
     int from, to, entry;
 } kExits[] = {
-    { 1, 2, 1 },  { 2, 1, 2 },   { 2, 3, 1 },   { 3, 2, 2 },   { 3, 4, 1 },   { 4, 3, 2 },   { 1, 16, 0 },
-    { 16, 1, 3 }, { 16, 17, 1 }, { 17, 16, 2 }, { 17, 18, 1 }, { 18, 17, 2 }, { 18, 19, 1 }, { 19, 18, 2 },
-    { 19, 20, 1 }, { 20, 19, 2 }, { 16, 3, 3 }, { 3, 16, 2 },  { 6, 9, 1 },   { 9, 6, 2 },   { 9, 10, 1 },
-    { 10, 9, 2 }, { 6, 7, 0 },   { 7, 6, 4 },
+    { 1, 2, 1 },   { 2, 1, 2 },   { 2, 3, 1 },   { 3, 2, 2 },   { 3, 4, 1 },   { 4, 3, 2 },
+    { 1, 16, 0 },  { 16, 1, 3 },  { 16, 17, 1 }, { 17, 16, 2 }, { 17, 18, 1 }, { 18, 17, 2 },
+    { 18, 19, 1 }, { 19, 18, 2 }, { 19, 20, 1 }, { 20, 19, 2 }, { 16, 3, 3 },  { 3, 16, 2 },
+    { 6, 9, 1 },   { 9, 6, 2 },   { 9, 10, 1 },  { 10, 9, 2 },  { 6, 7, 0 },   { 7, 6, 4 },
 };
 
-static void SetName(u8* priv, size_t size, const char* name) { std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name); }
+static void SetName(u8* priv, size_t size, const char* name)
+{
+    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
+}
 
 static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
 {
@@ -414,18 +417,17 @@ std::vector<CanyonArchive> cnyw_Archives()
         const struct {
             const char* name;
             i16 half;
-        } models[] = { { "CM_DOOR", 1536 },     { "CNRAFT", 1536 },       { "CNLEVER", 256 },
-                       { "CNLIGHTRAY", 256 },   { "CNDCRYSTAL_R", 384 },  { "CNDCRYSTAL_G", 384 },
-                       { "CNDCRYSTAL_B", 384 }, { "CNDCRYSTAL_Y", 384 },  { "CMLIFT", 1024 },
-                       { "CMLIFT_BIG", 1536 },  { "CMLOG", 512 },         { "CMDRILL", 1024 },
-                       { "CMVEHICLE", 2048 },   { "CMFENDER", 1024 },     { "CMFAN", 1024 },
-                       { "CMLEVER", 256 },      { "CMLEVER_WALL", 256 },  { "CMMANAHAHN", 512 },
-                       { "CMSIGN", 384 },       { "CM_KRAN", 1024 },      { "CM_LORE", 1024 },
-                       { "CM_PLATFORM", 1536 }, { "CM_LAMPE", 256 },      { "CNBABECLOTH", 512 },
-                       { "CNFELSBIG", 2048 },   { "CNFELSMED", 1024 },    { "CNFELSSMALL", 512 },
-                       { "CNBUSH", 512 },       { "CNGARDENDOOR", 1024 }, { "CNLENS_R", 256 },
-                       { "CNLENS_G", 256 },     { "CNLENS_B", 256 },      { "CM_SURFBOARD", 768 },
-                       { "KISTE_DRAG", 1024 } };
+        } models[] = {
+            { "CM_DOOR", 1536 },      { "CNRAFT", 1536 },      { "CNLEVER", 256 },      { "CNLIGHTRAY", 256 },
+            { "CNDCRYSTAL_R", 384 },  { "CNDCRYSTAL_G", 384 }, { "CNDCRYSTAL_B", 384 }, { "CNDCRYSTAL_Y", 384 },
+            { "CMLIFT", 1024 },       { "CMLIFT_BIG", 1536 },  { "CMLOG", 512 },        { "CMDRILL", 1024 },
+            { "CMVEHICLE", 2048 },    { "CMFENDER", 1024 },    { "CMFAN", 1024 },       { "CMLEVER", 256 },
+            { "CMLEVER_WALL", 256 },  { "CMMANAHAHN", 512 },   { "CMSIGN", 384 },       { "CM_KRAN", 1024 },
+            { "CM_LORE", 1024 },      { "CM_PLATFORM", 1536 }, { "CM_LAMPE", 256 },     { "CNBABECLOTH", 512 },
+            { "CNFELSBIG", 2048 },    { "CNFELSMED", 1024 },   { "CNFELSSMALL", 512 },  { "CNBUSH", 512 },
+            { "CNGARDENDOOR", 1024 }, { "CNLENS_R", 256 },     { "CNLENS_G", 256 },     { "CNLENS_B", 256 },
+            { "CM_SURFBOARD", 768 },  { "KISTE_DRAG", 1024 }
+        };
         for (const auto& md : models) {
             level.rigidModels.push_back(levw_BoxModel(md.half));
             level.modelNames.push_back(md.name);
@@ -462,7 +464,8 @@ void cnyw_AddSounds(std::vector<SoundDesc>& out)
     const u16 r = 22050;
     // The winds that loop on every canyon and mine map.
     for (const char* name : { "CANYON_WIND", "MINE_WIND" }) {
-        SoundDesc wind = sndw_Sound(name, sndw_Noise(r, 1500, name[0] == 'C' ? 2500 : 1800, name[0] == 'C' ? 501 : 502), r);
+        SoundDesc wind =
+            sndw_Sound(name, sndw_Noise(r, 1500, name[0] == 'C' ? 2500 : 1800, name[0] == 'C' ? 501 : 502), r);
         wind.loop = 1;
         wind.priority = 2;
         out.push_back(wind);
@@ -487,8 +490,8 @@ Bytes cnyw_Rules()
 {
     CreatureRule scorpion = rulw_Creature("C_SCORPION", 3, 0x0308, 40);
     // The fan's blades: a blow that hurts whoever stands under them as it falls.
-    return rulw_Build({ scorpion }, { rulw_Attack("W_FAN", 0x0306, 0x0306, 0),
-                                      rulw_Attack("W_SCORPION", 0x0106, 0x0104, 4) });
+    return rulw_Build({ scorpion },
+                      { rulw_Attack("W_FAN", 0x0306, 0x0306, 0), rulw_Attack("W_SCORPION", 0x0106, 0x0104, 4) });
 }
 
 DlgEntries cnyw_Texts(const std::string& language)

@@ -1,0 +1,285 @@
+// The sample canyon: every map of region 5 loads through the map change with the hero at the entry
+// point he came through, and its levels hold the sizes, heights, exits and names the canyon's
+// scripts need.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "foundation/memory.h"
+#include "render/anim.h"
+#include "render/texture.h"
+#include "shell/datafile.h"
+#include "shell/gamestate.h"
+#include "shell/levelblob.h"
+#include "shell/mainloop.h"
+#include "shell/mapchange.h"
+#include "tests/support/temp_folder.h"
+#include "tools/canyon_writer.h"
+#include "tools/rules_writer.h"
+#include "tools/tpl_writer.h"
+#include "ui/text.h"
+#include "world/camera.h"
+#include "world/object.h"
+#include "world/respawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int kMaps[] = { 1, 2, 3, 4, 6, 7, 9, 10, 16, 17, 18, 19, 20 };
+
+const LevelDesc& Map(int map)
+{
+    static std::vector<LevelDesc> levels;
+    if (levels.empty())
+        for (int m = 0; m <= 20; m++) levels.push_back(cnyw_Map(m));
+    return levels[size_t(map)];
+}
+
+const ObjectPlacement* Entry(const LevelDesc& level, int index)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
+}
+
+bool HasZone(const LevelDesc& level, const char* name)
+{
+    for (const TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, name)) return true;
+    return false;
+}
+
+// 1 shown, 2 hidden, 0 not on the map.
+int Placed(const LevelDesc& level, const char* name)
+{
+    for (const CreaturePlacement& c : level.creatures)
+        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv))
+            return c.flags & plc_HIDDEN ? 2 : 1;
+    for (const ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+            return o.flags & plc_HIDDEN ? 2 : 1;
+    return 0;
+}
+
+bool HasPatch(const LevelDesc& level, const char* name)
+{
+    for (const CellPatchDesc& p : level.patches)
+        if (p.name == name) return true;
+    return false;
+}
+
+TEST(CanyonSample, MapsHaveTheSizesAndGroundTheScriptsCountOn)
+{
+    const struct {
+        int map, columns, rows;
+    } sizes[] = { { 4, 34, 26 }, { 7, 51, 30 }, { 9, 49, 46 }, { 10, 53, 103 }, { 18, 50, 48 }, { 19, 20, 73 } };
+    for (const auto& s : sizes) {
+        EXPECT_EQ(Map(s.map).columns, s.columns) << s.map;
+        EXPECT_EQ(Map(s.map).rows, s.rows) << s.map;
+    }
+    for (int map : kMaps) {
+        const LevelDesc& level = Map(map);
+        ASSERT_EQ(level.grid.size(), size_t(level.rows) * level.columns * 2) << map;
+        const int ground = int((level.grid[0] >> 4) & 63) * 512;
+        if (map >= 16 && map <= 19) {
+            EXPECT_GT(ground, 2355) << map << ": the ground stands over the fall-death height";
+        }
+        if (map == 7 || map == 10) {
+            EXPECT_EQ(ground, 0) << map;
+        }
+        for (int entry = 0; entry < 5; entry++) EXPECT_NE(Entry(level, entry), nullptr) << map << " entry " << entry;
+    }
+    // The crane hall's crates stand in their start cells, the mine's tube door has its z range.
+    EXPECT_EQ(Placed(Map(9), "CMINE KRAN"), 1);
+    for (const ObjectPlacement& o : Map(9).objects)
+        if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "CRATE2")) {
+            EXPECT_EQ(o.pos[0], 92160);
+            EXPECT_EQ(o.pos[2], 83968 + 4 * 2048);
+        }
+    for (const TriggerZone& z : Map(10).zones)
+        if (!std::strcmp(z.name, "EDO_TUBEDOOR")) {
+            EXPECT_TRUE(z.min[2] == 206234 && z.max[2] == 209408);
+        }
+    EXPECT_TRUE(HasZone(Map(10), "EDO_TUBEDOOR"));
+}
+
+TEST(CanyonSample, ExitsJoinTheMapsInTheirChains)
+{
+    const int chains[][6] = {
+        { 1, 2, 3, 4, 0, 0 }, { 1, 16, 17, 18, 19, 20 }, { 6, 9, 10, 0, 0, 0 }, { 6, 7, 0, 0, 0, 0 }
+    };
+    for (const auto& chain : chains)
+        for (int i = 0; i + 1 < 6 && chain[i + 1]; i++)
+            for (int k = 0; k < 2; k++) {
+                const int from = chain[i + k], to = chain[i + 1 - k];
+                int found = 0;
+                for (const TriggerZone& z : Map(from).zones) {
+                    int region, map, entry, heading;
+                    if (std::sscanf(z.name, "WJ_%d_%d_%d_%d", &region, &map, &entry, &heading) == 4 && region == 5 &&
+                        map == to) {
+                        EXPECT_NE(Entry(Map(to), entry), nullptr) << from << " -> " << to;
+                        found++;
+                    }
+                }
+                EXPECT_EQ(found, 1) << from << " -> " << to;
+            }
+}
+
+TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+        int placed;   // 1 shown, 2 hidden
+    } things[] = {
+        { 1, "CRYSTAL_RED_1", 2 },
+        { 1, "ROTER", 1 },
+        { 1, "SHACH1", 1 },
+        { 2, "TALIS1", 1 },
+        { 2, "SCORPION2", 2 },
+        { 2, "LEVER_2", 2 },
+        { 2, "CRYSTAL_BLUE_2", 1 },
+        { 3, "PLATFORM4", 1 },
+        { 3, "REDCRYSTAL6", 1 },
+        { 3, "GRUENER", 1 },
+        { 4, "LENSRED", 2 },
+        { 4, "LENSBLUE", 2 },
+        { 4, "KRAFTFELD", 1 },
+        { 4, "LENSKEEPER", 1 },
+        { 6, "PLATFORM_G", 1 },
+        { 6, "TALIS", 1 },
+        { 6, "LEVER_LIFT", 2 },
+        { 6, "LIFT1", 1 },
+        { 6, "LIFT2", 1 },
+        { 7, "LIFT3", 1 },
+        { 7, "WA7", 1 },
+        { 7, "WB11", 1 },
+        { 7, "WE6", 1 },
+        { 9, "CRATE1", 1 },
+        { 9, "CRATE3", 1 },
+        { 9, "DOOR_D", 1 },
+        { 9, "LEVER_CRANE3", 1 },
+        { 10, "DRILL_A", 1 },
+        { 10, "DRILL_B", 1 },
+        { 10, "WP1", 1 },
+        { 10, "WP6", 1 },
+        { 10, "PLANTKEY", 2 },
+        { 10, "PLANTRING", 1 },
+        { 10, "DOOR_C", 1 },
+        { 10, "LEVER_DRILL2_B", 1 },
+        { 16, "PLATFORM4", 1 },
+        { 17, "RAFT_4", 1 },
+        { 17, "WARHAMMER", 2 },
+        { 17, "GELBER", 1 },
+        { 18, "PLATFORMLIFT1", 1 },
+        { 18, "SPELLBOOK", 2 },
+        { 19, "RAFT3", 1 },
+        { 20, "FELS", 2 },
+        { 10, "TELEPORTER FIELD A2 S10", 1 },
+    };
+    for (const auto& t : things) EXPECT_EQ(Placed(Map(t.map), t.name), t.placed) << t.map << " " << t.name;
+    const struct {
+        int map;
+        const char* name;
+    } zones[] = { { 1, "W_OPENDOOR" },      { 1, "E_ELSEWHERE2" }, { 2, "E_AFTERBABE" },       { 2, "W_DOOROPEN2" },
+                  { 3, "W_ASOLDONETHREE" }, { 4, "E_LENSUSE" },    { 6, "W_LIFT2" },           { 7, "W_SAVEHINT" },
+                  { 9, "WD_DOOR_A" },       { 9, "E_CLEVER2" },    { 10, "W_SPAWNCREATURES" }, { 16, "W_ASBABECAVE" },
+                  { 17, "E_SWITCH8" },      { 19, "W_DOOROPEN" },  { 20, "W_DEADEND" } };
+    for (const auto& z : zones) EXPECT_TRUE(HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
+    const struct {
+        int map;
+        const char* name;
+    } patches[] = { { 1, "RED_1" },  { 1, "NOCOLOR_2" }, { 2, "GREEN" },     { 3, "BLUE_4" },
+                    { 10, "BWALL" }, { 18, "STATUE4" },  { 20, "DOORCLOSE" } };
+    for (const auto& p : patches) EXPECT_TRUE(HasPatch(Map(p.map), p.name)) << p.map << " " << p.name;
+}
+
+// The map change on the written files: every map of the region loads, the hero at the entry point
+// he came through.
+class CanyonLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = tst_TempFolder("canyon");
+        ASSERT_FALSE(folder_.empty());
+        setenv("QUILLHAVEN_HOME", folder_.c_str(), 1);
+        setenv("QUILLHAVEN_DATA", folder_.c_str(), 1);
+        unsetenv("QUILLHAVEN_CD");
+        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+        lev_FreeBlob();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapScreen = nullptr;
+        saved_ = gMapChangeCalls;
+        gMapChangeCalls.updateEffect = [] {};
+        gMapChangeCalls.effectState = [] { return 0; };
+        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
+        gGameMode = mode_PLAY;
+        gForceMapReload = 0;
+    }
+    void TearDown() override
+    {
+        hwr_CleanUp(3);
+        snd_CleanUp();
+        spn_CleanUp();
+        anm_CleanUp();
+        dlg_CleanUp(1);
+        lev_FreeBlob();
+        obj_ResetAll();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapChangeCalls = saved_;
+        gGameMode = mode_PLAY;
+        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
+        gGameMode = mode_PLAY;
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    void Write(const std::string& name, const Bytes& bytes)
+    {
+        const fs::path path = folder_ / name;
+        ASSERT_TRUE(bw_MakeHostFolders(path.parent_path().string()));
+        ASSERT_TRUE(bw_WriteHostFile(path.string(), bytes));
+    }
+    fs::path folder_;
+    MapChangeCalls saved_;
+};
+
+TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
+{
+    for (CanyonArchive& a : cnyw_Archives()) {
+        Write("LEV/" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+        Write("GFX/HI/" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures)));
+        Write("SFX/" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
+    }
+    Write("RUL/CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
+    Write("TXT/ENG/CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
+    gMapNumber = -1;   // nothing shown yet
+    // In the order of the travels: each map once, through an entry the scripts test.
+    const struct {
+        int map, entry;
+    } steps[] = { { 1, 0 },  { 2, 1 },  { 3, 3 },  { 4, 1 }, { 16, 2 }, { 17, 1 }, { 18, 1 },
+                  { 19, 1 }, { 20, 1 }, { 16, 0 }, { 6, 4 }, { 7, 0 },  { 9, 1 },  { 10, 1 } };
+    for (const auto& s : steps) {
+        app_RequestMapChange(5, s.map, s.entry, 0);
+        int frames = 0;
+        while (frames < 3 && !app_ChangeMap()) frames++;
+        ASSERT_LT(frames, 3) << "map " << s.map;
+        ASSERT_NE(gCurrentMapEntry, nullptr) << s.map;
+        EXPECT_EQ(gCurrentMapEntry, &gMapTables[5][s.map - 1]);
+        ASSERT_NE(gLevelHeader, nullptr) << "map " << s.map << " has no level";
+        EXPECT_EQ(gLevelMapColumns, Map(s.map).columns) << s.map;
+        const ObjectPlacement* e = Entry(Map(s.map), s.entry);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << s.map << " entry " << s.entry;
+        EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << s.map << " entry " << s.entry;
+    }
+}
+
+}   // namespace
