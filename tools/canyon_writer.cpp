@@ -459,6 +459,18 @@ void cnyw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
                      { spw_Frame(texture, 32, 32, 16, 16, 4), spw_Frame(texture, 48, 32, 16, 16, 4) } });
 }
 
+void cnyw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures)
+{
+    for (const char* name : { "MANALEITUNG4_001", "MANALEITUNG8_001", "MANALEITUNG2_001" }) {
+        AnimTexture t = {};
+        t.period = 4;
+        t.frameCount = 3;
+        for (int f = 0; f < 3; f++) t.frames[f] = u16(f * 16);   // u steps along the stone
+        meshTextures.push_back({ name, spw_Sprite(1, 67, 1, 32, 32, 0, i8(animTextures.size())) });
+        animTextures.push_back(t);
+    }
+}
+
 void cnyw_AddSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;

@@ -34,6 +34,9 @@ LevelDesc cnyw_Map(int map);
 std::vector<CanyonArchive> cnyw_Archives();
 // The canyon's own pictures: the pickup and star figures of its object rows.
 void cnyw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The mine's animated mana pipes "MANALEITUNG4_001", "MANALEITUNG8_001", "MANALEITUNG2_001":
+// flip-books over the stone texture, which the mine's entry stops.
+void cnyw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
 // The canyon's own sounds (winds, machinery), to go into every canyon bank.
 void cnyw_AddSounds(std::vector<SoundDesc>& out);
 // RUL\CANYON.RUL before the shared attacks.

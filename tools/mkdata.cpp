@@ -124,8 +124,8 @@ static void mkd_WriteCanyon(const std::string& out)
 {
     for (CanyonArchive& a : cnyw_Archives()) {
         WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, cnyw_AddPictures)));
-        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures)));
+        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, cnyw_AddPictures, cnyw_AddTextures)));
+        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
         WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
     }
     for (const char* language : { "TAI", "ENG" })

@@ -314,7 +314,8 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites, bool high)
 
 }   // namespace
 
-TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&))
+TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&),
+                     void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&))
 {
     TplDesc d;
     const u8 named[][3] = { { 0, 0, 0 },      { 255, 255, 255 }, { 220, 30, 30 },   { 90, 10, 10 },
@@ -665,8 +666,10 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
             if (digits[size_t(y * 80 + x)]) p1.Put(x, 192 + y, kWhite);
     // The region's own pictures on pages of their own (the page list grows last).
     if (addOwn) addOwn(d, sets);
+    std::vector<AnimTexture> animTextures;
+    if (addTextures) addTextures(meshTextures, animTextures);
     Bytes fontBank = fntw_Bank(fntw_SampleMainBank(1, 0, 192));
-    d.tail = spw_LevelTail(sprites, meshTextures, {}, sets, fontBank);
+    d.tail = spw_LevelTail(sprites, meshTextures, animTextures, sets, fontBank);
     if (high) {
         for (const Bytes& page : d.pages8) {
             std::vector<u16> texels(TPLW_TEXELS);

@@ -56,7 +56,9 @@ struct TplDesc;
 // A region's level texture set: the pages drawn by code that every region has (the named sprites
 // of the start of the game, the terrain textures, the hero's, items' and effects' figures), then
 // the region's own pages and sets (addOwn, or none), and its tail with the sprites, the mesh
-// textures, the animation sets and the main font bank.
-TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&));
+// textures and animated textures (the region's own added by addTextures, or none), the animation
+// sets and the main font bank.
+TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&),
+                     void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&) = nullptr);
 // The starting town's set: the shared part and the town's figures.
 TplDesc spw_SampleLevelSet(bool high);

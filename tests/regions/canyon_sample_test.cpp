@@ -18,6 +18,7 @@
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
+#include "shell/rules.h"
 #include "tests/support/temp_folder.h"
 #include "tools/canyon_writer.h"
 #include "tools/rules_writer.h"
@@ -255,7 +256,7 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
 {
     for (CanyonArchive& a : cnyw_Archives()) {
         Write("LEV/" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        Write("GFX/HI/" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures)));
+        Write("GFX/HI/" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
         Write("SFX/" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
     }
     Write("RUL/CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
@@ -279,6 +280,15 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << s.map << " entry " << s.entry;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << s.map << " entry " << s.entry;
+        // The set's pictures and pipes, the bank's winds and machinery, the rules' attacks.
+        for (const char* set : { "HORN", "HEBEL", "BLINKSTAR" }) EXPECT_GE(anm_FindSet(set), 0) << s.map << " " << set;
+        for (const char* pipe : { "MANALEITUNG4_001", "MANALEITUNG8_001", "MANALEITUNG2_001" })
+            EXPECT_NE(anm_FindAnimTexture(pipe), nullptr) << s.map << " " << pipe;
+        for (const char* sound : { "CANYON_WIND", "MINE_WIND", "SWITCH", "DOOR", "ROTOR", "METAL1", "EARTHQUAKE",
+                                   "CRANE", "PUNCH", "RUMBLE", "STONE1", "POTION2", "MENU_ON", "DIRT1", "BOMBTICK" })
+            EXPECT_GE(snd_FindSound(sound), 0) << s.map << " " << sound;
+        for (const char* attack : { "W_FAN", "W_PROT_ANKH", "W_FIREBALL" })
+            EXPECT_NE(rul_FindAttack(attack), nullptr) << s.map << " " << attack;
     }
 }
 
