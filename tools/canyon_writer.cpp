@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/speech.h"
+#include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
 
@@ -313,7 +314,7 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
     if (m.map == 10) {
         const i32 stops[6][2] = { { 20480, 40960 }, { 40960, 40960 }, { 40960, 81920 },
                                   { 20480, 81920 }, { 61440, 81920 }, { 61440, 122880 } };
-        char name[8];
+        char name[16];
         for (int i = 0; i < 6; i++) {
             std::snprintf(name, sizeof name, "WP%d", i + 1);
             Marker(level, name, stops[i][0], y, stops[i][1]);
@@ -329,7 +330,7 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
             int count;
         } storms[] = { { "WA", 7 }, { "WB", 11 }, { "WC", 4 }, { "WD", 4 }, { "WE", 6 } };
         int k = 0;
-        char name[8];
+        char name[16];
         for (const auto& s : storms)
             for (int i = 1; i <= s.count; i++, k++) {
                 std::snprintf(name, sizeof name, "%s%d", s.prefix, i);
@@ -432,6 +433,10 @@ std::vector<CanyonArchive> cnyw_Archives()
             level.rigidModels.push_back(levw_BoxModel(md.half));
             level.modelNames.push_back(md.name);
         }
+        // The lens keeper and the force field move: animated boxes with their rows' animations.
+        mdw_AddAnimatedBox(level, "LENSEKEEPER", 1024, 3072,
+                           { "LKEEPER_SILENT", "LKEEPER_SPEAK", "LKEEPER_KRATZ", "LKEEPER_GIVE" });
+        mdw_AddAnimatedBox(level, "KRAFTFELD", 2048, 4096, { "KRAFTFELD" });
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;

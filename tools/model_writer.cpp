@@ -439,3 +439,46 @@ void mdw_AddMotherRat(LevelDesc& level)
                           { { -300, 600, -1900, 1 }, { 300, 600, -1900, 1 }, { 0, 1200, 0, 0 } } };
     level.animSets.push_back(set);
 }
+
+void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 height,
+                        const std::vector<const char*>& anims)
+{
+    u16 texture = 0;
+    while (texture < level.textureNames.size() && level.textureNames[texture] != "STONE_A") texture++;
+    if (texture == level.textureNames.size()) level.textureNames.push_back("STONE_A");
+    // Vertices 0-3 the bottom ring, 4-7 the top; four sides and the top as quads.
+    const u16 sides[5][4] = { { 0, 1, 4, 5 }, { 1, 2, 5, 6 }, { 2, 3, 6, 7 }, { 3, 0, 7, 4 }, { 4, 5, 7, 6 } };
+    std::vector<AnimFaceDesc> faces;
+    for (const auto& s : sides) {
+        AnimFaceDesc f;
+        f.n = 4;
+        f.code = 0x3C;
+        for (int k = 0; k < 4; k++) {
+            f.v[k] = s[k];
+            f.light[k] = 140;
+            f.uv[k][0] = u8(k & 1 ? 255 : 0), f.uv[k][1] = u8(k & 2 ? 255 : 0);
+        }
+        f.texture = texture;
+        faces.push_back(f);
+    }
+    const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, height, half };
+    level.animModels.push_back(mdw_AnimModel(8, c1, c2, faces, {}));
+    // One key frame for each animation, the box a little lower in each.
+    ModelAnimSetDesc set{ setName, {} };
+    for (size_t a = 0; a < anims.size(); a++) {
+        const u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
+        set.anims.push_back({ anims[a], u16(level.keyFrames.size()), 1, u16(a) });
+        level.keyFrames.push_back({ firstVertex, 8 });
+        const i16 top = i16(height - 64 * int(a));
+        const i16 ring[4][2] = {
+            { i16(-half), i16(-half) }, { half, i16(-half) }, { half, half }, { i16(-half), half }
+        };
+        for (int y = 0; y < 2; y++)
+            for (const auto& p : ring) {
+                level.keyFrameVertices.push_back(p[0]);
+                level.keyFrameVertices.push_back(y ? top : i16(0));
+                level.keyFrameVertices.push_back(p[1]);
+            }
+    }
+    level.animSets.push_back(set);
+}

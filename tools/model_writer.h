@@ -52,6 +52,11 @@ void mdw_AddWeaponModels(LevelDesc& level);
 // the ice texture "ICE_A".
 void mdw_AddSpellModels(LevelDesc& level);
 
+// An animated model of a box (half wide, height tall, on y 0) and its set of that name, with one
+// key frame for each animation named (the level's texture list gains "STONE_A" when it lacks it).
+void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 height,
+                        const std::vector<const char*>& anims);
+
 // The cellar boss's animated model "MOTHERRAT": its set with "STAND", "ATTACK" (event values 2 and
 // 3 on its third and fourth key frames), "HIT", "DEATH" and "DEAD", and its model points, two of
 // them marked for bite sensors (the level's texture list gains "STONE_A" when it lacks it).

@@ -12,6 +12,7 @@
 #include "audio/sound.h"
 #include "foundation/memory.h"
 #include "render/anim.h"
+#include "render/model.h"
 #include "render/texture.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
@@ -287,6 +288,10 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         for (const char* sound : { "CANYON_WIND", "MINE_WIND", "SWITCH", "DOOR", "ROTOR", "METAL1", "EARTHQUAKE",
                                    "CRANE", "PUNCH", "RUMBLE", "STONE1", "POTION2", "MENU_ON", "DIRT1", "BOMBTICK" })
             EXPECT_GE(snd_FindSound(sound), 0) << s.map << " " << sound;
+        const int keeper = ren_FindAnimSet("LENSEKEEPER");
+        EXPECT_GE(keeper, 0) << s.map;
+        EXPECT_GE(ren_FindAnim(keeper, "LKEEPER_SILENT"), 0) << s.map;
+        EXPECT_GE(ren_FindAnim(ren_FindAnimSet("KRAFTFELD"), "KRAFTFELD"), 0) << s.map;
         for (const char* attack : { "W_FAN", "W_PROT_ANKH", "W_FIREBALL" })
             EXPECT_NE(rul_FindAttack(attack), nullptr) << s.map << " " << attack;
     }
