@@ -20,7 +20,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/rules.h"
-#include "tests/support/temp_folder.h"
+#include "tests/shell/shell_fixture.h"
 #include "tools/canyon_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -30,8 +30,6 @@
 #include "world/respawn.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const int kMaps[] = { 1, 2, 3, 4, 6, 7, 9, 10, 16, 17, 18, 19, 20 };
 
@@ -204,15 +202,11 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
 
 // The map change on the written files: every map of the region loads, the hero at the entry point
 // he came through.
-class CanyonLoadTest : public ::testing::Test {
+class CanyonLoadTest : public ShellFolderTest {
 protected:
     void SetUp() override
     {
-        folder_ = tst_TempFolder("canyon");
-        ASSERT_FALSE(folder_.empty());
-        setenv("QUILLHAVEN_HOME", folder_.c_str(), 1);
-        setenv("QUILLHAVEN_DATA", folder_.c_str(), 1);
-        unsetenv("QUILLHAVEN_CD");
+        ShellFolderTest::SetUp();
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
         lev_FreeBlob();
         gCurrentMapEntry = nullptr;
@@ -240,28 +234,21 @@ protected:
         gGameMode = mode_PLAY;
         app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
         gGameMode = mode_PLAY;
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        ShellFolderTest::TearDown();
     }
-    void Write(const std::string& name, const Bytes& bytes)
-    {
-        const fs::path path = folder_ / name;
-        ASSERT_TRUE(bw_MakeHostFolders(path.parent_path().string()));
-        ASSERT_TRUE(bw_WriteHostFile(path.string(), bytes));
-    }
-    fs::path folder_;
+    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
     MapChangeCalls saved_;
 };
 
 TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
 {
     for (CanyonArchive& a : cnyw_Archives()) {
-        Write("LEV/" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        Write("GFX/HI/" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
-        Write("SFX/" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
+        Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+        Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
+        Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
     }
-    Write("RUL/CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
-    Write("TXT/ENG/CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
+    Write("RUL\\CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
+    Write("TXT\\ENG\\CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
     gMapNumber = -1;   // nothing shown yet
     // In the order of the travels: each map once, through an entry the scripts test.
     const struct {
