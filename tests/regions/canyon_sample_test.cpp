@@ -28,6 +28,7 @@
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/respawn.h"
+#include "world/verbs.h"
 
 namespace {
 
@@ -275,6 +276,15 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         for (const char* sound : { "CANYON_WIND", "MINE_WIND", "SWITCH", "DOOR", "ROTOR", "METAL1", "EARTHQUAKE",
                                    "CRANE", "PUNCH", "RUMBLE", "STONE1", "POTION2", "MENU_ON", "DIRT1", "BOMBTICK" })
             EXPECT_GE(snd_FindSound(sound), 0) << s.map << " " << sound;
+        // The machinery the scripts drive by name is spawned from the canyon's object rows.
+        const char* machinery[][4] = { { "CMINE KRAN", "CRATE1", "CRATE2", "CRATE3" },
+                                       { "DRILL_A", "DRILL_B", "DOOR_C", "LEVER_DRILL1_A" },
+                                       { "LIFT1", "LIFT2", "PLATFORM_A", "LEVER_LIFT" } };
+        const int machineryMap[] = { 9, 10, 6 };
+        for (int k = 0; k < 3; k++) {
+            if (s.map != machineryMap[k]) continue;
+            for (const char* name : machinery[k]) EXPECT_NE(obj_FindByName(name, 0), nullptr) << s.map << " " << name;
+        }
         const int keeper = ren_FindAnimSet("LENSEKEEPER");
         EXPECT_GE(keeper, 0) << s.map;
         EXPECT_GE(ren_FindAnim(keeper, "LKEEPER_SILENT"), 0) << s.map;
