@@ -94,13 +94,18 @@ int app_CacheGlyph(u16 code)
     }
     f.cache[slot][0] = code;
     f.cache[slot][1] = GLYPH_AGE;
-    f.pageChanged = 1;
     for (int i = 0; i < f.count; i++) {
         if (f.codes[i] != code) continue;
+        // Cells are handed out afresh every frame, so most expansions rewrite the same glyph in
+        // the same cell: only a row that really changes makes the page go up again.
         u8* cell = gGlyphPagePixels + (slot / 16) * 16 * 256 + (slot % 16) * 16;
         for (int r = 0; r < 16; r++) {
-            std::memcpy(cell + r * 256, f.bitExpand[f.glyphs[i][2 * r]], 8);
-            std::memcpy(cell + r * 256 + 8, f.bitExpand[f.glyphs[i][2 * r + 1]], 8);
+            u8 row[16];
+            std::memcpy(row, f.bitExpand[f.glyphs[i][2 * r]], 8);
+            std::memcpy(row + 8, f.bitExpand[f.glyphs[i][2 * r + 1]], 8);
+            if (std::memcmp(cell + r * 256, row, 16) == 0) continue;
+            std::memcpy(cell + r * 256, row, 16);
+            f.pageChanged = 1;
         }
         break;
     }

@@ -2,13 +2,16 @@
 // the clamp of long frames, the fixed step of replays, and the screenshot numbering.
 #include "shell/frame.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "hero/hero.h"
+#include "render/texture.h"
 #include "shell/app.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "shell/settings.h"
+#include "ui/font.h"
 #include "tests/shell/shell_fixture.h"
 #include "world/object.h"
 
@@ -186,6 +189,39 @@ TEST_F(FramePresentTest, ClickingOnTheHeroDoesNotWalk)
     EXPECT_EQ(Present(in_MOUSEWALK), in_MOUSEWALK | in_ACTION << 16);
     gMousePos[0] = 355;   // back to 24 after leaving
     EXPECT_EQ(Present(in_MOUSEWALK), in_MOUSEWALK);
+}
+
+// The frame frees the glyph cells; text drawn again expands into the same cells, unchanged.
+TEST_F(FramePresentTest, TheSameTextDrawnAgainUploadsNoPage)
+{
+    AsianFont& f = gAsianFont;
+    for (int b = 0; b < 256; b++)
+        for (int k = 0; k < 8; k++) f.bitExpand[b][k] = u8((b >> k) & 1);
+    f.count = 2;
+    f.codes[0] = 'A';
+    f.codes[1] = 'B';
+    for (int i = 0; i < 32; i++) {
+        f.glyphs[0][i] = 0x81;
+        f.glyphs[1][i] = 0x18;
+    }
+    std::memset(f.cache, 0, sizeof f.cache);
+    std::memset(gGlyphPagePixels, 0, sizeof gGlyphPagePixels);
+    EXPECT_EQ(app_CacheGlyph('A'), 0);
+    EXPECT_EQ(app_CacheGlyph('B'), 1);
+    EXPECT_EQ(f.pageChanged, 1);
+    Present();
+    EXPECT_EQ(f.pageChanged, 0);
+    EXPECT_EQ(app_CacheGlyph('A'), 0);   // the next frame: the same cells, the same pixels
+    EXPECT_EQ(app_CacheGlyph('B'), 1);
+    EXPECT_EQ(f.pageChanged, 0);
+    Present();
+    EXPECT_EQ(app_CacheGlyph('B'), 0);   // the other order: both cells change
+    EXPECT_EQ(f.pageChanged, 1);
+    EXPECT_EQ(gGlyphPagePixels[3], 1);
+    EXPECT_EQ(gGlyphPagePixels[0], 0);
+    Present();
+    f.count = 0;
+    std::memset(f.cache, 0, sizeof f.cache);
 }
 
 TEST_F(FramePresentTest, AnInactiveWindowOnlyMeasures)
