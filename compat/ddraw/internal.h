@@ -111,6 +111,9 @@ void ddraw_Present(DdrawSurface* primary);
 // One row of `bits`-bit pixels (16: 5-6-5, 32: X8R8G8B8, 8: indices into `palette`) as opaque
 // A8R8G8B8 output pixels with the output gamma applied: what the window shows.
 void ddraw_PresentRow(int bits, const PALETTEENTRY* palette, const u8* src, u32* out, int w);
+// The widest loops the rows are converted with: 0 plain, 1 SSE2, 2 AVX2, 3 AVX-512; a level the
+// processor lacks (or -1) gives its widest. Returns the level in use.
+int ddraw_SetPresentLevel(int level);
 // Waits for the next tick of the virtual 60 Hz display clock.
 void ddraw_WaitVblank();
 // The Direct3D object of a DirectDraw object.

@@ -147,23 +147,69 @@ static u32 Expand565(u32 p)
     }
     return x;
 }
-static int HasAvx2()
+
+// Thirty-two pixels at a time on AVX-512, the row's end through masks: the whole row in one loop.
+[[gnu::target("avx512f,avx512bw")]] static int Widen565Avx512(const u8* src, u32* out, int w)
 {
-    static const int has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
+    const __m512i m5 = _mm512_set1_epi16(31), m6 = _mm512_set1_epi16(63), alpha = _mm512_set1_epi16(short(0xFF00));
+    // Each 128-bit lane of the unpacks holds four pixels; these put the 64-bit pairs back in order.
+    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    for (int x = 0; x < w; x += 32) {
+        int n = w - x < 32 ? w - x : 32;
+        __mmask32 in = n == 32 ? ~__mmask32(0) : (__mmask32(1) << n) - 1;
+        __m512i p = _mm512_maskz_loadu_epi16(in, src + 2 * x);
+        __m512i r = _mm512_srli_epi16(p, 11);
+        __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, 5), m6);
+        __m512i b = _mm512_and_si512(p, m5);
+        r = _mm512_or_si512(_mm512_slli_epi16(r, 3), _mm512_srli_epi16(r, 2));
+        g = _mm512_or_si512(_mm512_slli_epi16(g, 2), _mm512_srli_epi16(g, 4));
+        b = _mm512_or_si512(_mm512_slli_epi16(b, 3), _mm512_srli_epi16(b, 2));
+        __m512i gb = _mm512_or_si512(_mm512_slli_epi16(g, 8), b), ar = _mm512_or_si512(alpha, r);
+        __m512i lo = _mm512_unpacklo_epi16(gb, ar), hi = _mm512_unpackhi_epi16(gb, ar);
+        __mmask16 low = __mmask16(in), high = __mmask16(in >> 16);
+        _mm512_mask_storeu_epi32(out + x, low, _mm512_permutex2var_epi64(lo, first, hi));
+        _mm512_mask_storeu_epi32(out + x + 16, high, _mm512_permutex2var_epi64(lo, second, hi));
+    }
+    return w;
 }
+
+static int BestPresentLevel()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return 3;
+    if (__builtin_cpu_supports("avx2")) return 2;
+    return 1;
+}
+#elif defined(__SSE2__)
+static int BestPresentLevel() { return 1; }
+#else
+static int BestPresentLevel() { return 0; }
 #endif
+
+static int sPresentLevel = -1;   // -1: the widest the processor has, found at the first row
+
+int ddraw_SetPresentLevel(int level)
+{
+    int best = BestPresentLevel();
+    sPresentLevel = level < 0 || level > best ? best : level;
+    return sPresentLevel;
+}
 
 // A 16-bit row without gamma: the bits widen as the rasterizer widens them (top bits repeated).
 static void Widen565(const u8* src, u32* out, int w)
 {
+    if (sPresentLevel < 0) ddraw_SetPresentLevel(-1);
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (HasAvx2()) x = Widen565Avx2(src, out, w);
+    if (sPresentLevel >= 3)
+        x = Widen565Avx512(src, out, w);
+    else if (sPresentLevel == 2)
+        x = Widen565Avx2(src, out, w);
 #endif
 #if defined(__SSE2__)
     const __m128i m5 = _mm_set1_epi16(31), m6 = _mm_set1_epi16(63), alpha = _mm_set1_epi16(short(0xFF00));
-    for (; x + 8 <= w; x += 8) {
+    for (; sPresentLevel >= 1 && x + 8 <= w; x += 8) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
         __m128i r = _mm_srli_epi16(p, 11);
         __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), m6);
@@ -183,12 +229,29 @@ static void Widen565(const u8* src, u32* out, int w)
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx512f")]] static int Opaque8888Avx512(const u8* src, u32* out, int w)
+{
+    const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
+    for (int x = 0; x < w; x += 16) {
+        __mmask16 in = w - x >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (w - x)) - 1);
+        __m512i p = _mm512_maskz_loadu_epi32(in, src + 4 * x);
+        _mm512_mask_storeu_epi32(out + x, in, _mm512_or_si512(p, alpha));
+    }
+    return w;
+}
+#endif
+
 static void Opaque8888(const u8* src, u32* out, int w)
 {
+    if (sPresentLevel < 0) ddraw_SetPresentLevel(-1);
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (sPresentLevel >= 3) x = Opaque8888Avx512(src, out, w);
+#endif
 #if defined(__SSE2__)
     const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    for (; x + 4 <= w; x += 4) {
+    for (; sPresentLevel >= 1 && x + 4 <= w; x += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(p, alpha));
     }

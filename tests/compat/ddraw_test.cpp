@@ -642,7 +642,8 @@ TEST_F(D3dTest, ATextureMadeForLoadingIsZeroWhereNothingWasLoaded)
 }
 
 // What the window shows: every 5-6-5 value and a spread of 32-bit ones, widened by repeating the top
-// bits and passed through the output gamma, with and without a ramp that changes something.
+// bits and passed through the output gamma, with and without a ramp that changes something, by every
+// level of loops the processor has.
 TEST(PresentTest, RowsWidenThroughTheGammaRamp)
 {
     DDGAMMARAMP saved;
@@ -658,8 +659,12 @@ TEST(PresentTest, RowsWidenThroughTheGammaRamp)
     std::vector<u32> row32(1027);
     for (size_t i = 0; i < row32.size(); i++) row32[i] = u32(i * 2654435761u);
     std::vector<u32> out(row16.size());
-    for (int ramp = 0; ramp < 2; ramp++) {
-        SCOPED_TRACE(ramp);
+    // Every level of loops the processor has converts the same, row ends included.
+    int best = ddraw_SetPresentLevel(-1);
+    for (int run = 0; run < 2 * (best + 1); run++) {
+        int level = run / 2, ramp = run % 2;
+        SCOPED_TRACE(run);
+        ASSERT_EQ(ddraw_SetPresentLevel(level), level);
         const DDGAMMARAMP& g = ramp ? dark : saved;
         ASSERT_TRUE(SetDeviceGammaRamp(nullptr, const_cast<DDGAMMARAMP*>(&g)));
         auto shown = [&](u32 r, u32 gr, u32 b) {
@@ -670,12 +675,20 @@ TEST(PresentTest, RowsWidenThroughTheGammaRamp)
             u32 p = row16[i], r = p >> 11, gr = p >> 5 & 63, b = p & 31;
             ASSERT_EQ(out[i], shown(r << 3 | r >> 2, gr << 2 | gr >> 4, b << 3 | b >> 2)) << i;
         }
+        // Short rows and rows that start off the wide loops' steps.
+        for (int w = 1; w <= 70; w++) {
+            std::vector<u32> part(size_t(w) + 1, 0x12345678u);
+            ddraw_PresentRow(16, nullptr, reinterpret_cast<const u8*>(row16.data() + 1000 + w), part.data(), w);
+            for (int i = 0; i < w; i++) ASSERT_EQ(part[size_t(i)], out[size_t(1000 + w + i)]) << w << " " << i;
+            ASSERT_EQ(part[size_t(w)], 0x12345678u) << w;   // nothing past the row's end
+        }
         ddraw_PresentRow(32, nullptr, reinterpret_cast<const u8*>(row32.data()), out.data(), int(row32.size()));
         for (size_t i = 0; i < row32.size(); i++) {
             u32 p = row32[i];
             ASSERT_EQ(out[i], shown(p >> 16 & 255, p >> 8 & 255, p & 255)) << i;
         }
     }
+    ddraw_SetPresentLevel(-1);
     ASSERT_TRUE(SetDeviceGammaRamp(nullptr, &saved));
 }
 
