@@ -96,6 +96,19 @@ static u32 sWindowId;
 static SDL_Renderer* sRenderer;
 static SDL_Texture* sTexture;
 static int sTexW, sTexH;
+static u32 sTexFormat;
+
+// The streaming texture's format: the window's own X8R8G8B8 when the renderer takes it, so that
+// showing the texture is a plain copy (our alpha byte of 255 is padding there), else A8R8G8B8.
+static u32 TextureFormat(SDL_Window* window)
+{
+    if (SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_ARGB8888;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sRenderer, &info) != 0) return SDL_PIXELFORMAT_ARGB8888;
+    for (u32 i = 0; i < info.num_texture_formats; i++)
+        if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_RGB888;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
 
 static int UseWindow(SDL_Window* window)
 {
@@ -314,12 +327,14 @@ void ddraw_Present(DdrawSurface* primary)
     if (!window) return;
     if (!UseWindow(window)) return;
     int w = primary->width, h = primary->height;
-    if (!sTexture || sTexW != w || sTexH != h) {
+    u32 format = TextureFormat(window);
+    if (!sTexture || sTexW != w || sTexH != h || sTexFormat != format) {
         if (sTexture) SDL_DestroyTexture(sTexture);
-        sTexture = SDL_CreateTexture(sRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        sTexture = SDL_CreateTexture(sRenderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!sTexture) return;
         sTexW = w;
         sTexH = h;
+        sTexFormat = format;
     }
     void* texels;
     int texPitch;

@@ -8,6 +8,7 @@
 
 #include "tests/support/platform_fixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -189,6 +190,23 @@ TEST_F(FrameTest, WindowedPresentAt640IsNotDoubled)
     dx_FlipScreen();
     EXPECT_EQ(Get(gDxDisplay.primary, 1, 1), 0xFFFFFFu);
     EXPECT_EQ(Get(gDxDisplay.primary, 2, 2), 0u);
+}
+
+// What the window itself shows after the flip, read back from its renderer.
+TEST_F(FrameTest, TheWindowShowsTheFlippedPixels)
+{
+    Mode(kGameFlags | dxf_WINDOWED, 640, 480, 16);
+    Put(gDxDisplay.back[0], 1, 1, 0x123456);
+    Put(gDxDisplay.back[0], 2, 1, 0xFEDCBA);
+    dx_FlipScreen();
+    SDL_Renderer* renderer = SDL_GetRenderer(w32_GetSdlWindow(dx_GetWindow()));
+    ASSERT_NE(renderer, nullptr);
+    u32 shown[3] = {};
+    SDL_Rect rect = { 0, 1, 3, 1 };
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, shown, sizeof shown), 0);
+    EXPECT_EQ(shown[0], 0xFF000000u);
+    EXPECT_EQ(shown[1], 0xFF123456u);
+    EXPECT_EQ(shown[2], 0xFFFEDCBAu);
 }
 
 TEST_F(FrameTest, WithoutDeviceTheBackBufferIsFilled)
