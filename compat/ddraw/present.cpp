@@ -318,6 +318,32 @@ void ddraw_PresentRow(int bits, const PALETTEENTRY* palette, const u8* src, u32*
     }
 }
 
+static void ConvertRows(const DdrawSurface* primary, u8* out, int pitch)
+{
+    const int bits = int(primary->format.dwRGBBitCount);
+    const PALETTEENTRY* palette = primary->palette ? primary->palette->entries : nullptr;
+    for (int y = 0; y < primary->height; y++)
+        ddraw_PresentRow(bits, palette, primary->pixels + size_t(y) * primary->pitch,
+                         reinterpret_cast<u32*>(out + size_t(y) * pitch), primary->width);
+}
+
+// On the software renderer the window's own surface is what it shows: when that surface has the
+// primary's size, the rows are converted straight into it and no texture is copied. 0 otherwise.
+static int PresentIntoWindowSurface(SDL_Window* window, const DdrawSurface* primary)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sRenderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != primary->width || surface->h != primary->height) return 0;
+    u32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return 0;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return 0;
+    ConvertRows(primary, static_cast<u8*>(surface->pixels), surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_RenderPresent(sRenderer);
+    return 1;
+}
+
 void ddraw_Present(DdrawSurface* primary)
 {
     sPresents++;
@@ -326,6 +352,7 @@ void ddraw_Present(DdrawSurface* primary)
     SDL_Window* window = hwnd ? w32_GetSdlWindow(hwnd) : nullptr;
     if (!window) return;
     if (!UseWindow(window)) return;
+    if (PresentIntoWindowSurface(window, primary)) return;
     int w = primary->width, h = primary->height;
     u32 format = TextureFormat(window);
     if (!sTexture || sTexW != w || sTexH != h || sTexFormat != format) {
@@ -340,11 +367,7 @@ void ddraw_Present(DdrawSurface* primary)
     int texPitch;
     if (SDL_LockTexture(sTexture, nullptr, &texels, &texPitch) != 0) return;
     // Straight into the texture: the rows are converted where SDL will read them.
-    const int bits = int(primary->format.dwRGBBitCount);
-    const PALETTEENTRY* palette = primary->palette ? primary->palette->entries : nullptr;
-    for (int y = 0; y < h; y++)
-        ddraw_PresentRow(bits, palette, primary->pixels + size_t(y) * primary->pitch,
-                         reinterpret_cast<u32*>(static_cast<u8*>(texels) + size_t(y) * texPitch), w);
+    ConvertRows(primary, static_cast<u8*>(texels), texPitch);
     SDL_UnlockTexture(sTexture);
     // Full screen is the desktop scaled; keep the picture's proportions. Bars need clearing only
     // when the picture does not fill the output.
