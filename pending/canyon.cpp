@@ -3,7 +3,6 @@
 
 void cny_Update() {}
 void cny_HandleWalkIn(const char*) {}
-void cny_HandleAction(const char*) {}
 void cny_HandleTalk(const char*) {}
 void cny_InitHolderStar(GameObject*, GameObject*) {}
 void cny_ReleaseCarriedHitBox(GameObject*) {}

@@ -242,3 +242,10 @@ void cny_LowerCrane(const char* name, const char* objectName);
 int cny_GetCraneCell(const char* name);
 int cny_IsCraneHolding(const char* name);
 int cny_GetCranePhase(const char* name);
+
+// Action zones
+extern i32 gCanyonBeamTimer;   // reset when the lens lever starts the beam
+void cny_StartPlatform(const char* name);
+void cny_NudgePlatform(const char* name);
+void cny_StopManaPumps(int step);
+void cny_LensKeeperSilent(int step);

@@ -307,6 +307,8 @@ static void ReadDrillMarkers()
 static void EnterDrillHall()
 {
     CanyonState& s = gCanyonState;
+    // The pumps' delayed stop died with the last map: a pump left running would never stop.
+    s.flags &= ~(cnf_PUMP_A | cnf_PUMP_B);
     ReadDrillMarkers();
     u32 firstWord;
     std::memcpy(&firstWord, s.drillRecord[0], 4);
