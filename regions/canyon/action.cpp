@@ -24,8 +24,7 @@ static bool Has(const char* item) { return inv_GetCount(item) > 0; }
 
 // The names a delayed step acts on: a step routine carries an index into this list, never a name.
 static const char* const kStepNames[] = {
-    "RAFT1",     "PLATFORM3", "PLATFORM1", "PLATFORM2", "RAFT9",  "RAFT10", "RAFT11",
-    "RAFT2",     "RAFT3",     "DOOR_C",    "DOOR_E",
+    "RAFT1", "PLATFORM3", "PLATFORM1", "PLATFORM2", "RAFT9", "RAFT10", "RAFT11", "RAFT2", "RAFT3", "DOOR_C", "DOOR_E",
 };
 constexpr int STEP_NAMES = int(sizeof kStepNames / sizeof kStepNames[0]);
 

@@ -11,6 +11,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
+#include "tests/regions/canyon_fixture.h"
 #include "shell/datafile.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
@@ -27,21 +28,20 @@
 
 namespace {
 
-constexpr int kCells = 8;
-constexpr u32 kPatchMark = 0x50;
 
 const char* const kPatches[] = { "RED_1", "BLUE_1", "GREEN_1", "YELLOW_2", "GREEN", "YELLOW_3", "BLUE_4", "RED_3" };
-const char* const kZones[] = { "E_RED1",   "E_BLUE1",  "E_GREEN1", "E_YELLOW2", "E_AFTERBABE", "E_YELLOW3",
-                               "E_BLUE4",  "E_RED3",   "E_LEVER0", "E_LEVER3",  "E_SWITCH1",   "E_SWITCH2",
-                               "E_SWITCH3", "E_SWITCH9", "E_LEVER2" };
-const char* const kShown[] = { "CRYSTAL_RED_1",    "CRYSTAL_BLUE_1", "CRYSTAL_GREEN_1", "CRYSTAL_YELLOW_2",
-                               "CRYSTAL_GREEN",    "CRYSTAL_YELLOW_3", "CRYSTAL_BLUE_4", "CRYSTAL_RED_3",
-                               "LENSRED",          "LENSGREEN",      "LENSBLUE",
-                               "PLANTKEY",         "CRATE1",           "CRATE2",         "CRATE3" };
-const char* const kLevers[] = { "LEVER_0",        "LEVER_1",        "LEVER_2",        "LEVER_3",        "LEVER9",
-                                "LEVER_LIFT",     "LEVERLENS",      "LEVER_DOOR_C1",  "LEVER_DOOR_C2",  "LEVER_MANA_PL",
-                                "LEVER_CRANE1",   "LEVER_CRANE2",   "LEVER_CRANE3",   "LEVER_DRILL1_A", "LEVER_DRILL1_B",
-                                "LEVER_DRILL2_A", "LEVER_DRILL2_B", "LEVER_DRILL_RESET", "LEVER_6",       "LEVER12" };
+const char* const kZones[] = { "E_RED1",    "E_BLUE1",   "E_GREEN1",  "E_YELLOW2", "E_AFTERBABE",
+                               "E_YELLOW3", "E_BLUE4",   "E_RED3",    "E_LEVER0",  "E_LEVER3",
+                               "E_SWITCH1", "E_SWITCH2", "E_SWITCH3", "E_SWITCH9", "E_LEVER2" };
+const char* const kShown[] = { "CRYSTAL_RED_1", "CRYSTAL_BLUE_1",   "CRYSTAL_GREEN_1", "CRYSTAL_YELLOW_2",
+                               "CRYSTAL_GREEN", "CRYSTAL_YELLOW_3", "CRYSTAL_BLUE_4",  "CRYSTAL_RED_3",
+                               "LENSRED",       "LENSGREEN",        "LENSBLUE",        "PLANTKEY",
+                               "CRATE1",        "CRATE2",           "CRATE3" };
+const char* const kLevers[] = { "LEVER_0",        "LEVER_1",           "LEVER_2",        "LEVER_3",
+                                "LEVER9",         "LEVER_LIFT",        "LEVERLENS",      "LEVER_DOOR_C1",
+                                "LEVER_DOOR_C2",  "LEVER_MANA_PL",     "LEVER_CRANE1",   "LEVER_CRANE2",
+                                "LEVER_CRANE3",   "LEVER_DRILL1_A",    "LEVER_DRILL1_B", "LEVER_DRILL2_A",
+                                "LEVER_DRILL2_B", "LEVER_DRILL_RESET", "LEVER_6",        "LEVER12" };
 const char* const kPlatforms[] = { "RAFT1", "RAFT2", "PLATFORM1", "PLATFORM3", "RAFT9", "PLATFORM_A" };
 
 void NoCut() {}
@@ -50,8 +50,7 @@ void NoMoveHero(int, int) {}
 
 class CanyonActionTest : public ::testing::Test {
 protected:
-    Bytes blob;
-    u32 grid[kCells * kCells * 2] = {};
+    CanyonFixtureMap map;
     HeroStats stats{};
     HeroStats* savedStats = nullptr;
     ScriptCalls savedCalls{};
@@ -62,28 +61,8 @@ protected:
         gFrameStep = 4096;
         gRegionNumber = 5;
         gMapNumber = 1;
-        lev_FreeBlob();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        LevelDesc level;
-        level.rows = level.columns = kCells;
-        level.grid.assign(kCells * kCells * 2, levw_CellWord(2, 0, 0, 0));
-        for (int i = 0; const char* p : kPatches) {
-            level.patches.push_back({ p, { u32(2 * i), kPatchMark } });
-            i++;
-        }
-        const i32 lo[3] = { 0, 0, 0 }, hi[3] = { 2048, 2048, 2048 };
-        for (const char* z : kZones) level.zones.push_back(levw_Zone(z, lo, hi));
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        inv_Reset();
+        cnyt_LoadMap(map, kPatches, kZones);
+        if (HasFatalFailure()) return;
         savedCalls = gScriptCalls;
         gScriptCalls.beginCutScene = NoCut;
         gScriptCalls.endCutScene = NoCut;
@@ -110,13 +89,10 @@ protected:
         tim_Init();
         inv_Reset();
     }
-    static GameObject* Named(const char* name, u8 kind = okd_LOGIC)
-    {
-        GameObject* o = obj_Create(kind);
-        o->name = name;
-        o->flagsA |= ofa_HIDDEN;
-        return o;
-    }
+    static GameObject* Named(const char* name, u8 kind = okd_LOGIC) { return cnyt_Named(name, kind); }
+    static bool Shown(const char* name) { return cnyt_Shown(name); }
+    static bool Patched(const char* name) { return cnyt_Patched(kPatches, name); }
+    static bool Done(const char* zone) { return cnyt_Done(zone); }
     static GameObject* Lever(const char* name)
     {
         GameObject* o = obj_Create(okd_RIGID);
@@ -131,24 +107,6 @@ protected:
         GameObject* o = Named(name);
         o->typeMask |= otm_PLATFORM;
         return o;
-    }
-    static bool Shown(const char* name)
-    {
-        GameObject* o = obj_FindByName(name, 0);
-        return o && !(o->flagsA & ofa_HIDDEN);
-    }
-    static bool Patched(const char* name)
-    {
-        for (int i = 0; const char* p : kPatches) {
-            if (std::strcmp(p, name) == 0) return (gLevelGrid[2 * i] & ~0xFu) == kPatchMark;
-            i++;
-        }
-        return false;
-    }
-    static bool Done(const char* zone)
-    {
-        TriggerZone* z = trg_FindZone(zone);
-        return z && (u8(z->name[47]) & tzf_DONE);
     }
     static bool On(const char* lever) { return obj_IsSwitchOnByName(lever) != 0; }
     static u8* Raw() { return reinterpret_cast<u8*>(&gCanyonState); }
@@ -187,64 +145,251 @@ struct UseCase {
 
 const UseCase kUses[] = {
     // The eight sockets, each with its crystal.
-    { 1, "E_RED1", {}, 0, { { "CNCRYSTAL_RED", 2 } }, { { 88, 1 } }, 0, { { "CNCRYSTAL_RED", 1 } }, nullptr,
-      "CRYSTAL_RED_1", "RED_1", "E_RED1", nullptr },
-    { 1, "E_BLUE1", {}, 0, { { "CNCRYSTAL_BLUE", 1 } }, { { 90, 1 } }, 0, { { "CNCRYSTAL_BLUE", 0 } }, nullptr,
-      "CRYSTAL_BLUE_1", "BLUE_1", "E_BLUE1", nullptr },
-    { 1, "E_GREEN1", {}, 0, { { "CNCRYSTAL_GREEN", 1 } }, { { 94, 1 } }, 0, {}, nullptr, "CRYSTAL_GREEN_1", "GREEN_1",
-      "E_GREEN1", nullptr },
-    { 2, "E_YELLOW2", {}, 0, { { "CNCRYSTAL_YEL", 1 } }, { { 97, 1 } }, 0, {}, nullptr, "CRYSTAL_YELLOW_2",
-      "YELLOW_2", "E_YELLOW2", nullptr },
-    { 2, "E_AFTERBABE", {}, 0, { { "CNCRYSTAL_GREEN", 1 } }, { { 95, 1 } }, 0, {}, nullptr, "CRYSTAL_GREEN", "GREEN",
-      "E_AFTERBABE", nullptr },
-    { 3, "E_YELLOW3", {}, 0, { { "CNCRYSTAL_YEL", 1 } }, { { 98, 1 } }, 0, {}, nullptr, "CRYSTAL_YELLOW_3",
-      "YELLOW_3", "E_YELLOW3", nullptr },
-    { 3, "E_BLUE4", {}, 0, { { "CNCRYSTAL_BLUE", 1 } }, { { 93, 1 } }, 0, {}, nullptr, "CRYSTAL_BLUE_4", "BLUE_4",
-      "E_BLUE4", nullptr },
-    { 3, "E_RED3", {}, 0, { { "CNCRYSTAL_RED", 1 } }, { { 89, 1 } }, 0, {}, nullptr, "CRYSTAL_RED_3", "RED_3",
-      "E_RED3", nullptr },
+    { 1,
+      "E_RED1",
+      {},
+      0,
+      { { "CNCRYSTAL_RED", 2 } },
+      { { 88, 1 } },
+      0,
+      { { "CNCRYSTAL_RED", 1 } },
+      nullptr,
+      "CRYSTAL_RED_1",
+      "RED_1",
+      "E_RED1",
+      nullptr },
+    { 1,
+      "E_BLUE1",
+      {},
+      0,
+      { { "CNCRYSTAL_BLUE", 1 } },
+      { { 90, 1 } },
+      0,
+      { { "CNCRYSTAL_BLUE", 0 } },
+      nullptr,
+      "CRYSTAL_BLUE_1",
+      "BLUE_1",
+      "E_BLUE1",
+      nullptr },
+    { 1,
+      "E_GREEN1",
+      {},
+      0,
+      { { "CNCRYSTAL_GREEN", 1 } },
+      { { 94, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_GREEN_1",
+      "GREEN_1",
+      "E_GREEN1",
+      nullptr },
+    { 2,
+      "E_YELLOW2",
+      {},
+      0,
+      { { "CNCRYSTAL_YEL", 1 } },
+      { { 97, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_YELLOW_2",
+      "YELLOW_2",
+      "E_YELLOW2",
+      nullptr },
+    { 2,
+      "E_AFTERBABE",
+      {},
+      0,
+      { { "CNCRYSTAL_GREEN", 1 } },
+      { { 95, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_GREEN",
+      "GREEN",
+      "E_AFTERBABE",
+      nullptr },
+    { 3,
+      "E_YELLOW3",
+      {},
+      0,
+      { { "CNCRYSTAL_YEL", 1 } },
+      { { 98, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_YELLOW_3",
+      "YELLOW_3",
+      "E_YELLOW3",
+      nullptr },
+    { 3,
+      "E_BLUE4",
+      {},
+      0,
+      { { "CNCRYSTAL_BLUE", 1 } },
+      { { 93, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_BLUE_4",
+      "BLUE_4",
+      "E_BLUE4",
+      nullptr },
+    { 3,
+      "E_RED3",
+      {},
+      0,
+      { { "CNCRYSTAL_RED", 1 } },
+      { { 89, 1 } },
+      0,
+      {},
+      nullptr,
+      "CRYSTAL_RED_3",
+      "RED_3",
+      "E_RED3",
+      nullptr },
     // Without the crystal, or with another colour: a message and nothing else.
-    { 1, "E_RED1", {}, 0, { { "CNCRYSTAL_BLUE", 1 } }, { { 88, 0 } }, 0, { { "CNCRYSTAL_BLUE", 1 } },
-      "QH_NEEDCRYSTAL_RED", nullptr, nullptr, nullptr, nullptr },
+    { 1,
+      "E_RED1",
+      {},
+      0,
+      { { "CNCRYSTAL_BLUE", 1 } },
+      { { 88, 0 } },
+      0,
+      { { "CNCRYSTAL_BLUE", 1 } },
+      "QH_NEEDCRYSTAL_RED",
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr },
     { 2, "E_YELLOW2", {}, 0, {}, { { 97, 0 } }, 0, {}, "QH_NEEDCRYSTAL_YELLOW", nullptr, nullptr, nullptr, nullptr },
     { 3, "E_BLUE4", {}, 0, {}, { { 93, 0 } }, 0, {}, "QH_NEEDCRYSTAL_BLUE", nullptr, nullptr, nullptr, nullptr },
     { 1, "E_GREEN1", {}, 0, {}, {}, 0, {}, "QH_NEEDCRYSTAL_GREEN", nullptr, nullptr, nullptr, nullptr },
     // A socket's zone answers on its own map only.
-    { 2, "E_RED1", {}, 0, { { "CNCRYSTAL_RED", 1 } }, { { 88, 0 } }, 0, { { "CNCRYSTAL_RED", 1 } }, nullptr, nullptr,
-      nullptr, nullptr, nullptr },
+    { 2,
+      "E_RED1",
+      {},
+      0,
+      { { "CNCRYSTAL_RED", 1 } },
+      { { 88, 0 } },
+      0,
+      { { "CNCRYSTAL_RED", 1 } },
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr },
     // Levers that set a platform going.
     { 1, "E_LEVER0", {}, 0, {}, {}, 0, {}, nullptr, nullptr, nullptr, "E_LEVER0", "LEVER_0" },
     { 16, "E_SWITCH3", {}, 0, {}, {}, 0, {}, nullptr, nullptr, nullptr, "E_SWITCH3", "LEVER_3" },
     { 19, "E_SWITCH9", {}, 0, {}, {}, 0, {}, nullptr, nullptr, nullptr, "E_SWITCH9", "LEVER9" },
     { 1, "E_ELSEWHERE2", {}, 0, {}, {}, 0, {}, "QH_DOOROPENELSE", nullptr, nullptr, nullptr, nullptr },
     // Map 2's lever: set in, pulled, missing.
-    { 2, "E_LEVER2", {}, 0, { { "Q_LEVER", 1 } }, { { 101, 1 } }, 0, { { "Q_LEVER", 0 } }, nullptr, "LEVER_2",
-      nullptr, nullptr, nullptr },
+    { 2,
+      "E_LEVER2",
+      {},
+      0,
+      { { "Q_LEVER", 1 } },
+      { { 101, 1 } },
+      0,
+      { { "Q_LEVER", 0 } },
+      nullptr,
+      "LEVER_2",
+      nullptr,
+      nullptr,
+      nullptr },
     { 2, "E_LEVER2", { { 101, 1 } }, 0, {}, { { 101, 2 } }, 0, {}, nullptr, nullptr, nullptr, "E_LEVER2", "LEVER_2" },
     { 2, "E_LEVER2", {}, 0, {}, { { 101, 0 } }, 0, {}, "QH_NEED_LEVER", nullptr, nullptr, nullptr, nullptr },
     // Map 6's lift lever.
     { 6, "E_LEVER_LIFT", {}, 0, {}, {}, 0, {}, "QH_NOLEVER", nullptr, nullptr, nullptr, nullptr },
-    { 6, "E_LEVER_LIFT", {}, 0, { { "Q_LEVER", 1 } }, {}, cnf_LIFT_LEVER_IN, { { "Q_LEVER", 0 } }, nullptr, nullptr,
-      nullptr, nullptr, "LEVER_LIFT" },
-    { 6, "E_LEVER_LIFT", {}, cnf_LIFT_LEVER_IN, { { "Q_LEVER", 1 } }, {}, cnf_LIFT_LEVER_IN, { { "Q_LEVER", 1 } },
-      nullptr, nullptr, nullptr, nullptr, "LEVER_LIFT" },
+    { 6,
+      "E_LEVER_LIFT",
+      {},
+      0,
+      { { "Q_LEVER", 1 } },
+      {},
+      cnf_LIFT_LEVER_IN,
+      { { "Q_LEVER", 0 } },
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      "LEVER_LIFT" },
+    { 6,
+      "E_LEVER_LIFT",
+      {},
+      cnf_LIFT_LEVER_IN,
+      { { "Q_LEVER", 1 } },
+      {},
+      cnf_LIFT_LEVER_IN,
+      { { "Q_LEVER", 1 } },
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      "LEVER_LIFT" },
     // Map 9: a mana platform.
     { 9, "E_MANA_PL", {}, 0, {}, {}, 0, {}, nullptr, nullptr, nullptr, nullptr, "LEVER_MANA_PL" },
     // Map 10: plant, drill levers, pumps, elevator.
     { 10, "E_PLANT", {}, 0, {}, { { 117, 0 } }, 0, {}, "QH_PLANTNEEDKEY", nullptr, nullptr, nullptr, nullptr },
-    { 10, "E_PLANT", {}, 0, { { "TELEKEYBLK", 1 } }, { { 117, 1 } }, 0, { { "TELEKEYBLK", 0 } }, nullptr, "PLANTKEY",
-      nullptr, nullptr, nullptr },
-    { 10, "E_PLANT", { { 117, 1 } }, 0, { { "TELEKEYBLK", 1 } }, { { 117, 1 } }, 0, { { "TELEKEYBLK", 1 } }, nullptr,
-      nullptr, nullptr, nullptr, nullptr },
+    { 10,
+      "E_PLANT",
+      {},
+      0,
+      { { "TELEKEYBLK", 1 } },
+      { { 117, 1 } },
+      0,
+      { { "TELEKEYBLK", 0 } },
+      nullptr,
+      "PLANTKEY",
+      nullptr,
+      nullptr,
+      nullptr },
+    { 10,
+      "E_PLANT",
+      { { 117, 1 } },
+      0,
+      { { "TELEKEYBLK", 1 } },
+      { { 117, 1 } },
+      0,
+      { { "TELEKEYBLK", 1 } },
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr },
     { 10, "E_LEVER_D2A", {}, 0, {}, {}, cnf_LEVER_DRILL2_A, {}, nullptr, nullptr, nullptr, nullptr, "LEVER_DRILL2_A" },
     { 10, "E_MANAPUMP_A", {}, 0, {}, {}, 0, {}, "QH_NOPOWER", nullptr, nullptr, nullptr, nullptr },
     { 10, "E_MANAPUMP_C", {}, 0, {}, {}, 0, {}, "QH_NOPOWER", nullptr, nullptr, nullptr, nullptr },
-    { 10, "E_MANAPUMP_C", { { 117, 1 } }, cnf_PUMPS_TOGETHER, {}, {}, cnf_PUMP_C, {}, nullptr, nullptr, nullptr,
-      nullptr, nullptr },
+    { 10,
+      "E_MANAPUMP_C",
+      { { 117, 1 } },
+      cnf_PUMPS_TOGETHER,
+      {},
+      {},
+      cnf_PUMP_C,
+      {},
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr },
     { 10, "E_ELEVATOR", {}, 0, {}, {}, 0, {}, "QH_NOMANA", nullptr, nullptr, nullptr, nullptr },
     { 10, "E_ELEVATOR", {}, cnf_PUMP_C, {}, {}, cnf_LIFT2_WORKS, {}, "QH_USELIFT", nullptr, nullptr, nullptr, nullptr },
     // Map 17: a switch flips two rafts' stops.
-    { 17, "E_SWITCH6", { { 111, 1 } }, 0, {}, { { 110, 1 }, { 111, 0 } }, 0, {}, nullptr, nullptr, nullptr, nullptr,
+    { 17,
+      "E_SWITCH6",
+      { { 111, 1 } },
+      0,
+      {},
+      { { 110, 1 }, { 111, 0 } },
+      0,
+      {},
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
       "LEVER_6" },
     // Map 19: the first use of a raft switch marks its raft.
     { 19, "E_SWITCH12", {}, 0, {}, {}, cnf_RAFT1_MOVING, {}, nullptr, nullptr, nullptr, nullptr, "LEVER12" },

@@ -10,6 +10,7 @@
 #include "foundation/memory.h"
 #include "foundation/units.h"
 #include "regions/canyon/canyon.h"
+#include "tests/regions/canyon_fixture.h"
 #include "regions/common/region.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kCells = 8;
 
 // Every patch the entries apply, each writing its own mark into its own cell.
 const char* const kPatches[] = { "RED_1",    "BLUE_1",  "GREEN_1",  "SHUTDOOR", "NOCOLOR_1", "NOCOLOR_2",
@@ -44,12 +44,9 @@ const char* const kObjects[] = { "CRYSTAL_RED_1",    "CRYSTAL_BLUE_1", "CRYSTAL_
                                  "PLANTKEY",         "WARHAMMER",      "SPELLBOOK",       "FELS",
                                  "CRATE1",           "CRATE2",         "CRATE3" };
 
-constexpr u32 kPatchMark = 0x50;
-
 class CanyonStateTest : public ::testing::Test {
 protected:
-    Bytes blob;
-    u32 grid[kCells * kCells * 2] = {};
+    CanyonFixtureMap map;
     std::vector<ObjectPlacement> markers;
 
     void SetUp() override
@@ -59,28 +56,8 @@ protected:
         gRegionNumber = 5;
         gMapNumber = 1;
         gEntryNumber = 1;
-        lev_FreeBlob();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        LevelDesc level;
-        level.rows = level.columns = kCells;
-        level.grid.assign(kCells * kCells * 2, levw_CellWord(2, 0, 0, 0));
-        for (int i = 0; const char* p : kPatches) {
-            level.patches.push_back({ p, { u32(2 * i), kPatchMark } });
-            i++;
-        }
-        const i32 lo[3] = { 0, 0, 0 }, hi[3] = { 2048, 2048, 2048 };
-        for (const char* z : kZones) level.zones.push_back(levw_Zone(z, lo, hi));
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        inv_Reset();
+        cnyt_LoadMap(map, kPatches, kZones);
+        if (HasFatalFailure()) return;
         app_SetSaveAllowed(1);
         gMarkerPlacementCount = 0;
         markers.reserve(8);
@@ -96,31 +73,10 @@ protected:
         lev_FreeBlob();
         tim_Init();
     }
-    static GameObject* Named(const char* name, u8 kind = okd_LOGIC)
-    {
-        GameObject* o = obj_Create(kind);
-        o->name = name;
-        o->flagsA |= ofa_HIDDEN;
-        return o;
-    }
-    static bool Shown(const char* name)
-    {
-        GameObject* o = obj_FindByName(name, 0);
-        return o && !(o->flagsA & ofa_HIDDEN);
-    }
-    static bool Patched(const char* name)
-    {
-        for (int i = 0; const char* p : kPatches) {
-            if (std::strcmp(p, name) == 0) return (gLevelGrid[2 * i] & ~0xFu) == kPatchMark;
-            i++;
-        }
-        return false;
-    }
-    static bool Done(const char* zone)
-    {
-        TriggerZone* z = trg_FindZone(zone);
-        return z && (u8(z->name[47]) & tzf_DONE);
-    }
+    static GameObject* Named(const char* name, u8 kind = okd_LOGIC) { return cnyt_Named(name, kind); }
+    static bool Shown(const char* name) { return cnyt_Shown(name); }
+    static bool Patched(const char* name) { return cnyt_Patched(kPatches, name); }
+    static bool Done(const char* zone) { return cnyt_Done(zone); }
     void AddMarker(const char* name, i32 x, i32 z)
     {
         markers.push_back(levw_Object(name, pkd_MARKER, x, 0, z, 0));
