@@ -725,4 +725,50 @@ TEST_F(CanyonActionTest, ANudgedRaftStopsAfterATenthOfASecond)
     EXPECT_EQ(Run("RAFT1") & 0x60, 0x40);
 }
 
+
+GameObject* Door(const char* name)
+{
+    GameObject* d = obj_Create(okd_RIGID);
+    d->name = name;
+    d->typeMask |= otm_DOOR;
+    obj_InitSlidingDoor(d);
+    d->area.door.state = dst_CLOSED;
+    return d;
+}
+
+// Door C opens when both its levers are on and closes again when one is turned off.
+TEST_F(CanyonActionTest, DoorCFollowsBothLevers)
+{
+    gMapNumber = 9;
+    GameObject* door = Door("DOOR_C");
+    cny_HandleAction("E_DOOR_C1");
+    RunMs(3000);
+    EXPECT_EQ(door->area.door.state, dst_CLOSED) << "one lever: shut";
+    cny_HandleAction("E_DOOR_C2");
+    RunMs(3000);
+    EXPECT_EQ(door->area.door.state, dst_OPENING);
+    door->area.door.state = dst_OPEN;
+    cny_HandleAction("E_DOOR_C2");
+    RunMs(3000);
+    EXPECT_EQ(door->area.door.state, dst_CLOSING);
+}
+
+// The elevator opens door E after its view, door D at once, and pays its bonus once.
+TEST_F(CanyonActionTest, TheElevatorOpensItsDoorsOnce)
+{
+    gMapNumber = 10;
+    GameObject* e = Door("DOOR_E");
+    GameObject* d = Door("DOOR_D");
+    gCanyonState.flags |= cnf_PUMP_C;
+    cny_HandleAction("E_ELEVATOR");
+    EXPECT_EQ(d->area.door.state, dst_OPENING);
+    EXPECT_EQ(e->area.door.state, dst_CLOSED);
+    RunMs(3000);
+    EXPECT_EQ(e->area.door.state, dst_OPENING);
+    EXPECT_EQ(stats.bonusExperience, 10000);
+    cny_HandleAction("E_ELEVATOR");
+    EXPECT_EQ(stats.bonusExperience, 10000);
+    EXPECT_EQ(Said().size(), 2u);
+}
+
 }   // namespace
