@@ -243,6 +243,78 @@ int cny_GetCraneCell(const char* name);
 int cny_IsCraneHolding(const char* name);
 int cny_GetCranePhase(const char* name);
 
+// Crystals, force field and NPCs
+constexpr u8 CRYSTAL_IN_ROCK = 0, CRYSTAL_FLYING = 1, CRYSTAL_LOOSE = 2;   // the crystal's state byte
+// Lens codes and bits.
+constexpr int lns_RED = 1, lns_GREEN = 2, lns_BLUE = 4;
+constexpr int FIELD_COLOURS = 8;
+extern const u8 kFieldPalette[FIELD_COLOURS][3];
+
+struct Light;
+struct Sprite;
+
+struct CanyonCrystalArea {
+    u8 colour;   // 0 blue, 1 yellow, 2 red, 3 green
+    u8 lightMade;
+    u16 crystalIndex;
+    i32 progress;   // of the flight, 0..4096
+    i32 start[3];
+    i32 landing[3];
+};
+
+struct ForceFieldArea {
+    i32 phase;    // 0..4095
+    u8 blocked;   // bit n: palette entry n left out of the cycle
+    i32 fade;     // 0 none, else 1..4096
+    GameObject* companion;
+    u32 companionSerial;
+};
+
+struct HolderStarArea {
+    i32 rest[3];
+    GameObject* companion;   // the crystal it carries
+    u32 companionSerial;
+};
+
+struct ArcEffectArea {
+    i32 progress;
+    i32 height;
+    i32 endTime;
+    i32 phases[8];
+};
+
+// Kept behind Talis's NPC block; the scripts set the phase.
+constexpr u8 RADAR_OFF = 0, RADAR_RISING = 2, RADAR_FALLING = 3;
+struct TalisRadar {
+    u8 phase;
+    u8 spare;
+    i16 strength;   // 0..15360
+};
+
+void cny_InitCrystal(GameObject* obj);
+void cny_UpdateCrystal(GameObject* obj);
+void cny_DrawCrystal(GameObject* obj);
+void cny_UpdateLensKeeper(GameObject* obj);
+void cny_SetKeeperPose(const char* name, int pose);
+ForceFieldArea* cny_Field(GameObject* field);
+void cny_UpdateForceField(GameObject* obj);
+u32 cny_GetFieldColour(const char* name, u8* lensCode);
+void cny_SplashLensColour(const char* name, int lensBits);
+void cny_FadeField(const char* name);
+HolderStarArea* cny_HolderStar(GameObject* star);
+void cny_UpdateHolderStar(GameObject* star);
+void cny_DrawHolderStar(GameObject* star);
+TalisRadar* cny_TalisRadar(GameObject* talis);
+void cny_UpdateTalis(GameObject* npc);
+void cny_UpdateOldOne(GameObject* npc);
+void cny_DrawOldOneGlow(GameObject* npc);
+ArcEffectArea* cny_ArcEffect(GameObject* effect);
+GameObject* cny_CreateArcEffect(int ignored, GameObject* at);
+void cny_UpdateArcEffect(GameObject* effect);
+void cny_DrawDustRingSegment(const i32 pos[3], i32 r1, i32 r2, i32 h1, i32 h2, i32 a);
+void cny_DrawArcQuad(const i32 from[3], const i32 to[3], Sprite* sprite, i32 w);
+void cny_EmitDustStar(const i32 pos[3], i32 height);
+
 // Action zones
 extern i32 gCanyonBeamTimer;   // reset when the lens lever starts the beam
 void cny_StartPlatform(const char* name);

@@ -87,7 +87,21 @@ static ObjectType sObjectRows[] = {
 };
 
 static ObjectType* sObjects = sObjectRows;
-static NpcType sNpcs[] = { {} };
+static const char* const kTalis[10] = { "STAND", "WALK", "STAND" };
+static const char* const kTalisMine[10] = { "STAND", "WALK", "STAND", "WINK" };
+static const char* const kOldOne[10] = { "WALK", "WALK", "WALK", "ATTACK" };
+static const char* const kShach[10] = { "WALK", "WALK", "WALK", nullptr, "STAND", "STAND", "STAND", nullptr, "STAND" };
+
+// A composite's parts follow its legs in one block of strings, closed by an empty name.
+static NpcType sNpcs[] = {
+    { "TALIS", "TALIS", cny_UpdateTalis, kTalis, 48, 0, 0 },
+    { "TALIS_CM", "TALIS_CM", cny_UpdateTalis, kTalisMine, 48, 0, 0 },
+    { "C_OLDONE", "OLDONE_CANYON", cny_UpdateOldOne, kOldOne, 48, 40, 0 },
+    { "C_OLDONE2", "OLDONE_CANYON", nullptr, kOldOne, 80, 40, 0 },
+    { "F_SHACH1", "*L_SHACHD\0", nullptr, kShach, 48, 0, 0 },
+    { "F_SHACH2", "*L_SHACHD\0", nullptr, kShach, 48, 0, 0 },
+    {},
+};
 
 CreatureType* cny_GetCreatureTable() { return sCreatures; }
 ObjectType* cny_GetObjectTable() { return sObjects; }
