@@ -4,11 +4,19 @@
 
 #include <cstring>
 
+#include "foundation/memory.h"
 #include "foundation/units.h"
+#include "platform/renderstate.h"
 #include "regions/canyon/canyon.h"
 #include "render/decal.h"
+#include "render/anim.h"
 #include "render/light.h"
+#include "render/prim.h"
 #include "shell/landscape.h"
+#include "shell/mainloop.h"
+#include "shell/screen.h"
+#include "tests/support/anim_tail.h"
+#include "tests/support/packet_decoder.h"
 #include "ui/items.h"
 #include "world/crystals.h"
 #include "world/npc.h"
@@ -433,6 +441,39 @@ TEST_F(CanyonCrystalsTest, TalissRadarRisesToFullAndFallsBackToOff)
     EXPECT_EQ(old->draw, cny_DrawOldOneGlow);
     EXPECT_EQ(marker->pos[1], old->pos[1]);
     gTalkMarker = gTalkPartner = nullptr;
+}
+
+// The overlay spans the screen between 16 pixels from top and bottom, its corners breathing with the clock.
+TEST_F(CanyonCrystalsTest, TheRadarOverlayCoversTheScreenInBucketThirtyTwo)
+{
+    lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+    ASSERT_TRUE(tst_LoadAnimTail({ { "RADAR_WAVE", spw_Sprite(1, 0, 0, 64, 32) } }, {}));
+    ren_Init();
+    dx_ClearDepthBuckets(gDepthBuckets, DEPTH_BUCKET_COUNT);
+    ren_StartFrame();
+    gScreenWidth = 640, gScreenHeight = 480;
+    gFrameCounter = 0;
+    GameObject* talis = Made("TALIS1", [](GameObject*) {}, okd_ANIMATED);
+    TalisRadar* r = cny_TalisRadar(talis);
+    r->phase = RADAR_RISING;
+    r->strength = 15360 - 128;
+    cny_UpdateTalis(talis);
+    std::vector<std::string> found;
+    for (const std::string& line : pkd_DecodeBuckets())
+        if (line.rfind("32 ", 0) == 0) found.push_back(line);
+    ASSERT_EQ(found.size(), 1u);
+    const std::string& q = found[0];
+    EXPECT_NE(q.find("code=0x3E"), std::string::npos) << q;
+    EXPECT_NE(q.find("rgb=60,60,60"), std::string::npos) << q;
+    EXPECT_NE(q.find("xy=(0,16)"), std::string::npos) << q;
+    EXPECT_NE(q.find("xy=(640,16)"), std::string::npos) << q;
+    EXPECT_NE(q.find("xy=(0,464)"), std::string::npos) << q;
+    EXPECT_NE(q.find("xy=(640,464)"), std::string::npos) << q;
+    EXPECT_NE(q.find("rgb1=0,0,0"), std::string::npos) << q;
+    EXPECT_NE(q.find("rgb2=60,60,60"), std::string::npos) << q;
+    EXPECT_NE(q.find("rgb3=120,120,120"), std::string::npos) << q;
+    EXPECT_NE(q.find("page=1/1"), std::string::npos) << q;
+    anm_CleanUp();
 }
 
 }   // namespace

@@ -145,12 +145,13 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         RegionCreateHook create, boss;
         bool built;
         bool objectsBuilt = false;
+        bool npcsBuilt = false;
     } regions[REGION_COUNT] = {
         { drm_GetCreatureTable, drm_GetObjectTable, drm_GetNpcTable, drm_CreateCreature, drm_CreateBoss, true, true },
         { stm_GetCreatureTable, stm_GetObjectTable, stm_GetNpcTable, stm_CreateCreature, stm_CreateBoss, false },
         { hiv_GetCreatureTable, hiv_GetObjectTable, hiv_GetNpcTable, hiv_CreateCreature, hiv_CreateBoss, false },
         { frs_GetCreatureTable, frs_GetObjectTable, frs_GetNpcTable, frs_CreateCreature, frs_CreateBoss, false },
-        { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true },
+        { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true },
         { twr_GetCreatureTable, twr_GetObjectTable, twr_GetNpcTable, twr_CreateCreature, twr_CreateBoss, false },
         { vlc_GetCreatureTable, vlc_GetObjectTable, vlc_GetNpcTable, vlc_CreateCreature, vlc_CreateBoss, false },
         { rui_GetCreatureTable, rui_GetObjectTable, rui_GetNpcTable, rui_CreateCreature, rui_CreateBoss, false },
@@ -174,7 +175,9 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         if (!r.objectsBuilt) {
             EXPECT_EQ(r.objects()->key, nullptr) << i + 1;
         }
-        EXPECT_EQ(r.npcs()->key, nullptr) << i + 1;
+        if (!r.npcsBuilt) {
+            EXPECT_EQ(r.npcs()->key, nullptr) << i + 1;
+        }
         EXPECT_EQ(r.create("D_RAT", pos, nullptr), nullptr);
         EXPECT_EQ(r.boss("D_RAT", pos, nullptr), nullptr);
     }
