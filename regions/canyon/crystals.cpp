@@ -216,7 +216,7 @@ void cny_InitForceField(GameObject* obj)
 {
     ForceFieldArea* f = cny_Field(obj);
     std::memset(f, 0, sizeof *f);
-    obj->flagsA &= ~(ofa_CONTACTS | ofa_TERRAIN);
+    obj->flagsA &= ~(ofa_TERRAIN | ofa_GROUND);
     TakeRowAnimation(obj);
     obj->colour[0] = obj->colour[1] = obj->colour[2] = 176;
     obj->behave = cny_UpdateForceField;
@@ -227,7 +227,7 @@ void cny_InitForceField(GameObject* obj)
     wall->pos[0] = obj->pos[0], wall->pos[1] = obj->pos[1], wall->pos[2] = obj->pos[2] - 102;
     for (int k = 0; k < 3; k++) wall->prevPos[k] = wall->pos[k];
     wall->yaw = obj->yaw, wall->pitch = obj->pitch, wall->roll = obj->roll;
-    wall->flagsA = (wall->flagsA & ~(ofa_CONTACTS | ofa_TERRAIN)) | 0x64;
+    wall->flagsA = (wall->flagsA & ~(ofa_TERRAIN | ofa_GROUND)) | 0x64;
     wall->flagsB |= ofb_ENVMAP;
     wall->colour[0] = wall->colour[1] = wall->colour[2] = 144;
     wall->blend = 1;

@@ -177,6 +177,11 @@ static GameObject* Field(GameObject* (*made)(const char*, void (*)(GameObject*),
 
 TEST_F(CanyonCrystalsTest, TheFieldCyclesItsPaletteAndReportsTheLensCodes)
 {
+    GameObject* pre = obj_Create(okd_ANIMATED);
+    pre->flagsA = ofa_TERRAIN | ofa_GROUND | ofa_CONTACTS;
+    cny_InitForceField(pre);
+    EXPECT_EQ(pre->flagsA, ofa_CONTACTS);
+    EXPECT_EQ(cny_Field(pre)->companion->flagsA & (ofa_TERRAIN | ofa_GROUND | 0x64), 0x64u);
     GameObject* f = Field(Made);
     ForceFieldArea* a = cny_Field(f);
     ASSERT_NE(a->companion, nullptr);
