@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "world/object.h"
 
 struct GameObject;
 struct CreatureType;
@@ -138,6 +139,53 @@ CreatureType* cny_GetCreatureTable();
 void cny_ResetState();
 ObjectType* cny_GetObjectTable();
 NpcType* cny_GetNpcTable();
+
+// Creatures
+// The canyon creatures' own bytes behind the creature block.
+struct CanyonCreatureArea {
+    CreatureArea creature;
+    u8 prevState;     // the behaviour state of the last frame
+    u8 attackPhase;   // 0 until the attack was released
+    u8 phase2;        // bomber: pilot released
+    u8 spare;
+    i16 counter;      // hover, climb or bob counter
+    i16 timer;
+    GameObject* companion;   // bomber: its bomb; mage: its spell
+    u32 companionSerial;
+};
+// A hit box a creature carries: the owner's slot and the behaviour that made the box.
+struct CarriedHitBoxArea {
+    GameObject** slot;
+    void (*ownerBehave)(GameObject*);
+};
+CanyonCreatureArea* cny_Creature(GameObject* cr);
+void cny_CountGroup(GameObject* cr, int group, bool byteForm);
+void cny_RenewPath(GameObject* cr);
+void cny_UpdateScorpion(GameObject* cr);
+void cny_UpdateSandworm(GameObject* cr);
+void cny_UpdateLizardWarrior(GameObject* cr);
+void cny_UpdateLizardW2(GameObject* cr);
+void cny_UpdateStoneMonster(GameObject* cr);
+void cny_UpdateMollusk(GameObject* cr);
+void cny_UpdateAnt(GameObject* cr);
+void cny_UpdateSkeleton(GameObject* cr);
+void cny_UpdateDynamiteKobold(GameObject* cr);
+void cny_UpdateDynamite(GameObject* stick);
+GameObject* cny_CreateLizardW2(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* cny_ThrowDynamite(GameObject* cr, const CreatureType* row);
+GameObject* cny_FireLizardMissile(GameObject* cr, const char* attack);
+GameObject* cny_FireCrystal(GameObject* cr, const CreatureType* row);
+int cny_SpitRing(GameObject* cr);   // the drops made
+void cny_BurstCrystal(GameObject* crystal);
+// Fliers, the limulus and the lizard mage.
+void cny_UpdateLimulus(GameObject* cr);
+void cny_UpdateLizardMage(GameObject* cr);
+void cny_OnMageDeath(GameObject* cr);
+void cny_UpdateLizardBomber(GameObject* cr);
+void cny_OnBomberDeath(GameObject* cr);
+void cny_UpdateLizardPilot(GameObject* cr);
+void cny_UpdateBeholder(GameObject* cr);
+void cny_UpdateDrone(GameObject* cr);
 
 void cny_InitHolderStar(GameObject* star, GameObject* holder);
 void cny_SetStormFound(int step);

@@ -1,5 +1,5 @@
 // regions/canyon/tables.cpp — the canyon's creature, boss, object and NPC tables and their bindings to the
-// common factory; the creature, boss and NPC tables hold only their end rows until their types are built.
+// common factory; the boss and NPC tables hold only their end rows until their types are built.
 #include "regions/common/region.h"
 #include "regions/canyon/canyon.h"
 #include "world/creature.h"
@@ -9,7 +9,43 @@
 #include "world/objtype.h"
 #include "world/pickups.h"
 
-static CreatureType sCreatures[] = { rgn_CreatureEndRow() };
+static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
+                        void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
+{
+    CreatureType r = {};
+    r.key = key;
+    r.model = model;
+    r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
+    r.bloodColour = blood;
+    r.cls = &gCreatureClasses[cls];
+    r.prepare = crt_PrepareNone;
+    r.create = create;
+    r.behave = behave;
+    r.onDeath = onDeath;
+    return r;
+}
+
+static CreatureType sCreatures[] = {
+    Row("C_SCORPION", "CANYONSCORPION", 0, 2, crt_CreateDefault, cny_UpdateScorpion),
+    Row("C_SANDWORM", "SANDWORM", 24, -1, crt_CreateDefault, cny_UpdateSandworm),
+    Row("C_LIMULUS", "LIMULUS", 3, 0, crt_CreateDefault, cny_UpdateLimulus),
+    Row("C_LIZARDMAGE", "LIZARDMAGE", 0, 1, crt_CreateDefault, cny_UpdateLizardMage, cny_OnMageDeath),
+    Row("C_LIZARDWARRIOR", "LIZARDWARRRIOR", 0, 1, crt_CreateDefault, cny_UpdateLizardWarrior),
+    Row("C_LIZARDW2", "LIZARDWARRRIOR", 0, 1, cny_CreateLizardW2, cny_UpdateLizardW2),
+    Row("C_LIZARDBOMBER", "LIZZARD_BOMBER", 1, 1, crt_CreateDefault, cny_UpdateLizardBomber, cny_OnBomberDeath),
+    Row("C_LIZARDPILOT", "LIZZARD_PILOT", 0, 1, crt_CreateDefault, cny_UpdateLizardPilot),
+    Row("C_STONEMONSTER", "STONEMONSTER", 0, -1, crt_CreateDefault, cny_UpdateStoneMonster),
+    Row("C_MOLLUSK", "MOLLUSK", 24, 3, crt_CreateDefault, cny_UpdateMollusk),
+    Row("C_ANT", "ANT", 24, 4, crt_CreateDefault, cny_UpdateAnt),
+    Row("C_BEHOLDER", "BEHOLDER", 31, 2, crt_CreateDefault, cny_UpdateBeholder),
+    Row("C_SKELETON", "CANYON_SKELETON", 0, -1, crt_CreateDefault, cny_UpdateSkeleton),
+    Row("C_DKOBOLD", "DYNAMITEKOBOLD", 27, 0, crt_CreateDefault, cny_UpdateDynamiteKobold),
+    Row("C_DRONE", "DRONE", 26, 6, crt_CreateDefault, cny_UpdateDrone),
+    Row("POPOP", "POPOP", 0, 0, crt_CreatePopop, crt_UpdatePopop),
+    Row("DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein),
+    Row("DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop),
+    rgn_CreatureEndRow(),
+};
 static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 
 static constexpr ObjectType Model(const char* key, const char* model, u32 typeMask, void (*init)(GameObject*))

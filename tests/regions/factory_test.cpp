@@ -146,12 +146,13 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         bool built;
         bool objectsBuilt = false;
         bool npcsBuilt = false;
+        bool creaturesBuilt = false;
     } regions[REGION_COUNT] = {
         { drm_GetCreatureTable, drm_GetObjectTable, drm_GetNpcTable, drm_CreateCreature, drm_CreateBoss, true, true },
         { stm_GetCreatureTable, stm_GetObjectTable, stm_GetNpcTable, stm_CreateCreature, stm_CreateBoss, false },
         { hiv_GetCreatureTable, hiv_GetObjectTable, hiv_GetNpcTable, hiv_CreateCreature, hiv_CreateBoss, false },
         { frs_GetCreatureTable, frs_GetObjectTable, frs_GetNpcTable, frs_CreateCreature, frs_CreateBoss, false },
-        { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true },
+        { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true, true },
         { twr_GetCreatureTable, twr_GetObjectTable, twr_GetNpcTable, twr_CreateCreature, twr_CreateBoss, false },
         { vlc_GetCreatureTable, vlc_GetObjectTable, vlc_GetNpcTable, vlc_CreateCreature, vlc_CreateBoss, false },
         { rui_GetCreatureTable, rui_GetObjectTable, rui_GetNpcTable, rui_CreateCreature, rui_CreateBoss, false },
@@ -170,8 +171,10 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         ASSERT_NE(r.objects(), nullptr);
         ASSERT_NE(r.npcs(), nullptr);
         if (r.built) continue;
-        EXPECT_EQ(r.creatures()->key, nullptr) << i + 1;
-        EXPECT_NE(r.creatures()->cls, nullptr) << "the end row has the empty class";
+        if (!r.creaturesBuilt) {
+            EXPECT_EQ(r.creatures()->key, nullptr) << i + 1;
+            EXPECT_NE(r.creatures()->cls, nullptr) << "the end row has the empty class";
+        }
         if (!r.objectsBuilt) {
             EXPECT_EQ(r.objects()->key, nullptr) << i + 1;
         }

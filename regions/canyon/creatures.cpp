@@ -1,0 +1,654 @@
+// regions/canyon/creatures.cpp — the canyon's ground fighters: scorpions, sand worms, lizard warriors,
+// the dynamite kobold, skeletons, ants, mollusks and the stone monster, with their sticks, missiles,
+// spit rings and crystals.
+#include <cstring>
+
+#include "audio/sound.h"
+#include "foundation/maths.h"
+#include "foundation/random.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "regions/canyon/canyon.h"
+#include "render/anim.h"
+#include "render/vfx.h"
+#include "shell/frame.h"
+#include "shell/landscape.h"
+#include "shell/rules.h"
+#include "world/ai.h"
+#include "world/creature.h"
+#include "world/motion.h"
+#include "world/object.h"
+#include "world/objeffect.h"
+
+static_assert(sizeof(CanyonCreatureArea) <= sizeof(ObjectClassArea::raw));
+
+CanyonCreatureArea* cny_Creature(GameObject* cr) { return reinterpret_cast<CanyonCreatureArea*>(&cr->area); }
+
+static i32 Scaled(i32 perFrame) { return (i32)((i64)perFrame * gFrameStep >> 12); }
+
+static bool Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
+
+static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
+{
+    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
+}
+
+static i32 HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF; }
+
+// Speeds up towards a limit, never beyond it.
+static i16 Accelerate(i16 speed, i32 step, i32 limit)
+{
+    i32 s = speed + Scaled(step);
+    return (i16)(s > limit ? limit : s);
+}
+
+// Group courage: the clamp form counts every companion of the last frame but the creature itself.
+void cny_CountGroup(GameObject* cr, int group, bool byteForm)
+{
+    CreatureArea& c = cr->area.creature;
+    const CreatureRule* rule = c.creatureType ? c.creatureType->rule : nullptr;
+    if (group < 0 || group >= CREATURE_COUNTERS || !rule) return;
+    gCreatureCounts[group]++;
+    i32 v = (i32)rule->groupCourage * (gCreatureCountsLast[group] - 1);
+    if (byteForm) {
+        u8 b = (u8)((gCreatureCountsLast[group] - 1) * rule->groupCourage);
+        c.courage = b ? b : 1;
+    } else {
+        c.courage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+// The row's WALK sound on a think frame while chasing, bound so that one plays at a time.
+static void WalkSound(GameObject* cr, const CreatureType* row, bool chanceTest, bool anyState)
+{
+    const CreatureArea& c = cr->area.creature;
+    if (c.thinkTimer < row->rule->thinkTime || cr->sound) return;
+    if (!anyState && c.aiState != ais_CHASE) return;
+    if (chanceTest && mth_Rand() >= 10000) return;
+    Sound3D(row->walkSound, 4096, cr, &cr->sound);
+}
+
+// The low walk noise of the heavy creatures, whenever the think timer has run out.
+static void LowWalkSound(GameObject* cr, const CreatureType* row)
+{
+    if (cr->area.creature.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 2048, cr, &cr->sound);
+}
+
+static void SetAnim(GameObject* cr, const CreatureType* row, int slot)
+{
+    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
+}
+
+static bool InAnim(GameObject* cr, const CreatureType* row, int slot)
+{
+    return cr->visual.sprite.anim.anim == row->anims[slot];
+}
+
+static u8 EventOf(GameObject* cr) { return (u8)cr->visual.sprite.anim.frame; }
+
+// The first attack frame: face the target, stop, swing, sound.
+static void StartAttack(GameObject* cr, const CreatureType* row, bool face, bool sound)
+{
+    CanyonCreatureArea* a = cny_Creature(cr);
+    if (face) cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, a->creature.target) & 4095);
+    cr->speed = 0;
+    SetAnim(cr, row, 2);
+    a->prevState = ais_ATTACK;
+    a->attackPhase = 0;
+    if (sound) Sound3D(row->attackSound, 4096, cr, nullptr);
+}
+
+// After the swing: back to the chase at the walk speed.
+static bool EndAttack(GameObject* cr, const CreatureType* row)
+{
+    if (InAnim(cr, row, 2)) return false;
+    cr->area.creature.aiState = ais_CHASE;
+    cr->speed = (i16)row->rule->walkSpeed;
+    return true;
+}
+
+static GameObject* HitBox(GameObject* cr, const char* attack)
+{
+    GameObject* box = crt_SpawnHitBox(cr);
+    if (box) box->attack = rul_FindAttack(attack);
+    return box;
+}
+
+static const CreatureType* Row(GameObject* cr)
+{
+    const CreatureType* row = cr->area.creature.creatureType;
+    return row && row->rule ? row : nullptr;
+}
+
+// Ant, mollusk, stone monster and drone: a finished node wait sends the planner back to the first node.
+void cny_RenewPath(GameObject* cr)
+{
+    CreatureArea& c = cr->area.creature;
+    if (c.chaseTimer > 0 && c.pathState == aps_NODE) c.pathState = aps_FIRST;
+}
+
+static bool ThinksUnlessAttacking(GameObject* cr, bool alsoSeven)
+{
+    u8 s = cr->area.creature.aiState;
+    if (s == ais_ATTACK || (alsoSeven && s == 7)) return false;
+    ai_Think(cr);
+    return true;
+}
+
+void cny_UpdateScorpion(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_CountGroup(cr, 0, false);
+    ai_Think(cr);
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        ai_SteerToTarget(cr);
+        cr->visual.sprite.anim.speed = 64;
+        i32 walk = row->rule->walkSpeed;
+        cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
+        if (HeroDistance(cr) < 3072) cr->speed = cr->visual.sprite.anim.speed = 0;
+        ai_AvoidWaterAndDrops(cr, 409);
+        ai_UpdateAttackToken(cr, 0);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) {
+            StartAttack(cr, row, true, true);
+            a->attackPhase = 1;
+            HitBox(cr, "W_SCORPION");
+        }
+        cr->visual.sprite.anim.speed = 64;
+        EndAttack(cr, row);
+    }
+}
+
+// Skeleton and kobold: stop near the hero, else a pace that varies with the creature's own byte.
+static void StrideOrStop(GameObject* cr, const CreatureType* row, bool stop)
+{
+    if (stop) {
+        cr->speed = cr->visual.sprite.anim.speed = 0;
+        return;
+    }
+    cr->visual.sprite.anim.speed = 32;
+    cr->speed = (i16)(row->rule->walkSpeed - cr->area.creature.rand / 4 + 32);
+}
+
+void cny_UpdateSkeleton(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_CountGroup(cr, 1, true);
+    ThinksUnlessAttacking(cr, false);
+    WalkSound(cr, row, false, false);
+    if (c.aiState == ais_CHASE || c.aiState == ais_ROAM || c.aiState == ais_FLEE) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        ai_SteerToTarget(cr);
+        StrideOrStop(cr, row, HeroDistance(cr) < 3072);
+        ai_AvoidWater(cr, 3686);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) {
+            StartAttack(cr, row, true, true);
+            cr->visual.sprite.anim.speed = 128;
+            return;
+        }
+        cr->visual.sprite.anim.speed = 64;
+        if (EventOf(cr) >= 2 && a->attackPhase == 0) {
+            a->attackPhase = 1;
+            HitBox(cr, "W_CSKELETON");
+        }
+        EndAttack(cr, row);
+    }
+}
+
+void cny_UpdateAnt(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_RenewPath(cr);
+    ThinksUnlessAttacking(cr, true);
+    if (Moving(c.aiState)) {
+        LowWalkSound(cr, row);
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        if (HeroDistance(cr) < 3072) {
+            cr->speed = cr->visual.sprite.anim.speed = 0;
+        } else {
+            cr->visual.sprite.anim.speed = 64;
+            cr->speed = (i16)row->rule->walkSpeed;
+        }
+        ai_SteerToTarget(cr);
+        ai_AvoidWater(cr, 3686);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) {
+            cr->visual.sprite.anim.speed = 32;
+            cr->speed = 0;
+            SetAnim(cr, row, 2);
+            a->prevState = ais_ATTACK;
+            a->attackPhase = 0;
+            return;
+        }
+        if (InAnim(cr, row, 1)) {
+            c.aiState = ais_CHASE;
+            return;
+        }
+        // The bite is played a second time.
+        if (EventOf(cr) == 3 && a->attackPhase == 0) {
+            cr->visual.sprite.anim.frame = 1;
+            a->attackPhase++;
+        }
+        if (EventOf(cr) == 2) HitBox(cr, "W_ANT");
+    }
+}
+
+constexpr u32 MOLLUSK_DROP_COLOUR = 0x05764974;
+
+int cny_SpitRing(GameObject* cr)
+{
+    AttackRule* attack = rul_FindAttack("W_MOLLUSK");
+    int made = 0;
+    for (int h = 0; h < 4096; h += 256) {
+        GameObject* drop = fx_CreateBlood(cr->pos, (u16)h, 5000 + (mth_Rand() & 8191), 160, 1, MOLLUSK_DROP_COLOUR);
+        if (!drop) continue;
+        made++;
+        if (!(h & 0x100)) continue;
+        drop->attack = attack;
+        drop->flagsA |= 0x1400;
+        drop->typeMask = otm_HARMFUL;
+        drop->radius = drop->height = 409;
+    }
+    return made;
+}
+
+void cny_UpdateMollusk(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_RenewPath(cr);
+    ThinksUnlessAttacking(cr, true);
+    WalkSound(cr, row, true, true);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        cr->speed = HeroDistance(cr) < 3072 ? 0 : (i16)row->rule->walkSpeed;
+        cr->visual.sprite.anim.speed = 32;
+        ai_SteerToTarget(cr);
+        ai_AvoidWater(cr, 3686);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) StartAttack(cr, row, true, true);
+        if (gHeroObject) cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, gHeroObject->pos) & 4095);
+        cr->visual.sprite.anim.speed = 48;
+        if (EventOf(cr) == 1 && a->attackPhase == 0) {
+            a->attackPhase = 1;
+            cny_SpitRing(cr);
+        }
+        EndAttack(cr, row);
+    }
+}
+
+void cny_UpdateDynamite(GameObject* stick)
+{
+    if (!(stick->flagsA & (ofa_BLOCKED | ofa_TOUCHING)) && stick->pos[1] - stick->ground >= 256) return;
+    stick->flagsA |= ofa_REMOVED;
+    obj_SpawnExplosion(stick->pos, 2 + (mth_Rand() & 3), 2 + (mth_Rand() & 3));
+    obj_CreateShockWave(stick->pos);
+    Sound3D(snd_FindSound("EXPLO01"), 4096, stick, nullptr);
+    GameObject* box = crt_SpawnHitBox(stick);
+    if (!box) return;
+    for (int k = 0; k < 3; k++) box->pos[k] = box->prevPos[k] = stick->pos[k];
+    box->radius = box->height = 4096;
+    box->attack = rul_FindAttack("W_DKOBOLD");
+}
+
+GameObject* cny_ThrowDynamite(GameObject* cr, const CreatureType* row)
+{
+    GameObject* m = crt_FireMissileAtHero(cr, 2, 1638, 409);
+    if (!m) return nullptr;
+    const i32* target = cr->area.creature.target;
+    m->visual.sprite.anim.set = (i8)anm_FindSet("DYNAMITEKOBOLD_MISSILE");
+    m->visual.sprite.anim.anim = 0;
+    m->flagsA |= ofa_GRAVITY;
+    m->behave = cny_UpdateDynamite;
+    m->gravity = 2048;
+    m->typeMask = 0;
+    m->pos[1] += 1024;
+    m->prevPos[1] = m->pos[1];
+    m->visual.sprite.anim.speed = 48;
+    i32 d = 0;
+    if (gHeroObject) {
+        const i32 v[3] = { gHeroObject->pos[0] - cr->pos[0], gHeroObject->pos[1] - cr->pos[1],
+                           gHeroObject->pos[2] - cr->pos[2] };
+        d = (i32)gm_Length3D(v);
+    }
+    m->speed = (i16)(d / 64 + d / 32);
+    m->fallSpeed = -20480;
+    m->yaw = (u16)(ai_GetTargetHeading(m->pos, target) & 4095);
+    Sound3D(row->attackSound, 4096, cr, nullptr);
+    return m;
+}
+
+void cny_UpdateDynamiteKobold(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_CountGroup(cr, 1, true);
+    ThinksUnlessAttacking(cr, false);
+    WalkSound(cr, row, true, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        ai_SteerToTarget(cr);
+        StrideOrStop(cr, row, c.aiState == ais_CHASE && HeroDistance(cr) < 3072);
+        ai_AvoidWater(cr, 3686);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) {
+            int e = gHeroObject ? ai_GetHeadingError(cr, gHeroObject) : 4096;
+            int off = e + 512 < 0 ? -(e + 512) : e + 512;
+            if (off >= 1024 || a->prevState != ais_CHASE) {
+                c.aiState = ais_CHASE;
+                return;
+            }
+            StartAttack(cr, row, false, false);
+            cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, gHeroObject->pos) & 4095);
+            cr->visual.sprite.anim.speed = 20;
+            for (int k = 0; k < 3; k++) c.target[k] = gHeroObject->pos[k];
+            return;
+        }
+        if (EventOf(cr) == 1 && a->attackPhase == 0) {
+            a->attackPhase = 1;
+            cny_ThrowDynamite(cr, row);
+        }
+        EndAttack(cr, row);
+    }
+}
+
+GameObject* cny_FireLizardMissile(GameObject* cr, const char* attack)
+{
+    GameObject* m = crt_FireMissileAtHero(cr, 2, 0, 409);
+    if (!m) return nullptr;
+    m->attack = rul_FindAttack(attack);
+    m->visual.sprite.anim.set = (i8)anm_FindSet("LIZZARDW_MISSILE");
+    m->visual.sprite.anim.anim = 0;
+    m->pos[1] += 2048;
+    m->prevPos[1] = m->pos[1];
+    m->visual.sprite.anim.speed = 64;
+    if (gHeroObject) m->yaw = (u16)((ai_GetTargetHeading(gHeroObject->pos, cr->pos) + 2048) & 4095);
+    m->height = 4096;
+    m->fallSpeed = (i16)-m->fallSpeed;
+    const CreatureType* row = cr->area.creature.creatureType;
+    if (row) Sound3D(row->attackSound, 4096, cr, nullptr);
+    return m;
+}
+
+// Both warriors: the shot at the first attack frame, given up when the hero stands too far aside.
+static void WarriorAttack(GameObject* cr, const CreatureType* row, const char* attack)
+{
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    int e = gHeroObject ? ai_WrapAngle(ai_GetHeadingError(cr, gHeroObject)) : 0;
+    if (e > 511 || e < -511) {
+        c.aiState = ais_CHASE;
+        return;
+    }
+    if (a->prevState != ais_ATTACK) {
+        StartAttack(cr, row, true, true);
+        a->attackPhase = 1;
+        cny_FireLizardMissile(cr, attack);
+    }
+    cr->visual.sprite.anim.speed = 48;
+    if (InAnim(cr, row, 1)) c.aiState = ais_CHASE;
+}
+
+// Speeds to and from the target point: off between the two rings, on outside them.
+static void WarriorPace(GameObject* cr, const CreatureType* row, bool slowDown)
+{
+    CreatureArea& c = cr->area.creature;
+    i32 walk = row->rule->walkSpeed;
+    if (!slowDown) {
+        cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : Accelerate(cr->speed, 16, walk);
+        if (c.aiState != ais_FLEE && cr->speed > walk) cr->speed = (i16)walk;
+        return;
+    }
+    i32 s = cr->speed - Scaled(32);
+    cr->speed = (i16)(s < 0 ? 0 : s);
+    if (cr->speed == 0) c.thinkTimer = -1;
+}
+
+void cny_UpdateLizardWarrior(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cr->state |= 0x0E;
+    cny_CountGroup(cr, 0, false);
+    ai_Think(cr);
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        cr->visual.sprite.anim.speed = 48;
+        i32 d = obj_GetDistance(cr->pos, c.target);
+        ai_SteerKeepDistance(cr, d, 4096);
+        WarriorPace(cr, row, d > 6144 && d < 10240);
+        if (c.aiState == ais_ROAM) cr->speed = (i16)(row->rule->walkSpeed / 2);
+        cr->visual.sprite.anim.speed = (i16)(cr->speed / 4);
+        if (cr->fallSpeed < -2048) cr->speed = (i16)(2 * row->rule->walkSpeed);
+        if (cr->state & 0x1) cr->speed = cr->visual.sprite.anim.speed = 0;
+        ai_TryJumpStep(cr, 18432, 4096, 819);
+        ai_UpdateAttackToken(cr, 0);
+    } else if (c.aiState == ais_ATTACK) {
+        WarriorAttack(cr, row, "W_LIZARDWAR");
+    }
+}
+
+// The second warrior stops at drops, water and creature boundaries it sees 1024 ahead.
+static void LookAhead(GameObject* cr)
+{
+    CreatureArea& c = cr->area.creature;
+    const SinCos& sc = ang_SinCos(cr->yaw);
+    i32 at[3] = { cr->pos[0] + ((sc.sin * 1024) >> 12), cr->pos[1], cr->pos[2] - ((sc.cos * 1024) >> 12) };
+    i32 ground = 0;
+    i32 water = obj_GetGroundAndWater(at, &ground);
+    if (ground - cr->pos[1] > 409) {
+        c.aiState = ais_ROAM;
+        cr->visual.sprite.anim.speed = 0;
+        return;
+    }
+    bool drop = cr->pos[1] - ground >= 410;
+    bool wet = water != NO_WATER && water > ground;
+    bool boundary = ai_GetCellFlags(at, CELL_BOUNDARY) && !ai_GetCellFlags(cr->pos, CELL_BOUNDARY);
+    if (!drop && !wet && !boundary) return;
+    c.aiState = ais_ROAM;
+    cr->speed = cr->visual.sprite.anim.speed = 0;
+    if (c.thinkTimer < 0) cr->yaw = (u16)((cr->yaw + ((mth_Rand() & 1) ? 64 : -64)) & 4095);
+}
+
+void cny_UpdateLizardW2(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cr->height = 15360;
+    cr->flagsA &= ~ofa_TERRAIN;
+    cny_CountGroup(cr, 0, false);
+    ai_Think(cr);
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        ai_SteerToTarget(cr);
+        WarriorPace(cr, row, obj_GetDistance(cr->pos, c.target) <= 3072);
+        if (c.aiState == ais_ROAM) cr->speed = (i16)(row->rule->walkSpeed / 2);
+        cr->visual.sprite.anim.speed = (i16)(cr->speed / 4);
+        ai_TryJumpLedge(cr, 16384, 3072);
+        LookAhead(cr);
+        ai_UpdateAttackToken(cr, 0);
+    } else if (c.aiState == ais_ATTACK) {
+        WarriorAttack(cr, row, "W_LIZARDWAR2");
+    }
+}
+
+void cny_BurstCrystal(GameObject* crystal)
+{
+    for (int i = 0; i < 4; i++) {
+        GameObject* rock = crt_ThrowRock(crystal->pos, crystal->pos[1], mth_Rand() & 4095, mth_Rand() & 4095);
+        if (!rock) continue;
+        rock->flagsA |= ofa_TERRAIN;
+        rock->flagsB |= 0x8;
+        rock->typeMask |= otm_SPARE;
+    }
+}
+
+void cny_ThrowRockBurst(GameObject* missile) { cny_BurstCrystal(missile); }
+
+void cny_ReleaseCarriedHitBox(GameObject* box)
+{
+    const CarriedHitBoxArea& h = *reinterpret_cast<const CarriedHitBoxArea*>(&box->area);
+    GameObject* owner = box->parent;
+    if (owner && h.slot && h.ownerBehave && owner->behave == h.ownerBehave) *h.slot = nullptr;
+}
+
+GameObject* cny_FireCrystal(GameObject* cr, const CreatureType* row)
+{
+    GameObject* m = crt_FireMissileAtHero(cr, 2, 0, 409);
+    if (!m) return nullptr;
+    m->visual.sprite.anim.set = (i8)anm_FindSet("CRYSTARON_MISSILE");
+    m->visual.sprite.anim.anim = 0;
+    m->onRemove = cny_BurstCrystal;
+    Sound3D(row->attackSound, 6000, cr, nullptr);
+    m->pos[1] += 2457;
+    m->prevPos[1] = m->pos[1];
+    m->fallSpeed = 0;
+    m->radius = m->height = 1024;
+    m->attack = rul_FindAttack("W_STONEMONSTER");
+    return m;
+}
+
+void cny_UpdateStoneMonster(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_RenewPath(cr);
+    ThinksUnlessAttacking(cr, true);
+    if (Moving(c.aiState)) {
+        LowWalkSound(cr, row);
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        if (HeroDistance(cr) < 8192) ai_PlanFlee(cr);
+        ai_SteerToTarget(cr);
+        static const i16 kPace[4] = { 24, 36, 24, 16 };
+        u8 ev = EventOf(cr);
+        if (ev < 4) cr->visual.sprite.anim.speed = kPace[ev];
+        cr->speed = (i16)row->rule->walkSpeed;
+        if (cr->state & 0x1) cr->visual.sprite.anim.speed = 0;
+        ai_AvoidWaterAndDrops(cr, 3686);
+        if (cr->water != NO_WATER && cr->ground < cr->water) ai_TryJumpLedge(cr, 20480, 7168);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) StartAttack(cr, row, true, true);
+        cr->visual.sprite.anim.speed = 16;
+        if (EventOf(cr) == 4 && a->attackPhase == 0) {
+            a->attackPhase = 1;
+            cny_FireCrystal(cr, row);
+        }
+        if (!InAnim(cr, row, 2)) {
+            c.aiState = ais_CHASE;
+            if (!(cr->state & 0x1)) cr->speed = (i16)row->rule->walkSpeed;
+        }
+    }
+}
+
+void cny_UpdateSandworm(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cr->flagsA &= ~ofa_SHADOW;
+    cr->flagsB |= ofb_IMMOVABLE;
+    ThinksUnlessAttacking(cr, false);
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        cr->speed = (i16)row->rule->walkSpeed;
+        cr->visual.sprite.anim.speed = 32;
+        ai_SteerToTarget(cr);
+        cr->radius = cr->height = 0;
+        ai_AvoidWaterAndDrops(cr, 204);
+    } else if (c.aiState == ais_ATTACK) {
+        if (a->prevState != ais_ATTACK) StartAttack(cr, row, false, true);
+        cr->visual.sprite.anim.speed = 32;
+        // Out of the sand it can be hit and hurts by contact.
+        if (EventOf(cr) == 2) cr->radius = cr->height = 1024;
+        if (EndAttack(cr, row)) a->attackPhase = 0;
+    }
+}
+
+GameObject* cny_CreateLizardW2(int, const i32 pos[3], const char* animName, int animIndex, const char* model)
+{
+    CreatureType* row = cny_GetCreatureTable();
+    while (row->key && std::strcmp(row->key, "C_LIZARDW2") != 0) row++;
+    // Without its rule the W2 has no size to read: it is not made.
+    CreatureRule* rule = rul_FindCreature("C_LIZARDWAR2");
+    if (!row->key || !row->cls || !pos || !rule) return nullptr;
+    GameObject* obj = obj_Create(okd_SPRITE);
+    if (!obj) return nullptr;
+    row->rule = rule;
+    obj->area.creature = CreatureArea{};
+    CreatureArea& c = obj->area.creature;
+    c.creatureType = row;
+    c.courage = rule->courage;
+    c.rand = (u8)(mth_Rand() & 255);
+    c.homeCell[0] = (u8)(pos[0] >> 11);
+    c.homeCell[1] = (u8)(pos[2] >> 11);
+    obj->hitPoints = 100;
+    obj->attack = nullptr;
+    obj->radius = obj->height = 819;
+    if (rule->byte23) obj->radius = 3072;
+    obj->colour[0] = obj->colour[1] = obj->colour[2] = 64;
+    obj->flagsA |= 0x7009;
+    obj->flagsA = (obj->flagsA & ~ofa_SHADOW) | 0x64;
+    obj->flagsB |= 0x18;
+    obj->typeMask = otm_CREATURE;
+    obj->contactMask = otm_CREATURE;
+    obj->sound = nullptr;
+    obj->pos[0] = pos[0];
+    obj->pos[2] = pos[2];
+    obj->pos[1] = obj_GetTerrainHeight(pos[0], pos[2], 0);
+    obj->ground = obj->pos[1];
+    for (int k = 0; k < 3; k++) obj->prevPos[k] = obj->pos[k];
+    obj->speed = 0;
+    obj->gravity = 2048;
+    obj->fade = 1024;
+    int set = anm_FindSet(model);
+    obj->visual.sprite.anim.set = (i8)set;
+    obj->visual.sprite.anim.anim = (i8)(animName ? anm_FindAnim(set, animName) : animIndex);
+    obj->behave = row->behave;
+    obj->onDeath = row->onDeath;
+    for (int i = 0; i < 6; i++)
+        if (row->cls->anims[i]) row->anims[i] = (i8)anm_FindAnim(set, row->cls->anims[i]);
+    obj->bloodColour = row->bloodColour;
+    char name[64];
+    const char* kinds[4] = { "WALK", "ATTACK", "HIT", "DEAD" };
+    i8* slots[4] = { &row->walkSound, &row->attackSound, &row->hitSound, &row->deadSound };
+    for (int i = 0; i < 4; i++) {
+        std::snprintf(name, sizeof name, "%s_%s", model, kinds[i]);
+        *slots[i] = (i8)snd_FindSound(name);
+    }
+    return obj;
+}

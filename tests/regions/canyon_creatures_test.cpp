@@ -1,0 +1,423 @@
+// The canyon's ground fighters: the table's rows, the group courage, each hook's chase and attack
+// on a flat grid, the dynamite stick, the mollusk's ring and a full pool.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/random.h"
+#include "hero/hero.h"
+#include "regions/canyon/canyon.h"
+#include "regions/common/region.h"
+#include "shell/frame.h"
+#include "shell/landscape.h"
+#include "shell/rules.h"
+#include "tools/rules_writer.h"
+#include "world/ai.h"
+#include "world/creature.h"
+#include "world/object.h"
+#include "world/objeffect.h"
+
+namespace {
+
+constexpr int kCells = 24;
+constexpr i32 kGround = 1024;
+const i32 kAt[3] = { 20480, kGround, 20480 };
+constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off during the test
+constexpr u16 kWalk = 256;
+
+const char* const kKeys[] = { "C_SCORPION", "C_SANDWORM", "C_LIMULUS", "C_LIZARDMAGE", "C_LIZARDWARRIOR",
+                              "C_LIZARDBOMBER", "C_LIZARDPILOT", "C_STONEMONSTER", "C_MOLLUSK", "C_ANT",
+                              "C_BEHOLDER", "C_SKELETON", "C_DKOBOLD", "C_DRONE", "C_LIZARDWAR2" };
+const char* const kAttacks[] = { "W_SCORPION", "W_CSKELETON", "W_ANT", "W_MOLLUSK", "W_DKOBOLD", "W_LIZARDWAR",
+                                 "W_LIZARDWAR2", "W_STONEMONSTER" };
+
+int CountAttack(const char* name)
+{
+    AttackRule* a = rul_FindAttack(name);
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
+    return n;
+}
+
+int CountSticks()
+{
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == cny_UpdateDynamite) n++;
+    return n;
+}
+
+class CanyonCreaturesTest : public ::testing::Test {
+protected:
+    u32 grid[kCells * kCells * 2] = {};
+    GameObject* hero = nullptr;
+
+    void LoadRules(bool withW2)
+    {
+        std::vector<CreatureRule> creatures;
+        for (const char* k : kKeys) {
+            if (!withW2 && std::strcmp(k, "C_LIZARDWAR2") == 0) continue;
+            CreatureRule r = rulw_Creature(k, 1, 0, 0);
+            r.walkSpeed = kWalk;
+            r.thinkTime = 100;
+            r.groupCourage = 40;
+            creatures.push_back(r);
+        }
+        std::vector<AttackRule> attacks;
+        for (const char* a : kAttacks) attacks.push_back(rulw_Attack(a, 0, 0, 0));
+        Bytes rules = rulw_Build(creatures, attacks);
+        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        rul_Load(f);
+        fclose(f);
+    }
+
+    void SetUp() override
+    {
+        gFrameStep = 4096;
+        for (u32& w : grid) w = 2 << 4;
+        gTerrainGrid = grid;
+        gMapColumns = gMapRows = kCells;
+        obj_ResetAll();
+        mth_SeedRand();
+        crt_ResetIds();
+        gRegionNumber = 5;
+        gAttackCooldown = 0;
+        for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
+        LoadRules(true);
+        hero = obj_Create(okd_LOGIC);
+        hero->typeMask = otm_HERO;
+        hero->radius = 512;
+        hero->height = 1638;
+        gHeroObject = hero;
+        PlaceHero(8192);
+    }
+    void TearDown() override
+    {
+        gCreatureRuleCount = gAttackRuleCount = 0;
+        gTerrainGrid = nullptr;
+        gMapColumns = gMapRows = 0;
+        gHeroObject = nullptr;
+        obj_ResetAll();
+    }
+    // The hero straight ahead (north) of the spawn point.
+    void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }
+
+    // Without a sprite bank: move animation 0, attack animation 1.
+    GameObject* Make(const char* key)
+    {
+        GameObject* cr = cny_CreateCreature(key, kAt, nullptr);
+        EXPECT_NE(cr, nullptr) << key;
+        if (!cr) return nullptr;
+        CreatureType* row = cr->area.creature.creatureType;
+        row->anims[1] = 0;
+        row->anims[2] = 1;
+        cr->area.creature.thinkTimer = kCalm;
+        cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, hero->pos) & 4095);
+        for (int k = 0; k < 3; k++) cr->area.creature.target[k] = hero->pos[k];
+        return cr;
+    }
+};
+
+TEST_F(CanyonCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
+{
+    struct Case {
+        const char* key;
+        const char* model;
+        int cls;
+        i8 blood;
+        CreatureCreateHook create;
+        void (*behave)(GameObject*);
+        void (*death)(GameObject*);
+    } cases[] = {
+        { "C_SCORPION", "CANYONSCORPION", 0, 2, crt_CreateDefault, cny_UpdateScorpion, crt_OnDeathNone },
+        { "C_SANDWORM", "SANDWORM", 24, -1, crt_CreateDefault, cny_UpdateSandworm, crt_OnDeathNone },
+        { "C_LIMULUS", "LIMULUS", 3, 0, crt_CreateDefault, cny_UpdateLimulus, crt_OnDeathNone },
+        { "C_LIZARDMAGE", "LIZARDMAGE", 0, 1, crt_CreateDefault, cny_UpdateLizardMage, cny_OnMageDeath },
+        { "C_LIZARDWARRIOR", "LIZARDWARRRIOR", 0, 1, crt_CreateDefault, cny_UpdateLizardWarrior, crt_OnDeathNone },
+        { "C_LIZARDW2", "LIZARDWARRRIOR", 0, 1, cny_CreateLizardW2, cny_UpdateLizardW2, crt_OnDeathNone },
+        { "C_LIZARDBOMBER", "LIZZARD_BOMBER", 1, 1, crt_CreateDefault, cny_UpdateLizardBomber, cny_OnBomberDeath },
+        { "C_LIZARDPILOT", "LIZZARD_PILOT", 0, 1, crt_CreateDefault, cny_UpdateLizardPilot, crt_OnDeathNone },
+        { "C_STONEMONSTER", "STONEMONSTER", 0, -1, crt_CreateDefault, cny_UpdateStoneMonster, crt_OnDeathNone },
+        { "C_MOLLUSK", "MOLLUSK", 24, 3, crt_CreateDefault, cny_UpdateMollusk, crt_OnDeathNone },
+        { "C_ANT", "ANT", 24, 4, crt_CreateDefault, cny_UpdateAnt, crt_OnDeathNone },
+        { "C_BEHOLDER", "BEHOLDER", 31, 2, crt_CreateDefault, cny_UpdateBeholder, crt_OnDeathNone },
+        { "C_SKELETON", "CANYON_SKELETON", 0, -1, crt_CreateDefault, cny_UpdateSkeleton, crt_OnDeathNone },
+        { "C_DKOBOLD", "DYNAMITEKOBOLD", 27, 0, crt_CreateDefault, cny_UpdateDynamiteKobold, crt_OnDeathNone },
+        { "C_DRONE", "DRONE", 26, 6, crt_CreateDefault, cny_UpdateDrone, crt_OnDeathNone },
+        { "POPOP", "POPOP", 0, 0, crt_CreatePopop, crt_UpdatePopop, crt_OnDeathNone },
+        { "DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein, crt_OnDeathNone },
+        { "DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop, crt_OnDeathNone },
+    };
+    const CreatureType* row = cny_GetCreatureTable();
+    for (const Case& c : cases) {
+        ASSERT_NE(row->key, nullptr) << c.key;
+        EXPECT_STREQ(row->key, c.key);
+        EXPECT_STREQ(row->model, c.model) << c.key;
+        EXPECT_EQ(row->cls, &gCreatureClasses[c.cls]) << c.key;
+        EXPECT_EQ(row->bloodColour, c.blood) << c.key;
+        EXPECT_EQ(row->prepare, crt_PrepareNone) << c.key;
+        EXPECT_EQ(row->create, c.create) << c.key;
+        EXPECT_EQ(row->behave, c.behave) << c.key;
+        EXPECT_EQ(row->onDeath, c.death) << c.key;
+        row++;
+    }
+    EXPECT_EQ(row->key, nullptr);
+    EXPECT_NE(row->cls, nullptr);
+}
+
+// Clamp form: factor x (last count - 1) within 0..255; byte form: its low byte, 1 for 0.
+TEST_F(CanyonCreaturesTest, GroupCourageTakesLastFramesCount)
+{
+    struct Case {
+        int last;
+        bool byteForm;
+        u8 courage;
+    } cases[] = { { 0, false, 0 }, { 1, false, 0 }, { 3, false, 80 }, { 10, false, 255 },
+                  { 0, true, 216 }, { 1, true, 1 }, { 3, true, 80 }, { 10, true, 104 } };
+    GameObject* cr = Make("C_SKELETON");
+    ASSERT_NE(cr, nullptr);
+    for (const Case& c : cases) {
+        gCreatureCountsLast[1] = c.last;
+        gCreatureCounts[1] = 0;
+        cny_CountGroup(cr, 1, c.byteForm);
+        EXPECT_EQ(cr->area.creature.courage, c.courage) << c.last << " " << c.byteForm;
+        EXPECT_EQ(gCreatureCounts[1], 1);
+    }
+}
+
+struct HookCase {
+    const char* key;
+    int releaseFrame;   // -1: at the first attack frame
+    const char* attack;   // null: the dynamite stick
+    int released;
+};
+
+const HookCase kHooks[] = {
+    { "C_SCORPION", -1, "W_SCORPION", 1 },        { "C_SKELETON", 2, "W_CSKELETON", 1 },
+    { "C_LIZARDWARRIOR", -1, "W_LIZARDWAR", 1 },  { "C_LIZARDW2", -1, "W_LIZARDWAR2", 1 },
+    { "C_MOLLUSK", 1, "W_MOLLUSK", 8 },           { "C_DKOBOLD", 1, nullptr, 1 },
+    { "C_STONEMONSTER", 4, "W_STONEMONSTER", 1 },
+};
+
+// Chase, attack entry, one release on its frame, back to the chase when the swing ends.
+TEST_F(CanyonCreaturesTest, EachHookChasesAttacksReleasesOnceAndReturns)
+{
+    for (const HookCase& h : kHooks) {
+        obj_ResetAll();
+        hero = obj_Create(okd_LOGIC);
+        hero->typeMask = otm_HERO;
+        gHeroObject = hero;
+        PlaceHero(2048);
+        GameObject* cr = Make(h.key);
+        ASSERT_NE(cr, nullptr);
+        CanyonCreatureArea* a = cny_Creature(cr);
+        auto count = [&] { return h.attack ? CountAttack(h.attack) : CountSticks(); };
+        a->creature.aiState = ais_CHASE;
+        cr->visual.sprite.anim.anim = 1;
+        cr->behave(cr);
+        EXPECT_EQ(cr->visual.sprite.anim.anim, 0) << h.key << ": the move animation";
+        EXPECT_EQ(a->prevState, ais_CHASE) << h.key;
+
+        a->creature.aiState = ais_ATTACK;
+        cr->visual.sprite.anim.frame = 0;
+        cr->behave(cr);
+        EXPECT_EQ(a->creature.aiState, ais_ATTACK) << h.key;
+        EXPECT_EQ(cr->visual.sprite.anim.anim, 1) << h.key << ": the attack animation";
+        EXPECT_EQ(cr->speed, 0) << h.key;
+        EXPECT_EQ(count(), h.releaseFrame < 0 ? h.released : 0) << h.key;
+        for (int f = 0; f < 3; f++) {
+            cr->visual.sprite.anim.frame = (i8)(h.releaseFrame < 0 ? 0 : h.releaseFrame);
+            cr->behave(cr);
+        }
+        EXPECT_EQ(count(), h.released) << h.key << ": one release";
+        EXPECT_EQ(a->attackPhase, 1) << h.key;
+        cr->visual.sprite.anim.anim = 0;
+        cr->behave(cr);
+        EXPECT_EQ(a->creature.aiState, ais_CHASE) << h.key;
+    }
+}
+
+TEST_F(CanyonCreaturesTest, TheAntBitesOnEveryFrameTwoAndTwice)
+{
+    GameObject* cr = Make("C_ANT");
+    ASSERT_NE(cr, nullptr);
+    CanyonCreatureArea* a = cny_Creature(cr);
+    a->creature.aiState = ais_ATTACK;
+    cr->behave(cr);
+    EXPECT_EQ(cr->visual.sprite.anim.speed, 32);
+    EXPECT_EQ(cr->visual.sprite.anim.anim, 1);
+    cr->visual.sprite.anim.frame = 2;
+    cr->behave(cr);
+    cr->behave(cr);
+    EXPECT_EQ(CountAttack("W_ANT"), 2);
+    cr->visual.sprite.anim.frame = 3;
+    cr->behave(cr);
+    EXPECT_EQ(cr->visual.sprite.anim.frame, 1) << "the bite again";
+    EXPECT_EQ(a->attackPhase, 1);
+    cr->visual.sprite.anim.frame = 3;
+    cr->behave(cr);
+    EXPECT_EQ(cr->visual.sprite.anim.frame, 3) << "only once";
+    cr->visual.sprite.anim.anim = 0;
+    cr->behave(cr);
+    EXPECT_EQ(a->creature.aiState, ais_CHASE);
+}
+
+TEST_F(CanyonCreaturesTest, TheSandwormSurfacesToStrike)
+{
+    GameObject* cr = Make("C_SANDWORM");
+    ASSERT_NE(cr, nullptr);
+    cr->area.creature.aiState = ais_CHASE;
+    cr->behave(cr);
+    EXPECT_EQ(cr->radius, 0);
+    EXPECT_TRUE(cr->flagsB & ofb_IMMOVABLE);
+    cr->area.creature.aiState = ais_ATTACK;
+    cr->behave(cr);
+    cr->visual.sprite.anim.frame = 2;
+    cr->behave(cr);
+    EXPECT_EQ(cr->radius, 1024);
+    EXPECT_EQ(cr->height, 1024);
+}
+
+// The creature's own byte varies the skeleton's pace: 255 takes 31 off, 0 adds 32.
+TEST_F(CanyonCreaturesTest, SkeletonPaceFollowsItsByte)
+{
+    struct Case {
+        u8 rand;
+        i16 speed;
+    } cases[] = { { 255, kWalk - 31 }, { 0, kWalk + 32 } };
+    for (const Case& c : cases) {
+        GameObject* cr = Make("C_SKELETON");
+        ASSERT_NE(cr, nullptr);
+        cr->area.creature.rand = c.rand;
+        cr->area.creature.aiState = ais_CHASE;
+        cr->behave(cr);
+        EXPECT_EQ(cr->speed, c.speed) << int(c.rand);
+        cr->flagsA |= ofa_REMOVED;
+    }
+}
+
+// The kobold throws only with the hero within its window.
+TEST_F(CanyonCreaturesTest, KoboldThrowsOnlyWithinItsWindow)
+{
+    struct Case {
+        int error;
+        u8 state;
+    } cases[] = { { -1400, ais_ATTACK }, { 600, ais_CHASE }, { 0, ais_ATTACK } };
+    PlaceHero(-2048);   // due south, so that the unwrapped error keeps its sign
+    for (const Case& c : cases) {
+        GameObject* cr = Make("C_DKOBOLD");
+        ASSERT_NE(cr, nullptr);
+        cr->yaw = (u16)((ai_GetTargetHeading(cr->pos, hero->pos) + c.error) & 4095);
+        ASSERT_EQ(ai_GetHeadingError(cr, hero), c.error);
+        cny_Creature(cr)->prevState = ais_CHASE;
+        cr->area.creature.aiState = ais_ATTACK;
+        cr->behave(cr);
+        EXPECT_EQ(cr->area.creature.aiState, c.state) << c.error;
+        cr->flagsA |= ofa_REMOVED;
+    }
+}
+
+// A hero 4096 away: the stick leaves at 4096/64 + 4096/32 and bursts at the first wall it touches.
+TEST_F(CanyonCreaturesTest, DynamiteFliesByTheDistanceAndBurstsOnTouch)
+{
+    PlaceHero(4096);
+    GameObject* cr = Make("C_DKOBOLD");
+    ASSERT_NE(cr, nullptr);
+    GameObject* stick = cny_ThrowDynamite(cr, cr->area.creature.creatureType);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_EQ(stick->speed, 192);
+    EXPECT_EQ(stick->fallSpeed, -20480);
+    EXPECT_EQ(stick->typeMask, 0u) << "harmless in flight";
+    stick->ground = stick->pos[1] - 4096;
+    cny_UpdateDynamite(stick);
+    EXPECT_FALSE(stick->flagsA & ofa_REMOVED);
+    stick->flagsA |= ofa_BLOCKED;
+    cny_UpdateDynamite(stick);
+    EXPECT_TRUE(stick->flagsA & ofa_REMOVED);
+    EXPECT_EQ(CountAttack("W_DKOBOLD"), 1);
+}
+
+TEST_F(CanyonCreaturesTest, MolluskRingHasSixteenDropsEightHarmful)
+{
+    GameObject* cr = Make("C_MOLLUSK");
+    ASSERT_NE(cr, nullptr);
+    EXPECT_EQ(cny_SpitRing(cr), 16);
+    int harmful = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && o.attack == rul_FindAttack("W_MOLLUSK")) {
+            harmful++;
+            EXPECT_EQ(o.typeMask, otm_HARMFUL);
+            EXPECT_EQ(o.radius, 409);
+            EXPECT_EQ(o.flagsA & 0x1400u, 0x1400u);
+        }
+    EXPECT_EQ(harmful, 8);
+}
+
+TEST_F(CanyonCreaturesTest, W2AfterAWarriorKeepsTheWarriorsRowAndHas100HitPoints)
+{
+    GameObject* w = Make("C_LIZARDWARRIOR");
+    ASSERT_NE(w, nullptr);
+    CreatureType* warriorRow = w->area.creature.creatureType;
+    CreatureRule* warriorRule = warriorRow->rule;
+    GameObject* w2 = cny_CreateCreature("C_LIZARDW2", kAt, nullptr);
+    ASSERT_NE(w2, nullptr);
+    EXPECT_EQ(warriorRow->rule, warriorRule);
+    EXPECT_EQ(warriorRow->anims[2], 1) << "the warrior's run-time fields stay";
+    EXPECT_NE(w2->area.creature.creatureType, warriorRow);
+    EXPECT_STREQ(w2->area.creature.creatureType->key, "C_LIZARDW2");
+    EXPECT_EQ(w2->area.creature.creatureType->rule, rul_FindCreature("C_LIZARDWAR2"));
+    EXPECT_EQ(w2->hitPoints, 100);
+    EXPECT_EQ(w2->behave, cny_UpdateLizardW2);
+    EXPECT_EQ(w2->typeMask, otm_CREATURE);
+    EXPECT_EQ(w2->radius, 819);
+}
+
+TEST_F(CanyonCreaturesTest, NoW2WithoutItsRule)
+{
+    gCreatureRuleCount = gAttackRuleCount = 0;
+    LoadRules(false);
+    EXPECT_EQ(cny_CreateCreature("C_LIZARDW2", kAt, nullptr), nullptr);
+}
+
+// With the pool full every release is skipped and nothing is written through null.
+TEST_F(CanyonCreaturesTest, AFullPoolSkipsEveryRelease)
+{
+    GameObject* cr = Make("C_STONEMONSTER");
+    ASSERT_NE(cr, nullptr);
+    while (obj_Create(okd_SPRITE)) {}
+    const CreatureType* row = cr->area.creature.creatureType;
+    EXPECT_EQ(cny_ThrowDynamite(cr, row), nullptr);
+    EXPECT_EQ(cny_FireLizardMissile(cr, "W_LIZARDWAR"), nullptr);
+    EXPECT_EQ(cny_FireCrystal(cr, row), nullptr);
+    EXPECT_EQ(cny_SpitRing(cr), 0);
+    cny_BurstCrystal(cr);
+    GameObject stick = {};
+    stick.flagsA = ofa_TOUCHING;
+    cny_UpdateDynamite(&stick);
+    EXPECT_TRUE(stick.flagsA & ofa_REMOVED);
+}
+
+// A carried box clears its owner's slot only while the owner still runs the behaviour that made it.
+TEST_F(CanyonCreaturesTest, ACarriedBoxReleasesItsOwnersSlot)
+{
+    GameObject* cr = Make("C_SCORPION");
+    ASSERT_NE(cr, nullptr);
+    GameObject* box = crt_SpawnHitBox(cr);
+    ASSERT_NE(box, nullptr);
+    GameObject* slot = box;
+    auto* h = reinterpret_cast<CarriedHitBoxArea*>(&box->area);
+    h->slot = &slot;
+    h->ownerBehave = cny_UpdateScorpion;
+    cr->behave = cny_UpdateAnt;
+    cny_ReleaseCarriedHitBox(box);
+    EXPECT_EQ(slot, box);
+    cr->behave = cny_UpdateScorpion;
+    cny_ReleaseCarriedHitBox(box);
+    EXPECT_EQ(slot, nullptr);
+}
+
+}   // namespace
