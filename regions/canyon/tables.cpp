@@ -12,17 +12,7 @@
 static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
                         void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
 {
-    CreatureType r = {};
-    r.key = key;
-    r.model = model;
-    r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
-    r.bloodColour = blood;
-    r.cls = &gCreatureClasses[cls];
-    r.prepare = crt_PrepareNone;
-    r.create = create;
-    r.behave = behave;
-    r.onDeath = onDeath;
-    return r;
+    return rgn_CreatureRow(key, model, cls, blood, create, behave, onDeath);
 }
 
 static CreatureType sCreatures[] = {

@@ -15,6 +15,22 @@ CreatureType rgn_CreatureEndRow()
     return row;
 }
 
+CreatureType rgn_CreatureRow(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
+                             void (*behave)(GameObject*), void (*onDeath)(GameObject*))
+{
+    CreatureType r = {};
+    r.key = key;
+    r.model = model;
+    r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
+    r.bloodColour = blood;
+    r.cls = &gCreatureClasses[cls];
+    r.prepare = crt_PrepareNone;
+    r.create = create;
+    r.behave = behave;
+    r.onDeath = onDeath;
+    return r;
+}
+
 GameObject* rgn_CreateFromTable(CreatureType* table, const char* key, const i32 pos[3], const char* animName)
 {
     if (!table || !key) return nullptr;

@@ -54,3 +54,7 @@ inline RegionHandlers* rgn_GetHandlers()
 GameObject* rgn_CreateFromTable(CreatureType* table, const char* key, const i32 pos[3], const char* animName);
 // The row that ends a creature or boss table: a null key and the all-zero class.
 CreatureType rgn_CreatureEndRow();
+// A sprite creature's row: class row cls of the shared classes, no prepare step, sounds found at creation.
+CreatureType rgn_CreatureRow(const char* key, const char* model, int cls, i8 blood,
+                             GameObject* (*create)(int, const i32*, const char*, int, const char*),
+                             void (*behave)(GameObject*), void (*onDeath)(GameObject*));

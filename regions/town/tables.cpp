@@ -13,17 +13,7 @@
 // Every town row is a generic sprite creature without a prepare or death hook of its own.
 static CreatureType Row(const char* key, const char* model, int cls, i8 blood, void (*behave)(GameObject*))
 {
-    CreatureType r = {};
-    r.key = key;
-    r.model = model;
-    r.walkSound = r.attackSound = r.hitSound = r.deadSound = -1;
-    r.bloodColour = blood;
-    r.cls = &gCreatureClasses[cls];
-    r.prepare = crt_PrepareNone;
-    r.create = crt_CreateDefault;
-    r.behave = behave;
-    r.onDeath = crt_OnDeathNone;
-    return r;
+    return rgn_CreatureRow(key, model, cls, blood, crt_CreateDefault, behave, crt_OnDeathNone);
 }
 
 static CreatureType sCreatures[] = {
