@@ -652,3 +652,231 @@ GameObject* cny_CreateLizardW2(int, const i32 pos[3], const char* animName, int 
     }
     return obj;
 }
+
+// --- fliers and the limulus ---------------------------------------------------------------------
+
+static void GlideTo(GameObject* cr, i32 target)
+{
+    i32 d = target - cr->pos[1];
+    d = d < -128 ? -128 : d > 128 ? 128 : d;
+    cr->pos[1] += Scaled(d);
+}
+
+void cny_UpdateLizardPilot(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_CountGroup(cr, 0, false);
+    ai_Think(cr);
+    if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
+    if (c.thinkTimer >= row->rule->thinkTime && !cr->sound) {
+        i32 r = mth_Rand();
+        if (r < 10000) Sound3D(snd_FindSound((r & 1) ? "LIZZARD_PILOT_FLEE" : "LIZZARD_PILOT_FLEE1"), 4096, cr, &cr->sound);
+    }
+    if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
+    if (!Moving(c.aiState)) return;
+    SetAnim(cr, row, 1);
+    a->prevState = c.aiState;
+    cr->visual.sprite.anim.speed = 64;
+    i32 walk = row->rule->walkSpeed;
+    cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
+    ai_SteerToTarget(cr);
+    ai_AvoidWater(cr, 409);
+    ai_TryJumpLedge(cr, 20480, 3072);
+}
+
+void cny_UpdateDrone(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    gCreatureCounts[2]++;
+    cny_RenewPath(cr);
+    ThinksUnlessAttacking(cr, true);
+    if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
+    if (!Moving(c.aiState)) return;
+    SetAnim(cr, row, 1);
+    LowWalkSound(cr, row);
+    a->attackPhase = 0;
+    ai_SteerToTarget(cr);
+    if (a->counter < 481) {
+        a->counter = (i16)(a->counter + Scaled(16));
+        cr->pos[1] += Scaled(128);
+    } else if (gHeroObject) {
+        i32 d = gHeroObject->pos[1] - cr->pos[1];
+        cr->pos[1] += Scaled(d > 128 ? 128 : d < -128 ? -128 : d);
+    }
+    cr->speed = (i16)row->rule->walkSpeed;
+    cr->visual.sprite.anim.speed = 128;
+}
+
+// The limulus wanders by itself and turns away from a near hero; a block picks a turning side it keeps.
+void cny_UpdateLimulus(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    c.thinkTimer = (i16)(c.thinkTimer - Scaled(16));
+    if (c.thinkTimer <= 0) {
+        if (!cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+        a->phase2 = 0;
+        c.thinkTimer = (i16)(row->rule->thinkTime + (mth_Rand() & 31));
+    }
+    ai_PlanWander(cr);
+    SetAnim(cr, row, 1);
+    cr->visual.sprite.anim.speed = 64;
+    if (!(cr->flagsA & ofa_GRAVITY)) GlideTo(cr, cr->ground + 2048);
+    cr->speed = (i16)row->rule->walkSpeed;
+    if (HeroDistance(cr) > 6143) {
+        ai_SteerToTarget(cr);
+        return;
+    }
+    int turn = (int)cr->yaw - ai_GetTargetHeading(cr->pos, gHeroObject->pos) + 2048;
+    if (a->phase2 == 0 && (cr->flagsA & ofa_BLOCKED)) a->phase2 = turn < 1 ? 2 : 1;
+    if (a->phase2 == 1) turn = 256;
+    if (a->phase2 == 2) turn = -256;
+    turn = ai_WrapAngle(turn);
+    turn = turn < -64 ? -64 : turn > 64 ? 64 : turn;
+    cr->yaw = (u16)((cr->yaw - Scaled(turn)) & 4095);
+}
+
+// The bomber's bomb, while it is still the live object it made.
+static GameObject* Bomb(CanyonCreatureArea* a)
+{
+    GameObject* b = a->companion;
+    if (b && (!b->kind || b->serial != a->companionSerial || (b->flagsA & ofa_REMOVED))) b = a->companion = nullptr;
+    return b;
+}
+
+constexpr u8 BOMB_LANDED = 1;   // the bomb's mark: "BALL" played for this drop
+
+void cny_UpdateLizardBomber(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    ThinksUnlessAttacking(cr, false);
+    if (cr->speed) WalkSound(cr, row, false, false);
+    GameObject* bomb = Bomb(a);
+    if (!bomb) {
+        bomb = obj_Create(okd_SPRITE);
+        if (bomb) {
+            int set = anm_FindSet("LIZZARD_MISSILE");
+            bomb->visual.sprite.anim.set = (i8)set;
+            bomb->visual.sprite.anim.anim = (i8)anm_FindAnim(set, "MISSILE");
+            bomb->gravity = 1024;
+            for (int k = 0; k < 3; k++) bomb->pos[k] = bomb->prevPos[k] = cr->pos[k];
+            bomb->typeMask = otm_HARMFUL;
+            bomb->attack = rul_FindAttack("W_LIZARDBOMB");
+            a->companion = bomb;
+            a->companionSerial = bomb->serial;
+        }
+        a->attackPhase = 0;
+    } else {
+        bomb->radius = bomb->fallSpeed ? 1024 : 0;
+        if (a->attackPhase == 0) {
+            for (int k = 0; k < 3; k++) bomb->pos[k] = cr->pos[k];
+            bomb->pos[1] = cr->pos[1] - 1024;
+        }
+    }
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        cr->visual.sprite.anim.speed = 64;
+        a->prevState = c.aiState;
+        const SinCos& sc = ang_SinCos(cr->yaw);
+        const i32 ahead[3] = { cr->pos[0] + ((sc.sin * 2048) >> 12), cr->pos[1], cr->pos[2] - ((sc.cos * 2048) >> 12) };
+        i32 avg = (cr->ground + obj_GetTerrainHeight(ahead[0], ahead[2], 1)) / 2;
+        i32 y = cr->pos[1];
+        bool heroHigher = gHeroObject && gHeroObject->pos[1] > y;
+        if (avg - y <= 8192 && y - avg <= 8192 && !heroHigher) {
+            GlideTo(cr, avg + 8192);
+            if (cr->pos[1] != y) cr->visual.sprite.anim.speed = 128;
+        } else if (gHeroObject && gHeroObject->fallSpeed == 0) {
+            GlideTo(cr, gHeroObject->pos[1] + 8192);
+        }
+        i16 bob = a->counter;
+        a->counter = (i16)(a->counter + Scaled(64));
+        cr->pos[1] += ang_Sin((u16)a->counter) / 128 - ang_Sin((u16)bob) / 128;
+        cr->speed = (i16)row->rule->walkSpeed;
+        ai_SteerToTarget(cr);
+        return;
+    }
+    if (c.aiState != ais_ATTACK) return;
+    SetAnim(cr, row, 1);
+    switch (a->attackPhase) {
+    case 0: {
+        if (!gHeroObject) return;
+        for (int k = 0; k < 3; k++) c.target[k] = gHeroObject->pos[k];
+        if (obj_FlatDistance(cr->pos, gHeroObject->pos) >= 4096 || !bomb) {
+            c.aiState = ais_CHASE;
+            return;
+        }
+        const SinCos& sc = ang_SinCos(cr->yaw);
+        const i32 from[3] = { cr->pos[0] + ((sc.sin * 8192) >> 12), cr->ground, cr->pos[2] - ((sc.cos * 8192) >> 12) };
+        const i32 to[3] = { cr->pos[0], cr->ground, cr->pos[2] };
+        if (ai_IsPathClear(from, to, 0, 1024)) {
+            a->timer = 480;
+            a->attackPhase = 1;
+            bomb->flagsA |= ofa_GRAVITY;
+            bomb->mark = 0;
+            cr->speed = (i16)row->rule->walkSpeed;
+        }
+        break;
+    }
+    case 1:
+        a->timer = (i16)(a->timer - Scaled(16));
+        if (bomb && bomb->pos[1] == bomb->ground && bomb->mark != BOMB_LANDED && !cr->sound) {
+            Sound3D(snd_FindSound("BALL"), 4096, cr, &cr->sound);
+            bomb->mark = BOMB_LANDED;
+        }
+        if (a->timer < 0) a->attackPhase = 2;
+        break;
+    case 2:
+        if (!bomb) break;
+        for (int k = 0; k < 3; k++) c.target[k] = bomb->pos[k];
+        ai_SteerToTarget(cr);
+        cr->speed = (i16)row->rule->walkSpeed;
+        if (obj_FlatDistance(cr->pos, bomb->pos) <= 1024) a->attackPhase = 3;
+        break;
+    default: {
+        i32 s = cr->speed - Scaled(16);
+        cr->speed = (i16)(s < 0 ? 0 : s);
+        if (cr->speed == 0) cr->visual.sprite.anim.speed = 128;
+        if (bomb && cr->pos[1] - bomb->pos[1] > 1024) {
+            cr->pos[1] -= Scaled(128);
+            break;
+        }
+        c.aiState = ais_CHASE;
+        c.thinkTimer = -1;
+        a->attackPhase = 0;
+        if (bomb) bomb->flagsA &= ~ofa_GRAVITY;
+        break;
+    }
+    }
+}
+
+void cny_OnBomberDeath(GameObject* cr)
+{
+    CanyonCreatureArea* a = cny_Creature(cr);
+    GameObject* bomb = Bomb(a);
+    if (!bomb) {
+        cr->flagsA |= ofa_REMOVED;
+        return;
+    }
+    bomb->life = 1920;
+    bomb->flagsA |= ofa_GRAVITY | ofa_BLINKEND;
+    if (a->phase2) return;
+    a->phase2 = 1;
+    GameObject* pilot = crt_CreateUntracked("C_LIZARDPILOT", cr->pos, "WALK");
+    if (!pilot) return;
+    pilot->fallSpeed = -8192;
+    pilot->blinkTimer = 240;
+    pilot->pos[1] = pilot->prevPos[1] = cr->pos[1];
+    pilot->yaw = cr->yaw;
+    pilot->area.creature.thinkTimer = -1;
+}

@@ -421,3 +421,100 @@ TEST_F(CanyonCreaturesTest, ACarriedBoxReleasesItsOwnersSlot)
 }
 
 }   // namespace
+
+namespace {
+
+// The bomber's bomb hangs under it; a dead bomb is forgotten and a new one made, never written through.
+TEST_F(CanyonCreaturesTest, BomberCarriesABombAndRenewsALostOne)
+{
+    GameObject* cr = Make("C_LIZARDBOMBER");
+    ASSERT_NE(cr, nullptr);
+    CanyonCreatureArea* a = cny_Creature(cr);
+    a->creature.aiState = ais_CHASE;
+    cr->behave(cr);
+    GameObject* bomb = a->companion;
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->attack, nullptr) << "no W_LIZARDBOMB in these rules";
+    EXPECT_EQ(bomb->typeMask, otm_HARMFUL);
+    const i32 y = cr->pos[1];
+    cr->behave(cr);
+    EXPECT_EQ(bomb->pos[1], y - 1024) << "it hangs under the bomber";
+    // The bomb is going: the bomber lets it be and makes a new one.
+    bomb->flagsA |= ofa_REMOVED;
+    const i32 oldX = bomb->pos[0];
+    cr->pos[0] += 4096;
+    cr->behave(cr);
+    EXPECT_EQ(bomb->pos[0], oldX) << "nothing written through the old bomb";
+    ASSERT_NE(a->companion, nullptr);
+    EXPECT_NE(a->companion, bomb);
+    EXPECT_EQ(a->companion->pos[0], cr->pos[0]);
+}
+
+TEST_F(CanyonCreaturesTest, ABomberReleasesItsPilotOnce)
+{
+    GameObject* cr = Make("C_LIZARDBOMBER");
+    ASSERT_NE(cr, nullptr);
+    cr->area.creature.aiState = ais_CHASE;
+    cr->behave(cr);
+    GameObject* bomb = cny_Creature(cr)->companion;
+    ASSERT_NE(bomb, nullptr);
+    auto pilots = [] {
+        int n = 0;
+        for (const GameObject& o : gObjectPool)
+            if (o.kind && o.behave == cny_UpdateLizardPilot) n++;
+        return n;
+    };
+    cny_OnBomberDeath(cr);
+    cny_OnBomberDeath(cr);
+    EXPECT_EQ(pilots(), 1);
+    EXPECT_EQ(bomb->life, 1920);
+    EXPECT_TRUE(bomb->flagsA & ofa_GRAVITY);
+}
+
+TEST_F(CanyonCreaturesTest, PilotAndDroneNeverAttack)
+{
+    for (const char* key : { "C_LIZARDPILOT", "C_DRONE" }) {
+        GameObject* cr = Make(key);
+        ASSERT_NE(cr, nullptr);
+        cr->area.creature.aiState = ais_ATTACK;
+        cr->behave(cr);
+        EXPECT_EQ(cr->area.creature.aiState, ais_CHASE) << key;
+        cr->flagsA |= ofa_REMOVED;
+    }
+}
+
+TEST_F(CanyonCreaturesTest, DroneCountsGroupTwoAndClimbs)
+{
+    GameObject* cr = Make("C_DRONE");
+    ASSERT_NE(cr, nullptr);
+    cr->area.creature.aiState = ais_CHASE;
+    const i32 y = cr->pos[1];
+    cr->behave(cr);
+    EXPECT_EQ(gCreatureCounts[2], 1);
+    EXPECT_EQ(cr->pos[1], y + 128);
+    EXPECT_EQ(cr->visual.sprite.anim.speed, 128);
+}
+
+// Blocked while fleeing, the limulus keeps its turning side until its think timer runs out.
+TEST_F(CanyonCreaturesTest, ABlockedLimulusKeepsTurningOneWay)
+{
+    PlaceHero(2048);
+    GameObject* cr = Make("C_LIMULUS");
+    ASSERT_NE(cr, nullptr);
+    cr->flagsA |= ofa_BLOCKED | ofa_GRAVITY;
+    cr->behave(cr);
+    const u8 mode = cny_Creature(cr)->phase2;
+    EXPECT_NE(mode, 0);
+    cr->flagsA &= ~ofa_BLOCKED;
+    for (int f = 0; f < 5; f++) {
+        u16 yaw = cr->yaw;
+        cr->behave(cr);
+        EXPECT_EQ(cny_Creature(cr)->phase2, mode);
+        EXPECT_EQ(ai_WrapAngle((int)yaw - cr->yaw), mode == 1 ? 64 : -64);
+    }
+    cr->area.creature.thinkTimer = 1;
+    cr->behave(cr);
+    EXPECT_EQ(cny_Creature(cr)->phase2, 0);
+}
+
+}   // namespace
