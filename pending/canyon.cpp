@@ -7,4 +7,3 @@ void cny_HandleTalk(const char*) {}
 void cny_TalisMineScene(int) {}
 void cny_UpdateLizardMage(GameObject*) {}
 void cny_OnMageDeath(GameObject*) {}
-void cny_UpdateBeholder(GameObject*) {}

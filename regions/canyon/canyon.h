@@ -186,6 +186,8 @@ void cny_OnBomberDeath(GameObject* cr);
 void cny_UpdateLizardPilot(GameObject* cr);
 void cny_UpdateBeholder(GameObject* cr);
 void cny_UpdateDrone(GameObject* cr);
+void cny_UpdateIceBeam(GameObject* ray);
+GameObject* cny_FireIceBeam(GameObject* cr);
 
 void cny_InitHolderStar(GameObject* star, GameObject* holder);
 void cny_SetStormFound(int step);

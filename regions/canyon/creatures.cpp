@@ -10,6 +10,7 @@
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
 #include "render/anim.h"
+#include "render/screenfx.h"
 #include "render/vfx.h"
 #include "shell/frame.h"
 #include "shell/landscape.h"
@@ -879,4 +880,98 @@ void cny_OnBomberDeath(GameObject* cr)
     pilot->pos[1] = pilot->prevPos[1] = cr->pos[1];
     pilot->yaw = cr->yaw;
     pilot->area.creature.thinkTimer = -1;
+}
+
+// --- the beholder -------------------------------------------------------------------------------
+
+// Fliers start an attack only facing the hero within the window, or when already attacking.
+static bool MayStartAttack(GameObject* cr)
+{
+    if (cny_Creature(cr)->prevState == ais_ATTACK) return true;
+    if (!gHeroObject || cny_Creature(cr)->prevState != ais_CHASE) return false;
+    int e = ai_GetHeadingError(cr, gHeroObject) + 512;
+    return e > -1024 && e < 1024;
+}
+
+struct IceBeamArea {
+    i32 size;   // 0..4095
+    u32 wave;
+};
+
+void cny_UpdateIceBeam(GameObject* ray)
+{
+    IceBeamArea& b = *reinterpret_cast<IceBeamArea*>(&ray->area);
+    b.size += Scaled(ray->life > 360 ? 256 : -256);
+    b.size = b.size < 0 ? 0 : b.size > 4095 ? 4095 : b.size;
+    b.wave += (u32)Scaled(512);
+    Sprite* cube = anm_FindSprite("ICECUBE");
+    const SinCos& sc = ang_SinCos(ray->yaw);
+    const i32 s = b.size;
+    const u32 colour = u32(s / 64) | u32(s / 32) << 8 | u32(5 * s / 256) << 16;
+    for (int i = 0; i < 10; i++) {
+        const i32 back = 512 * i;
+        const i32 at[3] = { ray->pos[0] - ((sc.sin * back) >> 12), ray->pos[1], ray->pos[2] + ((sc.cos * back) >> 12) };
+        const i32 scale = ang_SinCos((int)((b.wave + 300 * i) & 4095)).cos;
+        const u16 angles[3] = { ray->yaw, 1024, 0 };
+        const i32 width = 1024 + scale / 8;
+        if (cube) scrfx_DrawWorldQuad(at, angles, cube, 0, 0, (int)((i64)width * scale >> 12), width, colour, colour, 4, 0);
+    }
+    if (ray->flagsA & (ofa_BLOCKED | ofa_TOUCHING)) ray->flagsA |= ofa_REMOVED;
+}
+
+GameObject* cny_FireIceBeam(GameObject* cr)
+{
+    GameObject* ray = crt_SpawnHitBox(cr);
+    if (!ray) return nullptr;
+    ray->area.creature = CreatureArea{};
+    ray->flagsA |= 0x5400;
+    const SinCos& sc = ang_SinCos(cr->yaw);
+    ray->pos[0] = cr->pos[0] + ((sc.sin * 4096) >> 12);
+    ray->pos[1] = cr->pos[1];
+    ray->pos[2] = cr->pos[2] - ((sc.cos * 4096) >> 12);
+    for (int k = 0; k < 3; k++) ray->prevPos[k] = ray->pos[k];
+    ray->yaw = cr->yaw;
+    ray->speed = (i16)(2 * cr->speed);
+    ray->attack = rul_FindAttack("W_BEHOLDER");
+    ray->behave = cny_UpdateIceBeam;
+    ray->life = 2400;
+    return ray;
+}
+
+void cny_UpdateBeholder(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    ai_Think(cr);
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        const i32 g = cr->ground, y = cr->pos[1];
+        bool heroHigher = gHeroObject && gHeroObject->pos[1] > y;
+        if (g - y <= 2048 && y - g <= 2048 && !heroHigher)
+            GlideTo(cr, g + 2048);
+        else if (gHeroObject && gHeroObject->fallSpeed == 0)
+            GlideTo(cr, gHeroObject->pos[1] + 2048);
+        cr->speed = (i16)row->rule->walkSpeed;
+        cr->visual.sprite.anim.speed = 32;
+        ai_SteerToTarget(cr);
+        return;
+    }
+    if (c.aiState != ais_ATTACK) return;
+    if (!MayStartAttack(cr)) {
+        c.aiState = ais_CHASE;
+        return;
+    }
+    if (a->prevState != ais_ATTACK) {
+        StartAttack(cr, row, true, true);
+        cr->speed = (i16)row->rule->walkSpeed;
+    }
+    if (EventOf(cr) == 2 && a->attackPhase == 0) {
+        a->attackPhase = 1;
+        cny_FireIceBeam(cr);
+    }
+    EndAttack(cr, row);
 }

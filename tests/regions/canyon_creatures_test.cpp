@@ -518,3 +518,45 @@ TEST_F(CanyonCreaturesTest, ABlockedLimulusKeepsTurningOneWay)
 }
 
 }   // namespace
+
+namespace {
+
+// The beholder fires its ray once at frame 2; the ray lives 2400 ticks ahead of it and ends on touch.
+TEST_F(CanyonCreaturesTest, BeholderFiresOneIceRay)
+{
+    PlaceHero(2048);
+    GameObject* cr = Make("C_BEHOLDER");
+    ASSERT_NE(cr, nullptr);
+    CanyonCreatureArea* a = cny_Creature(cr);
+    a->creature.aiState = ais_CHASE;
+    cr->behave(cr);
+    a->creature.aiState = ais_ATTACK;
+    cr->behave(cr);
+    EXPECT_EQ(cr->visual.sprite.anim.anim, 1);
+    auto rays = [] {
+        int n = 0;
+        for (const GameObject& o : gObjectPool)
+            if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == cny_UpdateIceBeam) n++;
+        return n;
+    };
+    cr->visual.sprite.anim.frame = 2;
+    cr->behave(cr);
+    cr->behave(cr);
+    ASSERT_EQ(rays(), 1);
+    GameObject* ray = nullptr;
+    for (GameObject& o : gObjectPool)
+        if (o.kind && o.behave == cny_UpdateIceBeam) ray = &o;
+    ASSERT_NE(ray, nullptr);
+    EXPECT_EQ(ray->life, 2400);
+    EXPECT_EQ(ray->yaw, cr->yaw);
+    cny_UpdateIceBeam(ray);
+    EXPECT_FALSE(ray->flagsA & ofa_REMOVED);
+    ray->flagsA |= ofa_TOUCHING;
+    cny_UpdateIceBeam(ray);
+    EXPECT_TRUE(ray->flagsA & ofa_REMOVED);
+    cr->visual.sprite.anim.anim = 0;
+    cr->behave(cr);
+    EXPECT_EQ(a->creature.aiState, ais_CHASE);
+}
+
+}   // namespace
