@@ -5,5 +5,3 @@ void cny_Update() {}
 void cny_HandleWalkIn(const char*) {}
 void cny_HandleTalk(const char*) {}
 void cny_TalisMineScene(int) {}
-void cny_UpdateLizardMage(GameObject*) {}
-void cny_OnMageDeath(GameObject*) {}

@@ -188,6 +188,9 @@ void cny_UpdateBeholder(GameObject* cr);
 void cny_UpdateDrone(GameObject* cr);
 void cny_UpdateIceBeam(GameObject* ray);
 GameObject* cny_FireIceBeam(GameObject* cr);
+void cny_UpdateMageSpell(GameObject* spell);
+void cny_OnMageWaveRemoved(GameObject* wave);
+GameObject* cny_CastSpell(GameObject* cr);
 
 void cny_InitHolderStar(GameObject* star, GameObject* holder);
 void cny_SetStormFound(int step);

@@ -975,3 +975,168 @@ void cny_UpdateBeholder(GameObject* cr)
     }
     EndAttack(cr, row);
 }
+
+// --- the lizard mage ----------------------------------------------------------------------------
+
+struct MageSpellArea {
+    u8 phase;   // 0 beam, 1 ring, 2 ending, 3 done
+    u8 brightness;
+    u16 timer;
+    u16 ring;
+    u16 spin;
+    i32 target[3];
+    GameObject* wave;
+    u32 sparkClock;
+};
+static_assert(sizeof(MageSpellArea) <= 48);
+
+static MageSpellArea& Spell(GameObject* o) { return *reinterpret_cast<MageSpellArea*>(&o->area); }
+
+void cny_OnMageWaveRemoved(GameObject* wave)
+{
+    GameObject* owner = wave->parent;
+    if (owner && owner->kind && owner->behave == cny_UpdateMageSpell && Spell(owner).wave == wave) Spell(owner).wave = nullptr;
+}
+
+void cny_UpdateMageSpell(GameObject* spell)
+{
+    MageSpellArea& s = Spell(spell);
+    if (s.phase == 0) {
+        int k = (240 - (int)s.timer) / 16;
+        if (k < 1) k = 1;
+        const i32 from[3] = { s.target[0], s.target[1] + 2048, s.target[2] };
+        const i32 to[3] = { s.target[0] + (spell->pos[0] - s.target[0]) / k,
+                            s.target[1] + (spell->pos[1] - s.target[1]) / k + 2048,
+                            s.target[2] + (spell->pos[2] - s.target[2]) / k };
+        if (Sprite* sprite = anm_FindSprite("LIGHTNING_GREEN"))
+            fx_DrawBeam(from, to, sprite, 409, (u32)mth_Rand(), 256, 512, (u32)mth_Rand(), 128, 256, 0, nullptr,
+                        (u32)mth_Rand(), 64, 128);
+        s.brightness = 255;
+        s.timer = (u16)(s.timer + Scaled(10));
+        if (s.timer > 240) {
+            for (int k2 = 0; k2 < 3; k2++) spell->pos[k2] = spell->prevPos[k2] = s.target[k2];
+            spell->attack = rul_FindAttack("W_LIZARDMAGE");
+            s.phase = 1;
+            s.timer = 0;
+        }
+        return;
+    }
+    if (s.phase == 1) {
+        spell->typeMask |= otm_HARMFUL;
+        spell->radius = (u16)(2 * s.ring);
+        spell->height = 4096;
+        s.spin = (u16)(s.spin + Scaled(16));
+        if (Sprite* sprite = anm_FindSprite("LIGHTNING_GREEN")) {
+            const u16 angles[3] = { s.spin, 0, 0 };
+            const u32 grey = s.brightness * 0x010101u;
+            scrfx_DrawWorldQuad(spell->pos, angles, sprite, 0, 0, s.ring, 0, grey, grey, 4, 0);
+        }
+        if (!s.wave) {
+            if (GameObject* w = obj_CreateShockWave(spell->pos)) {
+                w->life = 480;
+                w->scale[0] = w->scale[1] = w->scale[2] = (u16)(s.ring * 384 / 2048);
+                w->behave = nullptr;
+                w->onRemove = cny_OnMageWaveRemoved;
+                w->parent = spell;
+                s.wave = w;
+            }
+        } else {
+            for (int k = 0; k < 3; k++) s.wave->pos[k] = spell->pos[k];
+            s.wave->yaw = (u16)(-s.spin & 4095);
+            s.wave->scale[0] = s.wave->scale[1] = s.wave->scale[2] = (u16)(s.ring * 384 / 2048);
+            s.wave->colour[0] = s.wave->colour[1] = s.wave->colour[2] = s.brightness;
+        }
+        if (s.ring < 2048) {
+            s.ring = (u16)(s.ring + Scaled(512));
+            if (s.ring > 2048) s.ring = 2048;
+        } else {
+            s.ring = (u16)(s.ring + Scaled(32));
+            s.brightness = (u8)(s.brightness > 16 + Scaled(16) ? s.brightness - Scaled(16) : 0);
+            if (s.brightness <= 16) {
+                s.brightness = 0;
+                s.phase = 2;
+            }
+        }
+        return;
+    }
+    if (s.phase == 2) {
+        if (s.wave) s.wave->flagsA |= ofa_REMOVED;
+        s.phase = 3;
+    }
+}
+
+static void DropSpell(CanyonCreatureArea* a)
+{
+    GameObject* spell = a->companion;
+    if (spell && spell->kind && spell->serial == a->companionSerial) {
+        if (Spell(spell).wave) Spell(spell).wave->flagsA |= ofa_REMOVED;
+        spell->flagsA |= ofa_REMOVED;
+    }
+    a->companion = nullptr;
+}
+
+void cny_OnMageDeath(GameObject* cr) { DropSpell(cny_Creature(cr)); }
+
+GameObject* cny_CastSpell(GameObject* cr)
+{
+    GameObject* spell = obj_Create(okd_EFFECT);
+    if (!spell) return nullptr;
+    for (int k = 0; k < 3; k++) spell->pos[k] = spell->prevPos[k] = cr->pos[k];
+    spell->behave = cny_UpdateMageSpell;
+    std::memset(&spell->area, 0, 48);
+    spell->bloodColour = -1;
+    if (gHeroObject)
+        for (int k = 0; k < 3; k++) Spell(spell).target[k] = gHeroObject->pos[k];
+    return spell;
+}
+
+void cny_UpdateLizardMage(GameObject* cr)
+{
+    const CreatureType* row = Row(cr);
+    if (!row) return;
+    CanyonCreatureArea* a = cny_Creature(cr);
+    CreatureArea& c = a->creature;
+    cny_CountGroup(cr, 0, false);
+    ThinksUnlessAttacking(cr, false);
+    if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
+    WalkSound(cr, row, false, false);
+    if (Moving(c.aiState)) {
+        SetAnim(cr, row, 1);
+        a->prevState = c.aiState;
+        cr->visual.sprite.anim.speed = 48;
+        ai_SteerKeepDistance(cr, HeroDistance(cr), 8192);
+        i32 walk = row->rule->walkSpeed;
+        cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
+        if (obj_GetDistance(cr->pos, c.target) <= 2048) {
+            cr->speed = cr->visual.sprite.anim.speed = 0;
+            c.thinkTimer = -1;
+        }
+        if (c.aiState == ais_ROAM) cr->speed = (i16)(walk / 2);
+        ai_TryJumpLedge(cr, 16384, 6144);
+        ai_AvoidWaterAndDrops(cr, 3072);
+        return;
+    }
+    if (c.aiState != ais_ATTACK) return;
+    if (!MayStartAttack(cr)) {
+        c.aiState = ais_CHASE;
+        return;
+    }
+    if (a->prevState != ais_ATTACK) {
+        StartAttack(cr, row, true, false);
+        cr->visual.sprite.anim.speed = 48;
+    }
+    if (EventOf(cr) == 1 && a->attackPhase == 0) {
+        if (GameObject* spell = cny_CastSpell(cr)) {
+            a->companion = spell;
+            a->companionSerial = spell->serial;
+        }
+        cr->visual.sprite.anim.speed = 10;
+        a->attackPhase = 1;
+        Sound3D(row->attackSound, 4096, cr, nullptr);
+    } else if (EventOf(cr) == 1 && a->attackPhase == 1 && a->companion && Spell(a->companion).phase == 3) {
+        DropSpell(a);
+        cr->visual.sprite.anim.speed = 16;
+        a->attackPhase = 2;
+    }
+    if (EndAttack(cr, row)) DropSpell(a);
+}

@@ -560,3 +560,67 @@ TEST_F(CanyonCreaturesTest, BeholderFiresOneIceRay)
 }
 
 }   // namespace
+
+namespace {
+
+GameObject* CastingMage(CanyonCreaturesTest*, GameObject* cr)
+{
+    CanyonCreatureArea* a = cny_Creature(cr);
+    a->creature.aiState = ais_CHASE;
+    cr->behave(cr);
+    a->creature.aiState = ais_ATTACK;
+    cr->behave(cr);
+    cr->visual.sprite.anim.frame = 1;
+    cr->behave(cr);
+    return a->companion;
+}
+
+// The spell's beam reaches the hero's spot, rings out with its shock wave and ends; the mage casts once.
+TEST_F(CanyonCreaturesTest, MageSpellRunsBeamRingAndEnd)
+{
+    PlaceHero(4096);
+    GameObject* cr = Make("C_LIZARDMAGE");
+    ASSERT_NE(cr, nullptr);
+    GameObject* spell = CastingMage(this, cr);
+    ASSERT_NE(spell, nullptr);
+    cr->behave(cr);
+    int spells = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && o.behave == cny_UpdateMageSpell) spells++;
+    EXPECT_EQ(spells, 1);
+    EXPECT_EQ(cr->visual.sprite.anim.speed, 10);
+    const u8* phase = reinterpret_cast<const u8*>(&spell->area);
+    for (int f = 0; f < 30 && *phase == 0; f++) cny_UpdateMageSpell(spell);
+    EXPECT_EQ(*phase, 1);
+    EXPECT_EQ(spell->pos[2], hero->pos[2]);
+    cny_UpdateMageSpell(spell);
+    EXPECT_TRUE(spell->typeMask & otm_HARMFUL);
+    for (int f = 0; f < 200 && *phase < 3; f++) cny_UpdateMageSpell(spell);
+    EXPECT_EQ(*phase, 3);
+    cny_UpdateLizardMage(cr);
+    EXPECT_EQ(cny_Creature(cr)->companion, nullptr);
+    EXPECT_TRUE(spell->flagsA & ofa_REMOVED);
+    EXPECT_EQ(cny_Creature(cr)->attackPhase, 2);
+}
+
+TEST_F(CanyonCreaturesTest, AnEndedSwingOrDeathCutsTheSpellShort)
+{
+    for (int death = 0; death < 2; death++) {
+        GameObject* cr = Make("C_LIZARDMAGE");
+        ASSERT_NE(cr, nullptr);
+        GameObject* spell = CastingMage(this, cr);
+        ASSERT_NE(spell, nullptr);
+        if (death) {
+            cny_OnMageDeath(cr);
+        } else {
+            cr->visual.sprite.anim.anim = 0;
+            cr->behave(cr);
+            EXPECT_EQ(cr->area.creature.aiState, ais_CHASE);
+        }
+        EXPECT_TRUE(spell->flagsA & ofa_REMOVED) << death;
+        EXPECT_EQ(cny_Creature(cr)->companion, nullptr) << death;
+        cr->flagsA |= ofa_REMOVED;
+    }
+}
+
+}   // namespace
