@@ -60,6 +60,9 @@ static const Named kNames[] = {
     { 1, OBJECT, "ROTER", "CNCRYSTAL_RED" },
     { 1, CREATURE, "SHACH1", "F_SHACH1" },
     { 1, CREATURE, "SHACH2", "F_SHACH2" },
+    { 1, ZONE, "E_LEVER0", nullptr },
+    { 1, OBJECT, "LEVER_0", "CN_LEVER" },
+    { 1, PLATFORM, "RAFT1", "CN_RAFT" },
     // Map 2: Talis's visions and departure, the scorpions, the yellow and green sockets, the lever.
     { 2, ZONE, "WD_BABE1", nullptr },
     { 2, ZONE, "WD_BABE2", nullptr },
@@ -76,6 +79,7 @@ static const Named kNames[] = {
     { 2, OBJECT, "CRYSTAL_BLUE_2", "CNCRYSTAL_BLUE" },
     { 2, OBJECT, "CRYSTAL_YELLOW_1", "CNCRYSTAL_YEL" },
     { 2, HIDDEN, "LEVER_2", "CN_LEVER" },
+    { 2, OBJECT, "Q_LEVER", "Q_LEVER" },
     { 2, PLATFORM, "PLATFORM1", "CM_PLATFORM" },
     { 2, CREATURE, "TALIS1", "TALIS" },
     { 2, HIDDEN_CREATURE, "SCORPION2", "C_SCORPION" },
@@ -94,6 +98,9 @@ static const Named kNames[] = {
     { 3, OBJECT, "REDCRYSTAL6", "CNCRYSTAL_RED" },
     { 3, OBJECT, "GRUENER", "CNCRYSTAL_GREEN" },
     { 3, PLATFORM, "PLATFORM4", "CM_PLATFORM" },
+    { 3, ZONE, "E_LEVER3", nullptr },
+    { 3, OBJECT, "LEVER_3", "CN_LEVER" },
+    { 3, PLATFORM, "PLATFORM3", "CM_PLATFORM" },
     // Map 4: the lenses in the beam, their keeper and the force field.
     { 4, ZONE, "E_LENSUSE", nullptr },
     { 4, ZONE, "E_LENSTEST", nullptr },
@@ -105,6 +112,7 @@ static const Named kNames[] = {
     { 4, OBJECT, "LIGHTRAY", "CN_LIGHTRAY" },
     { 4, OBJECT, "LENSKEEPER", "CN_KEEPERDRAGON" },
     { 4, OBJECT, "KRAFTFELD", "C_KRAFTFELD" },
+    { 4, OBJECT, "Q_HORN", "Q_HORN" },
     // Map 6: the shaft's platforms, Talis's first scene, the lift lever and the two lifts.
     { 6, ZONE, "W_LIFT2", nullptr },
     { 6, ZONE, "E_LEVER_LIFT", nullptr },
@@ -119,6 +127,7 @@ static const Named kNames[] = {
     { 6, OBJECT, "LIFT1", "CM_LIFTBIG" },
     { 6, OBJECT, "LIFT2", "CM_LIFTBIG2" },
     { 6, CREATURE, "TALIS", "TALIS" },
+    { 6, OBJECT, "Q_LEVER", "Q_LEVER" },
     // Map 7: the lifts into the boss's hall and the save hint before it.
     { 7, ZONE, "W_SAVEHINT", nullptr },
     { 7, OBJECT, "LIFT1", "CM_LIFT" },
@@ -176,11 +185,21 @@ static const Named kNames[] = {
     { 10, OBJECT, "FAN", "CM_FAN" },
     { 10, OBJECT, "FENDER", "CM_FENDER" },
     { 10, PLATFORM, "PLATFORM_C", "CM_PLATFORM" },
+    { 10, OBJECT, "TELEKEYBLK", "TELEKEYBLK" },
     // Map 16: Talis's garden and the platform up to map 3.
     { 16, ZONE, "W_ASBABECAVE", nullptr },
     { 16, PLATFORM, "PLATFORM4", "CM_PLATFORM" },
     { 16, CREATURE, "TALIS", "TALIS" },
     { 16, OBJECT, "GARDENDOOR", "CN_GARDENDOOR" },
+    { 16, ZONE, "E_SWITCH1", nullptr },
+    { 16, ZONE, "E_SWITCH2", nullptr },
+    { 16, ZONE, "E_SWITCH3", nullptr },
+    { 16, OBJECT, "LEVER_1", "CN_LEVER" },
+    { 16, OBJECT, "LEVER_2", "CN_LEVER" },
+    { 16, OBJECT, "LEVER_3", "CN_LEVER" },
+    { 16, PLATFORM, "PLATFORM1", "CM_PLATFORM" },
+    { 16, PLATFORM, "PLATFORM2", "CM_PLATFORM" },
+    { 16, PLATFORM, "PLATFORM3", "CM_PLATFORM" },
     // Map 17: the raft puzzle, its switches and the warhammer it gives.
     { 17, ZONE, "E_SWITCH4", nullptr },
     { 17, ZONE, "E_SWITCH5", nullptr },
@@ -220,6 +239,15 @@ static const Named kNames[] = {
     { 19, PLATFORM, "RAFT1", "CN_RAFT" },
     { 19, PLATFORM, "RAFT2", "CN_RAFT" },
     { 19, PLATFORM, "RAFT3", "CN_RAFT" },
+    { 19, ZONE, "E_SWITCH9", nullptr },
+    { 19, ZONE, "E_SWITCH10", nullptr },
+    { 19, ZONE, "E_SWITCH11", nullptr },
+    { 19, OBJECT, "LEVER9", "CN_LEVER" },
+    { 19, OBJECT, "LEVER10", "CN_LEVER" },
+    { 19, OBJECT, "LEVER11", "CN_LEVER" },
+    { 19, PLATFORM, "RAFT9", "CN_RAFT" },
+    { 19, PLATFORM, "RAFT10", "CN_RAFT" },
+    { 19, PLATFORM, "RAFT11", "CN_RAFT" },
     // Map 20: the dead end's rock fall and the Old One's rescue.
     { 20, ZONE, "W_DEADEND", nullptr },
     { 20, PATCH, "DOORCLOSE", nullptr },
@@ -374,6 +402,9 @@ LevelDesc cnyw_Map(int map)
         case HIDDEN: {
             ObjectPlacement p = Object(n.key, 0, n.name, x, y, z);
             if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
+            // The crystals a bomb frees face along x, so each flies onto open ground.
+            for (const char* bombed : { "REDCRYSTAL6", "CRYSTAL_BLUE_2", "CRYSTAL_YELLOW_1" })
+                if (!std::strcmp(n.name, bombed)) p.rot[1] = 3072;
             level.objects.push_back(p);
             break;
         }
@@ -427,7 +458,8 @@ std::vector<CanyonArchive> cnyw_Archives()
             { "CM_LORE", 1024 },      { "CM_PLATFORM", 1536 }, { "CM_LAMPE", 256 },     { "CNBABECLOTH", 512 },
             { "CNFELSBIG", 2048 },    { "CNFELSMED", 1024 },   { "CNFELSSMALL", 512 },  { "CNBUSH", 512 },
             { "CNGARDENDOOR", 1024 }, { "CNLENS_R", 256 },     { "CNLENS_G", 256 },     { "CNLENS_B", 256 },
-            { "CM_SURFBOARD", 768 },  { "KISTE_DRAG", 1024 }
+            { "CM_SURFBOARD", 768 },  { "KISTE_DRAG", 1024 },  { "CNBCRYSTAL_R", 256 }, { "CNBCRYSTAL_G", 256 },
+            { "CNBCRYSTAL_B", 256 },  { "CNBCRYSTAL_Y", 256 }, { "KRAFTFELD", 2048 }
         };
         for (const auto& md : models) {
             level.rigidModels.push_back(levw_BoxModel(md.half));
@@ -462,6 +494,26 @@ void cnyw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
     sets.push_back({ "BLINKSTAR",
                      { { "STAR", 0, 2, 0 } },
                      { spw_Frame(texture, 32, 32, 16, 16, 4), spw_Frame(texture, 48, 32, 16, 16, 4) } });
+    // Talis, the Old One and the shach's legs: one block figure each, every pose its own frame.
+    const struct {
+        const char* name;
+        u8 colour;
+        std::vector<const char*> anims;
+    } figures[] = { { "TALIS", 5, { "STAND", "WALK" } },
+                    { "TALIS_CM", 5, { "STAND", "WALK", "WINK" } },
+                    { "OLDONE_CANYON", 3, { "WALK", "ATTACK" } },
+                    { "L_SHACHD", 8, { "WALK", "STAND" } } };
+    int u = 64;
+    for (const auto& f : figures) {
+        fill(u + 4, 64, 8, 32, f.colour);
+        AnimSetDesc set{ f.name, {}, {} };
+        for (const char* anim : f.anims) {
+            set.anims.push_back({ anim, u8(set.frames.size()), 1, u8(set.anims.size()) });
+            set.frames.push_back(spw_Frame(texture, u8(u), 64, 16, 32, 0));
+        }
+        sets.push_back(set);
+        u += 16;
+    }
 }
 
 void cnyw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures)
@@ -538,6 +590,9 @@ DlgEntries cnyw_Texts(const std::string& language)
         { "QH_PLANTNEEDKEY", u"The plant needs a key." },
         { "ODRICK_NOTALLLENSES", u"I have not got all the lenses yet." },
         { "LKEEPER_SPEAK", u"Bring me a horn and I shall help you." },
+        { "!LKEEPER_1TALK", u"I keep the blue lens. Bring me a horn and it is yours." },
+        { "!LKEEPER_QHHASHORN", u"A horn! Take the blue lens for it." },
+        { "QUESTLOG_LENS", u"Bring the lens keeper a horn." },
         { "LKEEPER_STILLNEED", u"I still need the horn." },
         { "LKEEPER_GIVE", u"Here is the blue lens." },
         { "LKEEPER_QUESTEDONE", u"Go well." },
