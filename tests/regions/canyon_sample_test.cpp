@@ -11,6 +11,10 @@
 
 #include "audio/sound.h"
 #include "foundation/memory.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "hero/tools.h"
+#include "regions/canyon/canyon.h"
 #include "render/anim.h"
 #include "render/model.h"
 #include "render/texture.h"
@@ -24,10 +28,13 @@
 #include "tools/canyon_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
+#include "ui/items.h"
 #include "ui/text.h"
 #include "world/camera.h"
 #include "world/object.h"
+#include "world/objtype.h"
 #include "world/respawn.h"
+#include "world/script.h"
 #include "world/verbs.h"
 
 namespace {
@@ -183,6 +190,18 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
         { 19, "RAFT3", 1 },
         { 20, "FELS", 2 },
         { 10, "TELEPORTER FIELD A2 S10", 1 },
+        { 1, "LEVER_0", 1 },
+        { 1, "RAFT1", 1 },
+        { 2, "Q_LEVER", 1 },
+        { 3, "LEVER_3", 1 },
+        { 3, "PLATFORM3", 1 },
+        { 4, "Q_HORN", 1 },
+        { 6, "Q_LEVER", 1 },
+        { 10, "TELEKEYBLK", 1 },
+        { 16, "LEVER_3", 1 },
+        { 16, "PLATFORM2", 1 },
+        { 19, "LEVER11", 1 },
+        { 19, "RAFT10", 1 },
     };
     for (const auto& t : things) EXPECT_EQ(Placed(Map(t.map), t.name), t.placed) << t.map << " " << t.name;
     const struct {
@@ -191,7 +210,9 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     } zones[] = { { 1, "W_OPENDOOR" },      { 1, "E_ELSEWHERE2" }, { 2, "E_AFTERBABE" },       { 2, "W_DOOROPEN2" },
                   { 3, "W_ASOLDONETHREE" }, { 4, "E_LENSUSE" },    { 6, "W_LIFT2" },           { 7, "W_SAVEHINT" },
                   { 9, "WD_DOOR_A" },       { 9, "E_CLEVER2" },    { 10, "W_SPAWNCREATURES" }, { 16, "W_ASBABECAVE" },
-                  { 17, "E_SWITCH8" },      { 19, "W_DOOROPEN" },  { 20, "W_DEADEND" } };
+                  { 17, "E_SWITCH8" },      { 19, "W_DOOROPEN" },  { 20, "W_DEADEND" },        { 1, "E_LEVER0" },
+                  { 3, "E_LEVER3" },        { 16, "E_SWITCH1" },   { 16, "E_SWITCH3" },        { 19, "E_SWITCH9" },
+                  { 19, "E_SWITCH11" } };
     for (const auto& z : zones) EXPECT_TRUE(HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
     const struct {
         int map;
@@ -199,6 +220,23 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     } patches[] = { { 1, "RED_1" },  { 1, "NOCOLOR_2" }, { 2, "GREEN" },     { 3, "BLUE_4" },
                     { 10, "BWALL" }, { 18, "STATUE4" },  { 20, "DOORCLOSE" } };
     for (const auto& p : patches) EXPECT_TRUE(HasPatch(Map(p.map), p.name)) << p.map << " " << p.name;
+    // The crystals a bomb frees turn to throw along x.
+    for (const char* bombed : { "REDCRYSTAL6", "CRYSTAL_BLUE_2", "CRYSTAL_YELLOW_1" })
+        for (int map : { 2, 3 })
+            for (const ObjectPlacement& o : Map(map).objects)
+                if (!std::strcmp(reinterpret_cast<const char*>(o.priv), bombed)) {
+                    EXPECT_EQ(o.rot[1], 3072) << bombed;
+                }
+    const DlgEntries texts = cnyw_Texts("ENG");
+    for (const char* key :
+         { "QH_NEEDCRYSTAL_RED", "QH_NEEDCRYSTAL_BLUE", "QH_NEEDCRYSTAL_GREEN", "QH_NEEDCRYSTAL_YELLOW",
+           "QH_DOOROPENELSE", "QH_NEED_LEVER", "QH_NOLEVER", "QH_PLANTNEEDKEY", "QH_NOPOWER", "QH_USELIFT", "QH_NOMANA",
+           "ODRICK_NOTALLLENSES", "!LKEEPER_1TALK", "!LKEEPER_QHHASHORN", "LKEEPER_STILLNEED", "LKEEPER_QUESTEDONE",
+           "QUESTLOG_LENS" }) {
+        bool found = false;
+        for (const auto& t : texts) found = found || t.first == key;
+        EXPECT_TRUE(found) << key;
+    }
 }
 
 // The map change on the written files: every map of the region loads, the hero at the entry point
@@ -238,19 +276,32 @@ protected:
         ShellFolderTest::TearDown();
     }
     void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
+    void WriteSample()
+    {
+        for (CanyonArchive& a : cnyw_Archives()) {
+            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
+            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
+        }
+        Write("RUL\\CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
+        Write("TXT\\ENG\\CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
+        gMapNumber = -1;   // nothing shown yet
+    }
+    // The map change to a canyon map, done within three frames.
+    void Enter(int map, int entry)
+    {
+        app_RequestMapChange(5, map, entry, 0);
+        int frames = 0;
+        while (frames < 3 && !app_ChangeMap()) frames++;
+        ASSERT_LT(frames, 3) << "map " << map;
+        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
+    }
     MapChangeCalls saved_;
 };
 
 TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
 {
-    for (CanyonArchive& a : cnyw_Archives()) {
-        Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
-        Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
-    }
-    Write("RUL\\CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
-    Write("TXT\\ENG\\CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
-    gMapNumber = -1;   // nothing shown yet
+    WriteSample();
     // In the order of the travels: each map once, through an entry the scripts test.
     const struct {
         int map, entry;
@@ -291,6 +342,119 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         EXPECT_GE(ren_FindAnim(ren_FindAnimSet("KRAFTFELD"), "KRAFTFELD"), 0) << s.map;
         for (const char* attack : { "W_FAN", "W_PROT_ANKH", "W_FIREBALL" })
             EXPECT_NE(rul_FindAttack(attack), nullptr) << s.map << " " << attack;
+    }
+}
+
+// Played on the written maps: a bomb frees a crystal, a socket takes one, the lenses block the field.
+class CanyonPlayTest : public CanyonLoadTest {
+protected:
+    void SetUp() override
+    {
+        CanyonLoadTest::SetUp();
+        stats_ = {};
+        savedStats_ = gHeroStats;
+        gHeroStats = &stats_;
+        gFrameStep = 4096;
+        WriteSample();
+        cny_ResetState();
+    }
+    void TearDown() override
+    {
+        gHeroStats = savedStats_;
+        CanyonLoadTest::TearDown();
+    }
+    HeroStats stats_{};
+    HeroStats* savedStats_ = nullptr;
+};
+
+TEST_F(CanyonPlayTest, ABombNearTheBlueCrystalFreesItToLieLoose)
+{
+    Enter(2, 1);
+    if (HasFatalFailure()) return;
+    tool_Init();
+    GameObject* crystal = obj_FindByName("CRYSTAL_BLUE_2", 0);
+    ASSERT_NE(crystal, nullptr);
+    ASSERT_EQ(crystal->state, CRYSTAL_IN_ROCK);
+    const i32 start[3] = { crystal->pos[0], crystal->pos[1], crystal->pos[2] };
+    const struct {
+        i32 away;
+        u8 state;
+    } cases[] = { { 9216, CRYSTAL_IN_ROCK }, { 2048, CRYSTAL_LOOSE } };
+    for (const auto& c : cases) {
+        // A thrower south of the crystal, facing it: the bomb lands short of it by about `away`.
+        GameObject* thrower = obj_Create(okd_LOGIC);
+        ASSERT_NE(thrower, nullptr);
+        thrower->pos[0] = crystal->pos[0], thrower->pos[1] = crystal->pos[1],
+        thrower->pos[2] = crystal->pos[2] - c.away;
+        thrower->yaw = 2048;
+        GameObject* bomb = tool_ThrowBomb(thrower, 0);
+        ASSERT_NE(bomb, nullptr);
+        thrower->flagsA |= ofa_REMOVED;
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = thrower->pos[k];   // the camera with the thrower
+        for (int f = 0; f < 600 && !(bomb->flagsA & ofa_REMOVED); f++) obj_UpdateAll();
+        EXPECT_LE(bomb->area.bomb.fuse, 0) << c.away << ": the bomb went off";
+        for (int f = 0; f < 40; f++) obj_UpdateAll();
+        EXPECT_EQ(crystal->state, c.state) << c.away;
+    }
+    // Thrown along its heading onto the ground, a pickup of the loose model.
+    EXPECT_EQ(crystal->pos[0], start[0] + 3072);
+    EXPECT_EQ(crystal->pos[2], start[2]);
+    EXPECT_EQ(crystal->radius, 614);
+    EXPECT_EQ(crystal->visual.rigid.model, i16(ren_FindModel("CNBCRYSTAL_B")));
+    EXPECT_EQ(cny_GetCrystalState("CRYSTAL_BLUE_2"), CRYSTAL_LOOSE);
+}
+
+TEST_F(CanyonPlayTest, TheRedSocketTakesTheCrystalHeldAndRaisesItsPatch)
+{
+    Enter(1, 0);
+    if (HasFatalFailure()) return;
+    const CellPatchDesc* patch = nullptr;
+    for (const CellPatchDesc& p : Map(1).patches)
+        if (p.name == "RED_1") patch = &p;
+    ASSERT_NE(patch, nullptr);
+    const u32 at = patch->cells[0], raised = patch->cells[1] & ~0xFu;
+    ASSERT_NE(gLevelGrid[at] & ~0xFu, raised);
+    ASSERT_NE(obj_FindByName("CRYSTAL_RED_1", 0), nullptr);
+    EXPECT_TRUE(obj_FindByName("CRYSTAL_RED_1", 0)->flagsA & ofa_HIDDEN);
+    cny_HandleAction("E_RED1");   // nothing held: only the hint
+    EXPECT_EQ(gCanyonState.socketRed1, 0);
+    ASSERT_EQ(gConversationQueue.count, 1);
+    EXPECT_STREQ(gConversationQueue.entries[gConversationQueue.read].key, "QH_NEEDCRYSTAL_RED");
+    inv_AddItem("CNCRYSTAL_RED", 1);
+    cny_HandleAction("E_RED1");
+    EXPECT_EQ(inv_GetCount("CNCRYSTAL_RED"), 0);
+    EXPECT_EQ(gCanyonState.socketRed1, 1);
+    EXPECT_EQ(gLevelGrid[at] & ~0xFu, raised);
+    EXPECT_FALSE(obj_FindByName("CRYSTAL_RED_1", 0)->flagsA & ofa_HIDDEN);
+    EXPECT_EQ(gConversationQueue.count, 1) << "no second hint";
+}
+
+TEST_F(CanyonPlayTest, TheLensCodesKeepTheirColoursOffTheField)
+{
+    const struct {
+        u8 lenses;
+        u8 blocked;
+        u8 seen;   // the lens codes the field shows over a whole cycle
+    } cases[] = { { 0, 0, lns_RED | lns_GREEN | lns_BLUE },
+                  { lns_RED, 0x1, lns_GREEN | lns_BLUE },
+                  { lns_RED | lns_GREEN | lns_BLUE, 0x49, 0 } };
+    for (const auto& c : cases) {
+        gCanyonState.fieldBlocked = c.lenses;
+        gForceMapReload = 1;
+        Enter(4, 1);
+        if (HasFatalFailure()) return;
+        GameObject* field = obj_FindByName("KRAFTFELD", 0);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->behave, cny_UpdateForceField);
+        EXPECT_EQ(cny_Field(field)->blocked, c.blocked) << int(c.lenses);
+        u8 seen = 0;
+        for (int f = 0; f < 4096 / 24 + 2; f++) {
+            field->behave(field);
+            u8 code = 0;
+            cny_GetFieldColour("KRAFTFELD", &code);
+            seen |= code;
+        }
+        EXPECT_EQ(seen, c.seen) << int(c.lenses);
     }
 }
 
