@@ -321,7 +321,15 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << s.map << " entry " << s.entry;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << s.map << " entry " << s.entry;
         // The set's pictures and pipes, the bank's winds and machinery, the rules' attacks.
-        for (const char* set : { "HORN", "HEBEL", "BLINKSTAR" }) EXPECT_GE(anm_FindSet(set), 0) << s.map << " " << set;
+        for (const char* set : { "HORN", "HEBEL", "BLINKSTAR", "TALIS", "TALIS_CM", "OLDONE_CANYON", "L_SHACHD" })
+            EXPECT_GE(anm_FindSet(set), 0) << s.map << " " << set;
+        EXPECT_GE(anm_FindAnim(anm_FindSet("TALIS_CM"), "WINK"), 0) << s.map;
+        EXPECT_GE(anm_FindAnim(anm_FindSet("OLDONE_CANYON"), "ATTACK"), 0) << s.map;
+        for (const char* model : { "CNBCRYSTAL_R", "CNBCRYSTAL_G", "CNBCRYSTAL_B", "CNBCRYSTAL_Y", "KRAFTFELD" })
+            EXPECT_NE(ren_FindModel(model), ren_FindModel("NO SUCH MODEL")) << s.map << " " << model;
+        for (const char* sprite :
+             { "FX_SHOCKWAVE_01", "PARTICLE_BLOB", "LIGHTNING_BLUE", "RADAR_WAVE", "DUSTSTAR_YELLOW", "DUSTSTAR_BLUE" })
+            EXPECT_NE(anm_FindSprite(sprite), nullptr) << s.map << " " << sprite;
         for (const char* pipe : { "MANALEITUNG4_001", "MANALEITUNG8_001", "MANALEITUNG2_001" })
             EXPECT_NE(anm_FindAnimTexture(pipe), nullptr) << s.map << " " << pipe;
         for (const char* sound : { "CANYON_WIND", "MINE_WIND", "SWITCH", "DOOR", "ROTOR", "METAL1", "EARTHQUAKE",
