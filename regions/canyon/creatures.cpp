@@ -25,8 +25,6 @@ static_assert(sizeof(CanyonCreatureArea) <= sizeof(ObjectClassArea::raw));
 
 CanyonCreatureArea* cny_Creature(GameObject* cr) { return reinterpret_cast<CanyonCreatureArea*>(&cr->area); }
 
-static i32 Scaled(i32 perFrame) { return (i32)((i64)perFrame * gFrameStep >> 12); }
-
 static bool Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
 
 static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
@@ -39,7 +37,7 @@ static i32 HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(c
 // Speeds up towards a limit, never beyond it.
 static i16 Accelerate(i16 speed, i32 step, i32 limit)
 {
-    i32 s = speed + Scaled(step);
+    i32 s = speed + frm_Scale(step);
     return (i16)(s > limit ? limit : s);
 }
 
@@ -421,7 +419,7 @@ static void WarriorPace(GameObject* cr, const CreatureType* row, bool slowDown)
         if (c.aiState != ais_FLEE && cr->speed > walk) cr->speed = (i16)walk;
         return;
     }
-    i32 s = cr->speed - Scaled(32);
+    i32 s = cr->speed - frm_Scale(32);
     cr->speed = (i16)(s < 0 ? 0 : s);
     if (cr->speed == 0) c.thinkTimer = -1;
 }
@@ -660,7 +658,7 @@ static void GlideTo(GameObject* cr, i32 target)
 {
     i32 d = target - cr->pos[1];
     d = d < -128 ? -128 : d > 128 ? 128 : d;
-    cr->pos[1] += Scaled(d);
+    cr->pos[1] += frm_Scale(d);
 }
 
 void cny_UpdateLizardPilot(GameObject* cr)
@@ -704,11 +702,11 @@ void cny_UpdateDrone(GameObject* cr)
     a->attackPhase = 0;
     ai_SteerToTarget(cr);
     if (a->counter < 481) {
-        a->counter = (i16)(a->counter + Scaled(16));
-        cr->pos[1] += Scaled(128);
+        a->counter = (i16)(a->counter + frm_Scale(16));
+        cr->pos[1] += frm_Scale(128);
     } else if (gHeroObject) {
         i32 d = gHeroObject->pos[1] - cr->pos[1];
-        cr->pos[1] += Scaled(d > 128 ? 128 : d < -128 ? -128 : d);
+        cr->pos[1] += frm_Scale(d > 128 ? 128 : d < -128 ? -128 : d);
     }
     cr->speed = (i16)row->rule->walkSpeed;
     cr->visual.sprite.anim.speed = 128;
@@ -721,7 +719,7 @@ void cny_UpdateLimulus(GameObject* cr)
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
-    c.thinkTimer = (i16)(c.thinkTimer - Scaled(16));
+    c.thinkTimer = (i16)(c.thinkTimer - frm_Scale(16));
     if (c.thinkTimer <= 0) {
         if (!cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
         a->phase2 = 0;
@@ -742,7 +740,7 @@ void cny_UpdateLimulus(GameObject* cr)
     if (a->phase2 == 2) turn = -256;
     turn = ai_WrapAngle(turn);
     turn = turn < -64 ? -64 : turn > 64 ? 64 : turn;
-    cr->yaw = (u16)((cr->yaw - Scaled(turn)) & 4095);
+    cr->yaw = (u16)((cr->yaw - frm_Scale(turn)) & 4095);
 }
 
 // The bomber's bomb, while it is still the live object it made.
@@ -801,7 +799,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
             GlideTo(cr, gHeroObject->pos[1] + 8192);
         }
         i16 bob = a->counter;
-        a->counter = (i16)(a->counter + Scaled(64));
+        a->counter = (i16)(a->counter + frm_Scale(64));
         cr->pos[1] += ang_Sin((u16)a->counter) / 128 - ang_Sin((u16)bob) / 128;
         cr->speed = (i16)row->rule->walkSpeed;
         ai_SteerToTarget(cr);
@@ -830,7 +828,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
         break;
     }
     case 1:
-        a->timer = (i16)(a->timer - Scaled(16));
+        a->timer = (i16)(a->timer - frm_Scale(16));
         if (bomb && bomb->pos[1] == bomb->ground && bomb->mark != BOMB_LANDED && !cr->sound) {
             Sound3D(snd_FindSound("BALL"), 4096, cr, &cr->sound);
             bomb->mark = BOMB_LANDED;
@@ -845,11 +843,11 @@ void cny_UpdateLizardBomber(GameObject* cr)
         if (obj_FlatDistance(cr->pos, bomb->pos) <= 1024) a->attackPhase = 3;
         break;
     default: {
-        i32 s = cr->speed - Scaled(16);
+        i32 s = cr->speed - frm_Scale(16);
         cr->speed = (i16)(s < 0 ? 0 : s);
         if (cr->speed == 0) cr->visual.sprite.anim.speed = 128;
         if (bomb && cr->pos[1] - bomb->pos[1] > 1024) {
-            cr->pos[1] -= Scaled(128);
+            cr->pos[1] -= frm_Scale(128);
             break;
         }
         c.aiState = ais_CHASE;
@@ -901,9 +899,9 @@ struct IceBeamArea {
 void cny_UpdateIceBeam(GameObject* ray)
 {
     IceBeamArea& b = *reinterpret_cast<IceBeamArea*>(&ray->area);
-    b.size += Scaled(ray->life > 360 ? 256 : -256);
+    b.size += frm_Scale(ray->life > 360 ? 256 : -256);
     b.size = b.size < 0 ? 0 : b.size > 4095 ? 4095 : b.size;
-    b.wave += (u32)Scaled(512);
+    b.wave += (u32)frm_Scale(512);
     Sprite* cube = anm_FindSprite("ICECUBE");
     const SinCos& sc = ang_SinCos(ray->yaw);
     const i32 s = b.size;
@@ -1012,7 +1010,7 @@ void cny_UpdateMageSpell(GameObject* spell)
             fx_DrawBeam(from, to, sprite, 409, (u32)mth_Rand(), 256, 512, (u32)mth_Rand(), 128, 256, 0, nullptr,
                         (u32)mth_Rand(), 64, 128);
         s.brightness = 255;
-        s.timer = (u16)(s.timer + Scaled(10));
+        s.timer = (u16)(s.timer + frm_Scale(10));
         if (s.timer > 240) {
             for (int k2 = 0; k2 < 3; k2++) spell->pos[k2] = spell->prevPos[k2] = s.target[k2];
             spell->attack = rul_FindAttack("W_LIZARDMAGE");
@@ -1025,7 +1023,7 @@ void cny_UpdateMageSpell(GameObject* spell)
         spell->typeMask |= otm_HARMFUL;
         spell->radius = (u16)(2 * s.ring);
         spell->height = 4096;
-        s.spin = (u16)(s.spin + Scaled(16));
+        s.spin = (u16)(s.spin + frm_Scale(16));
         if (Sprite* sprite = anm_FindSprite("LIGHTNING_GREEN")) {
             const u16 angles[3] = { s.spin, 0, 0 };
             const u32 grey = s.brightness * 0x010101u;
@@ -1047,11 +1045,11 @@ void cny_UpdateMageSpell(GameObject* spell)
             s.wave->colour[0] = s.wave->colour[1] = s.wave->colour[2] = s.brightness;
         }
         if (s.ring < 2048) {
-            s.ring = (u16)(s.ring + Scaled(512));
+            s.ring = (u16)(s.ring + frm_Scale(512));
             if (s.ring > 2048) s.ring = 2048;
         } else {
-            s.ring = (u16)(s.ring + Scaled(32));
-            s.brightness = (u8)(s.brightness > 16 + Scaled(16) ? s.brightness - Scaled(16) : 0);
+            s.ring = (u16)(s.ring + frm_Scale(32));
+            s.brightness = (u8)(s.brightness > 16 + frm_Scale(16) ? s.brightness - frm_Scale(16) : 0);
             if (s.brightness <= 16) {
                 s.brightness = 0;
                 s.phase = 2;

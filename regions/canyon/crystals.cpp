@@ -33,9 +33,6 @@ static_assert(sizeof(CanyonCrystalArea) <= sizeof(ObjectClassArea) && sizeof(For
 static_assert(sizeof(HolderStarArea) <= sizeof(ObjectClassArea) && sizeof(ArcEffectArea) <= sizeof(ObjectClassArea));
 static_assert(sizeof(NpcArea) + sizeof(TalisRadar) <= sizeof(ObjectClassArea));
 
-static i32 Sin(i32 a) { return ang_Sin(a); }
-static i32 Cos(i32 a) { return ang_Sin(a + 1024); }
-
 // --- coloured crystals -------------------------------------------------------------------------
 
 struct CrystalLook {
@@ -93,8 +90,8 @@ static void SetLooseModel(GameObject* obj, u8 colour)
 // Thrown forward along the crystal's heading, onto the ground there.
 static void LandingPoint(const GameObject* obj, i32 out[3])
 {
-    out[0] = obj->pos[0] - THROW_DISTANCE * Sin(obj->yaw) / 4096;
-    out[2] = obj->pos[2] + THROW_DISTANCE * Cos(obj->yaw) / 4096;
+    out[0] = obj->pos[0] - THROW_DISTANCE * ang_Sin(obj->yaw) / 4096;
+    out[2] = obj->pos[2] + THROW_DISTANCE * ang_Cos(obj->yaw) / 4096;
     out[1] = obj_GetTerrainHeight(out[0], out[2], 0);
 }
 
@@ -133,7 +130,7 @@ void cny_UpdateCrystal(GameObject* obj)
     if (c->progress >= 4096) c->progress = 4096;
     const i32 t = c->progress;
     for (int k = 0; k < 3; k++) obj->pos[k] = c->start[k] + i32(i64(c->landing[k] - c->start[k]) * t / 4096);
-    obj->pos[1] += Sin(t / 2);
+    obj->pos[1] += ang_Sin(t / 2);
     if (t >= 4096) LieLoose(obj);
 }
 
@@ -346,7 +343,7 @@ void cny_UpdateHolderStar(GameObject* star)
     }
     HolderStarArea* s = AreaOf<HolderStarArea>(star);
     star->pos[0] = s->rest[0];
-    star->pos[1] = s->rest[1] + Sin(i32(gFrameCounter)) / 8;
+    star->pos[1] = s->rest[1] + ang_Sin(i32(gFrameCounter)) / 8;
     star->pos[2] = s->rest[2];
     GameObject* c = s->companion;
     if (!c || c->serial != s->companionSerial || (c->flagsA & ofa_REMOVED)) return;
@@ -430,7 +427,7 @@ static void DrawRadarOverlay(int b)
     static const i32 kCornerShift[4] = { 0, -1024, -2048, 1024 };
     const i32 fc = i32(gFrameCounter);
     u8 rgb[4][3];
-    for (int i = 0; i < 4; i++) Grey(rgb[i], b + b * Sin(fc + kCornerShift[i]) / 4096);
+    for (int i = 0; i < 4; i++) Grey(rgb[i], b + b * ang_Sin(fc + kCornerShift[i]) / 4096);
     const i16 w = i16(gScreenWidth), top = 16, bottom = i16(gScreenHeight - 16);
     const ScreenXY xy[4] = { { 0, top }, { w, top }, { 0, bottom }, { w, bottom } };
     PushAdditiveQuad(xy, anm_FindSprite("RADAR_WAVE"), rgb, 32);
@@ -471,10 +468,10 @@ void cny_UpdateOldOne(GameObject* npc)
 void cny_DrawDustRingSegment(const i32 pos[3], i32 r1, i32 r2, i32 h1, i32 h2, i32 a)
 {
     const i32 corners[4][3] = {
-        { pos[0] + r1 * Sin(a) / 4096, pos[1] + h1, pos[2] + r1 * Cos(a) / 4096 },
-        { pos[0] + r1 * Sin(a + 161) / 4096, pos[1] + h1, pos[2] + r1 * Cos(a + 161) / 4096 },
-        { pos[0] + r2 * Sin(a) / 4096, pos[1] + h2, pos[2] + r2 * Cos(a) / 4096 },
-        { pos[0] + r2 * Sin(a + 161) / 4096, pos[1] + h2, pos[2] + r2 * Cos(a + 161) / 4096 },
+        { pos[0] + r1 * ang_Sin(a) / 4096, pos[1] + h1, pos[2] + r1 * ang_Cos(a) / 4096 },
+        { pos[0] + r1 * ang_Sin(a + 161) / 4096, pos[1] + h1, pos[2] + r1 * ang_Cos(a + 161) / 4096 },
+        { pos[0] + r2 * ang_Sin(a) / 4096, pos[1] + h2, pos[2] + r2 * ang_Cos(a) / 4096 },
+        { pos[0] + r2 * ang_Sin(a + 161) / 4096, pos[1] + h2, pos[2] + r2 * ang_Cos(a + 161) / 4096 },
     };
     ScreenXY xy[4];
     const i32 depth = ProjectCorners(corners, xy);
@@ -503,7 +500,7 @@ void cny_EmitDustStar(const i32 pos[3], i32 height)
     if ((mth_Rand() & 4095) >= 800) return;
     Particle* p = prt_Create(1);
     if (!p) return;
-    const i32 s = 409 * Sin(mth_Rand()) / 4096;
+    const i32 s = 409 * ang_Sin(mth_Rand()) / 4096;
     p->pos[0] = pos[0] + s;
     p->pos[1] = pos[1] + (mth_Rand() & 4095) * height / 4096;
     p->pos[2] = pos[2] + s;
