@@ -128,6 +128,7 @@ static const Named kNames[] = {
     { 6, OBJECT, "LIFT2", "CM_LIFTBIG2" },
     { 6, CREATURE, "TALIS", "TALIS" },
     { 6, OBJECT, "Q_LEVER", "Q_LEVER" },
+    { 6, OBJECT, "CRYSTAL_BLUE", "CRYSTAL_BLUE" },   // on its holder: the engine gives it the star
     // Map 7: the lifts into the boss's hall and the save hint before it.
     { 7, ZONE, "W_SAVEHINT", nullptr },
     { 7, OBJECT, "LIFT1", "CM_LIFT" },

@@ -197,6 +197,7 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
         { 3, "PLATFORM3", 1 },
         { 4, "Q_HORN", 1 },
         { 6, "Q_LEVER", 1 },
+        { 6, "CRYSTAL_BLUE", 1 },
         { 10, "TELEKEYBLK", 1 },
         { 16, "LEVER_3", 1 },
         { 16, "PLATFORM2", 1 },
@@ -343,6 +344,11 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         for (int k = 0; k < 3; k++) {
             if (s.map != machineryMap[k]) continue;
             for (const char* name : machinery[k]) EXPECT_NE(obj_FindByName(name, 0), nullptr) << s.map << " " << name;
+        }
+        if (s.map == 6) {
+            const GameObject* blue = obj_FindByName("CRYSTAL_BLUE", 0);
+            ASSERT_NE(blue, nullptr);
+            EXPECT_NE(blue->area.crystal.holderStar, nullptr) << "the blue crystal stands on its holder's star";
         }
         const int keeper = ren_FindAnimSet("LENSEKEEPER");
         EXPECT_GE(keeper, 0) << s.map;
