@@ -14,7 +14,6 @@ constexpr int MOVIE_LIST_SIZE = 15;
 extern u32 gQuitRequested;
 extern u32 gAppActive;
 extern u16 gSteerHeading;   // 0xFFFF: none; reset every frame
-extern u32 gFrameCounter;
 
 extern const u16 gModeKeyMask[MODE_TABLE_SIZE];
 extern const KeyRepeatTable* gModeKeyRepeat[MODE_TABLE_SIZE];

@@ -27,6 +27,7 @@ constexpr u32 mode_FADEOUT = 0x20000;
 constexpr u32 mode_ATTRACT = 0x40000;
 
 extern u32 gGameMode;
+extern u32 gFrameCounter;   // one more at the end of every game frame
 extern u32 gModeSeen;    // -1 forces the input settings to be applied again
 extern u32 gInputWord;   // low 16 bits: this frame's input
 extern u32 gPrevInputWord;

@@ -14,7 +14,7 @@
 #include "render/prim.h"
 #include "render/screenfx.h"
 #include "render/vfx.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/screen.h"
 #include "ui/items.h"
 #include "world/crystals.h"

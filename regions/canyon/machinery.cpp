@@ -11,7 +11,7 @@
 #include "render/model.h"
 #include "render/particle.h"
 #include "render/anim.h"
-#include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/rules.h"
 #include "world/camera.h"
 #include "world/collision.h"
