@@ -78,6 +78,13 @@ static void SetAnim(GameObject* cr, const CreatureType* row, int slot)
     if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
 }
 
+// The walk animation, and the state it was set in, so a later frame sees what changed.
+static void WalkPose(GameObject* cr, const CreatureType* row)
+{
+    SetAnim(cr, row, 1);
+    cny_Creature(cr)->prevState = cny_Creature(cr)->creature.aiState;
+}
+
 static bool InAnim(GameObject* cr, const CreatureType* row, int slot)
 {
     return cr->visual.sprite.anim.anim == row->anims[slot];
@@ -144,8 +151,7 @@ void cny_UpdateScorpion(GameObject* cr)
     ai_Think(cr);
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         ai_SteerToTarget(cr);
         cr->visual.sprite.anim.speed = 64;
         i32 walk = row->rule->walkSpeed;
@@ -185,8 +191,7 @@ void cny_UpdateSkeleton(GameObject* cr)
     ThinksUnlessAttacking(cr, false);
     WalkSound(cr, row, false, false);
     if (c.aiState == ais_CHASE || c.aiState == ais_ROAM || c.aiState == ais_FLEE) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         ai_SteerToTarget(cr);
         StrideOrStop(cr, row, HeroDistance(cr) < 3072);
         ai_AvoidWater(cr, 3686);
@@ -215,8 +220,7 @@ void cny_UpdateAnt(GameObject* cr)
     ThinksUnlessAttacking(cr, true);
     if (Moving(c.aiState)) {
         LowWalkSound(cr, row);
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         if (HeroDistance(cr) < 3072) {
             cr->speed = cr->visual.sprite.anim.speed = 0;
         } else {
@@ -276,8 +280,7 @@ void cny_UpdateMollusk(GameObject* cr)
     ThinksUnlessAttacking(cr, true);
     WalkSound(cr, row, true, true);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         cr->speed = HeroDistance(cr) < 3072 ? 0 : (i16)row->rule->walkSpeed;
         cr->visual.sprite.anim.speed = 32;
         ai_SteerToTarget(cr);
@@ -345,8 +348,7 @@ void cny_UpdateDynamiteKobold(GameObject* cr)
     ThinksUnlessAttacking(cr, false);
     WalkSound(cr, row, true, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         ai_SteerToTarget(cr);
         StrideOrStop(cr, row, c.aiState == ais_CHASE && HeroDistance(cr) < 3072);
         ai_AvoidWater(cr, 3686);
@@ -435,8 +437,7 @@ void cny_UpdateLizardWarrior(GameObject* cr)
     ai_Think(cr);
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         cr->visual.sprite.anim.speed = 48;
         i32 d = obj_GetDistance(cr->pos, c.target);
         ai_SteerKeepDistance(cr, d, 4096);
@@ -486,8 +487,7 @@ void cny_UpdateLizardW2(GameObject* cr)
     ai_Think(cr);
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         ai_SteerToTarget(cr);
         WarriorPace(cr, row, obj_GetDistance(cr->pos, c.target) <= 3072);
         if (c.aiState == ais_ROAM) cr->speed = (i16)(row->rule->walkSpeed / 2);
@@ -546,8 +546,7 @@ void cny_UpdateStoneMonster(GameObject* cr)
     ThinksUnlessAttacking(cr, true);
     if (Moving(c.aiState)) {
         LowWalkSound(cr, row);
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         if (HeroDistance(cr) < 8192) ai_PlanFlee(cr);
         ai_SteerToTarget(cr);
         static const i16 kPace[4] = { 24, 36, 24, 16 };
@@ -582,8 +581,7 @@ void cny_UpdateSandworm(GameObject* cr)
     ThinksUnlessAttacking(cr, false);
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         cr->speed = (i16)row->rule->walkSpeed;
         cr->visual.sprite.anim.speed = 32;
         ai_SteerToTarget(cr);
@@ -676,8 +674,7 @@ void cny_UpdateLizardPilot(GameObject* cr)
     }
     if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
     if (!Moving(c.aiState)) return;
-    SetAnim(cr, row, 1);
-    a->prevState = c.aiState;
+    WalkPose(cr, row);
     cr->visual.sprite.anim.speed = 64;
     i32 walk = row->rule->walkSpeed;
     cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
@@ -945,8 +942,7 @@ void cny_UpdateBeholder(GameObject* cr)
     ai_Think(cr);
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         const i32 g = cr->ground, y = cr->pos[1];
         bool heroHigher = gHeroObject && gHeroObject->pos[1] > y;
         if (g - y <= 2048 && y - g <= 2048 && !heroHigher)
@@ -1099,8 +1095,7 @@ void cny_UpdateLizardMage(GameObject* cr)
     if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
     WalkSound(cr, row, false, false);
     if (Moving(c.aiState)) {
-        SetAnim(cr, row, 1);
-        a->prevState = c.aiState;
+        WalkPose(cr, row);
         cr->visual.sprite.anim.speed = 48;
         ai_SteerKeepDistance(cr, HeroDistance(cr), 8192);
         i32 walk = row->rule->walkSpeed;
