@@ -66,8 +66,11 @@ int inv_TraderBuyer(const ItemKind* kind)
     return -1;
 }
 
-void inv_OpenTrader(u8* goods, const char* titleKey)
+void inv_OpenTrader(u8* goods, const char* titleKey) { inv_OpenTraderList(goods, TRADER_GOODS, titleKey); }
+
+void inv_OpenTraderList(u8* goods, int maxGoods, const char* titleKey)
 {
+    if (maxGoods > TRADER_GOODS) maxGoods = TRADER_GOODS;
     gGameMode |= mode_TRADER | mode_MENU;
     gTrader.goods = goods;
     gTrader.count = 0;
@@ -75,7 +78,7 @@ void inv_OpenTrader(u8* goods, const char* titleKey)
     std::memset(gTrader.kinds, 0, sizeof gTrader.kinds);
     int base = BaseKind();
     // Only 16 goods have cells; an offset outside the kind table leaves its entry empty.
-    while (goods && gTrader.count < TRADER_GOODS && Good(gTrader.count)->item != TRADER_END) {
+    while (goods && gTrader.count < maxGoods && Good(gTrader.count)->item != TRADER_END) {
         int k = base + Good(gTrader.count)->item;
         if (base >= 0 && k >= 0 && k < ITEM_KIND_ROWS && gItemKinds[k].key) {
             gTrader.kinds[gTrader.count] = &gItemKinds[k];

@@ -16,6 +16,8 @@ static_assert(sizeof(TraderGood) == 5);
 extern u8 gTraderCursor[2];   // the goods cursor's column and row
 
 void inv_OpenTrader(u8* goods, const char* titleKey);
+// The same over a list of at most maxGoods entries, which may then lack its end mark.
+void inv_OpenTraderList(u8* goods, int maxGoods, const char* titleKey);
 
 struct ItemCount;
 struct ItemKind;
