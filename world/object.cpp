@@ -434,14 +434,19 @@ static void EmitterStep(GameObject* o, int step)
     }
 }
 
-static bool InTerrainWindow(const GameObject* o)
+bool obj_InTerrainWindow(const i32 pos[3])
 {
     // The view square of the terrain draw: n cells on a side around the focus.
     i32 n = gViewCells;
     i64 x0 = (i64)gCameraFocus[0] - n * 1024, z0 = (i64)gCameraFocus[2] - n * 1024;
-    i64 x = o->pos[0], z = o->pos[2];
+    i64 x = pos[0], z = pos[2];
+    return x >= x0 && x < x0 + n * 2048 && z >= z0 && z < z0 + n * 2048;
+}
+
+static bool InTerrainWindow(const GameObject* o)
+{
     i64 dy = (i64)o->pos[1] - gCameraFocus[1];
-    return x >= x0 && x < x0 + n * 2048 && z >= z0 && z < z0 + n * 2048 && dy < 32768 && dy > -32768;
+    return obj_InTerrainWindow(o->pos) && dy < 32768 && dy > -32768;
 }
 
 static void DrawPass(int step)

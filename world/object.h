@@ -594,6 +594,8 @@ extern Sprite* gRippleSprite;
 void obj_ResetAll();
 GameObject* obj_Create(int request);
 void obj_UpdateAll();
+// The point lies in the terrain area drawn around the camera (x and z, half-open).
+bool obj_InTerrainWindow(const i32 pos[3]);
 void obj_AddFreezeTime(u16 amount, u32 mask);
 int obj_FindTargets(int count, const i32 pos[3], int heading, int halfAngle, u32 mask);
 int obj_GetContacts(int count, GameObject* obj);
