@@ -20,6 +20,7 @@
 #include "tools/title_writer.h"
 #include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
+#include "tools/volcano_writer.h"
 
 static int sFailures;
 
@@ -118,20 +119,33 @@ static void mkd_WriteSetupSkin(const std::string& out)
     for (const SkinFile& f : skw_SampleSkin()) WriteFile(out, f.folder, f.name, f.bytes);
 }
 
-// Region 5, the canyon and its mine: the level archive, texture set and sound bank of each of its
-// sets, and the region's texts, rules and speech.
+// A region's files, each in the folder its name gives.
+static void mkd_WriteRegion(const std::string& out, std::vector<RegionArchive> archives, const RegionFiles& r)
+{
+    for (DataFile& f : rgnw_RegionFiles(std::move(archives), r)) {
+        std::string path = f.name;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        const size_t slash = path.rfind('/');
+        WriteFile(out, path.substr(0, slash), path.substr(slash + 1), f.bytes);
+    }
+}
+
+// Region 5, the canyon and its mine.
 static void mkd_WriteCanyon(const std::string& out)
 {
-    for (CanyonArchive& a : cnyw_Archives()) {
-        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, cnyw_AddPictures, cnyw_AddTextures)));
-        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
-        WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
-    }
-    for (const char* language : { "TAI", "ENG" })
-        WriteFile(out, std::string("TXT/") + language, "CANYON.DLG", dlgw_Build(cnyw_Texts(language)));
-    WriteFile(out, "RUL", "CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
-    WriteFile(out, "SPC", "CANYON.PCK", cnyw_SpeechPack());
+    std::vector<RegionArchive> archives;
+    for (CanyonArchive& a : cnyw_Archives()) archives.push_back({ a.set, std::move(a.levels) });
+    mkd_WriteRegion(out, std::move(archives),
+                    { "CANYON", cnyw_AddPictures, cnyw_AddTextures, cnyw_AddSounds, cnyw_Texts, cnyw_Rules,
+                      cnyw_SpeechPack });
+}
+
+// Region 7, the volcano: the Shach village, its dungeons, the outer volcano and the shooter map.
+static void mkd_WriteVolcano(const std::string& out)
+{
+    mkd_WriteRegion(out, vlcw_Archives(),
+                    { "VULCANO", nullptr, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules, vlcw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.
@@ -158,6 +172,7 @@ int main(int argc, char** argv)
     mkd_WriteMusicAndSpeech(out);
     mkd_WriteSetupSkin(out);
     mkd_WriteCanyon(out);
+    mkd_WriteVolcano(out);
     mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }

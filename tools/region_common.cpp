@@ -1,7 +1,12 @@
 // tools/region_common.cpp — the models every region's levels carry.
 #include "tools/region_common.h"
 
+#include <cstdio>
+#include <initializer_list>
+
 #include "tools/model_writer.h"
+#include "tools/rules_writer.h"
+#include "tools/tpl_writer.h"
 
 void rgnw_AddCommonModels(LevelDesc& level)
 {
@@ -18,4 +23,64 @@ Bytes rgnw_LevelArchive(std::vector<RegionLevel> levels)
         members.push_back({ r.member + ".LEV", levw_Build(r.level) });
     }
     return arcw_Build(members);
+}
+
+LevelDesc rgnw_FlatMap(u16 columns, u16 rows, int base)
+{
+    LevelDesc level = levw_SampleTown(rows, columns);
+    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
+    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    level.grid.clear();
+    for (int z = 0; z < rows; z++)
+        for (int x = 0; x < columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == columns - 1 || z == rows - 1;
+            level.grid.push_back(levw_CellWord(base, 0, 1, 4));
+            level.grid.push_back(levw_CellWord(base, 0, 1, 0) | (wall ? 0xA : 0));
+        }
+    level.lights.resize(1);
+    level.lights[0].pos[0] = columns * 1024, level.lights[0].pos[1] = base * 512 + 4096;
+    level.lights[0].pos[2] = rows * 1024;
+    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
+    level.textureNames = { "STONE_A", "GRASS_A" };
+    return level;
+}
+
+ObjectPlacement rgnw_Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
+{
+    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
+    if (name) std::snprintf(reinterpret_cast<char*>(p.priv), sizeof p.priv, "%s", name);
+    return p;
+}
+
+TriggerZone rgnw_Zone(const char* name, i32 x, i32 y, i32 z, i32 half)
+{
+    const i32 min[3] = { x - half, y - 4096, z - half }, max[3] = { x + half, y + 8192, z + half };
+    return levw_Zone(name, min, max);
+}
+
+void rgnw_AddEntries(LevelDesc& level, int count, i32 x, i32 y, i32 z)
+{
+    for (int i = 0; i < count; i++) {
+        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, x + 3072 * i, y, z, 0);
+        e.params[0] = u8(i);
+        level.objects.push_back(e);
+    }
+    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, x, y, z + 4096, 0));
+}
+
+std::vector<DataFile> rgnw_RegionFiles(std::vector<RegionArchive> archives, const RegionFiles& r)
+{
+    std::vector<DataFile> out;
+    for (RegionArchive& a : archives) {
+        out.push_back({ "LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)) });
+        out.push_back({ "GFX\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(false, r.addPictures, r.addTextures)) });
+        out.push_back({ "GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, r.addPictures, r.addTextures)) });
+        out.push_back({ "SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(r.addSounds)) });
+    }
+    const std::string name = r.name;
+    for (const char* language : { "TAI", "ENG" })
+        out.push_back({ std::string("TXT\\") + language + "\\" + name + ".DLG", dlgw_Build(r.texts(language)) });
+    out.push_back({ "RUL\\" + name + ".RUL", rulw_RegionRules(r.rules()) });
+    out.push_back({ "SPC\\" + name + ".PCK", r.speech() });
+    return out;
 }

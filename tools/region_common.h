@@ -5,10 +5,19 @@
 #include <vector>
 
 #include "tools/level_writer.h"
+#include "tools/sound_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/text_writer.h"
 
 struct RegionLevel {
     std::string member;   // the level archive's member name, without ".LEV"
     LevelDesc level;
+};
+
+// A region's level archive: its set name and its levels.
+struct RegionArchive {
+    std::string set;
+    std::vector<RegionLevel> levels;
 };
 
 // The models the game looks up on every map (the HUD's, the hero's cape, the global object
@@ -16,3 +25,28 @@ struct RegionLevel {
 void rgnw_AddCommonModels(LevelDesc& level);
 // A region's level archive: each level with the common models, as "<member>.LEV".
 Bytes rgnw_LevelArchive(std::vector<RegionLevel> levels);
+
+// A flat map of columns x rows cells at base x 512, walled round, lit over its middle.
+LevelDesc rgnw_FlatMap(u16 columns, u16 rows, int base);
+// An object placement of that key and kind, named when name is not null.
+ObjectPlacement rgnw_Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z);
+// A zone of that name, a square of 2 x half round the point, from 4096 below to 8192 above it.
+TriggerZone rgnw_Zone(const char* name, i32 x, i32 y, i32 z, i32 half);
+// Entry points 0 to count - 1 in a row along x from (x, y, z), 3072 apart, and the respawn point.
+void rgnw_AddEntries(LevelDesc& level, int count, i32 x, i32 y, i32 z);
+
+// What a region writes besides its maps: its own pictures, textures and sounds (each may be null),
+// and its texts, rules and speech under its file name.
+struct RegionFiles {
+    const char* name;   // "CANYON": CANYON.DLG, CANYON.RUL, CANYON.PCK
+    void (*addPictures)(TplDesc&, std::vector<AnimSetDesc>&);
+    void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&);
+    void (*addSounds)(std::vector<SoundDesc>&);
+    DlgEntries (*texts)(const std::string& language);
+    Bytes (*rules)();
+    Bytes (*speech)();
+};
+// Every file of a region, named as the game opens them: per set "LEV\<set>.CMP", "GFX\<set>.TPL",
+// "GFX\HI\<set>.TPL" and "SFX\<set>.SBK"; then "TXT\TAI\", "TXT\ENG\" <name>.DLG, "RUL\<name>.RUL"
+// and "SPC\<name>.PCK".
+std::vector<DataFile> rgnw_RegionFiles(std::vector<RegionArchive> archives, const RegionFiles& files);
