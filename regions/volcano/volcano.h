@@ -1,5 +1,8 @@
-// regions/volcano/volcano.h — region 7, the volcano: the entry points of its RegionHandlers record.
+// regions/volcano/volcano.h — region 7, the volcano: the entry points of its RegionHandlers record,
+// its story block and the routines its scripts share.
 #pragma once
+
+#include <cstddef>
 
 #include "foundation/types.h"
 
@@ -7,6 +10,100 @@ struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct SoundChannel;
+struct SoundEmitter;
+
+constexpr int VOLCANO_GOODS = 15;   // 5-byte entries the trader's list may hold, its end mark included
+constexpr int VOLCANO_GOODS_SIZE = VOLCANO_GOODS * 5;
+constexpr int VOLCANO_MONOLITHS = 12;
+constexpr int VOLCANO_PLUMES = 7;
+
+// The volcano's story block, as a save keeps it. Bytes are flags or small counts unless marked.
+struct VolcanoState {
+    u8 traderGoods[VOLCANO_GOODS_SIZE];   // ends at the first entry whose item is 127
+    u8 zero75[62];
+    u8 reflectorTurns;   // map 5: bit i, reflector A..D at heading 1024
+    u8 ballsPlaced;
+    u8 guardPassed;
+    u8 arrivalSeen;
+    u8 oldOneSceneDone;
+    u8 switchPlatformState;   // map 6: 0 idle, 1 started, 2 followed up
+    u8 masterMet;
+    u8 prayerState;   // 0, then 2 once the prayer has spoken
+    u8 fredoState;
+    u8 brotherState;
+    u8 zero147;
+    u8 coinsFound;
+    u8 pinboardPage;
+    u8 workerState;   // 0, 1 met, 3 wall blown, 4 pipe repaired
+    u8 wallBlown;
+    u8 stableBoyMet;
+    u8 arrestState;
+    u8 shovelSceneDone;
+    u8 masterMoved;   // 0, 1 after the first talk, 2 at his second place
+    u8 rulesRead;     // bit i: jail rule i + 1
+    u8 rulesReadCount;
+    u8 jailOpened;
+    u8 magnetTurned;
+    u8 gamblerBeaten;
+    u8 gamblerWifeGone;
+    u8 pipeRepaired;
+    u8 steamCut;
+    u8 jailDoorArmed;
+    u8 barterStep;
+    u8 barterTrader;
+    u8 magnetFieldArmed;
+    u8 stompZone;
+    u8 bucketOnScale;
+    u8 grandpaThanked;
+    u8 lightRiddleSolved;
+    u8 dungeonArrived;
+    u8 gearLeverUsed;
+    u8 dungeonVisited;
+    u8 zero175;
+    u16 manaFountainLevel;   // map 2: the fountain's hit points when the map was left
+    u8 door7Opened;
+    u8 riddleRunArmed;
+    u8 switchLogicLast;
+    u8 zero181[3];
+    i32 gearAngles[3];   // map 3: the gears' pitch, the low 16 bits used
+    u8 moonStep;         // 0..16, 17 solved
+    u8 wyrmMusic;        // 0 or 1 normal, 2 fast, 99 the wyrm is dead
+    u8 wyrmDead;
+    u8 riddlePlatformDone;
+    u8 wyrmWallBroken;
+    u8 monolithProgress;   // 0..12
+    u8 wrongMonolith;      // 0, or the 0-based index of the monolith touched out of order
+    u8 guardianStage;      // 0..5
+    u8 crystalKeyMounted;
+    u8 finalTalkStarted;
+    u8 chainBits;
+    u8 saveHintShown;
+    u32 talkFlags;   // bit 0: the village trader's conversation is open
+    u8 guardTalked;
+    u8 zero213[3];
+};
+
+static_assert(sizeof(VolcanoState) == 216);
+static_assert(offsetof(VolcanoState, reflectorTurns) == 137);
+static_assert(offsetof(VolcanoState, masterMet) == 143);
+static_assert(offsetof(VolcanoState, coinsFound) == 148);
+static_assert(offsetof(VolcanoState, rulesRead) == 156);
+static_assert(offsetof(VolcanoState, stompZone) == 168);
+static_assert(offsetof(VolcanoState, lightRiddleSolved) == 171);
+static_assert(offsetof(VolcanoState, manaFountainLevel) == 176);
+static_assert(offsetof(VolcanoState, door7Opened) == 178);
+static_assert(offsetof(VolcanoState, switchLogicLast) == 180);
+static_assert(offsetof(VolcanoState, gearAngles) == 184);
+static_assert(offsetof(VolcanoState, moonStep) == 196);
+static_assert(offsetof(VolcanoState, monolithProgress) == 201);
+static_assert(offsetof(VolcanoState, chainBits) == 206);
+static_assert(offsetof(VolcanoState, saveHintShown) == 207);
+static_assert(offsetof(VolcanoState, talkFlags) == 208);
+static_assert(offsetof(VolcanoState, guardTalked) == 212);
+
+extern VolcanoState gVolcanoState;
+extern GameObject* gVolcanoSwitchLogic;   // made by the set-up of maps 2 and 3
 
 void vlc_Update();
 void vlc_GetStateBlock(void** block, u32* length);
@@ -22,4 +119,65 @@ void vlc_ResetState();
 ObjectType* vlc_GetObjectTable();
 NpcType* vlc_GetNpcTable();
 
+// --- The per-frame rules ------------------------------------------------------------------------
+
+// Map 8's monolith reset and glows, and the switch-platform ride of map 6 (not saved).
+struct VolcanoFrame {
+    u8 monolithResetRequested;
+    i32 resetFade;
+    i32 resetTick;
+    i32 glowPhase;
+    i32 crystalLight[4];
+    SoundChannel* crystalHum[4];
+    u8 beamLoopOn;
+    GameObject* platform4;
+    u8 platform4LastStop;
+    u8 saveMenuPending;   // map 4: the save hint opened the load/save menu
+};
+extern VolcanoFrame gVolcanoFrame;
+
+extern const i32 kVolcanoMonoliths[VOLCANO_MONOLITHS][3];
+
+// What the frame rules draw through; tests record it.
+struct VolcanoCalls {
+    void (*drawGlow)(const i32 pos[3], u32 size, int r, int g, int b, u32 flags, int style);
+};
+extern VolcanoCalls gVolcanoCalls;
+
+// The point lies in the terrain area drawn around the camera this frame (x and z, half-open).
+bool vlc_IsInMapWindow(const i32 point[3]);
+
+// --- The village --------------------------------------------------------------------------------
+
+// The village's steam: its two sound emitters (0 the boiler, 1 the broken pipe) and its plumes.
+struct VolcanoSteam {
+    SoundEmitter* sound[2];
+    GameObject* plumes[VOLCANO_PLUMES];
+    i8 plumeCount;
+    GameObject* brokenPipeSteam;
+    GameObject* jailBarrier;
+};
+extern VolcanoSteam gVolcanoSteam;
+extern u8 gVolcanoLastStompFrame;   // the last "POPOP_STOMP" frame the stomp handler acted on
+
+// Step routines: the emitter's volume base up or down by 10 every 300 ms, within 0..80.
+void vlc_RaiseSteam(int which);
+void vlc_LowerSteam(int which);
+// A steam plume at the point, appended to the village's list while it has room.
+GameObject* vlc_CreateSteamPlume(const i32 pos[3]);
+
+// --- Called here, built with the Parts that own them ------------------------------------------
+
 void vlc_HandleStomp(u8 keyframe);
+void vlc_RunStompRule();   // the map-1 frame's random stomps and the bucket's
+void vlc_WaitJailRelease(int);
+void vlc_ClearRotations();   // empties the timed rotator's slots
+void vlc_EnterOtherMap();    // the set-up of maps 2-6 and 8
+bool vlc_IsRiddleRoomFilled();
+void vlc_RunRiddlePlatform(int step);
+void vlc_RunVision(int step);
+void vlc_UpdateCrystalLights(u8 n);
+void vlc_EmitResetSparks();
+void vlc_RunMonolithBeams();
+void vlc_DrawGuardianEyes();
+void vlc_RunGuardianPowerUp();

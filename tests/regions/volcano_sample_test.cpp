@@ -1,0 +1,101 @@
+// The sample volcano: every map of region 7 loads through the map change with the hero at the entry
+// he came through, the village steams, and the story block comes back from a save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "audio/ambient.h"
+#include "audio/sound.h"
+#include "regions/volcano/volcano.h"
+#include "shell/gamestate.h"
+#include "tests/regions/region_load_fixture.h"
+#include "tools/volcano_writer.h"
+#include "world/camera.h"
+#include "world/script.h"
+#include "world/verbs.h"
+
+namespace {
+
+class VolcanoSampleTest : public RegionLoadTest {
+protected:
+    void SetUp() override
+    {
+        RegionLoadTest::SetUp();
+        for (const DataFile& f :
+             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", nullptr, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
+                                                 vlcw_SpeechPack }))
+            Write(f.name, f.bytes);
+        gMapNumber = -1;   // nothing shown yet
+        vlc_ResetState();
+    }
+};
+
+const ObjectPlacement* Entry(const LevelDesc& level, int index)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
+}
+
+TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
+{
+    const struct {
+        int map, columns, rows;
+    } sizes[] = { { 1, 88, 91 }, { 2, 76, 78 }, { 3, 94, 113 }, { 4, 74, 91 },
+                  { 5, 87, 41 }, { 6, 62, 91 }, { 7, 16, 64 },  { 8, 122, 102 } };
+    // Map after map, so that every entry is a real change.
+    for (int entry = 0; entry < 4; entry++)
+        for (const auto& s : sizes) {
+            Enter(7, s.map, entry);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(gCurrentMapEntry, &gMapTables[7][s.map - 1]);
+            EXPECT_EQ(gLevelMapColumns, s.columns) << s.map;
+            EXPECT_EQ(gLevelMapRows, s.rows) << s.map;
+            const LevelDesc level = vlcw_Map(s.map);
+            const ObjectPlacement* e = Entry(level, entry);
+            ASSERT_NE(e, nullptr) << s.map << " " << entry;
+            EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << s.map << " entry " << entry;
+            EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << s.map << " entry " << entry;
+        }
+}
+
+TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
+{
+    Enter(7, 1, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_GE(snd_FindSound("STEAM2"), 0);
+    EXPECT_EQ(gVolcanoSteam.plumeCount, 6);
+    for (int i = 0; i < gVolcanoSteam.plumeCount; i++) EXPECT_EQ(gVolcanoSteam.plumes[i]->kind, okd_EMITTER) << i;
+    ASSERT_NE(gVolcanoSteam.sound[0], nullptr);
+    EXPECT_EQ(gVolcanoSteam.sound[0]->sound, snd_FindSound("STEAM2"));
+    ASSERT_NE(gVolcanoSteam.jailBarrier, nullptr);
+    for (const char* name : { "EIMERKORBATT", "VS EIMER -PLATT-" }) {
+        const GameObject* o = obj_FindByName(name, 0);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->flagsA & ofa_HIDDEN) << name;
+    }
+    EXPECT_EQ(obj_FindByName("SHACH MAGNET", 0)->yaw, 3072);
+    EXPECT_NE(scr_FindTypedObject("PALAVERKISTE", otm_DRAGGABLE | otm_ITEM), nullptr);
+
+    // The fountain of the first dungeon is kept when the map is left.
+    Enter(7, 2, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(obj_FindByName("MANABRUNNEN_1", 0), nullptr);
+    obj_SetHitPointsByName("MANABRUNNEN_1", 321);
+    gVolcanoState.steamCut = 1, gVolcanoState.jailOpened = 1, gVolcanoState.monolithProgress = 4;
+    ASSERT_EQ(app_FillGameState(), 1);
+    EXPECT_EQ(gVolcanoState.manaFountainLevel, 321);
+    u8 saved[216];
+    std::memcpy(saved, &gVolcanoState, sizeof saved);
+    vlc_ResetState();
+    std::memcpy(&gVolcanoState, gGameState->regionState.bytes, sizeof gVolcanoState);
+    EXPECT_EQ(std::memcmp(&gVolcanoState, saved, sizeof saved), 0);
+
+    // Back in the village with the steam cut: the boiler is quiet, the jail open.
+    Enter(7, 1, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(gVolcanoSteam.plumeCount, 2);
+    EXPECT_EQ(gVolcanoSteam.jailBarrier, nullptr);
+}
+
+}   // namespace

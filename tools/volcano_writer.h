@@ -1,0 +1,30 @@
+// tools/volcano_writer.h — the volcano's sample maps, sounds, rules, texts and speech (region 7,
+// "VULCANO").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+#include "tools/region_common.h"
+#include "tools/sound_writer.h"
+#include "tools/text_writer.h"
+
+// A volcano map: its number (1-8), level member, set name, size and ground height in units of 512.
+struct VolcanoMapInfo {
+    int map;
+    const char* member;
+    const char* set;
+    u16 columns, rows;
+    int base;
+};
+const VolcanoMapInfo* vlcw_MapInfo(int map);
+// The level of that map; empty (no rows) for a number the volcano does not have.
+LevelDesc vlcw_Map(int map);
+// Every level archive of the volcano by set, the levels without the common models.
+std::vector<RegionArchive> vlcw_Archives();
+// The volcano's own sounds, in every bank of the region.
+void vlcw_AddSounds(std::vector<SoundDesc>& out);
+Bytes vlcw_Rules();
+DlgEntries vlcw_Texts(const std::string& language);
+Bytes vlcw_SpeechPack();
