@@ -17,3 +17,16 @@ void vlc_EmitResetSparks() {}
 void vlc_RunMonolithBeams() {}
 void vlc_DrawGuardianEyes() {}
 void vlc_RunGuardianPowerUp() {}
+void vlc_InitGambleBall(GameObject*) {}
+void vlc_InitShachLift(GameObject*) {}
+void vlc_InitWallFace(GameObject*) {}
+void vlc_InitCrystal(GameObject*) {}
+void vlc_InitCrystalLight(GameObject*) {}
+void vlc_InitLifePool(GameObject*) {}
+void vlc_InitRamA(GameObject*) {}
+void vlc_InitRam(GameObject*) {}
+void vlc_InitFlipper(GameObject*) {}
+void vlc_InitPrism3(GameObject*) {}
+void vlc_InitPrism4(GameObject*) {}
+void vlc_InitLock(GameObject*) {}
+void vlc_InitVisionEffect(GameObject*) {}

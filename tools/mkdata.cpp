@@ -145,7 +145,7 @@ static void mkd_WriteCanyon(const std::string& out)
 static void mkd_WriteVolcano(const std::string& out)
 {
     mkd_WriteRegion(out, vlcw_Archives(),
-                    { "VULCANO", nullptr, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules, vlcw_SpeechPack });
+                    { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules, vlcw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.

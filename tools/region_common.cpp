@@ -84,3 +84,26 @@ std::vector<DataFile> rgnw_RegionFiles(std::vector<RegionArchive> archives, cons
     out.push_back({ "SPC\\" + name + ".PCK", r.speech() });
     return out;
 }
+
+void rgnw_AddFigures(TplDesc& d, std::vector<AnimSetDesc>& sets, const std::vector<RegionFigure>& figures)
+{
+    int texture = -1, slot = 0;
+    for (const RegionFigure& f : figures) {
+        // Sixteen figures a row, eight rows a page.
+        if (slot % 128 == 0) {
+            texture = int(d.pages8.size());
+            d.pages8.push_back(Bytes(TPLW_PAGE8, 255));
+        }
+        Bytes& page = d.pages8[size_t(texture)];
+        const int u = 16 * (slot % 16), v = 32 * ((slot / 16) % 8);
+        slot++;
+        for (int y = v + 2; y < v + 30; y++)
+            for (int x = u + 4; x < u + 12; x++) page[size_t(y * 256 + x)] = f.colour;
+        AnimSetDesc set{ f.name, {}, {} };
+        for (const auto& [anim, frames] : f.anims) {
+            set.anims.push_back({ anim, u8(set.frames.size()), frames, u8(set.anims.size()) });
+            for (int i = 0; i < frames; i++) set.frames.push_back(spw_Frame(texture, u8(u), u8(v), 16, 32, 1));
+        }
+        sets.push_back(set);
+    }
+}

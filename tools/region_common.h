@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/level_writer.h"
@@ -50,3 +51,13 @@ struct RegionFiles {
 // "GFX\HI\<set>.TPL" and "SFX\<set>.SBK"; then "TXT\TAI\", "TXT\ENG\" <name>.DLG, "RUL\<name>.RUL"
 // and "SPC\<name>.PCK".
 std::vector<DataFile> rgnw_RegionFiles(std::vector<RegionArchive> archives, const RegionFiles& files);
+
+// A block figure: a sprite set of that name, 16 x 32 texels of one colour, each animation its
+// number of frames of the figure.
+struct RegionFigure {
+    const char* name;
+    u8 colour;
+    std::vector<std::pair<const char*, u8>> anims;   // name, frames
+};
+// The figures on 8-bit pages of their own (128 a page), added to the set.
+void rgnw_AddFigures(TplDesc& set, std::vector<AnimSetDesc>& sets, const std::vector<RegionFigure>& figures);

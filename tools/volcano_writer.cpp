@@ -3,8 +3,11 @@
 // names and at the places the volcano's scripts look for.
 #include "tools/volcano_writer.h"
 
+#include <cstdio>
+
 #include "audio/speech.h"
 #include "shell/levelblob.h"
+#include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 
 static const VolcanoMapInfo kMaps[] = {
@@ -21,19 +24,50 @@ const VolcanoMapInfo* vlcw_MapInfo(int map)
     return nullptr;
 }
 
-// The village's own objects; shared types stand in for the volcano's rows, which come later.
+// A person of the volcano's NPC rows, named as the scripts look for it.
+static void Person(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z, bool hidden = false)
+{
+    CreaturePlacement c = levw_Creature(key, "STAND", x, y, z, 0);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", name);
+    if (hidden) c.flags |= plc_HIDDEN;
+    level.creatures.push_back(c);
+}
+
+// The village: its people by the jail, the square and the gambler's game, and its own objects.
 static void AddVillage(LevelDesc& level)
 {
+    // The jail's guard, and the three barter traders who stand in his place once it is open.
+    Person(level, "V_SHACHGUARD", "GUARDJAIL", 133120, 0, 92160);
+    Person(level, "V_SHACHTRADE2", "TRADER2", 131072, 0, 90112, true);
+    Person(level, "V_SHACHMAN2", "TRADER3", 133120, 0, 90112, true);
+    Person(level, "V_SHACHMAN3", "TRADER4", 135168, 0, 90112, true);
+    // The trade master at his first and his second place.
+    Person(level, "V_SHACHTRADE", "HANDELSMEISTER", 45056, 0, 126976);
+    Person(level, "V_SHACHTRADE", "HANDELSMEISTERAS", 61440, 0, 126976, true);
+    Person(level, "V_SHACHWORKER", "WORKER", 40960, 0, 176128);
+    Person(level, "V_SHACHWOMAN1", "ZOCKERWOMAN", 92160, 0, 172032);
+    Person(level, "V_SHACHZOCKER", "ZOCKER", 94208, 0, 174080);
+    // The rest of the village once each, around the square.
+    const char* const others[][2] = { { "V_SHACHGRANDPA", "GRANDPA1" }, { "V_SHACHGRANDPA2", "GRANDPA2" },
+                                      { "V_SHACHPRAYER", "PRAYER" },    { "V_SHACHBROTHER", "BROTHER" },
+                                      { "V_SHACHFREDO", "FREDO" },      { "V_SHACHMAN1", "SHACHMAN1" },
+                                      { "V_SHACHWOMAN2", "SHACHWOMAN2" }, { "V_SHACHWOMAN3", "SHACHWOMAN3" } };
+    int i = 0;
+    for (const auto& o : others) {
+        Person(level, o[0], o[1], 28672 + 4096 * (i % 4), 0, 131072 + 4096 * (i / 4));
+        i++;
+    }
+
     // The scale under the stomping creature, and the two buckets the set-up hides on it.
     level.objects.push_back(rgnw_Object("BARREL", 0, "EIMERKORBATT", 157224, 0, 164433));
     level.objects.push_back(rgnw_Object("BARREL", 0, "VS EIMER -PLATT-", 157224, 0, 165457));
     // The magnet by the gambler's game, and the crate that holds it fast until it is gone.
-    level.objects.push_back(rgnw_Object("BARREL", 0, "SHACH MAGNET", 87982, 0, 176148));
+    level.objects.push_back(rgnw_Object("VS_MAGNET", 0, "SHACH MAGNET", 87982, 0, 176148));
     level.objects.push_back(rgnw_Object("CRATE", 0, "PALAVERKISTE", 90030, 0, 176148));
     level.zones.push_back(rgnw_Zone("E_MAGNETFELD", 87982, 0, 174100, 2048));
     // The jail's doorway and the shovel beside the bomb wall.
     level.zones.push_back(rgnw_Zone("W_JAILDOOR", 136192, 0, 97280, 2048));
-    level.objects.push_back(rgnw_Object("BARREL", 0, "VS SCHAUFEL", 38912, 0, 181248));
+    level.objects.push_back(rgnw_Object("Q_SHOVEL", 0, "VS SCHAUFEL", 38912, 0, 181248));
     // The bomb wall and the pipe behind it: each patch raises its own cell.
     const struct {
         const char* name;
@@ -58,10 +92,78 @@ LevelDesc vlcw_Map(int map)
         rgnw_AddEntries(level, 4, 36864, y, 118784);
         AddVillage(level);
     } else {
-        rgnw_AddEntries(level, 4, 4096, y, 6144);
+        // Along the far wall, facing into the map.
+        rgnw_AddEntries(level, 4, 4096, y, m.rows * 2048 - 10240);
     }
-    if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 20480, y, 20480));
+    const i32 ahead = m.rows * 2048 - 20480;   // in sight of the entries
+    if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 8192, y, ahead));
+    if (m.map == 5) {
+        Person(level, "V_SHACHGUARD", "SHACH GUARD", 8192, y, ahead);
+        Person(level, "V_SHACHGUARD", "SHACH GUARD2", 12288, y, ahead);
+    }
+    if (m.map == 6) {
+        Person(level, "TALIS_VU", "TALIS", 8192, y, ahead);
+        Person(level, "OLDONE_VU", "OLDONE", 12288, y, ahead, true);
+    }
     return level;
+}
+
+// The volcano's models, drawn by code: a box of its size for every model its object rows name,
+// with the on and off meshes of the floor switches.
+static void AddModels(LevelDesc& level)
+{
+    const struct {
+        const char* name;
+        i16 half;
+    } models[] = { { "VSMAGNET", 768 },    { "VSLIFT", 1536 },     { "VSD_DOOR", 1536 },    { "VSD_GEAR", 1024 },
+                   { "VSD_GEAR2", 1024 },  { "VS_LEVERB", 256 },   { "VSD_PLATFORM", 1536 }, { "VSD_LEVER", 256 },
+                   { "VSD_CRYSTAL", 384 }, { "VSD_CRYSTAL2", 384 }, { "VFRAGILE", 1024 },    { "VRAMME_A", 1024 },
+                   { "VSTONE", 1024 },     { "VFLIPPER3", 512 },   { "VFLIPPER4", 512 },    { "VPLATFORM", 1536 },
+                   { "VKUGEL", 512 },      { "VPLATFORM22", 2048 }, { "VPLATFORM42", 2048 }, { "VLEVER3", 256 },
+                   { "VPRISM2", 1024 },    { "VPRISM3", 1024 },    { "VSCHLEUSE1", 1536 },  { "VSCHLEUSE3", 1536 },
+                   { "VSCHLEUSE4", 1536 }, { "VRAMME", 1024 } };
+    for (const auto& md : models) {
+        level.rigidModels.push_back(levw_BoxModel(md.half));
+        level.modelNames.push_back(md.name);
+    }
+    char name[32];
+    for (const char* sw : { "VSD_SWITCH", "VSD_SAILOR1", "VSD_SAILOR2", "VSD_SAILOR3", "VSD_SAILOR4" })
+        for (const char* suffix : { "", "ON", "OFF" }) {
+            std::snprintf(name, sizeof name, "%s%s", sw, suffix);
+            level.rigidModels.push_back(levw_BoxModel(512));
+            level.modelNames.push_back(name);
+        }
+    mdw_AddAnimatedBox(level, "WALLFACE", 1536, 3072, { "WALLFACE_OUT" });
+    mdw_AddAnimatedBox(level, "FLIPPER", 1024, 1024, { "FLIPPER_PLAY" });
+}
+
+void vlcw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+{
+    std::vector<RegionFigure> figures = {
+        { "TALIS_VULCANO", 5, { { "STAND", 1 }, { "WALK", 2 }, { "BOUND", 1 }, { "RUN", 2 } } },
+        { "OLDONE_VULCANO", 3, { { "TALK", 2 }, { "CAST", 4 }, { "CASTB", 3 } } },
+        { "SHACH_GRANDPA1", 9, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "SHACH_GRANDPA2", 9, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "SHACH_HANDELSMEISTER", 7, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "SHACH_PRAYER", 10, { { "PRAY", 2 }, { "TALK", 2 } } },
+        { "L_VSHACHA", 8, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "L_VSHACHB", 8, { { "STAND", 1 }, { "WALK", 2 }, { "PLAY", 2 } } },
+        { "L_VSHACHC", 11, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "L_VSHACHW", 10, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "BLINKSTAR", 7, { { "STAR", 2 } } },
+    };
+    // The object rows' sprites: the balls, buckets, shovel, paper, crystal, sack, gifts, scale and gold.
+    const struct {
+        const char* set;
+        const char* anim;
+        u8 colour;
+    } items[] = { { "VS_BALLBLUE", "BALLBLUE", 4 },   { "VS_BALLRED", "BALLRED", 2 },  { "VS_EIMER", "EIMER", 9 },
+                  { "VS_EIMERPLATT", "EIMERPLATT", 9 }, { "VS_SCHAUFEL", "SCHAUFEL", 9 }, { "DOKUMENTE", "DOKU", 1 },
+                  { "VS_CRYSTBLUE", "CRYSTFREDO", 4 }, { "STARDUST", "SACK", 10 },     { "GAEN", "GAEN", 7 },
+                  { "VS_WAAGE", "WAAGE", 9 },          { "VS_GOLD_A", "GOLDHAUFA", 7 }, { "VS_GOLD_B", "GOLDHAUFB", 7 },
+                  { "VS_GOLD_C", "GOLDHAUFC", 7 },     { "VS_GOLD_D", "GOLDHAUFD", 7 } };
+    for (const auto& it : items) figures.push_back({ it.set, it.colour, { { it.anim, 1 } } });
+    rgnw_AddFigures(set, sets, figures);
 }
 
 std::vector<RegionArchive> vlcw_Archives()
@@ -72,7 +174,9 @@ std::vector<RegionArchive> vlcw_Archives()
         for (RegionArchive& have : out)
             if (have.set == m.set) a = &have;
         if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
-        a->levels.push_back({ m.member, vlcw_Map(m.map) });
+        LevelDesc level = vlcw_Map(m.map);
+        AddModels(level);
+        a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
 }

@@ -23,6 +23,8 @@ const VolcanoMapInfo* vlcw_MapInfo(int map);
 LevelDesc vlcw_Map(int map);
 // Every level archive of the volcano by set, the levels without the common models.
 std::vector<RegionArchive> vlcw_Archives();
+// The volcano's own pictures: its people and the sprites of its object rows.
+void vlcw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The volcano's own sounds, in every bank of the region.
 void vlcw_AddSounds(std::vector<SoundDesc>& out);
 Bytes vlcw_Rules();

@@ -35,8 +35,6 @@ constexpr i32 NODE_REACHED = 1400;
 constexpr i32 WALK_ARRIVED = 40;   // in sixteenths of a unit
 constexpr int MAX_PARTS = 5;
 
-// Animation slots of NpcArea::animIndex.
-enum { ani_STAND, ani_WALK, ani_TALK, ani_SPECIAL, ani_BODYSTAND, ani_BODYWALK, ani_BODYTALK, ani_HEAD, ani_HEADTALK };
 // Names of the type's list that are looked up when needed.
 constexpr int NAME_BODYSPECIAL = 7;
 constexpr int NAME_HEAD = 8;

@@ -8,6 +8,9 @@ struct GameObject;
 constexpr int NPC_STATE_SIZE = 10;   // packed state kept in the save
 
 // Row of a region's NPC table; a row with a null key ends it.
+// Animation slots of NpcArea::animIndex.
+enum { ani_STAND, ani_WALK, ani_TALK, ani_SPECIAL, ani_BODYSTAND, ani_BODYWALK, ani_BODYTALK, ani_HEAD, ani_HEADTALK };
+
 struct NpcType {
     const char* key;
     // A set name, or '*' and up to five names one after another (legs, body, head, held item,

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "world/object.h"
 
 struct GameObject;
 struct CreatureType;
@@ -166,6 +167,33 @@ void vlc_LowerSteam(int which);
 // A steam plume at the point, appended to the village's list while it has room.
 GameObject* vlc_CreateSteamPlume(const i32 pos[3]);
 
+// --- Objects and people ------------------------------------------------------------------------
+
+// The flipper game's values a rolling ball keeps in its record.
+struct VolcanoBallArea {
+    i32 ground;
+    i32 spinRate;
+    i32 fallHeight;
+    u8 sinking;
+    u8 direction;   // 0 -z, 1 +x, 2 +z, 3 -x
+};
+static_assert(sizeof(VolcanoBallArea) <= sizeof(ObjectClassArea));
+inline VolcanoBallArea* vlc_BallArea(GameObject* obj) { return reinterpret_cast<VolcanoBallArea*>(obj->area.raw); }
+
+void vlc_MagnetIdle(GameObject* obj);
+void vlc_InitMagnet(GameObject* obj);
+void vlc_InitFlipperStop(GameObject* obj);
+void vlc_InitRollingBall(GameObject* obj);
+void vlc_InitDungeonDoor(GameObject* obj);
+void vlc_InitStonePlatform(GameObject* obj);
+void vlc_InitDungeonPlatform(GameObject* obj);
+void vlc_InitLever(GameObject* obj);
+void vlc_InitMagicTorch(GameObject* obj);
+void vlc_InitFragileFloor(GameObject* obj);
+void vlc_PickUpEvidence(GameObject* obj);
+void vlc_UpdateTalis(GameObject* npc);
+void vlc_UpdateOldOne(GameObject* npc);
+
 // --- Called here, built with the Parts that own them ------------------------------------------
 
 void vlc_HandleStomp(u8 keyframe);
@@ -181,3 +209,16 @@ void vlc_EmitResetSparks();
 void vlc_RunMonolithBeams();
 void vlc_DrawGuardianEyes();
 void vlc_RunGuardianPowerUp();
+void vlc_InitGambleBall(GameObject* obj);
+void vlc_InitShachLift(GameObject* obj);
+void vlc_InitWallFace(GameObject* obj);
+void vlc_InitCrystal(GameObject* obj);
+void vlc_InitCrystalLight(GameObject* obj);
+void vlc_InitLifePool(GameObject* obj);
+void vlc_InitRamA(GameObject* obj);
+void vlc_InitRam(GameObject* obj);
+void vlc_InitFlipper(GameObject* obj);
+void vlc_InitPrism3(GameObject* obj);
+void vlc_InitPrism4(GameObject* obj);
+void vlc_InitLock(GameObject* obj);   // swings out, stands or swings in by its row
+void vlc_InitVisionEffect(GameObject* obj);

@@ -7,6 +7,8 @@
 #include "audio/ambient.h"
 #include "audio/sound.h"
 #include "regions/volcano/volcano.h"
+#include "render/anim.h"
+#include "render/model.h"
 #include "shell/gamestate.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/volcano_writer.h"
@@ -22,7 +24,7 @@ protected:
     {
         RegionLoadTest::SetUp();
         for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", nullptr, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
+             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
                                                  vlcw_SpeechPack }))
             Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
@@ -56,6 +58,15 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
             ASSERT_NE(e, nullptr) << s.map << " " << entry;
             EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << s.map << " entry " << entry;
             EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << s.map << " entry " << entry;
+            if (entry) continue;
+            // Every map carries the volcano's models and pictures.
+            for (const char* model : { "VSMAGNET", "VSD_SWITCHON", "VSD_SAILOR4OFF", "VKUGEL", "VSCHLEUSE4" })
+                EXPECT_NE(ren_FindModel(model), ren_FindModel("NO SUCH MODEL")) << s.map << " " << model;
+            EXPECT_GE(ren_FindAnim(ren_FindAnimSet("FLIPPER"), "FLIPPER_PLAY"), 0) << s.map;
+            EXPECT_GE(ren_FindAnim(ren_FindAnimSet("WALLFACE"), "WALLFACE_OUT"), 0) << s.map;
+            for (const char* set : { "TALIS_VULCANO", "L_VSHACHW", "VS_GOLD_D", "DOKUMENTE", "BLINKSTAR" })
+                EXPECT_GE(anm_FindSet(set), 0) << s.map << " " << set;
+            EXPECT_GE(anm_FindAnim(anm_FindSet("OLDONE_VULCANO"), "CASTB"), 0) << s.map;
         }
 }
 
@@ -75,6 +86,18 @@ TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
         EXPECT_TRUE(o->flagsA & ofa_HIDDEN) << name;
     }
     EXPECT_EQ(obj_FindByName("SHACH MAGNET", 0)->yaw, 3072);
+    // The village's people: the guard at the jail, the traders behind it, the women tinted.
+    for (const char* shown : { "GUARDJAIL", "HANDELSMEISTER", "WORKER", "ZOCKERWOMAN", "PRAYER", "SHACHWOMAN3" }) {
+        const GameObject* o = obj_FindByName(shown, 0);
+        ASSERT_NE(o, nullptr) << shown;
+        EXPECT_FALSE(o->flagsA & ofa_HIDDEN) << shown;
+    }
+    for (const char* hidden : { "TRADER2", "TRADER4", "HANDELSMEISTERAS" }) {
+        const GameObject* o = obj_FindByName(hidden, 0);
+        ASSERT_NE(o, nullptr) << hidden;
+        EXPECT_TRUE(o->flagsA & ofa_HIDDEN) << hidden;
+    }
+    EXPECT_EQ(obj_FindByName("ZOCKERWOMAN", 0)->colour[0], 40);
     EXPECT_NE(scr_FindTypedObject("PALAVERKISTE", otm_DRAGGABLE | otm_ITEM), nullptr);
 
     // The fountain of the first dungeon is kept when the map is left.
@@ -96,6 +119,8 @@ TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
     if (HasFatalFailure()) return;
     EXPECT_EQ(gVolcanoSteam.plumeCount, 2);
     EXPECT_EQ(gVolcanoSteam.jailBarrier, nullptr);
+    EXPECT_TRUE(obj_FindByName("GUARDJAIL", 0)->flagsA & ofa_HIDDEN);
+    EXPECT_FALSE(obj_FindByName("TRADER3", 0)->flagsA & ofa_HIDDEN);
 }
 
 }   // namespace
