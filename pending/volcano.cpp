@@ -8,7 +8,6 @@ void vlc_HandleStomp(u8) {}
 void vlc_RunStompRule() {}
 void vlc_WaitJailRelease(int) {}
 void vlc_ClearRotations() {}
-void vlc_EnterOtherMap() {}
 bool vlc_IsRiddleRoomFilled() { return false; }
 void vlc_RunRiddlePlatform(int) {}
 void vlc_RunVision(int) {}
@@ -30,3 +29,17 @@ void vlc_InitPrism3(GameObject*) {}
 void vlc_InitPrism4(GameObject*) {}
 void vlc_InitLock(GameObject*) {}
 void vlc_InitVisionEffect(GameObject*) {}
+void vlc_UpdateSwitchLogic(GameObject*) {}
+void vlc_RunSwitchRiddleSolved(int) {}
+void vlc_RunSwitchDoors(int) {}
+void vlc_UpdateBladeWheel(GameObject*) {}
+void vlc_RunDungeonArrival(int) {}
+void vlc_OnRiddleCrystalRemoved(GameObject*) {}
+void vlc_UpdateShachLift(GameObject*) {}
+void vlc_UpdateTorchChecker(GameObject*) {}
+void vlc_SetupElectricArc(GameObject*, int, int, int, int, int) {}
+void vlc_UpdateElectricArc(GameObject*) {}
+void vlc_SetupGlowingCoal(GameObject*) {}
+void vlc_DrawBallGlow(GameObject*) {}
+void vlc_SpawnFlipperBall(int) {}
+void vlc_RunArrival(int) {}

@@ -107,3 +107,16 @@ void rgnw_AddFigures(TplDesc& d, std::vector<AnimSetDesc>& sets, const std::vect
         sets.push_back(set);
     }
 }
+
+ObjectPlacement rgnw_OnPath(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z)
+{
+    LevelPath path = {};
+    path.x[0] = x, path.y[0] = y, path.z[0] = z;
+    path.x[1] = x + 4096, path.y[1] = y, path.z[1] = z;
+    path.command[1] = pcm_STOP;
+    level.platformPaths.push_back(path);
+    ObjectPlacement p = rgnw_Object(key, pkd_PLATFORM, name, x, y, z);
+    p.params[4] = u8(level.platformPaths.size() - 1);
+    p.params[5] = p.params[6] = p.params[7] = 255;
+    return p;
+}

@@ -61,3 +61,5 @@ struct RegionFigure {
 };
 // The figures on 8-bit pages of their own (128 a page), added to the set.
 void rgnw_AddFigures(TplDesc& set, std::vector<AnimSetDesc>& sets, const std::vector<RegionFigure>& figures);
+// A platform on a short path of its own, from its place 4096 along x and back.
+ObjectPlacement rgnw_OnPath(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z);

@@ -80,6 +80,107 @@ static void AddVillage(LevelDesc& level)
     }
 }
 
+// What a name on a map is.
+enum Thing { ZONE, OBJECT, PATCH, PLATFORM, HIDDEN_PLATFORM };
+
+struct Named {
+    int map;
+    Thing thing;
+    const char* name;
+    const char* key;   // the object or NPC row; null for zones and patches
+};
+
+// The names the set-ups of maps 2 to 6 and 8 look for, placed in rows of slots before the entries.
+static const Named kNames[] = {
+    { 2, OBJECT, "DOOR1", "VSD_DOOR" },
+    { 2, OBJECT, "DOOR2", "VSD_DOOR" },
+    { 2, OBJECT, "DOOR3", "VSD_DOOR" },
+    { 2, OBJECT, "DOOR4", "VSD_DOOR" },
+    { 2, OBJECT, "DOOR7", "VSD_DOOR" },
+    { 2, OBJECT, "SHACH D GEAR", "VSD_GEAR" },
+    { 2, OBJECT, "SWITCH1", "VSD_SWITCH" },
+    { 2, OBJECT, "SWITCH2", "VSD_SWITCH" },
+    { 2, OBJECT, "SWITCH3", "VSD_SWITCH" },
+    { 2, OBJECT, "SWITCH4", "VSD_SWITCH" },
+    { 2, OBJECT, "SWITCH5", "VSD_SWITCH" },
+    { 2, OBJECT, "SWITCH6", "VSD_SWITCH" },
+    { 2, OBJECT, "SHACH D CRYSTAL", "VSD_CRYSTAL" },
+    { 2, OBJECT, "TORCH1", "S_MAGTORCH" },
+    { 2, OBJECT, "TORCH2", "S_MAGTORCH" },
+    { 2, OBJECT, "TORCH3", "S_MAGTORCH" },
+    { 2, OBJECT, "TORCH4", "S_MAGTORCH" },
+    { 2, OBJECT, "SHACH LIFT", "VS_LIFT" },
+    { 2, PATCH, "SCHALTER_1", nullptr },
+    { 2, PATCH, "RIDDLELIGHT", nullptr },
+    { 3, OBJECT, "RAD1", "VSD_GEAR2" },
+    { 3, OBJECT, "RAD2", "VSD_GEAR2" },
+    { 3, OBJECT, "RAD3", "VSD_GEAR2" },
+    { 3, OBJECT, "RAD4", "VSD_GEAR2" },
+    { 3, OBJECT, "RAD5", "VSD_GEAR2" },
+    { 3, OBJECT, "SHACHGEAR_1", "VSD_GEAR" },
+    { 3, OBJECT, "SHACHGEAR_2", "VSD_GEAR" },
+    { 3, OBJECT, "SHACHGEAR_3", "VSD_GEAR" },
+    { 3, OBJECT, "SWITCH1", "VSD_SAILOR1" },
+    { 3, OBJECT, "SWITCH2", "VSD_SAILOR2" },
+    { 3, OBJECT, "SWITCH3", "VSD_SAILOR3" },
+    { 3, PATCH, "CHAINL2", nullptr },
+    { 3, PATCH, "CHAINL3", nullptr },
+    { 3, PATCH, "CHAINL4", nullptr },
+    { 3, PATCH, "CHAINL5", nullptr },
+    { 3, PATCH, "CHAINK3", nullptr },
+    { 3, PATCH, "CHAINK4", nullptr },
+    { 3, PATCH, "CHAINK5", nullptr },
+    { 4, HIDDEN_PLATFORM, "PLATFORMDRAGON", "V_PLATFORM" },
+    { 4, OBJECT, "SPELL EARTHQUAKE", "SP_EARTHQUAKE" },
+    { 4, ZONE, "WD_WYRMTOT", nullptr },
+    { 4, PATCH, "WURM_1", nullptr },
+    { 4, PATCH, "WURM_2", nullptr },
+    { 5, OBJECT, "REFLECT_A", "V_FLIPPER3" },
+    { 5, OBJECT, "REFLECT_B", "V_FLIPPER3" },
+    { 5, OBJECT, "REFLECT_C", "V_FLIPPER3" },
+    { 5, OBJECT, "REFLECT_D", "V_FLIPPER3" },
+    { 5, PLATFORM, "PLATFORM4", "V_PLATFORM" },
+    { 5, OBJECT, "SPELL OSHIELD", "SP_OSHIELD" },
+    { 6, PLATFORM, "PLATFORM1", "V_PLATFORM" },
+    { 6, PLATFORM, "PLATFORM2", "V_PLATFORM22" },
+    { 6, PLATFORM, "PLATFORM3", "V_PLATFORM42" },
+    { 6, OBJECT, "VUL SCHALTER1", "V_LEVER3" },
+    { 6, ZONE, "BDX_BWALL", nullptr },
+    { 6, PATCH, "BWALL", nullptr },
+    { 8, PATCH, "KARTE_1", nullptr },
+    { 8, PATCH, "KARTE_2", nullptr },
+    { 8, PATCH, "BEHAELTER", nullptr },
+};
+
+static void AddNamed(LevelDesc& level, const VolcanoMapInfo& m)
+{
+    const i32 y = m.base * 512;
+    const int perRow = (m.columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (const Named& n : kNames) {
+        if (n.map != m.map) continue;
+        const i32 x = 4096 + 4096 * (slot % perRow), z = m.rows * 2048 - 30720 - 4096 * (slot / perRow);
+        slot++;
+        switch (n.thing) {
+        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, y, z, 1024)); break;
+        case OBJECT: level.objects.push_back(rgnw_Object(n.key, 0, n.name, x, y, z)); break;
+        case PATCH: {
+            // The cell under the slot rises two steps.
+            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
+            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(m.base + 2, 0, 1, 4) } });
+            break;
+        }
+        case PLATFORM:
+        case HIDDEN_PLATFORM: {
+            ObjectPlacement p = rgnw_OnPath(level, n.key, n.name, x, y, z);
+            if (n.thing == HIDDEN_PLATFORM) p.flags |= plc_HIDDEN;
+            level.objects.push_back(p);
+            break;
+        }
+        }
+    }
+}
+
 LevelDesc vlcw_Map(int map)
 {
     const VolcanoMapInfo* info = vlcw_MapInfo(map);
@@ -97,6 +198,7 @@ LevelDesc vlcw_Map(int map)
     }
     const i32 ahead = m.rows * 2048 - 20480;   // in sight of the entries
     if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 8192, y, ahead));
+    AddNamed(level, m);
     if (m.map == 5) {
         Person(level, "V_SHACHGUARD", "SHACH GUARD", 8192, y, ahead);
         Person(level, "V_SHACHGUARD", "SHACH GUARD2", 12288, y, ahead);

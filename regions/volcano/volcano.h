@@ -13,6 +13,8 @@ struct ObjectType;
 struct NpcType;
 struct SoundChannel;
 struct SoundEmitter;
+struct Light;
+struct Sprite;
 
 constexpr int VOLCANO_GOODS = 15;   // 5-byte entries the trader's list may hold, its end mark included
 constexpr int VOLCANO_GOODS_SIZE = VOLCANO_GOODS * 5;
@@ -112,6 +114,7 @@ void vlc_HandleWalkIn(const char* zoneName);
 void vlc_HandleAction(const char* name);
 void vlc_HandleTalk(const char* name);
 void vlc_EnterMap();
+void vlc_EnterOtherMap();   // the set-up of maps 2-6 and 8, after the common part
 void vlc_StoreMapState();
 GameObject* vlc_CreateBoss(const char* key, const i32 pos[3], const char* animName);
 GameObject* vlc_CreateCreature(const char* key, const i32 pos[3], const char* animName);
@@ -167,15 +170,95 @@ void vlc_LowerSteam(int which);
 // A steam plume at the point, appended to the village's list while it has room.
 GameObject* vlc_CreateSteamPlume(const i32 pos[3]);
 
+// --- The other maps' set-up ---------------------------------------------------------------------
+
+// What the dungeons' and outer maps' set-ups make or find, kept until the next entry.
+struct VolcanoDungeon {
+    GameObject* floorSwitches[6];
+    i8 floorSwitchCount;
+    GameObject* gears[3];
+    GameObject* gearBlocks[3];
+    GameObject* shachLift;
+    ObjectCallback crystalRemovalHook;   // what "SHACH D CRYSTAL" did when removed, before the riddle's
+    Light* holeLights[3];                // map 5: the unsolved holes of the ball riddle
+    GameObject* reflectors[4];
+    Light* crystalLights[4];             // map 8
+    i32 guardianPresence;
+    u8 skipNextMoonZone;
+    Sprite* oldOnePlasma;   // map 6: the Old One's effects
+    Sprite* oldOneLightning;
+    Sprite* beamPlasma;   // map 8: the crystal beams'
+    Sprite* beamLightning;
+    Sprite* beamDust;
+};
+extern VolcanoDungeon gVolcanoDungeon;
+
+// The second wyrm's parts as its creation made them, with their records' numbers then.
+struct VolcanoWyrm2Parts {
+    GameObject* parts[10];
+    u32 serials[10];
+    u8 count;
+};
+extern VolcanoWyrm2Parts gVolcanoWyrm2Parts;
+
+// The switch-logic object of maps 2 and 3: the pattern its switches must show.
+struct VolcanoSwitchLogic {
+    void (*match)(int step);
+    void (*mismatch)(int step);
+    u8 pattern;
+    u8 result;   // 1 after a match
+    u8 countdown;
+};
+// A torch checker: the door stays open while its torches show the pattern.
+struct VolcanoTorchChecker {
+    u8 rule;   // 0 every torch as the pattern, 1 any torch
+    u8 pattern;
+    u8 output;   // 1 the door is open
+    u8 count;
+    GameObject* torches[2];
+    GameObject* door;
+    u8 lastPattern;
+};
+// The crumbling lift of the first dungeon.
+struct VolcanoShachLift {
+    u8 off;   // 1: the behaviour does nothing
+    i32 stopHeight;
+    u8 state;   // 0 descending .. 4 done
+    i32 shake;
+};
+// A blade wheel of map 3 and the collider that blocks its way while it is shut.
+struct VolcanoBladeWheel {
+    GameObject* block;
+    i32 open;
+};
+template <typename T> inline T* vlc_Area(GameObject* obj)
+{
+    static_assert(sizeof(T) <= sizeof(ObjectClassArea));
+    return reinterpret_cast<T*>(obj->area.raw);
+}
+
+// The flipper table's points: holes 0 to 2 are points 2 to 4, the ball starts on point 10.
+extern const i32 kVolcanoTrackPoints[17][3];
+// Each ball kind by the holes solved when it is laid: its name, model colour and glow.
+struct VolcanoBallKind {
+    const char* name;
+    u8 colour[3];
+    u8 glow[3];
+};
+extern const VolcanoBallKind kVolcanoBallKinds[3];
+
 // --- Objects and people ------------------------------------------------------------------------
 
 // The flipper game's values a rolling ball keeps in its record.
 struct VolcanoBallArea {
     i32 ground;
     i32 spinRate;
-    i32 fallHeight;
+    i32 fallHeight;   // 0: not falling
     u8 sinking;
-    u8 direction;   // 0 -z, 1 +x, 2 +z, 3 -x
+    u8 direction;      // 0 -z, 1 +x, 2 +z, 3 -x
+    i8 lastJunction;   // -1: none yet
+    u8 glow[3];
+    SoundChannel* channel;
 };
 static_assert(sizeof(VolcanoBallArea) <= sizeof(ObjectClassArea));
 inline VolcanoBallArea* vlc_BallArea(GameObject* obj) { return reinterpret_cast<VolcanoBallArea*>(obj->area.raw); }
@@ -200,7 +283,6 @@ void vlc_HandleStomp(u8 keyframe);
 void vlc_RunStompRule();   // the map-1 frame's random stomps and the bucket's
 void vlc_WaitJailRelease(int);
 void vlc_ClearRotations();   // empties the timed rotator's slots
-void vlc_EnterOtherMap();    // the set-up of maps 2-6 and 8
 bool vlc_IsRiddleRoomFilled();
 void vlc_RunRiddlePlatform(int step);
 void vlc_RunVision(int step);
@@ -222,3 +304,17 @@ void vlc_InitPrism3(GameObject* obj);
 void vlc_InitPrism4(GameObject* obj);
 void vlc_InitLock(GameObject* obj);   // swings out, stands or swings in by its row
 void vlc_InitVisionEffect(GameObject* obj);
+void vlc_UpdateSwitchLogic(GameObject* obj);
+void vlc_RunSwitchRiddleSolved(int step);
+void vlc_RunSwitchDoors(int step);
+void vlc_UpdateBladeWheel(GameObject* obj);
+void vlc_RunDungeonArrival(int step);
+void vlc_OnRiddleCrystalRemoved(GameObject* obj);
+void vlc_UpdateShachLift(GameObject* obj);
+void vlc_UpdateTorchChecker(GameObject* obj);
+void vlc_SetupElectricArc(GameObject* arc, int spread, int wobbleY, int wobbleZ, int length, int range);
+void vlc_UpdateElectricArc(GameObject* arc);
+void vlc_SetupGlowingCoal(GameObject* coal);
+void vlc_DrawBallGlow(GameObject* ball);
+void vlc_SpawnFlipperBall(int zero);
+void vlc_RunArrival(int step);

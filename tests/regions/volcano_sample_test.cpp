@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "regions/volcano/volcano.h"
 #include "render/anim.h"
+#include "render/light.h"
 #include "render/model.h"
 #include "shell/gamestate.h"
 #include "tests/regions/region_load_fixture.h"
@@ -67,6 +68,27 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
             for (const char* set : { "TALIS_VULCANO", "L_VSHACHW", "VS_GOLD_D", "DOKUMENTE", "BLINKSTAR" })
                 EXPECT_GE(anm_FindSet(set), 0) << s.map << " " << set;
             EXPECT_GE(anm_FindAnim(anm_FindSet("OLDONE_VULCANO"), "CASTB"), 0) << s.map;
+            // What each map's set-up looks for stands on it.
+            const char* const named[9][4] = { {},
+                                              { "GUARDJAIL", "SHACH MAGNET", "PALAVERKISTE", "VS SCHAUFEL" },
+                                              { "DOOR7", "SWITCH6", "SHACH D CRYSTAL", "SHACH LIFT" },
+                                              { "RAD5", "SHACHGEAR_3", "SWITCH3" },
+                                              { "PLATFORMDRAGON", "SPELL EARTHQUAKE" },
+                                              { "REFLECT_D", "PLATFORM4", "SHACH GUARD2", "SPELL OSHIELD" },
+                                              { "PLATFORM3", "VUL SCHALTER1", "TALIS", "OLDONE" },
+                                              {},
+                                              {} };
+            for (const char* name : named[s.map]) {
+                if (!name) continue;
+                EXPECT_NE(obj_FindByName(name, 0), nullptr) << s.map << " " << name;
+            }
+            if (s.map == 2) {
+                EXPECT_NE(gVolcanoSwitchLogic, nullptr) << "door 7 is shut on a new game";
+                EXPECT_NE(vlc_Area<VolcanoShachLift>(obj_FindByName("SHACH LIFT", 0))->off, 0);
+            }
+            if (s.map == 8) {
+                for (Light* l : gVolcanoDungeon.crystalLights) EXPECT_NE(l, nullptr);
+            }
         }
 }
 
