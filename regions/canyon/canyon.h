@@ -374,3 +374,113 @@ void cny_StartPlatform(const char* name);
 void cny_NudgePlatform(const char* name);
 void cny_StopManaPumps(int step);
 void cny_LensKeeperSilent(int step);
+
+// The death-ball machine of map 7: its fight state, reset at every creation.
+// A kept part: its record and the serial the record had, so a reclaimed record reads as gone.
+struct DbLink {
+    GameObject* obj;
+    u32 serial;
+};
+GameObject* cny_DbPart(const DbLink& link);
+// Within the drawn area: half the view square round the camera in x and z.
+bool cny_InDrawnArea(const i32 pos[3]);
+
+constexpr int DEATHBALL_SIDES = 4;
+struct DeathBallSide {
+    DbLink panel, iris, door, eye, pliers, pliersHit, pliersHarm;
+    u16 angle;
+    u8 doorRequest, doorOpen;
+    i16 doorTimer;
+    u8 eyeDestroyed;
+    u8 pliersState;   // 0 attached, 1 falling, 2 gone
+    u16 eyeKept;      // the eye's hit points last seen
+    i16 eyeEnergy, pliersEnergy;
+    u16 pliersWobble;
+    u8 toggle, pliersOpen;   // toggle: 0 close, 1 open
+    u8 attacking;
+    i32 toggleTimer;
+    i32 reach;
+    i32 attackTimer;
+    i32 arc[3];
+};
+
+struct DeathBallFight {
+    DbLink body;
+    u8 stage;   // 0 welder, 1..3 sides, 4 breakdown, 5 rolling body
+    u8 welderDead, welderFallen, fallen, dead;
+    u8 pattern, patternStart;
+    i32 patternTimer;
+    i16 flameSize;   // 16..512
+    u8 retarget;
+    i32 target[3];
+    i32 closest;   // of the wander path to the hero
+    u16 circleAngle;
+    i16 circleTimer;
+    u16 bobPhase;
+    u32 wobblePhase;
+    i32 turnAccumulator;
+    i32 nearDist, farDist;
+    i16 stageTimer;
+    u8 moveMode;
+    i16 moveModeTimer;
+    i32 droneTimer;
+    u8 droneState, hatchRequest, hatchOpen;
+    u8 activeSide;   // side index + 1, 0 none
+    u8 flashState;
+    i16 flashTimer;
+    DeathBallSide sides[DEATHBALL_SIDES];
+    i16 welderEnergy, savedWelderEnergy;
+    i16 bodyEnergy, savedBodyEnergy;
+    i16 energyTotal, energyMax, introCounter;
+    u16 glowPhase;
+    i32 eyePoint[3];
+    SoundChannel* walkLoop;
+    SoundChannel* second;   // the flame and electric sounds
+    DbLink lowerIris, hatch, top, arm1, arm2, welderHit;
+    u16 flamePhase;
+    u16 flameYaw;   // the flame quad's heading
+    i32 flamePoint[3];
+    i32 sparkTimer;
+    u8 ended;   // the death callback has acted
+};
+extern DeathBallFight gDeathBall;
+
+GameObject* cny_CreateDeathBall(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void cny_UpdateDeathBall(GameObject* body);
+void cny_OnDeathBallDeath(GameObject* body);
+void cny_UpdateDroneHatch(GameObject* iris);
+void cny_UpdateDeathBallTop(GameObject* top);
+void cny_DrawDeathBallGlow(GameObject* top);
+void cny_HoverAndFace();
+void cny_CircleHero();
+void cny_WanderAwayFromHero();
+void cny_CreateDeathBallSide(u16 sideAngle, u16 irisHeading);
+void cny_UpdateDeathBallSide(GameObject* panel);
+void cny_DrawPliersLightning(GameObject* panel);
+void cny_UpdateSideWreck(GameObject* wreck);
+void cny_UpdateWelderArm(GameObject* arm);
+void cny_DrawWelderFlame(GameObject* arm);
+void cny_UpdateWelderTarget(GameObject* target);
+
+// The mine's collapse after the machine: rocks, lightning between the storm markers, explosions.
+constexpr int STORM_BOLT_SLOTS = 8;
+constexpr int STORM_MAX_ROCKS = 6;
+constexpr int STORM_MAX_BOLTS = 3;
+struct StormBolt {
+    const i32* start;
+    const i32* end;
+    i32 timer;   // 0: slot free
+};
+extern int gStormRocks;
+extern int gStormBolts;
+extern StormBolt gStormBoltSlots[STORM_BOLT_SLOTS];
+void cny_StormEffects(int strand);
+void cny_DrawStormBolts();
+GameObject* cny_Explode(const i32 pos[3], int level, int debris);
+void cny_TalisDeparture(int step);
+void cny_StartStormEffects();
+void cny_UpdateFallingRock(GameObject* rock);
+void cny_RockSmokeTrail(GameObject* rock);
+void cny_UpdateSmokePuff(GameObject* puff);
+// Starts the three strands at their first delays.
+void cny_StartStormStrands();

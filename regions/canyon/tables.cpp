@@ -1,5 +1,5 @@
 // regions/canyon/tables.cpp — the canyon's creature, boss, object and NPC tables and their bindings to the
-// common factory; the boss and NPC tables hold only their end rows until their types are built.
+// common factory; the boss table stands beside the machine it makes.
 #include "regions/common/region.h"
 #include "regions/canyon/canyon.h"
 #include "world/creature.h"
@@ -36,7 +36,6 @@ static CreatureType sCreatures[] = {
     Row("DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop),
     rgn_CreatureEndRow(),
 };
-static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 
 static constexpr ObjectType Model(const char* key, const char* model, u32 typeMask, void (*init)(GameObject*))
 {
@@ -136,9 +135,4 @@ NpcType* cny_GetNpcTable() { return sNpcs; }
 GameObject* cny_CreateCreature(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
-}
-
-GameObject* cny_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
 }
