@@ -365,6 +365,7 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
                 std::snprintf(name, sizeof name, "%s%d", s.prefix, i);
                 Marker(level, name, 61440 + 2048 * (k % 8), y + 6144, 8192 + 4096 * (k / 8));
             }
+        cnyw_AddDeathBallHall(level);
     }
 }
 
@@ -472,6 +473,7 @@ std::vector<CanyonArchive> cnyw_Archives()
         mdw_AddAnimatedBox(level, "KRAFTFELD", 2048, 4096, { "KRAFTFELD" });
         a->levels.push_back({ m.member, std::move(level) });
     }
+    out.push_back(cnyw_TowerRoom());
     return out;
 }
 
@@ -554,20 +556,24 @@ void cnyw_AddSounds(std::vector<SoundDesc>& out)
     // The lenses' and quest items' pickup, and the Old One's vanishing.
     out.push_back(sndw_Sound("POTION2", sndw_Tone(r, 1100, 200, 7000), r));
     out.push_back(sndw_Sound("SWOOSH", sndw_Noise(r, 300, 5000, 506), r));
+    cnyw_AddDeathBallSounds(out);
 }
 
 Bytes cnyw_Rules()
 {
     CreatureRule scorpion = rulw_Creature("C_SCORPION", 3, 0x0308, 40);
     // The fan's blades: a blow that hurts whoever stands under them as it falls.
-    return rulw_Build({ scorpion },
-                      { rulw_Attack("W_FAN", 0x0306, 0x0306, 0), rulw_Attack("W_SCORPION", 0x0106, 0x0104, 4) });
+    std::vector<CreatureRule> creatures = { scorpion };
+    std::vector<AttackRule> attacks = { rulw_Attack("W_FAN", 0x0306, 0x0306, 0),
+                                        rulw_Attack("W_SCORPION", 0x0106, 0x0104, 4) };
+    cnyw_AddDeathBallRules(creatures, attacks);
+    return rulw_Build(creatures, attacks);
 }
 
 DlgEntries cnyw_Texts(const std::string& language)
 {
     (void)language;
-    return {
+    DlgEntries texts = {
         { "QH_PFNOTWORK", u"The lift does not move." },
         { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
         { "SAVE_HINT_YES", u"Yes" },
@@ -600,6 +606,8 @@ DlgEntries cnyw_Texts(const std::string& language)
         { "TALIS_KILLALL", u"Kill the scorpions for me!" },
         { "SCORPION_TASK", u"The scorpions are dead." },
     };
+    cnyw_AddDeathBallTexts(texts);
+    return texts;
 }
 
 Bytes cnyw_SpeechPack()

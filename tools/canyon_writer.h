@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/rules.h"
 #include "tools/archive_writer.h"
 #include "tools/region_common.h"
 #include "tools/sound_writer.h"
@@ -45,3 +46,11 @@ Bytes cnyw_Rules();
 DlgEntries cnyw_Texts(const std::string& language);
 // SPC\CANYON.PCK.
 Bytes cnyw_SpeechPack();
+
+// The death-ball machine's part of the canyon's data (tools/canyon_deathball.cpp): map 7's Talis,
+// surfboard and the machine's models; its rules, sounds and texts; the tower room its escape reaches.
+void cnyw_AddDeathBallHall(LevelDesc& level);
+void cnyw_AddDeathBallRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+void cnyw_AddDeathBallSounds(std::vector<SoundDesc>& out);
+void cnyw_AddDeathBallTexts(DlgEntries& out);
+CanyonArchive cnyw_TowerRoom();

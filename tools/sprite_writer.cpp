@@ -581,14 +581,15 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     // The spells: an ice tile (blue with pale streaks) and the lightning's two bands, bright in the middle.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) p1.Put(224 + x, 128 + y, (x + 2 * y) % 11 == 0 ? kWhite : kBlue);
-    for (int band = 0; band < 2; band++)
+    for (int band = 0; band < 3; band++)
         for (int y = 0; y < 16; y++) {
             int d = y < 8 ? 7 - y : y - 8;
-            u8 c = d < 2 ? kWhite : d < 5 ? (band ? kGreen : kBlue) : kClear;
+            u8 c = d < 2 ? kWhite : d < 5 ? (band == 2 ? kGold : band ? kGreen : kBlue) : kClear;
             p1.Fill(192, 160 + 16 * band + y, 32, 1, c);
         }
     add("LIGHTNING_BLUE", 1, 192, 160, 32, 16);
     add("LIGHTNING_GREEN", 1, 192, 176, 32, 16);
+    add("LIGHTNING_YELLOW", 1, 192, 192, 32, 16);
     // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
     AnimSetDesc rock{ "ROCK", { { "ROCK", 0, 2, 0 } }, {} };
     for (int f = 0; f < 2; f++) {
@@ -659,6 +660,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
             p1.Put(224 + x, 176 + y, ((dx * dx + dy * dy) / 48) & 1 ? kWhite : kBlue);
         }
     add("FX_SHOCKWAVE_01", 1, 224, 176, spw_InPage(224, 32), 32);
+    add("RADAR_WAVE", 1, 224, 176, spw_InPage(224, 32), 32);   // the welder's flame ring
     // The floating digits' pictures on page 1, below the figures; the main font bank names them.
     std::vector<u8> digits = fntw_DigitPixels();
     for (int y = 0; y < 12; y++)
