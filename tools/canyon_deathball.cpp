@@ -32,14 +32,21 @@ void cnyw_AddDeathBallHall(LevelDesc& level)
     mdw_AddAnimatedBox(level, "DBALLZANGE", 768, 1536, { "DBALLZANGE_OPEN", "DBALLZANGE_CLOSE" });
 }
 
-// Hit points a hero of level 11 with the bow wears down in a few dozen arrows.
+// Hit points a hero of level 11 with the bow wears down in a few dozen arrows; every damage type bites.
+static CreatureRule Part(const char* name, u8 level, u16 hitPoints, u16 experience, u8 dropChance)
+{
+    CreatureRule r = rulw_Creature(name, level, 2u << 16 | hitPoints, experience);
+    for (u8& resist : r.resist) resist = 100;
+    r.dropChance = dropChance;
+    return r;
+}
+
 void cnyw_AddDeathBallRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks)
 {
-    const u32 fixed = 2u << 16;
-    creatures.push_back(rulw_Creature("C_DEATHBALL", 12, fixed | 90, 800));
-    creatures.push_back(rulw_Creature("C_DB_WELDER", 11, fixed | 45, 200));
-    creatures.push_back(rulw_Creature("C_DB_EYE", 11, fixed | 30, 150));
-    creatures.push_back(rulw_Creature("C_DB_PLIERS", 11, fixed | 30, 150));
+    creatures.push_back(Part("C_DEATHBALL", 12, 90, 800, 100));
+    creatures.push_back(Part("C_DB_WELDER", 11, 45, 200, 0));
+    creatures.push_back(Part("C_DB_EYE", 11, 30, 150, 0));
+    creatures.push_back(Part("C_DB_PLIERS", 11, 30, 150, 0));
     attacks.push_back(rulw_Attack("W_DB_BODY", 0x0403, 0x0403, 0));
     attacks.push_back(rulw_Attack("W_DB_EYE", 0x0302, 0x0302, 0));
     attacks.push_back(rulw_Attack("W_DB_PLIERS", 0x0603, 0x0603, 0));
