@@ -1022,12 +1022,13 @@ void cny_DrawWelderFlame(GameObject*)
     if (f.welderDead) return;
     f.flamePhase = u16(f.flamePhase + frm_Scale(32));
     const i32 L = (ang_Cos(50 * f.flamePhase) / 128) * (f.flameSize / 128) + f.flameSize;
-    const u16 angles[3] = { f.flameYaw, 1024, 0 };
+    // Both quads open along the flame's heading: a width across it, a length along it.
+    const u16 angles[3] = { f.flameYaw, 0, 0 };
     const u32 white = 0xFFFFFF;
     if (Sprite* wave = anm_FindSprite("RADAR_WAVE"))
-        scrfx_DrawWorldQuad(f.flamePoint, angles, wave, 0, 0, 8 * L, 2 * L, white, white, 4, 0);
+        scrfx_DrawWorldQuad(f.flamePoint, angles, wave, 0, 0, L, 8 * L, white, white, 4, 0);
     if (Sprite* bolt = anm_FindSprite("LIGHTNING_YELLOW"))
-        scrfx_DrawWorldQuad(f.flamePoint, angles, bolt, 0, 0, 20 * L, L, white, white, 4, 0);
+        scrfx_DrawWorldQuad(f.flamePoint, angles, bolt, 0, 0, L / 2, 20 * L, white, white, 4, 0);
     scrfx_DrawGlowAt(f.flamePoint, u32(ang_Sin(75 * f.flamePhase) / 256 + f.flameSize), 255, 255, 255, GLOW_FLAGS, 3);
 }
 
