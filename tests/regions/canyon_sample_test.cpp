@@ -418,6 +418,79 @@ TEST_F(CanyonPlayTest, ABombNearTheBlueCrystalFreesItToLieLoose)
     EXPECT_EQ(cny_GetCrystalState("CRYSTAL_BLUE_2"), CRYSTAL_LOOSE);
 }
 
+// The save hint answered: map 7 makes the machine from the sample's models, rules and sounds; beaten
+// by direct hits it starts the storm, and the escape's last step travels to the tower room.
+TEST_F(CanyonPlayTest, TheDeathBallFightsOnMap7AndTheEscapeReachesTheTowerRoom)
+{
+    Enter(6, 0);   // the region's files load and reset its block
+    if (HasFatalFailure()) return;
+    gCanyonState.bossFight = 1;
+    Enter(7, 0);
+    if (HasFatalFailure()) return;
+    GameObject* body = obj_FindByName("DEATHBALL", 0);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(gSaveAllowed, 0u);
+    const u16 none = ren_FindModel("NO SUCH MODEL");
+    for (const char* model : { "DEATHBALLSEITE", "DEATHBALLIRISA", "DEATHBALLIRISB", "DEATHBALLOBEN", "DEATHBALLARM1",
+                               "DEATHBALLARM2", "DEATHBALLSEITEB", "DEATHBALLIRISC" })
+        EXPECT_NE(ren_FindModel(model), none) << model;
+    for (const char* set : { "DBALLTUERA", "DBALLTUERB", "DBALLZANGE" }) {
+        const int s = ren_FindAnimSet(set);
+        EXPECT_GE(ren_FindAnim(s, (std::string(set) + "_OPEN").c_str()), 0) << set;
+        EXPECT_GE(ren_FindAnim(s, (std::string(set) + "_CLOSE").c_str()), 0) << set;
+    }
+    for (const char* sprite : { "LIGHTNING_YELLOW", "LIGHTNING_BLUE", "RADAR_WAVE" })
+        EXPECT_NE(anm_FindSprite(sprite), anm_FindSprite("CHECKBOARD")) << sprite;
+    for (const char* sound : { "DEATHBALL_WALK", "DEATHBALL_FLAMELOOP", "DEATHBALL_FLAME", "DEATHBALL_DEAD",
+                               "DEATHBALL_HIT1", "DEATHBALL_HIT2", "DEATHBALL_OPEN", "DEATHBALL_ELECTRIC1",
+                               "DEATHBALL_ELECTRIC2", "DRONE_HIT", "CRUMBLE", "LIGHTNING" })
+        EXPECT_GE(snd_FindSound(sound), 0) << sound;
+    const DlgEntries texts = cnyw_Texts("ENG");
+    for (const char* text : { "AS2CMINE_QH1TALK", "AS2CMINE_TALIS1TALK", "AS2CMINE_TALIS2", "AS2CMINE_TALIS3",
+                              "AS2CMINE_TALISLASTTALK" }) {
+        bool found = false;
+        for (const auto& t : texts) found |= t.first == text;
+        EXPECT_TRUE(found) << text;
+    }
+    GameObject* talis = obj_FindByName("TALIS", 0);
+    ASSERT_NE(talis, nullptr);
+    EXPECT_TRUE(talis->flagsA & ofa_HIDDEN);
+    EXPECT_NE(obj_FindByName("CMINE SURFBOARD", 0), nullptr);
+    // Every part that may be hit is hit with all its hit points, the hero standing back from the doors.
+    DeathBallFight& f = gDeathBall;
+    int frames = 0;
+    for (; frames < 6000 && !f.dead; frames++) {
+        if (GameObject* b = cny_DbPart(f.body)) {
+            gHeroObject->pos[0] = b->pos[0], gHeroObject->pos[2] = b->pos[2] + 20000;
+            for (int k = 0; k < 3; k++) gCameraFocus[k] = b->pos[k];
+        }
+        std::vector<DbLink> parts = { f.welderHit, f.body };
+        for (const DeathBallSide& s : f.sides) parts.push_back(s.eye), parts.push_back(s.pliersHit);
+        for (const DbLink& l : parts) {
+            GameObject* o = cny_DbPart(l);
+            if (!o || (o->flagsA & ofa_HIDDEN) || !(o->typeMask & otm_CREATURE) || !o->hitPoints) continue;
+            AttackRule blow = {};
+            blow.diceSmall = blow.diceLarge = 2u << 16 | o->hitPoints;
+            blow.shares[0] = 100;
+            blow.kind = 2;
+            obj_ApplyHit(o, nullptr, &blow, 4096, 0);
+        }
+        obj_UpdateAll();
+    }
+    EXPECT_EQ(f.dead, 1) << "beaten in " << frames << " frames";
+    EXPECT_TRUE(gCanyonState.flags & cnf_STORM_STARTED);
+    EXPECT_EQ(gSaveAllowed, 1u);
+    cny_TalisDeparture(21);
+    int changes = 0;
+    while (changes < 3 && !app_ChangeMap()) changes++;
+    ASSERT_LT(changes, 3);
+    EXPECT_EQ(gRegionNumber, 6);
+    EXPECT_EQ(gMapNumber, 13);
+    ASSERT_NE(gLevelHeader, nullptr) << "the tower room has its level";
+    EXPECT_EQ(gCameraFocus[0], 16384 + 1024);
+    EXPECT_EQ(gCameraFocus[2], 16384 + 1024);
+}
+
 TEST_F(CanyonPlayTest, TheRedSocketTakesTheCrystalHeldAndRaisesItsPatch)
 {
     Enter(1, 0);
