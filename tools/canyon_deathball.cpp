@@ -20,8 +20,8 @@ void cnyw_AddDeathBallHall(LevelDesc& level)
     const struct {
         const char* name;
         i16 half;
-    } parts[] = { { "DEATHBALLSEITE", 2560 }, { "DEATHBALLIRISA", 768 },  { "DEATHBALLIRISB", 1024 },
-                  { "DEATHBALLOBEN", 3072 },  { "DEATHBALLARM1", 512 },   { "DEATHBALLARM2", 384 },
+    } parts[] = { { "DEATHBALLSEITE", 2560 },  { "DEATHBALLIRISA", 768 }, { "DEATHBALLIRISB", 1024 },
+                  { "DEATHBALLOBEN", 3072 },   { "DEATHBALLARM1", 512 },  { "DEATHBALLARM2", 384 },
                   { "DEATHBALLSEITEB", 2048 }, { "DEATHBALLIRISC", 640 } };
     for (const auto& p : parts) {
         level.rigidModels.push_back(levw_BoxModel(p.half));
@@ -57,7 +57,8 @@ void cnyw_AddDeathBallSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
     for (const char* name : { "DEATHBALL_WALK", "DEATHBALL_FLAMELOOP" }) {
-        SoundDesc loop = sndw_Sound(name, name[10] == 'W' ? sndw_Tone(r, 70, 900, 6000) : sndw_Noise(r, 900, 5000, 611), r);
+        SoundDesc loop =
+            sndw_Sound(name, name[10] == 'W' ? sndw_Tone(r, 70, 900, 6000) : sndw_Noise(r, 900, 5000, 611), r);
         loop.loop = 1;
         out.push_back(loop);
     }

@@ -400,8 +400,7 @@ static i32 ClosestApproach(const i32 from[3], const i32 to[3])
     const int samples = length / WANDER_SAMPLE;
     for (int i = 0; i <= samples; i++) {
         i32 p[3];
-        for (int k = 0; k < 3; k++)
-            p[k] = samples ? from[k] + i32(i64(to[k] - from[k]) * i / samples) : from[k];
+        for (int k = 0; k < 3; k++) p[k] = samples ? from[k] + i32(i64(to[k] - from[k]) * i / samples) : from[k];
         if (p[0] < 0 || p[2] < 0 || p[0] >= gMapColumns * 2048 || p[2] >= gMapRows * 2048) continue;
         const i32 d = HeroDistance(p);
         if (d < closest) closest = d;
@@ -741,8 +740,8 @@ static void DestroySide(DeathBallSide& side, GameObject* body, const GameObject*
 {
     Play3D("DEATHBALL_HIT2", body->pos);
     if (GameObject* eye = cny_DbPart(side.eye)) Explode(eye->pos);
-    for (const DbLink* l : { &side.panel, &side.iris, &side.door, &side.eye, &side.pliers, &side.pliersHit,
-                             &side.pliersHarm })
+    for (const DbLink* l :
+         { &side.panel, &side.iris, &side.door, &side.eye, &side.pliers, &side.pliersHit, &side.pliersHarm })
         Remove(*l);
     side.pliersState = 2;
     GameObject* wreck = MakePart(okd_RIGID, "DEATHBALLSEITEB", body->pos);

@@ -65,8 +65,7 @@ static bool MarkerPresent(const char* name)
 {
     for (int p = 0; p < gMarkerPlacementCount; p++) {
         const char* n = lev_GetInstanceName(gMarkerPlacements[p]);
-        if (std::strncmp(n ? n : gMarkerPlacements[p]->key, name, sizeof gMarkerPlacements[p]->priv) == 0)
-            return true;
+        if (std::strncmp(n ? n : gMarkerPlacements[p]->key, name, sizeof gMarkerPlacements[p]->priv) == 0) return true;
     }
     return false;
 }
@@ -346,8 +345,8 @@ static const char* const BOARD = "CMINE SURFBOARD";
 
 // The escape's walk over the hall to the surfboard and on to the shaft's end.
 static const i32 kHeroWalk[7][3] = {
-    { 86016, 0, 40960 },  { 90112, 0, 45056 },  { 94208, 0, 47104 },  { 96256, 0, 49152 },
-    { 98304, 0, 49152 },  { 100352, 0, 51200 }, { 100352, 0, 53248 },
+    { 86016, 0, 40960 }, { 90112, 0, 45056 },  { 94208, 0, 47104 },  { 96256, 0, 49152 },
+    { 98304, 0, 49152 }, { 100352, 0, 51200 }, { 100352, 0, 53248 },
 };
 static const i32 kTalisWalk[2][3] = { { 96256, 0, 45056 }, { 98304, 0, 47104 } };
 static const i32 kCameraPoints[3][3] = { { 96256, 0, 47104 }, { 99328, 0, 50176 }, { 100352, 0, 55296 } };

@@ -47,7 +47,8 @@ std::vector<Mark> Cluster(i32 x, i32 z)
     } groups[] = { { 'A', 7 }, { 'B', 11 }, { 'C', 4 }, { 'D', 4 }, { 'E', 6 } };
     int k = 0;
     for (const auto& g : groups)
-        for (int i = 1; i <= g.count; i++, k++) out.push_back({ "W" + std::string(1, g.letter) + std::to_string(i), x + 512 * (k % 8), z + 512 * (k / 8) });
+        for (int i = 1; i <= g.count; i++, k++)
+            out.push_back({ "W" + std::string(1, g.letter) + std::to_string(i), x + 512 * (k % 8), z + 512 * (k / 8) });
     return out;
 }
 
@@ -238,7 +239,10 @@ TEST_F(CanyonStormTest, AtMostThreeBoltsAndOnlyBetweenNearEnds)
 TEST_F(CanyonStormTest, AMarkerMissingFromTheLevelIsLeftOutOfItsList)
 {
     // Only the last four of list B and the first of list D stand in the level, near the map's corner.
-    Load({ { "WB8", 2048, 2048 }, { "WB9", 2560, 2048 }, { "WB10", 3072, 2048 }, { "WB11", 3584, 2048 },
+    Load({ { "WB8", 2048, 2048 },
+           { "WB9", 2560, 2048 },
+           { "WB10", 3072, 2048 },
+           { "WB11", 3584, 2048 },
            { "WD1", 4096, 4096 } });
     for (int i = 0; i < 200; i++) {
         cny_StormEffects(1);
@@ -338,12 +342,28 @@ TEST_F(CanyonStormTest, TheDepartureRidesTheBoardAndTravelsToTheTowerRoom)
         int next;
     };
     static const Step kSteps[] = {
-        { 0, nullptr, 1 },  { 1, nullptr, 2 },   { 2, "AS2CMINE_QH1TALK", 3 }, { 3, nullptr, 4 },
-        { 4, nullptr, 5 },  { 5, "AS2CMINE_TALIS1TALK", 6 }, { 6, nullptr, 7 }, { 7, nullptr, 8 },
-        { 8, nullptr, 9 },  { 9, nullptr, 10 },  { 10, "AS2CMINE_TALIS2", 11 }, { 11, nullptr, 12 },
-        { 12, nullptr, 13 }, { 13, nullptr, 14 }, { 14, "AS2CMINE_TALIS3", 15 }, { 15, nullptr, 16 },
-        { 16, nullptr, 17 }, { 17, "AS2CMINE_TALISLASTTALK", 18 }, { 18, nullptr, 19 }, { 19, nullptr, 20 },
-        { 20, nullptr, 21 }, { 21, nullptr, 666 },
+        { 0, nullptr, 1 },
+        { 1, nullptr, 2 },
+        { 2, "AS2CMINE_QH1TALK", 3 },
+        { 3, nullptr, 4 },
+        { 4, nullptr, 5 },
+        { 5, "AS2CMINE_TALIS1TALK", 6 },
+        { 6, nullptr, 7 },
+        { 7, nullptr, 8 },
+        { 8, nullptr, 9 },
+        { 9, nullptr, 10 },
+        { 10, "AS2CMINE_TALIS2", 11 },
+        { 11, nullptr, 12 },
+        { 12, nullptr, 13 },
+        { 13, nullptr, 14 },
+        { 14, "AS2CMINE_TALIS3", 15 },
+        { 15, nullptr, 16 },
+        { 16, nullptr, 17 },
+        { 17, "AS2CMINE_TALISLASTTALK", 18 },
+        { 18, nullptr, 19 },
+        { 19, nullptr, 20 },
+        { 20, nullptr, 21 },
+        { 21, nullptr, 666 },
     };
     for (const Step& s : kSteps) {
         tim_Init();
