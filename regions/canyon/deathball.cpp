@@ -258,7 +258,7 @@ GameObject* cny_CreateDeathBall(int, const i32 pos[3], const char*, int, const c
     ResetFight();
     DeathBallFight& f = gDeathBall;
     body->creatureId = 0xFFFF;
-    body->flagsA &= ~ofa_GRAVITY;
+    body->flagsA = (body->flagsA & ~ofa_GRAVITY) | ofa_SOUND;   // its flame and hit sounds go with it
     body->flagsB |= ofb_IMMOVABLE;
     body->typeMask |= BODY_TYPES;
     body->pos[0] = pos[0], body->pos[1] = BODY_START_Y, body->pos[2] = pos[2];
@@ -630,6 +630,7 @@ void cny_UpdateDeathBall(GameObject* body)
     f.eyePoint[2] = body->pos[2];
     body->spin = i16(body->spin + frm_Scale(2048));
     f.glowPhase = u16(body->spin);
+    if (f.walkLoop) snd_MoveChannel(f.walkLoop, body->pos);
     UpdateDrones(body);
     if (f.stage == 0) WelderFight(body);
     f.moveModeTimer = i16(f.moveModeTimer - frm_Ticks());
