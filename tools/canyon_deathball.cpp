@@ -13,9 +13,7 @@ void cnyw_AddDeathBallHall(LevelDesc& level)
     std::snprintf(reinterpret_cast<char*>(talis.priv), sizeof talis.priv, "%s", "TALIS");
     talis.flags |= plc_HIDDEN;   // shown when the escape begins
     level.creatures.push_back(talis);
-    ObjectPlacement board = levw_Object("CM_SURFBOARD", 0, 94208, 0, 47104, 0);
-    std::snprintf(reinterpret_cast<char*>(board.priv), sizeof board.priv, "%s", "CMINE SURFBOARD");
-    level.objects.push_back(board);
+    level.objects.push_back(rgnw_Object("CM_SURFBOARD", 0, "CMINE SURFBOARD", 94208, 0, 47104));
     // The machine drawn by code: a box for each rigid part, animated boxes for the doors and pliers.
     const struct {
         const char* name;
@@ -84,12 +82,8 @@ void cnyw_AddDeathBallTexts(DlgEntries& out)
 // Region 6 map 13, a bare room with its first entry point, until the tower's own maps stand.
 CanyonArchive cnyw_TowerRoom()
 {
-    LevelDesc level = levw_SampleTown(16, 16);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
-    ObjectPlacement entry = levw_Object("ENTRY", pkd_ENTRY, 16384, 0, 16384, 0);
-    level.objects.push_back(entry);
-    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 16384, 0, 20480, 0));
+    LevelDesc level = rgnw_FlatMap(16, 16, 0);
+    rgnw_AddEntries(level, 1, 16384, 0, 16384);
     CanyonArchive room{ "TOWER_IN", {} };
     room.levels.push_back({ "UT_TEST", std::move(level) });
     return room;

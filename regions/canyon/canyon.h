@@ -382,8 +382,6 @@ struct DbLink {
     u32 serial;
 };
 GameObject* cny_DbPart(const DbLink& link);
-// Within the drawn area: half the view square round the camera in x and z.
-bool cny_InDrawnArea(const i32 pos[3]);
 
 constexpr int DEATHBALL_SIDES = 4;
 struct DeathBallSide {

@@ -15,7 +15,6 @@
 #include "render/model.h"
 #include "render/particle.h"
 #include "render/screenfx.h"
-#include "render/terrain.h"
 #include "render/vfx.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
@@ -142,14 +141,6 @@ static void Play3D(const char* name, const i32 pos[3], SoundChannel** handle = n
 static void PlayInto(const char* name, const i32 pos[3], SoundChannel** slot)
 {
     Play3D(name, pos, *slot ? nullptr : slot);
-}
-
-// Within the drawn area: half the view square round the camera in x and z.
-bool cny_InDrawnArea(const i32 pos[3])
-{
-    const i64 half = i64(gViewCells) * 1024;
-    return mth_Abs64(i64(pos[0]) - gCameraFocus[0]) < half && mth_Abs64(i64(pos[2]) - gCameraFocus[2]) < half &&
-           mth_Abs64(i64(pos[1]) - gCameraFocus[1]) < 32768;
 }
 
 static void SetAnim(GameObject* o, const char* anim, int speed)
@@ -718,7 +709,7 @@ void cny_UpdateDeathBallTop(GameObject* top)
 void cny_DrawDeathBallGlow(GameObject*)
 {
     const DeathBallFight& f = gDeathBall;
-    if (!cny_InDrawnArea(f.eyePoint)) return;
+    if (!obj_InTerrainWindow(f.eyePoint)) return;
     scrfx_DrawGlowAt(f.eyePoint, u32(1000 + ang_Sin(f.glowPhase) / 256), 64, 64, 64, GLOW_FLAGS, 3);
 }
 
@@ -903,7 +894,7 @@ void cny_DrawPliersLightning(GameObject* panel)
 {
     const DeathBallSide& side = gDeathBall.sides[panel->area.raw[0] & 3];
     const GameObject* pliers = cny_DbPart(side.pliers);
-    if (side.pliersState != 0 || !pliers || !cny_InDrawnArea(side.arc) || !cny_InDrawnArea(pliers->pos)) return;
+    if (side.pliersState != 0 || !pliers || !obj_InTerrainWindow(side.arc) || !obj_InTerrainWindow(pliers->pos)) return;
     if (Sprite* sprite = anm_FindSprite("LIGHTNING_YELLOW"))
         fx_DrawBeam(side.arc, pliers->pos, sprite, 1638, u32(mth_Rand()), 300, 512, u32(mth_Rand()), 300, 512, 0,
                     nullptr, 0, 0, 0);
@@ -1009,7 +1000,7 @@ void cny_UpdateWelderArm(GameObject* arm1)
     Ahead(flameBase, flameHeading, FLAME_OUT, f.flamePoint);
     f.flamePoint[1] += FLAME_RISE;
     f.flameYaw = u16(flameHeading);
-    if (cny_InDrawnArea(f.flamePoint)) WelderSpark();
+    if (obj_InTerrainWindow(f.flamePoint)) WelderSpark();
     GameObject* hit = cny_DbPart(f.welderHit);
     if (hit) Place(hit, f.flamePoint);
     // A welder reclaimed after its kill counts as destroyed.

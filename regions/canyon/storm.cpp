@@ -229,7 +229,7 @@ void cny_DrawStormBolts()
         for (int k = 0; k < 3; k++) from[k] = b.start[k], to[k] = b.end[k];
         from[1] -= mth_Rand() & 2047;
         to[1] -= mth_Rand() & 2047;
-        if (sprite && cny_InDrawnArea(from) && cny_InDrawnArea(to))
+        if (sprite && obj_InTerrainWindow(from) && obj_InTerrainWindow(to))
             fx_DrawBeam(from, to, sprite, 1024, u32(mth_Rand()), 400, 512, u32(mth_Rand()), 400, 512, 0, nullptr, 0, 0,
                         0);
         b.timer -= frm_Scale(100);
