@@ -590,6 +590,8 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     add("LIGHTNING_BLUE", 1, 192, 160, 32, 16);
     add("LIGHTNING_GREEN", 1, 192, 176, 32, 16);
     add("LIGHTNING_YELLOW", 1, 192, 192, 32, 16);
+    // The crypt's fire wall burns with the big fire's texels.
+    add("PLASMA_RED", 0, 224, 0, spw_InPage(224, 32), 32);
     // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
     AnimSetDesc rock{ "ROCK", { { "ROCK", 0, 2, 0 } }, {} };
     for (int f = 0; f < 2; f++) {

@@ -1,5 +1,8 @@
-// regions/steamtown/steamtown.h — region 2, the steam town: the entry points of its RegionHandlers record.
+// regions/steamtown/steamtown.h — region 2, the steam town: the entry points of its RegionHandlers
+// record, its story block, the map statics its update and set-up share, and the routines its scripts share.
 #pragma once
+
+#include <cstddef>
 
 #include "foundation/types.h"
 
@@ -7,6 +10,137 @@ struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct ItemCount;
+struct SoundChannel;
+struct SoundEmitter;
+struct TriggerZone;
+
+constexpr int STEAM_GOODS_SIZE = 65;
+constexpr int STEAM_TALKS = 18;
+constexpr int STEAM_LEAKS = 6;
+constexpr int STEAM_TANKS = 3;
+constexpr int STEAM_TANK_FULL = 6;   // steam units a tank holds at most
+constexpr int STEAM_FIRE_ZONES = 30;
+
+// The story bit word.
+constexpr u32 stf_GHOST_SEEN = 0x1;
+constexpr u32 stf_WORKERS_TALKED = 0x2;
+constexpr u32 stf_LEAKS_CORKED = 0x4;
+constexpr u32 stf_CRYPT_CLEARED = 0x8;
+constexpr u32 stf_SWITCHMAN_SEEN = 0x10;
+constexpr u32 stf_VALVE_FITTED = 0x20;
+constexpr u32 stf_ENGINE_OILED = 0x40;
+constexpr u32 stf_TANKS_BALANCED = 0x80;
+constexpr u32 stf_OILCAN_CARRIED = 0x100;
+constexpr u32 stf_DIARY_READ = 0x200;
+constexpr u32 stf_EXPLOSION_RUN = 0x400;
+constexpr u32 stf_MAINWHEEL_OPEN = 0x800;
+constexpr u32 stf_STEW_ASKED = 0x1000;
+constexpr u32 stf_CROWBAR1 = 0x2000;
+constexpr u32 stf_CROWBAR2 = 0x4000;
+constexpr u32 stf_ARRIVAL_SHOWN = 0x8000;
+constexpr u32 stf_CRYPT_DOOR_SHUT = 0x10000;
+constexpr u32 stf_RESCUE_BEGUN = 0x20000;
+constexpr u32 stf_GRANNY_IN_CRYPT = 0x40000;
+constexpr u32 stf_MERCHANT_ASKED = 0x80000;
+constexpr u32 stf_FIRE_TRAP = 0x100000;
+constexpr u32 stf_GOLD_KEY_SHOWN = 0x200000;
+
+// A life pool's record: hit points in 1/4096, as the life-pool behaviour works on it.
+struct SteamLifePool {
+    i32 level;
+    i32 capacity;
+    i32 draining;   // still to be drawn off
+    u8 refilling;
+    u8 ready;
+    u8 zero[2];
+};
+static_assert(sizeof(SteamLifePool) == 16);
+
+// The steam town's story block, as a save keeps it.
+struct SteamTownState {
+    u8 goods[STEAM_GOODS_SIZE];   // the merchant's list, worked on in place by the trader screen
+    u8 zero65[3];
+    u32 story;
+    u8 townPhase;   // 0 day, 1 night, 2 day again after the crypt
+    u8 stewBeans;
+    u8 barasState;
+    u8 catQuest;
+    u8 fatherDoor;
+    u8 smithTalk;
+    u8 engineerTalk;
+    u8 sontaTalk;
+    u8 bombWalls[3];   // "BWALL", "BWALL2", "BWALL3"
+    u8 roomIActive;
+    u8 roomHFight;
+    u8 roomFFight;
+    u8 plasmaBOpen;
+    u8 leaks[STEAM_LEAKS];   // corked
+    u8 memoryGame;
+    u8 memoryRunLength;
+    u8 memoryJumped;
+    u8 memoryStep;
+    u8 kidTalked;
+    u8 tanks[STEAM_TANKS];   // steam units 0..6
+    u8 junctions[3];         // settings 0..3
+    i8 lorryNode;            // 0..12
+    i8 lorryDir;             // 0..3
+    u8 lorryWrecked;
+    u8 lorryCrashed;
+    u16 lorryHeading;
+    u8 lorryMoving;
+    u8 minerRescued;
+    u8 jolaTalk;
+    u8 roomIScene;
+    u8 switchmanNoticed;
+    u8 switchLightOn;
+    u8 crashWallOpen;
+    u8 talks[STEAM_TALKS];   // first talks done, by partner
+    u8 saveHintReached;
+    u8 trashyBeaten;
+    u8 zero137[3];
+    i32 switchLight;   // 0 dark .. 4096 lit
+    u8 switchmanPacked[10];
+    u8 corkSearches;   // bits 0..3 taken, 4..7 searched: maps 16, 17, 18, 21
+    u8 zero155;
+    SteamLifePool lifePool1;
+    SteamLifePool lifePool2;
+};
+
+static_assert(sizeof(SteamTownState) == 188);
+static_assert(offsetof(SteamTownState, story) == 68 && offsetof(SteamTownState, bombWalls) == 80);
+static_assert(offsetof(SteamTownState, leaks) == 87 && offsetof(SteamTownState, tanks) == 98);
+static_assert(offsetof(SteamTownState, lorryNode) == 104 && offsetof(SteamTownState, talks) == 117);
+static_assert(offsetof(SteamTownState, saveHintReached) == 135 && offsetof(SteamTownState, switchLight) == 140);
+static_assert(offsetof(SteamTownState, switchmanPacked) == 144 && offsetof(SteamTownState, corkSearches) == 154);
+static_assert(offsetof(SteamTownState, lifePool1) == 156 && offsetof(SteamTownState, lifePool2) == 172);
+static_assert(offsetof(SteamTownState, zero65) == 65);
+
+extern SteamTownState gSteamTownState;
+
+// What the update and the map entry share; rebuilt at every entry, never saved.
+extern i32 gSteamFirePhase;   // 0..4096 while the fire trap burns
+extern TriggerZone* gSteamFireZones[STEAM_FIRE_ZONES];
+extern int gSteamFireZoneCount;
+extern u8 gSteamGraveSound;   // 0 idle, 1 start requested, 2 playing
+extern SoundChannel* gSteamGraveChannel;
+extern i32 gSteamGraveA, gSteamGraveC;
+extern u8 gSteamScrapyardSaveOpen;
+extern ItemCount* gSteamCorkRow;
+extern i32 gSteamCorkCountAtEntry;
+extern u8 gSteamCorkCheck;   // the map's cork bit while a searched cork waits to be picked up
+extern GameObject* gSteamLeakSmoke[STEAM_LEAKS];
+extern SoundEmitter* gSteamLeakSound[STEAM_LEAKS];
+extern GameObject* gSteamCookSmoke[2];
+extern SoundEmitter* gSteamCookSound[2];
+extern const i32 kSteamLeakPoints[STEAM_LEAKS][3];
+extern const i32 kSteamCookPoints[2][3];
+
+// The life-pool object's record, kept in its first role word.
+struct SteamLifePoolArea {
+    SteamLifePool* pool;
+};
+SteamLifePoolArea* stm_LifePoolArea(GameObject* obj);
 
 void stm_Update();
 void stm_GetStateBlock(void** block, u32* length);
@@ -20,5 +154,30 @@ CreatureType* stm_GetCreatureTable();
 void stm_ResetState();
 ObjectType* stm_GetObjectTable();
 NpcType* stm_GetNpcTable();
+
+// The update's own sequences and effects.
+void stm_RunTownArrival(int step);
+void stm_ShowPlasmaIOpening(int step);
+void stm_ShowGoldKey(int arg);
+void stm_FadeSwitchLight(int arg);
+void stm_SpawnFireParticles(const i32 min[3], const i32 max[3]);
+void stm_DrawFireWall(const i32 min[3], const i32 max[3], i32 t);
+
+// Rows of the walk-in, action and talk handlers: the maps first..last (0, 0: every map).
+struct SteamZoneRow {
+    u8 firstMap, lastMap;
+    const char* name;   // null ends a table
+    void (*run)(const char* name);
+};
+
+// The railway, the switch house, the leaks and the corks.
+void stm_WatchLorry();
+void stm_SetUpRailway();
+void stm_WatchSwitchman();
+void stm_PlugLeak(int leak);   // 666: the corked leaks' patches again, at map entry
+void stm_SearchCork(const char* zoneName);
+
+// The cork bit of a house with a cork search (maps 16, 17, 18, 21), else 0.
+inline int stm_MapCorkBit(int map) { return map == 16 ? 0x1 : map == 17 ? 0x2 : map == 18 ? 0x4 : map == 21 ? 0x8 : 0; }
 
 void stm_InitPlasma(GameObject* obj);

@@ -1,0 +1,306 @@
+// tools/steamtown_writer.cpp — the steam town's sample maps: flat ground of each map's size, entry
+// points, the travels between the maps of each part of the region, and the zones, objects and
+// patches that the town's update and map set-up look for, by name.
+#include "tools/steamtown_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/speech.h"
+#include "tools/model_writer.h"
+#include "tools/rules_writer.h"
+
+static const SteamMapInfo kMaps[] = {
+    { 1, "CRYPT_A", "CRYPT", 84, 64 },           { 2, "CRYPT_B", "CRYPT", 40, 40 },
+    { 3, "CRYPT_C", "CRYPT", 40, 80 },           { 4, "STEAMER_MINE_1_A", "ST_MINE", 40, 40 },
+    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 40 }, { 6, "STEAMER_MINE_1_C", "ST_MINE", 40, 40 },
+    { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 }, { 8, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 9, "STEAMER_B", "STEAM_AB", 40, 40 },      { 10, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 11, "STEAMER_D", "STEAM_CD", 48, 52 },     { 12, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 13, "STEAMER_B", "STEAM_AB", 40, 40 },     { 14, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 15, "STEAMER_D", "STEAM_CD", 48, 52 },     { 16, "STEAMER_HAUS1", "STEAM_AB", 20, 20 },
+    { 17, "STEAMER_HAUS2", "STEAM_AB", 20, 20 }, { 18, "STEAMER_HAUS3", "STEAM_AB", 20, 20 },
+    { 19, "STEAMER_VATER", "STEAM_AB", 20, 20 }, { 20, "STEAMER_SCHMIED", "STEAM_AB", 20, 20 },
+    { 21, "STEAMER_GASTHAUS", "STEAM_AB", 40, 24 }, { 22, "STEAMER_MIENER", "STEAM_AB", 20, 20 },
+    { 23, "STEAMER_HAUS4", "STEAM_AB", 20, 20 },
+};
+
+const SteamMapInfo* stmw_MapInfo(int map)
+{
+    for (const SteamMapInfo& m : kMaps)
+        if (m.map == map) return &m;
+    return nullptr;
+}
+
+enum Thing { ZONE, BIG_ZONE, OBJECT, HIDDEN, PATCH };
+
+struct Named {
+    int map;   // the level's first map number (8..11 for the town by day and night)
+    Thing thing;
+    const char* name;
+    const char* key;   // the object type; null for zones and patches
+};
+
+// Placed in rows of slots across the map, in this order.
+static const Named kNames[] = {
+    // Map 1: rooms H and I, the fire trap, plasma B and the door from A to B, life pool 1.
+    { 1, BIG_ZONE, "_ENEMIESH", nullptr },
+    { 1, ZONE, "EO_DOORHTOC", nullptr },
+    { 1, ZONE, "EO_PLASMAH", nullptr },
+    { 1, ZONE, "EO_PLASMAI", nullptr },
+    { 1, ZONE, "EO_PLASMAB", nullptr },
+    { 1, ZONE, "EDO_DOORATOB", nullptr },
+    { 1, ZONE, "W_SPOOKY2", nullptr },
+    { 1, OBJECT, "DOORHTOC", "S_DOOR" },
+    { 1, OBJECT, "DOORATOB", "S_DOOR" },
+    { 1, OBJECT, "PLASMAH", "SC_PLASMA" },
+    { 1, OBJECT, "PLASMAB", "SC_PLASMA" },
+    { 1, OBJECT, "LIFEPOOL1", "S_LIFEPOOL" },
+    // Map 2: room F, plasma fields E1..E4 and their switches, life pool 2.
+    { 2, BIG_ZONE, "_ENEMIESF", nullptr },
+    { 2, ZONE, "EO_DOORETOF", nullptr },
+    { 2, ZONE, "EO_DOORFTOG", nullptr },
+    { 2, ZONE, "EO_PLASMAE1", nullptr },
+    { 2, ZONE, "EO_PLASMAE2", nullptr },
+    { 2, ZONE, "EO_PLASMAE3", nullptr },
+    { 2, ZONE, "EO_PLASMAE4", nullptr },
+    { 2, OBJECT, "DOORETOF", "S_DOOR" },
+    { 2, OBJECT, "DOORFTOG", "S_DOOR" },
+    { 2, OBJECT, "PLASMAE1", "SC_PLASMA" },
+    { 2, OBJECT, "PLASMAE2", "SC_PLASMA" },
+    { 2, OBJECT, "PLASMAE3", "SC_PLASMA" },
+    { 2, OBJECT, "PLASMAE4", "SC_PLASMA" },
+    { 2, OBJECT, "SWITCHE1", "S_SWITCH1" },
+    { 2, OBJECT, "SWITCHE2", "S_SWITCH1" },
+    { 2, OBJECT, "SWITCHE3", "S_SWITCH1" },
+    { 2, OBJECT, "LIFEPOOL2", "S_LIFEPOOL" },
+    // Map 3: room M, whose last enemy shows the gold key.
+    { 3, BIG_ZONE, "_ENEMIESM", nullptr },
+    // Maps 4..7: the lifts, the lift door, the bomb walls.
+    { 4, OBJECT, "LIFT1", "SM_LIFT" },
+    { 4, OBJECT, "LIFT2", "SM_LIFT" },
+    { 4, OBJECT, "LIFTDOOR", "SM_DOOR" },
+    { 5, OBJECT, "LIFT0", "SM_LIFT" },
+    { 5, OBJECT, "LIFT1", "SM_LIFT" },
+    { 5, PATCH, "BWALL", nullptr },
+    { 5, PATCH, "BWALL3", nullptr },
+    { 6, OBJECT, "LIFT0", "SM_LIFT" },
+    { 6, OBJECT, "LIFT1", "SM_LIFT" },
+    { 6, OBJECT, "LIFT2", "SM_LIFT" },
+    { 7, OBJECT, "LIFT0", "SM_LIFT" },
+    { 7, OBJECT, "LIFT1", "SM_LIFT" },
+    { 7, OBJECT, "LIFT2", "SM_LIFT" },
+    // The town by day and night: the explosion, the graveyard's ghost, the engine yard's gauges
+    // and valve, the scrapyard's save hint and fence.
+    { 8, ZONE, "WD_EXPLOSION", nullptr },
+    { 9, ZONE, "W_SPOOKY", nullptr },
+    { 9, OBJECT, "CRYPT ENTRANCE DOOR", "S_CRYPTENTRANCE" },
+    { 10, ZONE, "E_MAINWHEEL", nullptr },
+    { 10, OBJECT, "STEAMER_INDICATOR1", "S_TANK" },
+    { 10, OBJECT, "STEAMER_INDICATOR2", "S_TANK" },
+    { 10, OBJECT, "STEAMER_INDICATOR3", "S_TANK" },
+    { 10, HIDDEN, "STEAMERTOWN PNEUL", "Q_PNEUL2" },
+    { 10, PATCH, "YARDFENCE", nullptr },
+    { 11, ZONE, "W_SAVEHINT", nullptr },
+    { 11, PATCH, "YARDFENCE", nullptr },
+    // The houses: the cork searches, the switch house's oil can, the cat.
+    { 16, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
+    { 16, HIDDEN, "KATJESCAT", "Q_KATZE" },
+    { 17, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
+    { 17, OBJECT, "OILCAN", "Q_OILCAN" },
+    { 18, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
+    { 21, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
+};
+
+// The travels within each part of the region: an exit zone on `from` to `entry` on `to`.
+static const struct {
+    int from, to, entry;
+} kExits[] = {
+    { 1, 2, 1 },  { 2, 1, 2 },  { 2, 3, 1 },  { 3, 2, 2 },  { 4, 5, 1 },  { 5, 4, 2 },   { 5, 6, 1 },  { 6, 5, 2 },
+    { 6, 7, 1 },  { 7, 6, 2 },  { 8, 9, 1 },  { 9, 8, 2 },  { 8, 10, 1 }, { 10, 8, 3 },  { 10, 11, 1 }, { 11, 10, 2 },
+};
+
+static void SetName(u8* priv, size_t size, const char* name)
+{
+    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
+}
+
+static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
+{
+    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
+    if (name) SetName(p.priv, sizeof p.priv, name);
+    return p;
+}
+
+static TriggerZone Zone(const char* name, i32 x0, i32 z0, i32 x1, i32 z1)
+{
+    const i32 min[3] = { x0, -4096, z0 }, max[3] = { x1, 8192, z1 };
+    return levw_Zone(name, min, max);
+}
+
+static TriggerZone Square(const char* name, i32 x, i32 z, i32 half) { return Zone(name, x - half, z - half, x + half, z + half); }
+
+// Flat ground at height 0 with the wall ring round it, the map's light over its middle.
+static LevelDesc Ground(const SteamMapInfo& m)
+{
+    LevelDesc level = levw_SampleTown(m.rows, m.columns);
+    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
+    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    level.grid.clear();
+    const bool outdoor = m.map >= 8 && m.map <= 15;
+    for (int z = 0; z < m.rows; z++)
+        for (int x = 0; x < m.columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
+            const int material = outdoor && ((x / 4 + z / 4) & 1) ? 4 : 0;
+            level.grid.push_back(levw_CellWord(0, 0, 1, material));
+            level.grid.push_back(levw_CellWord(0, 0, 1, 0) | (wall ? 0xA : 0));
+        }
+    level.lights.resize(1);
+    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = 4096;
+    level.lights[0].pos[2] = m.rows * 1024;
+    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
+    level.textureNames = { "STONE_A", "GRASS_A" };
+    return level;
+}
+
+// The places the scripts fix: the crate places and fire trap of room I, the gold key, the
+// arrival's path on the square, the cook's pot.
+static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
+{
+    if (m.map == 1) {
+        // Room I round the plasma field's view point, its four places and a crate beside each.
+        const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
+        char name[16];
+        for (int i = 0; i < 4; i++) {
+            std::snprintf(name, sizeof name, "_ROOMIPOS%d", i + 1);
+            level.zones.push_back(Square(name, places[i][0], places[i][1], 1024));
+            level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096, 0, places[i][1], nullptr));
+        }
+        level.objects.push_back(Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
+        // The fire trap: two boxes of the corridor, one longer along x, one along z.
+        level.zones.push_back(Zone("W_DEATHTRAP", 20480, 40960, 30720, 45056));
+        level.zones.push_back(Zone("W_DEATHTRAP", 36864, 36864, 40960, 49152));
+    }
+    if (m.map == 3) {
+        ObjectPlacement key = Object("KEY_GOLD", 0, "KEY GOLD", 51200, 0, 157696);
+        key.flags |= plc_HIDDEN;
+        level.objects.push_back(key);
+    }
+    if (m.map == 8) {
+        // Barrels along the road the hero walks in on, so the arrival has something to pass.
+        for (int i = 0; i < 4; i++) {
+            level.objects.push_back(Object("BARREL", 0, nullptr, 84992, 0, 32768 + 8192 * i));
+            level.objects.push_back(Object("BARREL", 0, nullptr, 93184, 0, 36864 + 8192 * i));
+        }
+    }
+}
+
+LevelDesc stmw_Map(int map)
+{
+    const SteamMapInfo* info = stmw_MapInfo(map);
+    if (!info) return {};
+    const SteamMapInfo& m = *info;
+    LevelDesc level = Ground(m);
+    // Entry points 0 to 4 in a row along the near wall, facing into the map.
+    for (int i = 0; i < 5; i++) {
+        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 3072 * i, 0, 6144, 0);
+        e.params[0] = u8(i);
+        level.objects.push_back(e);
+    }
+    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, 0, 10240, 0));
+    // The exits along the far wall, by day (the night maps share the day's levels).
+    int exits = 0;
+    char name[32];
+    const int day = map >= 12 && map <= 15 ? map - 4 : map;
+    for (const auto& x : kExits)
+        if (x.from == day) {
+            std::snprintf(name, sizeof name, "WJ_2_%d_%d_0", x.to, x.entry);
+            const i32 at = 6144 + 6144 * exits++;
+            level.zones.push_back(Square(name, at, m.rows * 2048 - 6144, 1024));
+        }
+    const int perRow = (m.columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (const Named& n : kNames) {
+        if (n.map != day) continue;
+        const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
+        slot++;
+        switch (n.thing) {
+        case ZONE: level.zones.push_back(Square(n.name, x, z, 1024)); break;
+        case BIG_ZONE: level.zones.push_back(Square(n.name, x, z, 8192)); break;
+        case OBJECT:
+        case HIDDEN: {
+            ObjectPlacement p = Object(n.key, 0, n.name, x, 0, z);
+            if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
+            level.objects.push_back(p);
+            break;
+        }
+        case PATCH: {
+            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
+            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(2, 0, 1, 4) } });
+            break;
+        }
+        }
+    }
+    AddFixed(level, m);
+    return level;
+}
+
+std::vector<SteamArchive> stmw_Archives()
+{
+    std::vector<SteamArchive> out;
+    for (const SteamMapInfo& m : kMaps) {
+        if (m.map >= 12 && m.map <= 15) continue;   // the night shares the day's level
+        SteamArchive* a = nullptr;
+        for (SteamArchive& have : out)
+            if (have.set == m.set) a = &have;
+        if (!a) a = &out.emplace_back(SteamArchive{ m.set, {} });
+        a->levels.push_back({ m.member, stmw_Map(m.map) });
+    }
+    return out;
+}
+
+void stmw_AddSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    // The leaks' hiss and the cook's pots loop where their emitters stand.
+    const struct {
+        const char* name;
+        int ms, volume;
+        u32 seed;
+    } loops[] = { { "STEAM", 1200, 3000, 601 }, { "COOK", 900, 2000, 602 } };
+    for (const auto& l : loops) {
+        SoundDesc s = sndw_Sound(l.name, sndw_Noise(r, l.ms, l.volume, l.seed), r);
+        s.loop = 1;
+        s.minDistance = 12288;
+        out.push_back(s);
+    }
+    // The granny's moan over the graveyard, the gold key's chime.
+    SoundDesc moan = sndw_Sound("GRANNY", sndw_Tone(r, 220, 2500, 5000), r);
+    moan.loop = 1;
+    out.push_back(moan);
+    out.push_back(sndw_Sound("KEY", sndw_Tone(r, 1760, 250, 7000), r));
+}
+
+Bytes stmw_Rules()
+{
+    // The fire trap of the crypt burns whoever stands in it.
+    return rulw_Build({}, { rulw_Attack("W_FIREWALLTRAP", 0x0306, 0x0306, 1) });
+}
+
+DlgEntries stmw_Texts(const std::string& language)
+{
+    (void)language;
+    return {
+        { "QH_STARTST", u"So this is the steam town. I should find my father's house." },
+        { "QUESTLOG_FINDHOUSE", u"Find your father's house in the steam town." },
+        { "TEXT_CORK1", u"There is a cork in here." },
+        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
+        { "SAVE_HINT_YES", u"Yes" },
+        { "SAVE_HINT_NO", u"No" },
+    };
+}
+
+Bytes stmw_SpeechPack()
+{
+    return sndw_BuildSpeechPack({ { "QH_STARTST", sndw_Voice({ 220, 200, 0, 240, 180 }) } }, SPEECH_KEY_START);
+}

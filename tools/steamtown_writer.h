@@ -1,0 +1,39 @@
+// tools/steamtown_writer.h — the steam town's sample maps, sounds, rules, texts and speech (region 2,
+// "STEAMER"): the crypt, the mine, the town by day and night and its houses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+#include "tools/region_common.h"
+#include "tools/sound_writer.h"
+#include "tools/text_writer.h"
+
+// A level archive of the steam town: its set name ("CRYPT", "ST_MINE", "STEAM_AB", "STEAM_CD") and levels.
+struct SteamArchive {
+    std::string set;
+    std::vector<RegionLevel> levels;
+};
+
+// The level of a steam-town map 1..23 (the night maps 12..15 share the levels of 8..11); empty
+// (no rows) for another number.
+struct SteamMapInfo {
+    int map;
+    const char* member;
+    const char* set;
+    u16 columns, rows;
+};
+const SteamMapInfo* stmw_MapInfo(int map);
+LevelDesc stmw_Map(int map);
+// Every level archive of the steam town, the levels without the common models.
+std::vector<SteamArchive> stmw_Archives();
+// The steam town's own sounds (the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
+// into every steam-town bank.
+void stmw_AddSounds(std::vector<SoundDesc>& out);
+// RUL\STEAMER.RUL before the shared attacks.
+Bytes stmw_Rules();
+// TXT\<language>\STEAMER.DLG.
+DlgEntries stmw_Texts(const std::string& language);
+// SPC\STEAMER.PCK.
+Bytes stmw_SpeechPack();
