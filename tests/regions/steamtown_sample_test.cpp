@@ -1,0 +1,258 @@
+// The sample steam town: every map of region 2 loads through the map change with the hero at the
+// entry point he came through, the arrival plays on the square, the leaks and the cook's pots get
+// their steam and sounds, and the levels hold the names the town's update and set-up look for.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/ambient.h"
+#include "audio/sound.h"
+#include "foundation/memory.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "regions/steamtown/steamtown.h"
+#include "render/anim.h"
+#include "render/texture.h"
+#include "shell/datafile.h"
+#include "shell/levelblob.h"
+#include "shell/mainloop.h"
+#include "shell/mapchange.h"
+#include "shell/modes.h"
+#include "tests/shell/shell_fixture.h"
+#include "tools/rules_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/steamtown_writer.h"
+#include "tools/tpl_writer.h"
+#include "ui/text.h"
+#include "world/camera.h"
+#include "world/object.h"
+#include "world/respawn.h"
+#include "world/script.h"
+#include "world/timer.h"
+#include "world/trigger.h"
+
+namespace {
+
+const LevelDesc& Map(int map)
+{
+    static std::vector<LevelDesc> levels;
+    if (levels.empty())
+        for (int m = 0; m <= 23; m++) levels.push_back(stmw_Map(m));
+    return levels[size_t(map)];
+}
+
+const ObjectPlacement* Entry(const LevelDesc& level, int index)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
+}
+
+int Zones(const LevelDesc& level, const char* name)
+{
+    int n = 0;
+    for (const TriggerZone& z : level.zones) n += !std::strcmp(z.name, name);
+    return n;
+}
+
+const ObjectPlacement* Placed(const LevelDesc& level, const char* name)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv)) return &o;
+    return nullptr;
+}
+
+TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
+{
+    const struct {
+        int map;
+        const char* name;
+        int count;
+    } zones[] = { { 1, "_ENEMIESH", 1 },  { 1, "_ROOMIPOS1", 1 },  { 1, "_ROOMIPOS4", 1 },   { 1, "W_DEATHTRAP", 2 },
+                  { 1, "EO_PLASMAI", 1 }, { 2, "_ENEMIESF", 1 },   { 3, "_ENEMIESM", 1 },    { 8, "WD_EXPLOSION", 1 },
+                  { 12, "WD_EXPLOSION", 1 }, { 9, "W_SPOOKY", 1 }, { 10, "E_MAINWHEEL", 1 }, { 11, "W_SAVEHINT", 1 },
+                  { 17, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 },     { 21, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 } };
+    for (const auto& z : zones) EXPECT_EQ(Zones(Map(z.map), z.name), z.count) << z.map << " " << z.name;
+    const struct {
+        int map;
+        const char* name;
+        const char* key;
+    } objects[] = { { 1, "PLASMAI", "SC_PLASMA" },      { 1, "LIFEPOOL1", "S_LIFEPOOL" },  { 2, "LIFEPOOL2", "S_LIFEPOOL" },
+                    { 3, "KEY GOLD", "KEY_GOLD" },      { 4, "LIFT2", "SM_LIFT" },         { 5, "LIFT0", "SM_LIFT" },
+                    { 10, "STEAMER_INDICATOR3", "S_TANK" }, { 17, "OILCAN", "Q_OILCAN" } };
+    for (const auto& o : objects) {
+        const ObjectPlacement* p = Placed(Map(o.map), o.name);
+        ASSERT_NE(p, nullptr) << o.map << " " << o.name;
+        EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(p->key), o.key, sizeof p->key), 0) << o.name;
+    }
+    EXPECT_TRUE(Placed(Map(3), "KEY GOLD")->flags & plc_HIDDEN);
+    // The gold key lies where room M's view looks; the four crate places are room I's.
+    EXPECT_EQ(Placed(Map(3), "KEY GOLD")->pos[0], 51200);
+    for (int map = 1; map <= 23; map++) {
+        ASSERT_NE(stmw_MapInfo(map), nullptr) << map;
+        for (int e = 0; e < 5; e++) EXPECT_NE(Entry(Map(map), e), nullptr) << map << " entry " << e;
+    }
+    // The night maps share the day's levels: one archive member each.
+    int members = 0;
+    for (const SteamArchive& a : stmw_Archives()) members += int(a.levels.size());
+    EXPECT_EQ(members, 19);
+}
+
+class SteamTownLoadTest : public ShellFolderTest {
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+        lev_FreeBlob();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapScreen = nullptr;
+        saved_ = gMapChangeCalls;
+        gMapChangeCalls.updateEffect = [] {};
+        gMapChangeCalls.effectState = [] { return 0; };
+        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
+        gGameMode = mode_PLAY;
+        gForceMapReload = 0;
+        gFrameStep = 4096;
+        for (SteamArchive& a : stmw_Archives()) {
+            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr)));
+            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(stmw_AddSounds)));
+        }
+        Write("RUL\\STEAMER.RUL", rulw_RegionRules(stmw_Rules()));
+        Write("TXT\\ENG\\STEAMER.DLG", dlgw_Build(stmw_Texts("ENG")));
+        gMapNumber = -1;
+        stm_ResetState();
+    }
+    void TearDown() override
+    {
+        cam_EndCutScene();
+        tim_Init();
+        hwr_CleanUp(3);
+        snd_CleanUp();
+        spn_CleanUp();
+        anm_CleanUp();
+        dlg_CleanUp(1);
+        lev_FreeBlob();
+        obj_ResetAll();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapChangeCalls = saved_;
+        gGameMode = mode_PLAY;
+        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);
+        gGameMode = mode_PLAY;
+        ShellFolderTest::TearDown();
+    }
+    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
+    // Into the region (which resets its block), then the block's bytes, then the map again.
+    void EnterWith(int map, void (*set)())
+    {
+        Enter(map, 0);
+        if (HasFatalFailure()) return;
+        set();
+        gForceMapReload = 1;
+        Enter(map, 0);
+    }
+    void Enter(int map, int entry)
+    {
+        app_RequestMapChange(2, map, entry, 0);
+        int frames = 0;
+        while (frames < 3 && !app_ChangeMap()) frames++;
+        ASSERT_LT(frames, 3) << "map " << map;
+        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
+    }
+    MapChangeCalls saved_;
+};
+
+TEST_F(SteamTownLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
+{
+    Enter(8, 0);   // into the region
+    if (HasFatalFailure()) return;
+    for (int map = 1; map <= 23; map++) {
+        const int entry = map % 3;
+        gForceMapReload = 1;
+        Enter(map, entry);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(gCurrentMapEntry, &gMapTables[2][map - 1]) << map;
+        EXPECT_EQ(gLevelMapColumns, Map(map).columns) << map;
+        const ObjectPlacement* e = Entry(Map(map), entry);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << map;
+        EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << map;
+        for (const char* sound : { "STEAM", "COOK", "GRANNY", "KEY", "FIRECAST" })
+            EXPECT_GE(snd_FindSound(sound), 0) << map << " " << sound;
+        EXPECT_NE(anm_FindSprite("PLASMA_RED"), anm_FindSprite("CHECKBOARD")) << map;
+    }
+}
+
+TEST_F(SteamTownLoadTest, TheArrivalPlaysOnTheSquareOnce)
+{
+    Enter(8, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gHeroObject, nullptr);
+    stm_Update();
+    EXPECT_TRUE(gSteamTownState.story & stf_ARRIVAL_SHOWN);
+    EXPECT_TRUE(gGameMode & mode_SEQUENCE);
+    EXPECT_EQ(gHeroObject->pos[0], 89088);
+    EXPECT_EQ(gHeroObject->pos[2], 26624);
+    // The walk, the camera on the hero, then the conversation.
+    bool talked = false;
+    for (int f = 0; f < 30 * 20 && !talked; f++) {
+        tim_Update();
+        talked = gConversationQueue.count > 0 &&
+                 !std::strcmp(gConversationQueue.entries[gConversationQueue.read].key, "QH_STARTST");
+    }
+    EXPECT_TRUE(talked);
+}
+
+TEST_F(SteamTownLoadTest, TheLeaksSteamAndHissUnlessCorked)
+{
+    EnterWith(8, [] { gSteamTownState.leaks[1] = 1; });
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 4; i++) {
+        const bool corked = i == 1;
+        EXPECT_EQ(gSteamLeakSmoke[i] == nullptr, corked) << "leak " << i + 1;
+        EXPECT_EQ(gSteamLeakSound[i] == nullptr, corked) << "leak " << i + 1;
+        if (corked) continue;
+        EXPECT_EQ(gSteamLeakSmoke[i]->pos[0], kSteamLeakPoints[i][0]);
+        EXPECT_EQ(gSteamLeakSound[i]->sound, snd_FindSound("STEAM"));
+        EXPECT_EQ(gSteamLeakSound[i]->range, i32(gSoundTable[snd_FindSound("STEAM")].minDistance / 2));
+    }
+    EXPECT_EQ(gSteamLeakSmoke[4], nullptr) << "the engine yard's leaks are not on the square";
+}
+
+TEST_F(SteamTownLoadTest, TheCooksSecondPotStandsAtTheOrigin)
+{
+    EnterWith(21, [] { gSteamTownState.stewBeans = 1; });
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 2; i++) {
+        ASSERT_NE(gSteamCookSmoke[i], nullptr) << i;
+        ASSERT_NE(gSteamCookSound[i], nullptr) << i;
+        EXPECT_EQ(gSteamCookSmoke[i]->colour[0], 48);
+        EXPECT_EQ(gSteamCookSmoke[i]->colour[2], 24);
+        EXPECT_EQ(gSteamCookSound[i]->volumeBase, 30);
+    }
+    EXPECT_EQ(gSteamCookSmoke[1]->pos[0], 0);
+    EXPECT_EQ(gSteamCookSmoke[1]->pos[1], 0);
+    EXPECT_EQ(gSteamCookSmoke[1]->pos[2], 0);
+    EXPECT_EQ(gSteamCookSound[1]->position[2], 0);
+}
+
+TEST_F(SteamTownLoadTest, TheSwitchHouseEntersDark)
+{
+    EXPECT_STREQ(gMapTables[2][16].lightPreset1, "DARKHIVE");
+    EXPECT_STREQ(gMapTables[2][16].lightPreset2, "INNER_ST_DAY");
+    EnterWith(17, [] {
+        gSteamTownState.switchLight = 4096;
+        gSteamTownState.switchLightOn = 1;
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(gSteamTownState.switchLight, 0);
+    EXPECT_EQ(gSteamTownState.switchLightOn, 0);
+}
+
+}   // namespace
