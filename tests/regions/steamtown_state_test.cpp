@@ -67,10 +67,10 @@ protected:
         if (HasFatalFailure()) return;
         prt_Init();
         quest_Clear();
-        savedHero = gHeroObject;
+        if (gHeroObject != &hero) savedHero = gHeroObject;   // a case may set up again
         hero = {};
         gHeroObject = &hero;
-        savedTable = gRegionHandlers[1].GetObjectTable;
+        if (gRegionHandlers[1].GetObjectTable != TestObjects) savedTable = gRegionHandlers[1].GetObjectTable;
         gRegionHandlers[1].GetObjectTable = TestObjects;
         gSteamGraveSound = 0;
         gSteamGraveChannel = nullptr;
