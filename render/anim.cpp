@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "foundation/bytes.h"
 #include "foundation/memory.h"
+#include "render/digits.h"
 #include "render/model.h"
 #include "render/texture.h"
 #include "shell/frame.h"
@@ -575,6 +576,7 @@ void anm_CleanUp()
     sTplRamSize = 0;
     gAnimSetInfo = nullptr;
     SetGlobalBank({});
+    gDigitFont = nullptr;   // it lived in the bank just freed
     gAnimTextureCount = 0;
     gAnimTextures = nullptr;
     ForgetDatabase();

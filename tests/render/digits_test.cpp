@@ -24,6 +24,16 @@ protected:
     }
 };
 
+TEST_F(DigitsTest, AFreedSetTakesItsDigitFontAlong)
+{
+    ASSERT_NE(gDigitFont, nullptr);
+    anm_CleanUp();
+    EXPECT_EQ(gDigitFont, nullptr);
+    dig_AddNumber(&target, 42, 0);
+    ASSERT_NE(target.digits, nullptr);
+    EXPECT_EQ(target.digits->width, 0) << "no font: no glyphs to lay out";
+}
+
 TEST_F(DigitsTest, LayoutTakesOneGlyphPerDigitAroundTheCentre)
 {
     ASSERT_NE(gDigitFont, nullptr);
