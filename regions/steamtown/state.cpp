@@ -35,15 +35,15 @@ SoundEmitter* gSteamCookSound[2];
 
 // Leaks 1..4 on the town square, 5 and 6 on the engine yard.
 const i32 kSteamLeakPoints[STEAM_LEAKS][3] = {
-    { 122880, 4096, 119808 }, { 140288, 4096, 65536 }, { 48128, 4096, 92160 },
+    { 122880, 4096, 119808 }, { 140288, 4096, 65536 },  { 48128, 4096, 92160 },
     { 58368, 4096, 124928 },  { 141312, 4710, 105472 }, { 148480, 4710, 73728 },
 };
 const i32 kSteamCookPoints[2][3] = { { 69632, 3072, 30720 }, { 0, 0, 0 } };
 
 // The merchant's twelve 5-byte goods entries and the byte 127 that ends the list.
 static const u8 kDefaultGoods[STEAM_GOODS_SIZE] = {
-    3,  15, 30, 4, 2, 5,  15, 30, 4, 2, 7,  15, 30, 7,  4, 10, 15, 30, 4, 2, 4,  10, 30, 8, 4, 6, 10, 30, 8, 4, 8,
-    10, 30, 14, 7, 9, 10, 30, 8,  4, 19, 30, 60, 2, 1, 20, 10, 20, 2, 1, 22, 1,  10, 5, 255, 11, 1, 10, 10, 5, 127,
+    3,  15, 30, 4, 2, 5,  15, 30, 4, 2,  7,  15, 30, 7, 4,  10, 15, 30, 4, 2,  4, 10, 30, 8,   4,  6, 10, 30, 8, 4,   8,
+    10, 30, 14, 7, 9, 10, 30, 8,  4, 19, 30, 60, 2,  1, 20, 10, 20, 2,  1, 22, 1, 10, 5,  255, 11, 1, 10, 10, 5, 127,
 };
 
 static const i32 kBossPlace[3] = { 67584, 2048, 88064 };
@@ -163,6 +163,21 @@ static void StartLifts(std::initializer_list<const char*> byEntry)
     }
 }
 
+// An ambient sound at the point; a bank without the sound gives none.
+static SoundEmitter* AddAmbient(const i32 point[3], int sound, i8 volume)
+{
+    if (sound < 0) return nullptr;
+    SoundEmitter* e = snd_AddEmitter();
+    if (!e) return nullptr;
+    for (int k = 0; k < 3; k++) e->position[k] = point[k];
+    e->sound = i16(sound);
+    e->pitchBase = -1, e->pitchSpread = 0;
+    e->volumeBase = volume, e->volumeSpread = 0;
+    e->delayBase = 0, e->delaySpread = 0;
+    e->range = i32(gSoundTable[sound].minDistance / 2);
+    return e;
+}
+
 static void LeakEmitters(int first, int last)
 {
     const int sound = snd_FindSound("STEAM");
@@ -179,17 +194,7 @@ static void LeakEmitters(int first, int last)
             e->animSpeedRange = 10;
             e->interval = u16(e->interval / 3);
         }
-        // A bank without the hiss gives the leak no emitter.
-        if (sound < 0) continue;
-        SoundEmitter* hiss = snd_AddEmitter();
-        gSteamLeakSound[i] = hiss;
-        if (!hiss) continue;
-        for (int k = 0; k < 3; k++) hiss->position[k] = kSteamLeakPoints[i][k];
-        hiss->sound = i16(sound);
-        hiss->pitchBase = -1, hiss->pitchSpread = 0;
-        hiss->volumeBase = -1, hiss->volumeSpread = 0;
-        hiss->delayBase = 0, hiss->delaySpread = 0;
-        hiss->range = i32(gSoundTable[sound].minDistance / 2);
+        gSteamLeakSound[i] = AddAmbient(kSteamLeakPoints[i], sound, -1);
     }
 }
 
@@ -221,16 +226,7 @@ static void CookPots()
             smoke->colour[1] = 72;
             smoke->colour[2] = beans ? 24 : 72;
         }
-        if (sound < 0) continue;
-        SoundEmitter* bubble = snd_AddEmitter();
-        gSteamCookSound[i] = bubble;
-        if (!bubble) continue;
-        for (int k = 0; k < 3; k++) bubble->position[k] = kSteamCookPoints[i][k];
-        bubble->sound = i16(sound);
-        bubble->pitchBase = -1, bubble->pitchSpread = 0;
-        bubble->volumeBase = 30, bubble->volumeSpread = 0;
-        bubble->delayBase = 0, bubble->delaySpread = 0;
-        bubble->range = i32(gSoundTable[sound].minDistance / 2);
+        gSteamCookSound[i] = AddAmbient(kSteamCookPoints[i], sound, 30);
     }
 }
 

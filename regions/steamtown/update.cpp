@@ -217,15 +217,19 @@ static void WatchMoan()
     }
 }
 
+// A room's fight ends once its counter zone holds no enemy: its two doors open.
+static void WatchRoomFight(u8& fight, const char* counter, const char* const doors[2], const char* const zones[2])
+{
+    if (fight != 1 || trg_CountObjectsInZone(counter, TYPE_ENEMIES) != 0) return;
+    for (int i = 0; i < 2; i++) obj_OpenByName(doors[i]);
+    for (int i = 0; i < 2; i++) trg_MarkZoneDone(zones[i]);
+    fight = 0;
+}
+
 static void WatchRoomH()
 {
-    SteamTownState& s = State();
-    if (s.roomHFight != 1 || trg_CountObjectsInZone("_ENEMIESH", TYPE_ENEMIES) != 0) return;
-    obj_OpenByName("DOORHTOC");
-    obj_OpenByName("PLASMAH");
-    trg_MarkZoneDone("EO_DOORHTOC");
-    trg_MarkZoneDone("EO_PLASMAH");
-    s.roomHFight = 0;
+    static const char *const kDoors[2] = { "DOORHTOC", "PLASMAH" }, *const kZones[2] = { "EO_DOORHTOC", "EO_PLASMAH" };
+    WatchRoomFight(State().roomHFight, "_ENEMIESH", kDoors, kZones);
 }
 
 // A place the map lacks counts as holding its crate.
@@ -284,13 +288,9 @@ static void WatchFireTrap()
 
 static void WatchRoomF()
 {
-    SteamTownState& s = State();
-    if (s.roomFFight != 1 || trg_CountObjectsInZone("_ENEMIESF", TYPE_ENEMIES) != 0) return;
-    obj_OpenByName("DOORETOF");
-    obj_OpenByName("DOORFTOG");
-    trg_MarkZoneDone("EO_DOORETOF");
-    trg_MarkZoneDone("EO_DOORFTOG");
-    s.roomFFight = 0;
+    static const char *const kDoors[2] = { "DOORETOF", "DOORFTOG" }, *const kZones[2] = { "EO_DOORETOF",
+                                                                                          "EO_DOORFTOG" };
+    WatchRoomFight(State().roomFFight, "_ENEMIESF", kDoors, kZones);
 }
 
 static void WatchRoomM()

@@ -71,18 +71,30 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
         int map;
         const char* name;
         int count;
-    } zones[] = { { 1, "_ENEMIESH", 1 },  { 1, "_ROOMIPOS1", 1 },  { 1, "_ROOMIPOS4", 1 },   { 1, "W_DEATHTRAP", 2 },
-                  { 1, "EO_PLASMAI", 1 }, { 2, "_ENEMIESF", 1 },   { 3, "_ENEMIESM", 1 },    { 8, "WD_EXPLOSION", 1 },
-                  { 12, "WD_EXPLOSION", 1 }, { 9, "W_SPOOKY", 1 }, { 10, "E_MAINWHEEL", 1 }, { 11, "W_SAVEHINT", 1 },
-                  { 17, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 },     { 21, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 } };
+    } zones[] = { { 1, "_ENEMIESH", 1 },
+                  { 1, "_ROOMIPOS1", 1 },
+                  { 1, "_ROOMIPOS4", 1 },
+                  { 1, "W_DEATHTRAP", 2 },
+                  { 1, "EO_PLASMAI", 1 },
+                  { 2, "_ENEMIESF", 1 },
+                  { 3, "_ENEMIESM", 1 },
+                  { 8, "WD_EXPLOSION", 1 },
+                  { 12, "WD_EXPLOSION", 1 },
+                  { 9, "W_SPOOKY", 1 },
+                  { 10, "E_MAINWHEEL", 1 },
+                  { 11, "W_SAVEHINT", 1 },
+                  { 17, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 },
+                  { 21, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", 1 } };
     for (const auto& z : zones) EXPECT_EQ(Zones(Map(z.map), z.name), z.count) << z.map << " " << z.name;
     const struct {
         int map;
         const char* name;
         const char* key;
-    } objects[] = { { 1, "PLASMAI", "SC_PLASMA" },      { 1, "LIFEPOOL1", "S_LIFEPOOL" },  { 2, "LIFEPOOL2", "S_LIFEPOOL" },
-                    { 3, "KEY GOLD", "KEY_GOLD" },      { 4, "LIFT2", "SM_LIFT" },         { 5, "LIFT0", "SM_LIFT" },
-                    { 10, "STEAMER_INDICATOR3", "S_TANK" }, { 17, "OILCAN", "Q_OILCAN" } };
+    } objects[] = {
+        { 1, "PLASMAI", "SC_PLASMA" },          { 1, "LIFEPOOL1", "S_LIFEPOOL" }, { 2, "LIFEPOOL2", "S_LIFEPOOL" },
+        { 3, "KEY GOLD", "KEY_GOLD" },          { 4, "LIFT2", "SM_LIFT" },        { 5, "LIFT0", "SM_LIFT" },
+        { 10, "STEAMER_INDICATOR3", "S_TANK" }, { 17, "OILCAN", "Q_OILCAN" }
+    };
     for (const auto& o : objects) {
         const ObjectPlacement* p = Placed(Map(o.map), o.name);
         ASSERT_NE(p, nullptr) << o.map << " " << o.name;

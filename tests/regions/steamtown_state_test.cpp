@@ -35,10 +35,25 @@
 namespace {
 
 const char* const kPatches[] = { "BWALL", "BWALL3", "YARDFENCE" };
-const char* const kZones[] = { "_ENEMIESH",   "_ENEMIESF",   "_ENEMIESM",  "_ROOMIPOS1",  "_ROOMIPOS2",
-                               "_ROOMIPOS3",  "_ROOMIPOS4",  "EO_PLASMAI", "EO_DOORHTOC", "EO_PLASMAH",
-                               "EO_DOORETOF", "EO_DOORFTOG", "W_SPOOKY",   "W_SPOOKY2",   "W_SAVEHINT",
-                               "E_MAINWHEEL", "W_DEATHTRAP", "W_DEATHTRAP", "EDS_Q_KORK#!TEXT_CORK1#C_LEER" };
+const char* const kZones[] = { "_ENEMIESH",
+                               "_ENEMIESF",
+                               "_ENEMIESM",
+                               "_ROOMIPOS1",
+                               "_ROOMIPOS2",
+                               "_ROOMIPOS3",
+                               "_ROOMIPOS4",
+                               "EO_PLASMAI",
+                               "EO_DOORHTOC",
+                               "EO_PLASMAH",
+                               "EO_DOORETOF",
+                               "EO_DOORFTOG",
+                               "W_SPOOKY",
+                               "W_SPOOKY2",
+                               "W_SAVEHINT",
+                               "E_MAINWHEEL",
+                               "W_DEATHTRAP",
+                               "W_DEATHTRAP",
+                               "EDS_Q_KORK#!TEXT_CORK1#C_LEER" };
 
 // The cork and the valve part, which the town's object rows will hold.
 ObjectType sTestObjects[] = {
@@ -121,13 +136,15 @@ TEST_F(SteamTownStateTest, ResetGivesTheStartValues)
 {
     std::memset(Raw(), 0xAB, 188);
     stm_ResetState();
-    static const u8 kGoods[61] = { 3,  15, 30, 4, 2, 5,  15, 30, 4,  2, 7, 15, 30, 7, 4,  10, 15, 30, 4, 2, 4,
-                                   10, 30, 8,  4, 6, 10, 30, 8,  4,  8, 10, 30, 14, 7, 9, 10, 30, 8,  4, 19, 30,
-                                   60, 2,  1,  20, 10, 20, 2, 1, 22, 1,  10, 5, 255, 11, 1, 10, 10, 5, 127 };
+    static const u8 kGoods[61] = { 3,  15, 30, 4,  2,  5,  15, 30, 4,  2, 7,  15, 30,  7,  4, 10, 15, 30, 4,  2,  4,
+                                   10, 30, 8,  4,  6,  10, 30, 8,  4,  8, 10, 30, 14,  7,  9, 10, 30, 8,  4,  19, 30,
+                                   60, 2,  1,  20, 10, 20, 2,  1,  22, 1, 10, 5,  255, 11, 1, 10, 10, 5,  127 };
     u8 expect[188] = {};
     std::memcpy(expect, kGoods, sizeof kGoods);
     expect[102] = 2;
-    const u8 pool[16] = { 0x00, 0xE0, 0x01, 0, 0x00, 0xE0, 0x01, 0, 0, 0, 0, 0, 0, 1, 0, 0 };   // 122880, 122880, 0, 0, 1
+    const u8 pool[16] = {
+        0x00, 0xE0, 0x01, 0, 0x00, 0xE0, 0x01, 0, 0, 0, 0, 0, 0, 1, 0, 0
+    };   // 122880, 122880, 0, 0, 1
     std::memcpy(expect + 156, pool, 16);
     std::memcpy(expect + 172, pool, 16);
     for (int i = 0; i < 188; i++) EXPECT_EQ(Raw()[i], expect[i]) << i;
@@ -189,7 +206,8 @@ TEST_F(SteamTownStateTest, TheCryptRoomsOpenOnlyWhenTheirCounterZoneIsEmpty)
         const char* door;
         const char* doneZone;
         int offset;   // of the fight byte
-    } rooms[] = { { 1, "_ENEMIESH", "DOORHTOC", "EO_DOORHTOC", 84 }, { 2, "_ENEMIESF", "DOORETOF", "EO_DOORETOF", 85 } };
+    } rooms[] = { { 1, "_ENEMIESH", "DOORHTOC", "EO_DOORHTOC", 84 },
+                  { 2, "_ENEMIESF", "DOORETOF", "EO_DOORETOF", 85 } };
     for (const auto& r : rooms)
         for (bool zonePresent : { false, true }) {
             SetUp();
@@ -364,8 +382,15 @@ const EntryCase kEntries[] = {
     { 5, { { 81, 1 } }, 0, 0, false, { "STEAMER_INJURED" }, {}, {}, {} },
     { 8, { { 74, 2 } }, stf_WORKERS_TALKED, 0, false, {}, { "STEAMER_WORKER2", "STEAMER_BARAS" }, {}, {} },
     { 9, {}, 0, 0, false, {}, {}, {}, { "W_SPOOKY" } },
-    { 10, { { 93, 3 } }, stf_VALVE_FITTED | stf_MAINWHEEL_OPEN, 0, false, { "STEAMERTOWN PNEUL" }, {},
-      { "YARDFENCE" }, { "E_MAINWHEEL" } },
+    { 10,
+      { { 93, 3 } },
+      stf_VALVE_FITTED | stf_MAINWHEEL_OPEN,
+      0,
+      false,
+      { "STEAMERTOWN PNEUL" },
+      {},
+      { "YARDFENCE" },
+      { "E_MAINWHEEL" } },
     { 11, { { 93, 2 }, { 135, 1 }, { 136, 1 } }, 0, 0, false, {}, {}, {}, { "W_SAVEHINT" } },
     { 13, {}, stf_GHOST_SEEN, 0, false, {}, {}, {}, { "W_SPOOKY" } },
     { 16, { { 75, 2 } }, 0, 0, false, { "KATJESCAT" }, {}, {}, {} },
@@ -373,8 +398,8 @@ const EntryCase kEntries[] = {
     { 21, {}, stf_WORKERS_TALKED, 0, false, { "STEAMER_WORKER2" }, {}, {}, {} },
 };
 
-const char* const kEntryObjects[] = { "STEAMER_GHOST",   "KEY GOLD",       "STEAMER_INJURED",   "STEAMER_WORKER2",
-                                      "STEAMER_BARAS",   "STEAMER_BARAS2", "STEAMERTOWN PNEUL", "KATJESCAT" };
+const char* const kEntryObjects[] = { "STEAMER_GHOST", "KEY GOLD",       "STEAMER_INJURED",   "STEAMER_WORKER2",
+                                      "STEAMER_BARAS", "STEAMER_BARAS2", "STEAMERTOWN PNEUL", "KATJESCAT" };
 
 TEST_F(SteamTownStateTest, EachMapEntryFollowsTheBlock)
 {
@@ -440,7 +465,9 @@ TEST_F(SteamTownStateTest, ASearchedCorkLiesAtTheZoneCentreUntilTaken)
         int map;
         u8 searches;
         bool lies;
-    } cases[] = { { 17, 0x20, true }, { 17, 0x22, false }, { 17, 0x10, false }, { 21, 0x80, true }, { 19, 0xFF, false } };
+    } cases[] = {
+        { 17, 0x20, true }, { 17, 0x22, false }, { 17, 0x10, false }, { 21, 0x80, true }, { 19, 0xFF, false }
+    };
     for (const auto& c : cases) {
         obj_ResetAll();
         gMapNumber = c.map;
