@@ -149,20 +149,11 @@ static void mkd_WriteVolcano(const std::string& out)
                     { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules, vlcw_SpeechPack });
 }
 
-// Region 2, the steam town: the level archive, texture set and sound bank of each of its sets, and
-// the region's texts, rules and speech.
+// Region 2, the steam town: the crypt, the mine, the town by day and night and its houses.
 static void mkd_WriteSteamTown(const std::string& out)
 {
-    for (SteamArchive& a : stmw_Archives()) {
-        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, nullptr)));
-        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr)));
-        WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(stmw_AddSounds)));
-    }
-    for (const char* language : { "TAI", "ENG" })
-        WriteFile(out, std::string("TXT/") + language, "STEAMER.DLG", dlgw_Build(stmw_Texts(language)));
-    WriteFile(out, "RUL", "STEAMER.RUL", rulw_RegionRules(stmw_Rules()));
-    WriteFile(out, "SPC", "STEAMER.PCK", stmw_SpeechPack());
+    mkd_WriteRegion(out, stmw_Archives(),
+                    { "STEAMER", nullptr, nullptr, stmw_AddSounds, stmw_Texts, stmw_Rules, stmw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.

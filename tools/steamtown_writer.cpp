@@ -11,17 +11,28 @@
 #include "tools/rules_writer.h"
 
 static const SteamMapInfo kMaps[] = {
-    { 1, "CRYPT_A", "CRYPT", 84, 64 },           { 2, "CRYPT_B", "CRYPT", 40, 40 },
-    { 3, "CRYPT_C", "CRYPT", 40, 80 },           { 4, "STEAMER_MINE_1_A", "ST_MINE", 40, 40 },
-    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 40 }, { 6, "STEAMER_MINE_1_C", "ST_MINE", 40, 40 },
-    { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 }, { 8, "STEAMER_A", "STEAM_AB", 72, 64 },
-    { 9, "STEAMER_B", "STEAM_AB", 40, 40 },      { 10, "STEAMER_C", "STEAM_CD", 76, 56 },
-    { 11, "STEAMER_D", "STEAM_CD", 48, 52 },     { 12, "STEAMER_A", "STEAM_AB", 72, 64 },
-    { 13, "STEAMER_B", "STEAM_AB", 40, 40 },     { 14, "STEAMER_C", "STEAM_CD", 76, 56 },
-    { 15, "STEAMER_D", "STEAM_CD", 48, 52 },     { 16, "STEAMER_HAUS1", "STEAM_AB", 20, 20 },
-    { 17, "STEAMER_HAUS2", "STEAM_AB", 20, 20 }, { 18, "STEAMER_HAUS3", "STEAM_AB", 20, 20 },
-    { 19, "STEAMER_VATER", "STEAM_AB", 20, 20 }, { 20, "STEAMER_SCHMIED", "STEAM_AB", 20, 20 },
-    { 21, "STEAMER_GASTHAUS", "STEAM_AB", 40, 24 }, { 22, "STEAMER_MIENER", "STEAM_AB", 20, 20 },
+    { 1, "CRYPT_A", "CRYPT", 84, 64 },
+    { 2, "CRYPT_B", "CRYPT", 40, 40 },
+    { 3, "CRYPT_C", "CRYPT", 40, 80 },
+    { 4, "STEAMER_MINE_1_A", "ST_MINE", 40, 40 },
+    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 40 },
+    { 6, "STEAMER_MINE_1_C", "ST_MINE", 40, 40 },
+    { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 },
+    { 8, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 9, "STEAMER_B", "STEAM_AB", 40, 40 },
+    { 10, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 11, "STEAMER_D", "STEAM_CD", 48, 52 },
+    { 12, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 13, "STEAMER_B", "STEAM_AB", 40, 40 },
+    { 14, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 15, "STEAMER_D", "STEAM_CD", 48, 52 },
+    { 16, "STEAMER_HAUS1", "STEAM_AB", 20, 20 },
+    { 17, "STEAMER_HAUS2", "STEAM_AB", 20, 20 },
+    { 18, "STEAMER_HAUS3", "STEAM_AB", 20, 20 },
+    { 19, "STEAMER_VATER", "STEAM_AB", 20, 20 },
+    { 20, "STEAMER_SCHMIED", "STEAM_AB", 20, 20 },
+    { 21, "STEAMER_GASTHAUS", "STEAM_AB", 40, 24 },
+    { 22, "STEAMER_MIENER", "STEAM_AB", 20, 20 },
     { 23, "STEAMER_HAUS4", "STEAM_AB", 20, 20 },
 };
 
@@ -116,51 +127,15 @@ static const Named kNames[] = {
 static const struct {
     int from, to, entry;
 } kExits[] = {
-    { 1, 2, 1 },  { 2, 1, 2 },  { 2, 3, 1 },  { 3, 2, 2 },  { 4, 5, 1 },  { 5, 4, 2 },   { 5, 6, 1 },  { 6, 5, 2 },
-    { 6, 7, 1 },  { 7, 6, 2 },  { 8, 9, 1 },  { 9, 8, 2 },  { 8, 10, 1 }, { 10, 8, 3 },  { 10, 11, 1 }, { 11, 10, 2 },
+    { 1, 2, 1 }, { 2, 1, 2 }, { 2, 3, 1 }, { 3, 2, 2 }, { 4, 5, 1 },  { 5, 4, 2 },  { 5, 6, 1 },   { 6, 5, 2 },
+    { 6, 7, 1 }, { 7, 6, 2 }, { 8, 9, 1 }, { 9, 8, 2 }, { 8, 10, 1 }, { 10, 8, 3 }, { 10, 11, 1 }, { 11, 10, 2 },
 };
 
-static void SetName(u8* priv, size_t size, const char* name)
-{
-    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
-}
-
-static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
-{
-    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
-    if (name) SetName(p.priv, sizeof p.priv, name);
-    return p;
-}
-
-static TriggerZone Zone(const char* name, i32 x0, i32 z0, i32 x1, i32 z1)
+// A zone over the box (x0, z0)..(x1, z1), from 4096 below the ground to 8192 above it.
+static TriggerZone Box(const char* name, i32 x0, i32 z0, i32 x1, i32 z1)
 {
     const i32 min[3] = { x0, -4096, z0 }, max[3] = { x1, 8192, z1 };
     return levw_Zone(name, min, max);
-}
-
-static TriggerZone Square(const char* name, i32 x, i32 z, i32 half) { return Zone(name, x - half, z - half, x + half, z + half); }
-
-// Flat ground at height 0 with the wall ring round it, the map's light over its middle.
-static LevelDesc Ground(const SteamMapInfo& m)
-{
-    LevelDesc level = levw_SampleTown(m.rows, m.columns);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
-    level.grid.clear();
-    const bool outdoor = m.map >= 8 && m.map <= 15;
-    for (int z = 0; z < m.rows; z++)
-        for (int x = 0; x < m.columns; x++) {
-            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
-            const int material = outdoor && ((x / 4 + z / 4) & 1) ? 4 : 0;
-            level.grid.push_back(levw_CellWord(0, 0, 1, material));
-            level.grid.push_back(levw_CellWord(0, 0, 1, 0) | (wall ? 0xA : 0));
-        }
-    level.lights.resize(1);
-    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = 4096;
-    level.lights[0].pos[2] = m.rows * 1024;
-    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
-    level.textureNames = { "STONE_A", "GRASS_A" };
-    return level;
 }
 
 // The places the scripts fix: the crate places and fire trap of room I, the gold key, the
@@ -173,24 +148,24 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
         char name[16];
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "_ROOMIPOS%d", i + 1);
-            level.zones.push_back(Square(name, places[i][0], places[i][1], 1024));
+            level.zones.push_back(rgnw_Zone(name, places[i][0], 0, places[i][1], 1024));
             level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096, 0, places[i][1], nullptr));
         }
-        level.objects.push_back(Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
+        level.objects.push_back(rgnw_Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
         // The fire trap: two boxes of the corridor, one longer along x, one along z.
-        level.zones.push_back(Zone("W_DEATHTRAP", 20480, 40960, 30720, 45056));
-        level.zones.push_back(Zone("W_DEATHTRAP", 36864, 36864, 40960, 49152));
+        level.zones.push_back(Box("W_DEATHTRAP", 20480, 40960, 30720, 45056));
+        level.zones.push_back(Box("W_DEATHTRAP", 36864, 36864, 40960, 49152));
     }
     if (m.map == 3) {
-        ObjectPlacement key = Object("KEY_GOLD", 0, "KEY GOLD", 51200, 0, 157696);
+        ObjectPlacement key = rgnw_Object("KEY_GOLD", 0, "KEY GOLD", 51200, 0, 157696);
         key.flags |= plc_HIDDEN;
         level.objects.push_back(key);
     }
     if (m.map == 8) {
         // Barrels along the road the hero walks in on, so the arrival has something to pass.
         for (int i = 0; i < 4; i++) {
-            level.objects.push_back(Object("BARREL", 0, nullptr, 84992, 0, 32768 + 8192 * i));
-            level.objects.push_back(Object("BARREL", 0, nullptr, 93184, 0, 36864 + 8192 * i));
+            level.objects.push_back(rgnw_Object("BARREL", 0, nullptr, 84992, 0, 32768 + 8192 * i));
+            level.objects.push_back(rgnw_Object("BARREL", 0, nullptr, 93184, 0, 36864 + 8192 * i));
         }
     }
 }
@@ -200,14 +175,9 @@ LevelDesc stmw_Map(int map)
     const SteamMapInfo* info = stmw_MapInfo(map);
     if (!info) return {};
     const SteamMapInfo& m = *info;
-    LevelDesc level = Ground(m);
+    LevelDesc level = rgnw_FlatMap(m.columns, m.rows, 0);
     // Entry points 0 to 4 in a row along the near wall, facing into the map.
-    for (int i = 0; i < 5; i++) {
-        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 3072 * i, 0, 6144, 0);
-        e.params[0] = u8(i);
-        level.objects.push_back(e);
-    }
-    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, 0, 10240, 0));
+    rgnw_AddEntries(level, 5, 4096, 0, 6144);
     // The exits along the far wall, by day (the night maps share the day's levels).
     int exits = 0;
     char name[32];
@@ -216,7 +186,7 @@ LevelDesc stmw_Map(int map)
         if (x.from == day) {
             std::snprintf(name, sizeof name, "WJ_2_%d_%d_0", x.to, x.entry);
             const i32 at = 6144 + 6144 * exits++;
-            level.zones.push_back(Square(name, at, m.rows * 2048 - 6144, 1024));
+            level.zones.push_back(rgnw_Zone(name, at, 0, m.rows * 2048 - 6144, 1024));
         }
     const int perRow = (m.columns * 2048 - 8192) / 4096;
     int slot = 0;
@@ -225,11 +195,11 @@ LevelDesc stmw_Map(int map)
         const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
         slot++;
         switch (n.thing) {
-        case ZONE: level.zones.push_back(Square(n.name, x, z, 1024)); break;
-        case BIG_ZONE: level.zones.push_back(Square(n.name, x, z, 8192)); break;
+        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, 0, z, 1024)); break;
+        case BIG_ZONE: level.zones.push_back(rgnw_Zone(n.name, x, 0, z, 8192)); break;
         case OBJECT:
         case HIDDEN: {
-            ObjectPlacement p = Object(n.key, 0, n.name, x, 0, z);
+            ObjectPlacement p = rgnw_Object(n.key, 0, n.name, x, 0, z);
             if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
             level.objects.push_back(p);
             break;
@@ -245,15 +215,15 @@ LevelDesc stmw_Map(int map)
     return level;
 }
 
-std::vector<SteamArchive> stmw_Archives()
+std::vector<RegionArchive> stmw_Archives()
 {
-    std::vector<SteamArchive> out;
+    std::vector<RegionArchive> out;
     for (const SteamMapInfo& m : kMaps) {
         if (m.map >= 12 && m.map <= 15) continue;   // the night shares the day's level
-        SteamArchive* a = nullptr;
-        for (SteamArchive& have : out)
+        RegionArchive* a = nullptr;
+        for (RegionArchive& have : out)
             if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(SteamArchive{ m.set, {} });
+        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
         a->levels.push_back({ m.member, stmw_Map(m.map) });
     }
     return out;

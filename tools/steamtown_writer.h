@@ -10,12 +10,6 @@
 #include "tools/sound_writer.h"
 #include "tools/text_writer.h"
 
-// A level archive of the steam town: its set name ("CRYPT", "ST_MINE", "STEAM_AB", "STEAM_CD") and levels.
-struct SteamArchive {
-    std::string set;
-    std::vector<RegionLevel> levels;
-};
-
 // The level of a steam-town map 1..23 (the night maps 12..15 share the levels of 8..11); empty
 // (no rows) for another number.
 struct SteamMapInfo {
@@ -26,8 +20,9 @@ struct SteamMapInfo {
 };
 const SteamMapInfo* stmw_MapInfo(int map);
 LevelDesc stmw_Map(int map);
-// Every level archive of the steam town, the levels without the common models.
-std::vector<SteamArchive> stmw_Archives();
+// Every level archive of the steam town ("CRYPT", "ST_MINE", "STEAM_AB", "STEAM_CD"), the levels
+// without the common models.
+std::vector<RegionArchive> stmw_Archives();
 // The steam town's own sounds (the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
 // into every steam-town bank.
 void stmw_AddSounds(std::vector<SoundDesc>& out);

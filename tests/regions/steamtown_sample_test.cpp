@@ -21,7 +21,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/modes.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/steamtown_writer.h"
@@ -109,34 +109,19 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
     }
     // The night maps share the day's levels: one archive member each.
     int members = 0;
-    for (const SteamArchive& a : stmw_Archives()) members += int(a.levels.size());
+    for (const RegionArchive& a : stmw_Archives()) members += int(a.levels.size());
     EXPECT_EQ(members, 19);
 }
 
-class SteamTownLoadTest : public ShellFolderTest {
+class SteamTownLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
     {
-        ShellFolderTest::SetUp();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        lev_FreeBlob();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapScreen = nullptr;
-        saved_ = gMapChangeCalls;
-        gMapChangeCalls.updateEffect = [] {};
-        gMapChangeCalls.effectState = [] { return 0; };
-        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
-        gGameMode = mode_PLAY;
-        gForceMapReload = 0;
+        RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (SteamArchive& a : stmw_Archives()) {
-            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr)));
-            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(stmw_AddSounds)));
-        }
-        Write("RUL\\STEAMER.RUL", rulw_RegionRules(stmw_Rules()));
-        Write("TXT\\ENG\\STEAMER.DLG", dlgw_Build(stmw_Texts("ENG")));
+        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", nullptr, nullptr, stmw_AddSounds, stmw_Texts,
+                                                               stmw_Rules, stmw_SpeechPack }))
+            Write(f.name, f.bytes);
         gMapNumber = -1;
         stm_ResetState();
     }
@@ -144,22 +129,9 @@ protected:
     {
         cam_EndCutScene();
         tim_Init();
-        hwr_CleanUp(3);
-        snd_CleanUp();
-        spn_CleanUp();
-        anm_CleanUp();
-        dlg_CleanUp(1);
-        lev_FreeBlob();
-        obj_ResetAll();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapChangeCalls = saved_;
-        gGameMode = mode_PLAY;
-        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);
-        gGameMode = mode_PLAY;
-        ShellFolderTest::TearDown();
+        RegionLoadTest::TearDown();
     }
-    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
+    void Enter(int map, int entry) { RegionLoadTest::Enter(2, map, entry); }
     // Into the region (which resets its block), then the block's bytes, then the map again.
     void EnterWith(int map, void (*set)())
     {
@@ -169,15 +141,6 @@ protected:
         gForceMapReload = 1;
         Enter(map, 0);
     }
-    void Enter(int map, int entry)
-    {
-        app_RequestMapChange(2, map, entry, 0);
-        int frames = 0;
-        while (frames < 3 && !app_ChangeMap()) frames++;
-        ASSERT_LT(frames, 3) << "map " << map;
-        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
-    }
-    MapChangeCalls saved_;
 };
 
 TEST_F(SteamTownLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
