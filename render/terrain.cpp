@@ -379,13 +379,6 @@ void DrawSky()
 
 const TerrainFaceHook gTerrainFaceHooks[4] = { SetWaterQuadColours, SetWaterTriColours, RippleQuad, RippleTri };
 
-bool ren_InTerrainWindow(i32 x, i32 z)
-{
-    const int n = gViewCells < 2 ? 2 : gViewCells > VIEW_CELLS_MAX ? VIEW_CELLS_MAX : gViewCells;
-    const i64 x0 = i64(gCameraFocus[0]) - n * 1024, z0 = i64(gCameraFocus[2]) - n * 1024;
-    return x >= x0 && x < x0 + n * 2048 && z >= z0 && z < z0 + n * 2048;
-}
-
 void ren_DrawTerrain()
 {
     UpdateWaterColour();

@@ -9,10 +9,6 @@ u32 ren_GetLightAtPoint(const i32 pos[3]);
 
 constexpr int VIEW_CELLS_MAX = 48;
 
-// The point lies in the square of cells the terrain draw covers round the camera focus (lower
-// bounds inclusive, upper exclusive).
-bool ren_InTerrainWindow(i32 x, i32 z);
-
 extern i32 gViewCells;                                      // 20..48, even
 extern i16 gEdgeWeights[VIEW_CELLS_MAX * VIEW_CELLS_MAX];   // row-major, 4096 = full
 extern i8 gWaveTable[64];

@@ -11,7 +11,6 @@
 #include "render/decal.h"
 #include "render/particle.h"
 #include "render/prim.h"
-#include "render/terrain.h"
 #include "shell/datafile.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
@@ -169,8 +168,8 @@ void stm_DrawFireWall(const i32 min[3], const i32 max[3], i32 t)
             x0 = i32(min[0] + i64(sideX) * k / count), x1 = i32(min[0] + i64(sideX) * (k + 1) / count);
         else
             z0 = i32(min[2] + i64(sideZ) * k / count), z1 = i32(min[2] + i64(sideZ) * (k + 1) / count);
-        if (!ren_InTerrainWindow(x0, z0)) continue;
         const i32 ring[4][3] = { { x0, y, z0 }, { x1, y, z0 }, { x1, y, z1 }, { x0, y, z1 } };
+        if (!obj_InTerrainWindow(ring[0])) continue;
         ScreenXY xy[4];
         i64 depth = 0;
         bool seen = true;
