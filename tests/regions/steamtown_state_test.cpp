@@ -524,6 +524,24 @@ TEST_F(SteamTownStateTest, AfterTheBossTheValvePartLiesOnlyWhenNotFittedLyingOrC
     }
 }
 
+// No bank is loaded here: the leaks steam, but nothing hisses, and the pots stay silent.
+TEST_F(SteamTownStateTest, ALeakOrPotWithoutItsSoundGetsNoEmitter)
+{
+    gSteamTownState.leaks[2] = 1;
+    gMapNumber = 8;
+    stm_EnterMap();
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(gSteamLeakSmoke[i] != nullptr, i != 2) << i;
+        EXPECT_EQ(gSteamLeakSound[i], nullptr) << i;
+    }
+    gMapNumber = 21;
+    stm_EnterMap();
+    for (int i = 0; i < 2; i++) {
+        EXPECT_NE(gSteamCookSmoke[i], nullptr) << i;
+        EXPECT_EQ(gSteamCookSound[i], nullptr) << i;
+    }
+}
+
 TEST_F(SteamTownStateTest, AGaugeShowsAtMostAFullTank)
 {
     gMapNumber = 10;

@@ -317,8 +317,11 @@ TEST_F(ScriptTest, RegionStateComesFromItsHandler)
 {
     void* block = &block;
     u32 length = 99;
-    gRegionNumber = 2;   // an empty record
+    gRegionNumber = 2;
+    const RegionHandlers saved = gRegionHandlers[1];
+    gRegionHandlers[1].GetStateBlock = nullptr;   // a record that hands out no block
     scr_GetRegionState(&block, &length);
+    gRegionHandlers[1] = saved;
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(length, 0u);
     fakes::InstallRegion();
