@@ -1,11 +1,37 @@
 // Placeholders of the ruins module (not built yet): each does the least a caller needs.
 #include "regions/ruins/ruins.h"
 
-void rui_Update() {}
-void rui_GetStateBlock(void**, u32*) {}
-void rui_HandleWalkIn(const char*) {}
-void rui_HandleAction(const char*) {}
-void rui_HandleTalk(const char*) {}
-void rui_EnterMap() {}
-void rui_StoreMapState() {}
-void rui_ResetState() {}
+void rui_RunFinalTalk(int) {}
+void rui_StripTrialGear(int) {}
+void rui_CheckTorches(int) {}
+void rui_RunMystPlatform(int) {}
+void rui_TickBomb(int) {}
+void rui_ResetParrotBait(int) {}
+void rui_RunBombPlatforms(int) {}
+void rui_CheckAreaSwitches(int) {}
+
+GameObject* rui_CreateVoodooWarrior2(int, const i32*, const char*, int, const char*) { return nullptr; }
+GameObject* rui_CreateBigApe(int, const i32*, const char*, int, const char*) { return nullptr; }
+GameObject* rui_CreateArcan(int, const i32*, const char*, int, const char*) { return nullptr; }
+GameObject* rui_CreateBoulderBoss(int, const i32*, const char*, int, const char*) { return nullptr; }
+GameObject* rui_CreateOldOne(int, const i32*, const char*, int, const char*) { return nullptr; }
+void rui_UpdateVoodooWarrior(GameObject*) {}
+void rui_UpdateVoodooWarrior2(GameObject*) {}
+void rui_OnVoodooDeath(GameObject*) {}
+void rui_UpdateVoodooSummoner(GameObject*) {}
+void rui_UpdateOctopus(GameObject*) {}
+void rui_UpdateFireDemon(GameObject*) {}
+void rui_UpdateDeath(GameObject*) {}
+void rui_UpdateMuleRat(GameObject*) {}
+void rui_UpdateFireSkull(GameObject*) {}
+void rui_UpdateEarthThing(GameObject*) {}
+void rui_UpdateFishSource(GameObject*) {}
+void rui_UpdateFish(GameObject*) {}
+void rui_UpdateParrot(GameObject*) {}
+void rui_UpdateDrone(GameObject*) {}
+void rui_UpdateApe(GameObject*) {}
+void rui_UpdateHulax(GameObject*) {}
+void rui_UpdateArcher(GameObject*) {}
+void rui_UpdateBigApe(GameObject*) {}
+void rui_UpdateBoulderBoss(GameObject*) {}
+void rui_UpdateOldOne(GameObject*) {}

@@ -1,5 +1,9 @@
-// regions/ruins/ruins.h — region 8, the ruins: the entry points of its RegionHandlers record.
+// regions/ruins/ruins.h — region 8, the ruins: the entry points of its RegionHandlers record, its
+// story block with its timed-event queue, what each map's entry looks up for the other scripts,
+// and the routines its scripts share.
 #pragma once
+
+#include <cstddef>
 
 #include "foundation/types.h"
 
@@ -7,6 +11,155 @@ struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct AttackRule;
+struct BoxCollider;
+struct Sprite;
+
+constexpr int RUINS_EVENT_SLOTS = 5;
+constexpr int RUINS_EVENT_HANDLERS = 32;
+constexpr int RUINS_TURTLES = 4;
+constexpr int TURTLE_RECORD_SIZE = 24;   // six little-endian words
+constexpr int RUINS_GEAR_SIZE = 20;      // the hero's four selections and four category words
+
+// Story bits.
+constexpr u32 rsb_GENERATOR1 = 0x1;
+constexpr u32 rsb_GENERATOR2 = 0x2;
+constexpr u32 rsb_GENERATOR3 = 0x4;
+constexpr u32 rsb_GENERATORS = 0x7;
+constexpr u32 rsb_BARRIER_A = 0x8;
+constexpr u32 rsb_BARRIER_B = 0x10;
+constexpr u32 rsb_BARRIER_C = 0x20;
+constexpr u32 rsb_CODE_A = 0x40;   // the code line the parrot was taught last: A..E, one at a time
+constexpr u32 rsb_CODE_B = 0x80;
+constexpr u32 rsb_CODE_C = 0x100;
+constexpr u32 rsb_CODE_D = 0x200;
+constexpr u32 rsb_CODE_E = 0x400;
+constexpr u32 rsb_BIG_APE = 0x1000;
+constexpr u32 rsb_KEY_TOUCHED = 0x2000;
+constexpr u32 rsb_KEY_RISEN = 0x4000;
+constexpr u32 rsb_TORCHES_SOLVED = 0x8000;
+constexpr u32 rsb_MANA_USED = 0x10000;
+constexpr u32 rsb_WEAPON_TRIAL = 0x20000;
+constexpr u32 rsb_DEFENCE_TRIAL = 0x40000;
+constexpr u32 rsb_TOOL_TRIAL = 0x80000;
+constexpr u32 rsb_MAGIC_TRIAL = 0x100000;
+constexpr u32 rsb_SEAL_SCROLL = 0x200000;
+constexpr u32 rsb_SEAL_SHIELD = 0x400000;
+constexpr u32 rsb_SEAL_GEAR = 0x800000;
+constexpr u32 rsb_SEAL_SWORD = 0x1000000;
+constexpr u32 rsb_LAKE_VISITED = 0x2000000;
+constexpr u32 rsb_DEFENCE_QUEST = 0x4000000;
+constexpr u32 rsb_CLOCK_QUEST = 0x8000000;
+constexpr u32 rsb_WALL_UP = 0x10000000;
+constexpr u32 rsb_WALL_RAISED = 0x20000000;
+constexpr u32 rsb_WALL_LOWERED = 0x40000000;
+constexpr u32 rsb_BOULDER_BEATEN = 0x80000000;
+
+// A delayed ruins event; ticks of 1/480 s. A free slot has the id 0.
+struct RuinsTimedEvent {
+    u32 eventId;
+    i32 ticksLeft;
+    u32 argument;
+};
+
+// The life pool of map 9; 4096 is one hit point.
+struct RuinsLifePool {
+    i32 level;
+    i32 capacity;
+    i32 draining;   // still to be drawn off
+    u8 refilling;
+    u8 ready;
+    u8 reserved[2];
+};
+
+// The ruins' story block, as a save keeps it.
+struct RuinsState {
+    RuinsTimedEvent events[RUINS_EVENT_SLOTS];
+    u8 savedGear[RUINS_GEAR_SIZE];   // the hero's gear while a master's trial runs
+    RuinsLifePool lifePool;
+    u8 turtles[RUINS_TURTLES][TURTLE_RECORD_SIZE];   // first word 0: never kept
+    i32 fishPos[3];                                  // all zero: no fish lies thrown
+    u32 story;
+    u32 trialWaves;   // weapon trial: fighters present and beaten
+    u32 plates;       // tool trial: bit (column + 4 x row) for each open plate
+    u8 eventCount;
+    u8 symbols[6];   // rotations 0..2 of "SYMBOL1A" .. "SYMBOL3B"
+    u8 platePathStep;
+    u8 platePathRun;   // 255: none stepped in order
+    u8 keyLocksA;      // bits 0..5
+    u8 keyLocksB;      // bits 0..3
+    u8 keyLocksC;      // bits 0..1
+    u8 parrotCode;     // 0..3
+    u8 oldOneWave;     // 0, 10, .. 50
+    u8 crystals;       // 1 green, 2 yellow, 4 blue, 8 red, 16 white; 255 once the machine fired
+    u8 reserved231;
+    u16 areaSwitches;
+    u16 torches;   // twelve bits
+    u8 weaponMasterTalk;
+    u8 magicMasterTalk;
+    u8 toolMasterTalk;
+    u8 defenceMasterTalk;
+    u8 boulderRunDone;
+    u8 clockTalk;
+    u8 fires;   // 1 "FIRE1" lit, 2 "FIRE2" lit
+    u8 finalTalkDone;
+    u8 pearlRemarkDone;
+    u8 reserved245[3];
+};
+
+static_assert(sizeof(RuinsTimedEvent) == 12 && sizeof(RuinsLifePool) == 16);
+static_assert(sizeof(RuinsState) == 248);
+static_assert(offsetof(RuinsState, savedGear) == 60 && offsetof(RuinsState, lifePool) == 80);
+static_assert(offsetof(RuinsState, turtles) == 96 && offsetof(RuinsState, fishPos) == 192);
+static_assert(offsetof(RuinsState, story) == 204 && offsetof(RuinsState, eventCount) == 216);
+static_assert(offsetof(RuinsState, platePathStep) == 223 && offsetof(RuinsState, crystals) == 230);
+static_assert(offsetof(RuinsState, areaSwitches) == 232 && offsetof(RuinsState, weaponMasterTalk) == 236);
+static_assert(offsetof(RuinsState, reserved245) == 245);
+
+struct RuinsEventHandler {
+    u32 eventId;
+    void (*routine)(int);
+};
+
+extern RuinsState gRuinsState;
+// Built anew by every map entry: an event number means something else on each map.
+extern RuinsEventHandler gRuinsEventHandlers[RUINS_EVENT_HANDLERS];
+extern int gRuinsEventHandlerCount;
+extern u8 gRuinsSavePending;   // a save hint opened the load/save menu
+
+// The six levers of map 9 by the index their event carries.
+extern const char* const kRuinsLevers[6];
+
+// What the map entries look up for the other scripts; valid until the next map change.
+constexpr int RUINS_STONES = 12;
+constexpr int RUINS_COLLAPSE_GROUPS = 29;
+constexpr int RUINS_PATH_PLATFORMS = 7;
+constexpr int RUINS_BARRIER_POINTS = 12;   // "WP_A1".."WP_A6", "WP_B1".."WP_B4", "WP_C1", "WP_C2"
+extern i32 gRuinsKeyRise;                  // the magic key's rise factor, map 3
+extern GameObject* gRuinsStones[RUINS_STONES];
+extern i32 gRuinsCollapseClock;
+extern u8 gRuinsCollapseGroups[RUINS_COLLAPSE_GROUPS];
+extern i32 gRuinsSealPos[4][3];   // "SEAL SCROLL", "SEAL GEAR", "SEAL SHIELD", "SEAL SWORD"
+extern Sprite* gRuinsDustStarYellow;
+extern i32 gRuinsFishPoints[8][3];   // "WP_1A", "WP_1E", .. "WP_4E", each on the water
+extern AttackRule* gRuinsLavaAttack;
+extern AttackRule* gRuinsElectricAttack;
+extern i32 gRuinsBlitzPoints[4][3];
+extern i32 gRuinsGeneratorPoints[3][3];
+extern GameObject* gRuinsGenerators[3];   // null: stopped
+extern GameObject* gRuinsWall;
+extern GameObject* gRuinsPathPlatforms[RUINS_PATH_PLATFORMS];
+extern i32 gRuinsBarrierPoints[RUINS_BARRIER_POINTS][3];
+extern GameObject* gRuinsBarriers[6];
+extern GameObject* gRuinsFireBox;
+
+// The boulder of map 2, one at a time.
+extern GameObject* gBoulder;
+extern GameObject* gBoulderFists[2];
+extern GameObject* gBoulderEyes;
+extern i8 gBoulderAnims[7];
+extern u8 gBoulderFighting;
+extern u8 gBoulderWakeRequest;
 
 void rui_Update();
 void rui_GetStateBlock(void** block, u32* length);
@@ -21,3 +174,82 @@ CreatureType* rui_GetCreatureTable();
 void rui_ResetState();
 ObjectType* rui_GetObjectTable();
 NpcType* rui_GetNpcTable();
+
+// The boss table: "R_BOULDER", "R_ASQOLDONE_ENEMY", then the end row.
+extern CreatureType gRuinsBosses[3];
+
+// Timed events: a booking without a free slot is lost; so is a handler past 32.
+void rui_AddTimedEvent(u32 eventId, int ms, u32 argument);
+void rui_AddTimedEventTicks(u32 eventId, i32 ticks, u32 argument);
+void rui_AddEventHandler(u32 eventId, void (*routine)(int));
+// A restored block: the count is taken again from the slots.
+void rui_RecountEvents();
+void rui_AnswerSaveHint(int answer);
+void rui_ForgetFish(int);
+void rui_CloseLever(int lever);
+
+// The turtles of map 6: the shell's own area, and its kept record.
+struct TurtleArea {
+    BoxCollider* collider;
+    GameObject* body;
+    i32 home[3];
+    i32 target[3];
+    i32 secondTarget[3];
+    i32 axis;
+    i32 timer;
+    i16 distance;
+    i16 state;   // 0 wander, 1 to the fish, 2 wait for a rider, 3 ferry, 4 wait until he leaves
+};
+TurtleArea* rui_Turtle(GameObject* shell);
+void rui_SaveTurtle(const char* name, u8 record[TURTLE_RECORD_SIZE]);
+void rui_RestoreTurtle(const char* name, const u8 record[TURTLE_RECORD_SIZE]);
+// The four turtles from their records, unless they were never kept.
+void rui_RestoreTurtles();
+
+// A life pool's object: the record it draws from (the ruins' own on map 9).
+struct LifePoolArea {
+    RuinsLifePool* pool;
+};
+LifePoolArea* rui_LifePool(GameObject* pool);
+
+// The tool master's plates: the pit under a plate zone.
+void rui_OpenPlateCells(const char* zone);
+
+// Routines of the trials, puzzles and scenes that the map entries and events start.
+void rui_RunFinalTalk(int step);
+void rui_StripTrialGear(int trial);
+void rui_CheckTorches(int);
+void rui_RunMystPlatform(int step);
+void rui_TickBomb(int msLeft);
+void rui_ResetParrotBait(int);
+void rui_RunBombPlatforms(int step);
+void rui_CheckAreaSwitches(int bit);
+
+// The creature and boss rows' own hooks.
+GameObject* rui_CreateVoodooWarrior2(int zero, const i32 pos[3], const char* animName, int animIndex,
+                                     const char* model);
+GameObject* rui_CreateBigApe(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* rui_CreateArcan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* rui_CreateBoulderBoss(int zero, const i32 pos[3], const char* animName, int animIndex,
+                                  const char* model);
+GameObject* rui_CreateOldOne(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void rui_UpdateVoodooWarrior(GameObject* cr);
+void rui_UpdateVoodooWarrior2(GameObject* cr);
+void rui_OnVoodooDeath(GameObject* cr);
+void rui_UpdateVoodooSummoner(GameObject* cr);
+void rui_UpdateOctopus(GameObject* cr);
+void rui_UpdateFireDemon(GameObject* cr);
+void rui_UpdateDeath(GameObject* cr);
+void rui_UpdateMuleRat(GameObject* cr);
+void rui_UpdateFireSkull(GameObject* cr);
+void rui_UpdateEarthThing(GameObject* cr);
+void rui_UpdateFishSource(GameObject* cr);
+void rui_UpdateFish(GameObject* cr);
+void rui_UpdateParrot(GameObject* cr);
+void rui_UpdateDrone(GameObject* cr);
+void rui_UpdateApe(GameObject* cr);
+void rui_UpdateHulax(GameObject* cr);
+void rui_UpdateArcher(GameObject* cr);
+void rui_UpdateBigApe(GameObject* cr);
+void rui_UpdateBoulderBoss(GameObject* cr);
+void rui_UpdateOldOne(GameObject* cr);
