@@ -11,6 +11,7 @@
 #include "tools/model_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/ruins_writer.h"
 #include "tools/screen_writer.h"
 #include "tools/shell_writers.h"
 #include "tools/skin_writer.h"
@@ -156,6 +157,22 @@ static void mkd_WriteSteamTown(const std::string& out)
                     { "STEAMER", nullptr, nullptr, stmw_AddSounds, stmw_Texts, stmw_Rules, stmw_SpeechPack });
 }
 
+// Region 8, the ruins: the level archive, texture set and sound bank of each of its sets, and the
+// region's texts, rules and speech.
+static void mkd_WriteRuins(const std::string& out)
+{
+    for (RuinsArchive& a : ruiw_Archives()) {
+        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, nullptr, ruiw_AddTextures)));
+        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr, ruiw_AddTextures)));
+        WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(ruiw_AddSounds)));
+    }
+    for (const char* language : { "TAI", "ENG" })
+        WriteFile(out, std::string("TXT/") + language, "RUINS.DLG", dlgw_Build(ruiw_Texts(language)));
+    WriteFile(out, "RUL", "RUINS.RUL", rulw_RegionRules(ruiw_Rules()));
+    WriteFile(out, "SPC", "RUINS.PCK", ruiw_SpeechPack());
+}
+
 // The movies the start-up and the first scripts play.
 static void mkd_WriteMovies(const std::string& out)
 {
@@ -182,6 +199,7 @@ int main(int argc, char** argv)
     mkd_WriteCanyon(out);
     mkd_WriteVolcano(out);
     mkd_WriteSteamTown(out);
+    mkd_WriteRuins(out);
     mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }

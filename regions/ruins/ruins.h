@@ -230,8 +230,7 @@ GameObject* rui_CreateVoodooWarrior2(int zero, const i32 pos[3], const char* ani
                                      const char* model);
 GameObject* rui_CreateBigApe(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 GameObject* rui_CreateArcan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
-GameObject* rui_CreateBoulderBoss(int zero, const i32 pos[3], const char* animName, int animIndex,
-                                  const char* model);
+GameObject* rui_CreateBoulderBoss(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 GameObject* rui_CreateOldOne(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 void rui_UpdateVoodooWarrior(GameObject* cr);
 void rui_UpdateVoodooWarrior2(GameObject* cr);

@@ -116,8 +116,8 @@ TEST_F(RuinsSetupTest, EachMapRegistersItsEventHandlersInOrder)
     const struct {
         int map;
         std::vector<u32> ids;
-    } kCases[] = { { 1, {} },        { 2, {} },     { 3, { 2, 1 } }, { 4, { 2 } },       { 5, { 2, 3, 4 } }, { 6, { 1 } },
-                   { 7, { 2 } },     { 8, {} },     { 9, { 1, 2 } }, { 10, { 4, 3, 5 } }, { 11, {} } };
+    } kCases[] = { { 1, {} },    { 2, {} }, { 3, { 2, 1 } }, { 4, { 2 } },        { 5, { 2, 3, 4 } }, { 6, { 1 } },
+                   { 7, { 2 } }, { 8, {} }, { 9, { 1, 2 } }, { 10, { 4, 3, 5 } }, { 11, {} } };
     for (const auto& c : kCases) {
         SetUp();
         rui_AddEventHandler(99, nullptr);   // the last map's list goes
@@ -348,15 +348,24 @@ TEST(RuinsTablesTest, TheRowsAndTheirClasses)
         int cls;
         i8 blood;
     } kRows[] = {
-        { "R_VOODOOWAR", "VOODOOWARRIOR", 24, 0 }, { "R_VOODOOWAR2", "VOODOOWARRIOR", 24, 0 },
-        { "R_VOODOOSUM", "VOODOOSUMMONER", 24, 0 }, { "R_OCTOPUS", "KRAKE", 0, 7 },
-        { "V_FIREDEMON", "FIREDEMON", 0, 6 },        { "V_DEATH", "GEVATTERTOD", 23, -1 },
-        { "V_MULERAT", "MULERAT", 0, 0 },            { "T_FIRESKULL", "FIRESKULL", 1, 6 },
-        { "T_EARTHTHING", "EARTHTHING", 6, -1 },     { "R_TFISH", "RUINSFISH", 33, 0 },
-        { "R_ETFISH", "RUINSFISH", 33, 0 },          { "R_PAPAGEI", "RUINS_PAPAGEI", 34, 0 },
-        { "R_DROHNE", "RUINDROHNE", 35, 6 },         { "R_APE", "APE", 0, 0 },
-        { "R_HULAX", "HULAX", 4, -1 },               { "R_ARCHER", "ARCHER", 13, -1 },
-        { "R_BIGAPE", "BIGAPE", 0, 0 },              { "ARCAN", "ARCAN", 0, 0 },
+        { "R_VOODOOWAR", "VOODOOWARRIOR", 24, 0 },
+        { "R_VOODOOWAR2", "VOODOOWARRIOR", 24, 0 },
+        { "R_VOODOOSUM", "VOODOOSUMMONER", 24, 0 },
+        { "R_OCTOPUS", "KRAKE", 0, 7 },
+        { "V_FIREDEMON", "FIREDEMON", 0, 6 },
+        { "V_DEATH", "GEVATTERTOD", 23, -1 },
+        { "V_MULERAT", "MULERAT", 0, 0 },
+        { "T_FIRESKULL", "FIRESKULL", 1, 6 },
+        { "T_EARTHTHING", "EARTHTHING", 6, -1 },
+        { "R_TFISH", "RUINSFISH", 33, 0 },
+        { "R_ETFISH", "RUINSFISH", 33, 0 },
+        { "R_PAPAGEI", "RUINS_PAPAGEI", 34, 0 },
+        { "R_DROHNE", "RUINDROHNE", 35, 6 },
+        { "R_APE", "APE", 0, 0 },
+        { "R_HULAX", "HULAX", 4, -1 },
+        { "R_ARCHER", "ARCHER", 13, -1 },
+        { "R_BIGAPE", "BIGAPE", 0, 0 },
+        { "ARCAN", "ARCAN", 0, 0 },
     };
     const CreatureType* row = rui_GetCreatureTable();
     for (const auto& r : kRows) {

@@ -132,8 +132,12 @@ struct QueueCase {
 TEST_F(RuinsStateTest, TheQueueRunsItsSlotsInOrder)
 {
     const QueueCase kCases[] = {
-        { "full: the sixth is lost", { { 7, 1000, 1 }, { 7, 1000, 2 }, { 7, 1000, 3 }, { 7, 1000, 4 }, { 7, 1000, 5 },
-                                       { 7, 0, 6 } }, { 7 }, 1, {}, 5 },
+        { "full: the sixth is lost",
+          { { 7, 1000, 1 }, { 7, 1000, 2 }, { 7, 1000, 3 }, { 7, 1000, 4 }, { 7, 1000, 5 }, { 7, 0, 6 } },
+          { 7 },
+          1,
+          {},
+          5 },
         { "same id twice: both run", { { 7, 0, 11 }, { 7, 16, 22 } }, { 7 }, 1, { 11, 22 }, 0 },
         { "0 ticks fires at the next tick", { { 7, 0, 3 } }, { 7 }, 1, { 3 }, 0 },
         { "due only when its ticks run out", { { 7, 33, 3 } }, { 7 }, 2, {}, 1 },
@@ -271,8 +275,10 @@ struct AnswerCase {
 TEST_F(RuinsStateTest, TheSaveHintsAnswers)
 {
     const AnswerCase kCases[] = {
-        { 5, 0, mode_LOADSAVE | mode_PLAY, 3, 1, 1, 0 }, { 1, 0, mode_LOADSAVE | mode_PLAY, 3, 1, 1, 1 },
-        { -5, 1, mode_PLAY, 0, 0, 0, 0 },                { -1, 1, mode_PLAY, 0, 0, 0, 1 },
+        { 5, 0, mode_LOADSAVE | mode_PLAY, 3, 1, 1, 0 },
+        { 1, 0, mode_LOADSAVE | mode_PLAY, 3, 1, 1, 1 },
+        { -5, 1, mode_PLAY, 0, 0, 0, 0 },
+        { -1, 1, mode_PLAY, 0, 0, 0, 1 },
         { 2, 1, mode_PLAY, 0, 0, 1, 0 },
     };
     for (const AnswerCase& c : kCases) {

@@ -1,0 +1,280 @@
+// The sample ruins: every map of region 8 loads through the map change with the hero at his entry
+// point, its levels hold the sizes, exits and names the maps' entries look for, and a saved game
+// comes back with the story block and its running events.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "foundation/memory.h"
+#include "foundation/units.h"
+#include "regions/ruins/ruins.h"
+#include "render/anim.h"
+#include "render/texture.h"
+#include "shell/datafile.h"
+#include "shell/gamestate.h"
+#include "shell/levelblob.h"
+#include "shell/mainloop.h"
+#include "shell/mapchange.h"
+#include "shell/rules.h"
+#include "shell/save.h"
+#include "tests/shell/shell_fixture.h"
+#include "tools/rules_writer.h"
+#include "tools/ruins_writer.h"
+#include "tools/tpl_writer.h"
+#include "ui/text.h"
+#include "world/camera.h"
+#include "world/motion.h"
+#include "world/object.h"
+#include "world/respawn.h"
+#include "world/script.h"
+#include "world/trigger.h"
+
+namespace {
+
+const int kMaps[] = { 6, 2, 3, 4, 5, 7, 9, 11, 10, 1 };   // in the order of the route
+
+const LevelDesc& Map(int map)
+{
+    static std::vector<LevelDesc> levels;
+    if (levels.empty())
+        for (int m = 0; m <= 11; m++) levels.push_back(ruiw_Map(m));
+    return levels[size_t(map)];
+}
+
+const ObjectPlacement* Entry(const LevelDesc& level, int index)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
+}
+
+bool HasZone(const LevelDesc& level, const char* name)
+{
+    for (const TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, name)) return true;
+    return false;
+}
+
+bool HasPatch(const LevelDesc& level, const char* name)
+{
+    for (const CellPatchDesc& p : level.patches)
+        if (p.name == name) return true;
+    return false;
+}
+
+// 1 shown, 2 hidden, 0 not on the map.
+int Placed(const LevelDesc& level, const char* name)
+{
+    for (const CreaturePlacement& c : level.creatures)
+        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv))
+            return c.flags & plc_HIDDEN ? 2 : 1;
+    for (const ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+            return o.flags & plc_HIDDEN ? 2 : 1;
+    return 0;
+}
+
+TEST(RuinsSample, MapsHaveTheSizesTheScriptsReach)
+{
+    const struct {
+        int map, columns, rows;
+    } sizes[] = { { 1, 12, 20 }, { 2, 24, 73 }, { 3, 74, 24 }, { 4, 16, 17 },  { 5, 24, 24 },
+                  { 6, 48, 48 }, { 7, 32, 32 }, { 9, 86, 40 }, { 10, 32, 32 }, { 11, 70, 88 } };
+    for (const auto& s : sizes) {
+        EXPECT_EQ(Map(s.map).columns, s.columns) << s.map;
+        EXPECT_EQ(Map(s.map).rows, s.rows) << s.map;
+        for (int entry = 0; entry < 5; entry++) EXPECT_NE(Entry(Map(s.map), entry), nullptr) << s.map << " " << entry;
+    }
+    EXPECT_EQ(Map(8).rows, 0) << "map 8 has no level";
+}
+
+TEST(RuinsSample, ExitsJoinTheMapsIntoOneRoute)
+{
+    const int route[] = { 6, 2, 3, 2, 4, 2, 5, 2, 7, 2, 9, 11, 10, 1 };
+    for (size_t i = 0; i + 1 < std::size(route); i++) {
+        const int from = route[i], to = route[i + 1];
+        bool found = false, back = false;
+        for (const TriggerZone& z : Map(from).zones)
+            found |=
+                !std::strncmp(z.name, ("WJ_8_" + std::to_string(to) + "_").c_str(), 5 + std::to_string(to).size() + 1);
+        for (const TriggerZone& z : Map(to).zones)
+            back |= !std::strncmp(z.name, ("WJ_8_" + std::to_string(from) + "_").c_str(),
+                                  5 + std::to_string(from).size() + 1);
+        EXPECT_TRUE(found) << from << " to " << to;
+        EXPECT_TRUE(back) << to << " back to " << from;
+    }
+}
+
+TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
+{
+    const struct {
+        int map;
+        std::vector<const char*> zones, patches, shown, hidden;
+    } kCases[] = {
+        { 1, {}, {}, { "DAGOMAR" }, {} },
+        { 2,
+          { "W_BOULDERDASH" },
+          { "BCOVER", "BGROUND" },
+          { "BOULDER" },
+          { "STONE1", "STONE12", "SEAL SCROLL", "SEAL GEAR", "SEAL SHIELD", "SEAL SWORD" } },
+        { 3, { "W_8_2_3_180" }, {}, { "MSTONE1", "MSTONE6", "MAGICKEY" }, {} },
+        { 5, { "B_1A", "B_2C", "B_4D" }, { "BDECKEL", "BGRUBE" }, {}, {} },
+        { 6, {}, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E" }, {} },
+        { 7, {}, {}, { "PLATFORM1", "BLITZ1", "BLITZ4" }, {} },
+        { 9,
+          { "E_LEVER1A", "E_LEVER3B" },
+          {},
+          { "SYMBOL1A", "SYMBOL3B", "LEVER2B", "WP_E1", "WP_E3", "LIFEPOOL" },
+          {} },
+        { 11,
+          {},
+          {},
+          { "MPL_1A", "MPL_3", "WP_A6", "WP_C2", "KEYLOCK_A1", "KEYLOCK_B4", "KEYLOCK_C2", "OLDONE", "TALIS",
+            "TRAPDOOR2", "FIRE1", "FIRE2" },
+          { "VOODOO1", "VOODOO4" } },
+    };
+    for (const auto& c : kCases) {
+        const LevelDesc& level = Map(c.map);
+        for (const char* z : c.zones) EXPECT_TRUE(HasZone(level, z)) << c.map << " " << z;
+        for (const char* p : c.patches) EXPECT_TRUE(HasPatch(level, p)) << c.map << " " << p;
+        for (const char* n : c.shown) EXPECT_EQ(Placed(level, n), 1) << c.map << " " << n;
+        for (const char* n : c.hidden) EXPECT_EQ(Placed(level, n), 2) << c.map << " " << n;
+    }
+}
+
+// The map change on the written files.
+class RuinsLoadTest : public ShellFolderTest {
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+        lev_FreeBlob();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapScreen = nullptr;
+        saved_ = gMapChangeCalls;
+        gMapChangeCalls.updateEffect = [] {};
+        gMapChangeCalls.effectState = [] { return 0; };
+        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
+        gGameMode = mode_PLAY;
+        gForceMapReload = 0;
+        gFrameStep = 4096;
+        for (RuinsArchive& a : ruiw_Archives()) {
+            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr, ruiw_AddTextures)));
+            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(ruiw_AddSounds)));
+        }
+        Write("RUL\\RUINS.RUL", rulw_RegionRules(ruiw_Rules()));
+        for (const char* language : { "TAI", "ENG" })
+            Write(std::string("TXT\\") + language + "\\RUINS.DLG", dlgw_Build(ruiw_Texts(language)));
+        gMapNumber = -1;   // nothing shown yet
+    }
+    void TearDown() override
+    {
+        hwr_CleanUp(3);
+        snd_CleanUp();
+        spn_CleanUp();
+        anm_CleanUp();
+        dlg_CleanUp(1);
+        lev_FreeBlob();
+        obj_ResetAll();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapChangeCalls = saved_;
+        gGameMode = mode_PLAY;
+        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
+        gGameMode = mode_PLAY;
+        ShellFolderTest::TearDown();
+    }
+    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
+    void Enter(int map, int entry)
+    {
+        app_RequestMapChange(8, map, entry, 0);
+        int frames = 0;
+        while (frames < 3 && !app_ChangeMap()) frames++;
+        ASSERT_LT(frames, 3) << "map " << map;
+        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
+    }
+    MapChangeCalls saved_;
+};
+
+TEST_F(RuinsLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
+{
+    for (int map : kMaps) {
+        const int entry = map == 6 ? 0 : 1;
+        Enter(map, entry);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(gCurrentMapEntry, &gMapTables[8][map - 1]);
+        EXPECT_EQ(gLevelMapColumns, Map(map).columns) << map;
+        const ObjectPlacement* e = Entry(Map(map), entry);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << map;
+        EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << map;
+        EXPECT_GE(snd_FindSound("GENERATOR"), 0) << map;
+        EXPECT_GE(snd_FindSound("BOMBTICK"), 0) << map;
+        EXPECT_NE(anm_FindAnimTexture("RMMANAANIM1A_001"), nullptr) << map;
+        EXPECT_NE(anm_FindSprite("DUSTSTAR_YELLOW"), nullptr) << map;
+        EXPECT_NE(rul_FindAttack("W_LAVA"), nullptr) << map;
+        EXPECT_NE(rul_FindAttack("W_ELECTRIC"), nullptr) << map;
+        EXPECT_NE(dlg_FindText("QUESTLOG_WAYTOISLE"), nullptr) << map;
+    }
+}
+
+TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
+{
+    Enter(6, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(gGameState->questCount, 3u) << "the first visit sets the quest log";
+    EXPECT_NE(gRuinsFishPoints[7][0], 0) << "the last throwing point is read";
+
+    Enter(1, 1);
+    if (HasFatalFailure()) return;
+    const AnimTexture* mana = anm_FindAnimTexture("RMMANAANIM1A_001");
+    ASSERT_NE(mana, nullptr);
+    EXPECT_EQ(mana->period, 0);
+    EXPECT_EQ(mana->vSpeed, -64);
+
+    gRuinsState.plates = 0x8001;   // "B_1A" and "B_4D" open
+    Enter(5, 1);
+    if (HasFatalFailure()) return;
+    const i32 closed = obj_GetGroundHeight(trg_FindZone("B_2B")->min);
+    const i32 open = obj_GetGroundHeight(trg_FindZone("B_4D")->min);
+    EXPECT_LT(open, closed) << "an open plate is a pit";
+
+    Enter(9, 1);
+    if (HasFatalFailure()) return;
+    for (GameObject* g : gRuinsGenerators) {
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->pos[1], 3072);
+    }
+}
+
+TEST_F(RuinsLoadTest, ASavedGameComesBackWithItsStoryAndItsBombCountdown)
+{
+    Enter(5, 1);
+    if (HasFatalFailure()) return;
+    gRuinsState.story |= rsb_SEAL_GEAR | rsb_LAKE_VISITED;
+    gRuinsState.lifePool.level = 4096;
+    rui_AddTimedEvent(4, 500, 3500);
+    for (int f = 0; f < 3; f++) rui_Update();
+    ASSERT_EQ(sav_WriteSlot(QUICK_SAVE_SLOT), 1);
+    u8 saved[248];
+    std::memcpy(saved, &gRuinsState, 248);
+
+    rui_ResetState();
+    ASSERT_EQ(sav_ReadSlot(QUICK_SAVE_SLOT), 1);
+    gCurrentMapEntry = nullptr;
+    app_ForceMapChange();
+    EXPECT_EQ(gMapNumber, 5);
+    EXPECT_EQ(gGameMode & mode_RESTORE, 0u);
+    EXPECT_EQ(std::memcmp(&gRuinsState, saved, 248), 0) << "the block, its events among them, as it was saved";
+    bool bomb = false;
+    for (const RuinsTimedEvent& e : gRuinsState.events) bomb |= e.eventId == 4 && e.ticksLeft == 240 - 48;
+    EXPECT_TRUE(bomb);
+}
+
+}   // namespace

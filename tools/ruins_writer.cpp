@@ -1,0 +1,372 @@
+// tools/ruins_writer.cpp — the ruins' sample maps: ground of each map's size (a lake on map 6),
+// the entry points and the exits that join the maps into one route, and every zone, marker, patch
+// and named object or creature that the maps' entries look for.
+#include "tools/ruins_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/speech.h"
+#include "tools/rules_writer.h"
+
+static const RuinsMapInfo kMaps[] = {
+    { 1, "ENDFIGHT", "ENDFIGHT", 12, 20 },           { 2, "RUINS_INNER_TEMPEL", "R_INNER", 24, 73 },
+    { 3, "RUINS_INNER_MAGIC", "R_INNER", 74, 24 },   { 4, "RUINS_INNER_WEAPON", "R_INNER", 16, 17 },
+    { 5, "RUINS_INNER_MYST", "R_INNER", 24, 24 },    { 6, "RUINS_OUTER_1", "RUINS_OU", 48, 48 },
+    { 7, "RUINS_INNER_DEFENSE", "R_INNER", 32, 32 }, { 9, "RUINS_OUTER_2", "RUINS_OU", 86, 40 },
+    { 10, "RUINS_INNER_2", "RUINS_IN", 32, 32 },     { 11, "RUINS_OUTER_3", "RUINS_OU", 70, 88 },
+};
+
+const RuinsMapInfo* ruiw_MapInfo(int map)
+{
+    for (const RuinsMapInfo& m : kMaps)
+        if (m.map == map) return &m;
+    return nullptr;
+}
+
+constexpr int GROUND_BASE = 2;   // the ground stands at 1024
+constexpr i32 GROUND_Y = GROUND_BASE * 512;
+
+// What a name on a map is.
+enum Thing { ZONE, OBJECT, HIDDEN, CREATURE, HIDDEN_CREATURE, MARKER, PATCH };
+
+struct Named {
+    int map;
+    Thing thing;
+    const char* name;
+    const char* key;   // the object or creature type; null for zones, markers and patches
+};
+
+// Placed in rows of slots across the map, in this order; a name whose type the region does not
+// have yet is kept in the level and spawns once its row exists.
+static const Named kNames[] = {
+    // Map 1: Dagomar, the crystal room's host.
+    { 1, CREATURE, "DAGOMAR", "DAGOMAR" },
+    // Map 2: the boulder run's floor, its stones and zone, the four seals.
+    { 2, ZONE, "W_BOULDERDASH", nullptr },
+    { 2, PATCH, "BCOVER", nullptr },
+    { 2, PATCH, "BGROUND", nullptr },
+    { 2, HIDDEN, "STONE1", "IR_STONE1" },
+    { 2, HIDDEN, "STONE2", "IR_STONE2" },
+    { 2, HIDDEN, "STONE3", "IR_STONE1" },
+    { 2, HIDDEN, "STONE4", "IR_STONE2" },
+    { 2, HIDDEN, "STONE5", "IR_STONE1" },
+    { 2, HIDDEN, "STONE6", "IR_STONE2" },
+    { 2, HIDDEN, "STONE7", "IR_STONE1" },
+    { 2, HIDDEN, "STONE8", "IR_STONE2" },
+    { 2, HIDDEN, "STONE9", "IR_STONE1" },
+    { 2, HIDDEN, "STONE10", "IR_STONE2" },
+    { 2, HIDDEN, "STONE11", "IR_STONE1" },
+    { 2, HIDDEN, "STONE12", "IR_STONE2" },
+    { 2, HIDDEN, "SEAL SCROLL", "R_SEAL_SCROLL" },
+    { 2, HIDDEN, "SEAL GEAR", "R_SEAL_GEAR" },
+    { 2, HIDDEN, "SEAL SHIELD", "R_SEAL_SHIELD" },
+    { 2, HIDDEN, "SEAL SWORD", "R_SEAL_SWORD" },
+    { 2, CREATURE, "BOULDER", "R_BOULDER" },
+    // Map 3: the magic master's exit, the mana stones and the magic key.
+    { 3, ZONE, "W_8_2_3_180", nullptr },
+    { 3, OBJECT, "MSTONE1", "IR_STONE2" },
+    { 3, OBJECT, "MSTONE2", "IR_STONE2" },
+    { 3, OBJECT, "MSTONE3", "IR_STONE2" },
+    { 3, OBJECT, "MSTONE4", "IR_STONE2" },
+    { 3, OBJECT, "MSTONE5", "IR_STONE2" },
+    { 3, OBJECT, "MSTONE6", "IR_STONE2" },
+    { 3, OBJECT, "MAGICKEY", "KEY_GOLD" },
+    // Map 5: the tool master's plates: both patches; the zones lie on their own field.
+    { 5, PATCH, "BDECKEL", nullptr },
+    { 5, PATCH, "BGRUBE", nullptr },
+    // Map 6: the fish's throwing points on the lake and the four turtles.
+    { 6, OBJECT, "TURTLE1", "R_TURTLE" },
+    { 6, OBJECT, "TURTLE2", "R_TURTLE" },
+    { 6, OBJECT, "TURTLE3", "R_TURTLE" },
+    { 6, OBJECT, "TURTLE4", "R_TURTLE" },
+    // Map 7: the platform of the defence trial and its lightning points.
+    { 7, OBJECT, "PLATFORM1", "IR_PLATFORM1" },
+    { 7, MARKER, "BLITZ1", nullptr },
+    { 7, MARKER, "BLITZ2", nullptr },
+    { 7, MARKER, "BLITZ3", nullptr },
+    { 7, MARKER, "BLITZ4", nullptr },
+    // Map 9: the symbols and their levers' zones, the generators' points, the life pool.
+    { 9, OBJECT, "SYMBOL1A", "ORB_SYMBOL1A" },
+    { 9, OBJECT, "SYMBOL1B", "ORB_SYMBOL1B" },
+    { 9, OBJECT, "SYMBOL2A", "ORB_SYMBOL2A" },
+    { 9, OBJECT, "SYMBOL2B", "ORB_SYMBOL2B" },
+    { 9, OBJECT, "SYMBOL3A", "ORB_SYMBOL3B" },
+    { 9, OBJECT, "SYMBOL3B", "ORB_SYMBOL3B" },
+    { 9, ZONE, "E_LEVER1A", nullptr },
+    { 9, ZONE, "E_LEVER1B", nullptr },
+    { 9, ZONE, "E_LEVER2A", nullptr },
+    { 9, ZONE, "E_LEVER2B", nullptr },
+    { 9, ZONE, "E_LEVER3A", nullptr },
+    { 9, ZONE, "E_LEVER3B", nullptr },
+    { 9, OBJECT, "LEVER1A", "ORB_LEVER" },
+    { 9, OBJECT, "LEVER1B", "ORB_LEVER" },
+    { 9, OBJECT, "LEVER2A", "ORB_LEVER" },
+    { 9, OBJECT, "LEVER2B", "ORB_LEVER" },
+    { 9, OBJECT, "LEVER3A", "ORB_LEVER" },
+    { 9, OBJECT, "LEVER3B", "ORB_LEVER" },
+    { 9, MARKER, "WP_E1", nullptr },
+    { 9, MARKER, "WP_E2", nullptr },
+    { 9, MARKER, "WP_E3", nullptr },
+    { 9, OBJECT, "LIFEPOOL", "S_LIFEPOOL" },
+    // Map 11: the stepping path, the barriers' points, the key locks, the Old One's waves, the fires.
+    { 11, OBJECT, "MPL_1A", "ORB_PSYM1A" },
+    { 11, OBJECT, "MPL_1B", "ORB_PSYM1B" },
+    { 11, OBJECT, "MPL_1C", "ORB_PSYM1C" },
+    { 11, OBJECT, "MPL_1D", "ORB_PSYM1D" },
+    { 11, OBJECT, "MPL_1E", "ORB_PSYM1E" },
+    { 11, OBJECT, "MPL_2", "ORB_PSYM2" },
+    { 11, OBJECT, "MPL_3", "ORB_PSYM3" },
+    { 11, MARKER, "WP_A1", nullptr },
+    { 11, MARKER, "WP_A2", nullptr },
+    { 11, MARKER, "WP_A3", nullptr },
+    { 11, MARKER, "WP_A4", nullptr },
+    { 11, MARKER, "WP_A5", nullptr },
+    { 11, MARKER, "WP_A6", nullptr },
+    { 11, MARKER, "WP_B1", nullptr },
+    { 11, MARKER, "WP_B2", nullptr },
+    { 11, MARKER, "WP_B3", nullptr },
+    { 11, MARKER, "WP_B4", nullptr },
+    { 11, MARKER, "WP_C1", nullptr },
+    { 11, MARKER, "WP_C2", nullptr },
+    { 11, OBJECT, "KEYLOCK_A1", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_A2", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_A3", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_A4", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_A5", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_A6", "SC_KEYLOCK_I" },
+    { 11, OBJECT, "KEYLOCK_B1", "SC_KEYLOCK_G" },
+    { 11, OBJECT, "KEYLOCK_B2", "SC_KEYLOCK_G" },
+    { 11, OBJECT, "KEYLOCK_B3", "SC_KEYLOCK_G" },
+    { 11, OBJECT, "KEYLOCK_B4", "SC_KEYLOCK_G" },
+    { 11, OBJECT, "KEYLOCK_C1", "SC_KEYLOCK_C" },
+    { 11, OBJECT, "KEYLOCK_C2", "SC_KEYLOCK_C" },
+    { 11, HIDDEN_CREATURE, "VOODOO1", "R_VOODOOWAR" },
+    { 11, HIDDEN_CREATURE, "VOODOO2", "R_VOODOOWAR" },
+    { 11, HIDDEN_CREATURE, "VOODOO3", "R_VOODOOWAR" },
+    { 11, HIDDEN_CREATURE, "VOODOO4", "R_VOODOOWAR" },
+    { 11, CREATURE, "OLDONE", "OLDONE" },
+    { 11, CREATURE, "TALIS", "TALIS" },
+    { 11, OBJECT, "TRAPDOOR1", "ORB_TRAPDOOR1B" },
+    { 11, OBJECT, "TRAPDOOR2", "ORB_TRAPDOOR1B" },
+    { 11, OBJECT, "FIRE1", "R_MAGTORCH" },
+    { 11, OBJECT, "FIRE2", "R_MAGTORCH" },
+};
+
+// The route's travels: an exit zone on `from` to `entry` on `to` (6, 2, the four trials, 9, 11, 10, 1).
+static const struct {
+    int from, to, entry;
+} kExits[] = {
+    { 6, 2, 1 },  { 2, 6, 1 },  { 2, 3, 1 },   { 3, 2, 2 },   { 2, 4, 1 },  { 4, 2, 2 },
+    { 2, 5, 1 },  { 5, 2, 2 },  { 2, 7, 1 },   { 7, 2, 2 },   { 2, 9, 1 },  { 9, 2, 2 },
+    { 9, 11, 1 }, { 11, 9, 2 }, { 11, 10, 1 }, { 10, 11, 2 }, { 10, 1, 1 }, { 1, 10, 2 },
+};
+
+static void SetName(u8* priv, size_t size, const char* name)
+{
+    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
+}
+
+static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
+{
+    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
+    if (name) SetName(p.priv, sizeof p.priv, name);
+    return p;
+}
+
+static TriggerZone Zone(const char* name, i32 x, i32 y, i32 z, i32 half)
+{
+    const i32 min[3] = { x - half, y - 4096, z - half }, max[3] = { x + half, y + 8192, z + half };
+    return levw_Zone(name, min, max);
+}
+
+static void Marker(LevelDesc& level, const char* name, i32 x, i32 y, i32 z)
+{
+    level.objects.push_back(Object("MARKER", pkd_MARKER, name, x, y, z));
+}
+
+// Map 6's lake: a sunken bed of water in the middle third, with stone walls at its shores.
+static bool InLake(const RuinsMapInfo& m, int x, int z)
+{
+    return m.map == 6 && x >= m.columns / 3 && x < 2 * m.columns / 3 && z >= m.rows / 3 && z < 2 * m.rows / 3;
+}
+
+// Ground of the map's size with the wall ring round it, the map's light over its middle.
+static LevelDesc Ground(const RuinsMapInfo& m)
+{
+    LevelDesc level = levw_SampleTown(m.rows, m.columns);
+    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
+    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    level.grid.clear();
+    for (int z = 0; z < m.rows; z++)
+        for (int x = 0; x < m.columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
+            const bool lake = InLake(m, x, z);
+            const int base = lake ? 0 : GROUND_BASE, mesh = lake ? 2 : 1, material = lake ? 5 : 4;
+            level.grid.push_back(levw_CellWord(base, 0, mesh, material));
+            level.grid.push_back(levw_CellWord(base, 0, mesh, 0) | (wall ? 0xA : 0));
+        }
+    if (m.map == 6) levw_WallRaisedCells(level);
+    level.lights.resize(1);
+    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = GROUND_Y + 4096;
+    level.lights[0].pos[2] = m.rows * 1024;
+    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
+    level.textureNames = { "STONE_A", "GRASS_A" };
+    return level;
+}
+
+// The tool master's 4 x 4 plates "B_1A".."B_4D", one cell apart from (x0, z0); "BGRUBE" holds the
+// pit of every plate's four cells, "BDECKEL" closes them all.
+static void AddPlates(LevelDesc& level, const RuinsMapInfo& m)
+{
+    const int x0 = 8, z0 = 8;
+    CellPatchDesc pit{ "BGRUBE", {} }, cover{ "BDECKEL", {} };
+    char name[8];
+    for (int row = 0; row < 4; row++)
+        for (int column = 0; column < 4; column++) {
+            const int cx = x0 + 2 * column, cz = z0 + 2 * row;
+            std::snprintf(name, sizeof name, "B_%d%c", row + 1, 'A' + column);
+            const i32 min[3] = { cx * 2048 + 1024, GROUND_Y - 4096, cz * 2048 + 1024 };
+            const i32 max[3] = { min[0] + 2047, GROUND_Y + 4096, min[2] + 2047 };
+            level.zones.push_back(levw_Zone(name, min, max));
+            for (int dz = 0; dz < 2; dz++)
+                for (int dx = 0; dx < 2; dx++) {
+                    const u32 cell = u32((cz + dz) * m.columns + cx + dx);
+                    pit.cells.insert(pit.cells.end(), { cell * 2, levw_CellWord(0, 0, 1, 4) });
+                    cover.cells.insert(cover.cells.end(), { cell * 2, levw_CellWord(GROUND_BASE, 0, 1, 4) });
+                }
+        }
+    level.patches.push_back(pit);
+    level.patches.push_back(cover);
+}
+
+// Map 6: the throwing points "WP_nA" on the near shore and "WP_nE" across the water, at four bays.
+static void AddFishPoints(LevelDesc& level, const RuinsMapInfo& m)
+{
+    char name[8];
+    for (int n = 1; n <= 4; n++) {
+        const i32 x = (m.columns / 3 + 2 + 3 * n) * 2048;
+        std::snprintf(name, sizeof name, "WP_%dA", n);
+        Marker(level, name, x, 0, (m.rows / 3 + 1) * 2048);
+        std::snprintf(name, sizeof name, "WP_%dE", n);
+        Marker(level, name, x, 0, (2 * m.rows / 3 - 2) * 2048);
+    }
+}
+
+LevelDesc ruiw_Map(int map)
+{
+    const RuinsMapInfo* info = ruiw_MapInfo(map);
+    if (!info) return {};
+    const RuinsMapInfo& m = *info;
+    LevelDesc level = Ground(m);
+    // Entry points 0 to 4 in a row along the near wall, facing into the map.
+    for (int i = 0; i < 5; i++) {
+        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 2048 * i, GROUND_Y, 6144, 0);
+        e.params[0] = u8(i);
+        level.objects.push_back(e);
+    }
+    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, GROUND_Y, 8192, 0));
+    // The exits along the far wall.
+    int exits = 0;
+    char name[32];
+    for (const auto& x : kExits)
+        if (x.from == m.map) {
+            std::snprintf(name, sizeof name, "WJ_8_%d_%d_0", x.to, x.entry);
+            level.zones.push_back(Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
+        }
+    // Everything named, in rows of slots between; the lake's points lie round the water instead.
+    const int perRow = (m.columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (const Named& n : kNames) {
+        if (n.map != m.map) continue;
+        const i32 x = 4096 + 4096 * (slot % perRow), z = 12288 + 4096 * (slot / perRow);
+        slot++;
+        switch (n.thing) {
+        case ZONE: level.zones.push_back(Zone(n.name, x, GROUND_Y, z, 1024)); break;
+        case OBJECT:
+        case HIDDEN: {
+            ObjectPlacement p = Object(n.key, 0, n.name, x, GROUND_Y, z);
+            if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
+            level.objects.push_back(p);
+            break;
+        }
+        case CREATURE:
+        case HIDDEN_CREATURE: {
+            CreaturePlacement c = levw_Creature(n.key, "STAND", x, GROUND_Y, z, 0);
+            SetName(c.priv, sizeof c.priv, n.name);
+            if (n.thing == HIDDEN_CREATURE) c.flags |= plc_HIDDEN;
+            level.creatures.push_back(c);
+            break;
+        }
+        case MARKER: Marker(level, n.name, x, GROUND_Y, z); break;
+        case PATCH: {
+            if (m.map == 5) break;   // the plates' patches cover the plate field
+            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
+            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(GROUND_BASE + 1, 0, 1, 4) } });
+            break;
+        }
+        }
+    }
+    if (m.map == 5) AddPlates(level, m);
+    if (m.map == 6) AddFishPoints(level, m);
+    return level;
+}
+
+std::vector<RuinsArchive> ruiw_Archives()
+{
+    std::vector<RuinsArchive> out;
+    for (const RuinsMapInfo& m : kMaps) {
+        RuinsArchive* a = nullptr;
+        for (RuinsArchive& have : out)
+            if (have.set == m.set) a = &have;
+        if (!a) a = &out.emplace_back(RuinsArchive{ m.set, {} });
+        a->levels.push_back({ m.member, ruiw_Map(m.map) });
+    }
+    return out;
+}
+
+// --- textures, sounds, rules, texts ----------------------------------------------------------
+
+void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures)
+{
+    AnimTexture mana = {};
+    mana.period = 4;
+    mana.frameCount = 3;
+    for (int f = 0; f < 3; f++) mana.frames[f] = u16(f * 16);   // u steps along the stone
+    meshTextures.push_back({ "RMMANAANIM1A_001", spw_Sprite(1, 67, 1, 32, 32, 0, i8(animTextures.size())) });
+    animTextures.push_back(mana);
+}
+
+void ruiw_AddSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    SoundDesc hum = sndw_Sound("GENERATOR", sndw_Tone(r, 110, 1200, 7000), r);
+    hum.loop = 1;
+    hum.priority = 2;
+    out.push_back(hum);
+}
+
+Bytes ruiw_Rules()
+{
+    // The defence trial's floor: lava burns, the lightning strikes.
+    return rulw_Build({ rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) },
+                      { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1), rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2) });
+}
+
+DlgEntries ruiw_Texts(const std::string& language)
+{
+    (void)language;
+    return {
+        { "QUESTLOG_FINDTALIS", u"Find Talis in the ruins." },
+        { "QUESTLOG_FINDCLOCK", u"Find the keeper of the clock." },
+        { "QUESTLOG_WAYTOISLE", u"Find a way to the island." },
+        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
+        { "SAVE_HINT_YES", u"Yes" },
+        { "SAVE_HINT_NO", u"No" },
+    };
+}
+
+Bytes ruiw_SpeechPack()
+{
+    return sndw_BuildSpeechPack({ { "SAVE_HINT", sndw_Voice({ 240, 220 }) } }, SPEECH_KEY_START);
+}

@@ -1,0 +1,45 @@
+// tools/ruins_writer.h — the ruins' sample maps, textures, sounds, rules, texts and speech
+// (region 8, "RUINS").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+#include "tools/region_common.h"
+#include "tools/sound_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/text_writer.h"
+
+struct TplDesc;
+
+// A level archive of the ruins: its set name ("ENDFIGHT", "R_INNER", "RUINS_OU", "RUINS_IN") and
+// its levels.
+struct RuinsArchive {
+    std::string set;
+    std::vector<RegionLevel> levels;
+};
+
+// The ruins map of that number (1-7, 9-11), its member and set names and its size in cells.
+struct RuinsMapInfo {
+    int map;
+    const char* member;
+    const char* set;
+    u16 columns, rows;
+};
+const RuinsMapInfo* ruiw_MapInfo(int map);
+// The level of that map; empty (no rows) for a map the ruins do not have (8 has no level).
+LevelDesc ruiw_Map(int map);
+// Every level archive of the ruins, the levels without the common models.
+std::vector<RuinsArchive> ruiw_Archives();
+// The crystal room's flowing mana "RMMANAANIM1A_001", a flip-book over the stone texture that the
+// room's entry stops and scrolls.
+void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
+// The ruins' own sounds (the generators' hum), to go into every ruins bank.
+void ruiw_AddSounds(std::vector<SoundDesc>& out);
+// RUL\RUINS.RUL before the shared attacks.
+Bytes ruiw_Rules();
+// TXT\<language>\RUINS.DLG.
+DlgEntries ruiw_Texts(const std::string& language);
+// SPC\RUINS.PCK.
+Bytes ruiw_SpeechPack();
