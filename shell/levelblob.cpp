@@ -431,11 +431,15 @@ void lev_ApplyCellPatch(const char* name)
         if (strncmp(patch->name, name, sizeof patch->name) != 0 || (strlen(name) > sizeof patch->name)) continue;
         const u32* cell = gCellPatchCells + patch->start;
         for (u32 k = 0; k < patch->count; k++, cell += 2) {
-            u32 at = cell[0];
-            if (u64(at) + 1 >= words) continue;
-            u32 bits = cell[1] & ~0xFu;
-            gLevelGrid[at] = (gLevelGrid[at] & 0xF) | bits;
-            gLevelGrid[at + 1] = (gLevelGrid[at + 1] & 0xF) | bits;
+            if (u64(cell[0]) + 1 >= words) continue;
+            lev_ApplyPatchCell(cell);
         }
     }
+}
+
+void lev_ApplyPatchCell(const u32 cell[2])
+{
+    const u32 at = cell[0], bits = cell[1] & ~0xFu;
+    gLevelGrid[at] = (gLevelGrid[at] & 0xF) | bits;
+    gLevelGrid[at + 1] = (gLevelGrid[at + 1] & 0xF) | bits;
 }

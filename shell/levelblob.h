@@ -166,6 +166,9 @@ void lev_FreeBlob();
 void lev_SpawnCreatures(u8 group);
 void lev_SpawnObjects(u8 group);
 void lev_ApplyCellPatch(const char* name);
+// One entry of a patch ({grid word index, value}, the index inside the grid): both words of the
+// cell keep their low 4 bits and take the rest from the value.
+void lev_ApplyPatchCell(const u32 cell[2]);
 // The placement's instance name (its name area, bytes 16..47), or null when the area holds no
 // terminated, non-empty name.
 const char* lev_GetInstanceName(const ObjectPlacement* p);

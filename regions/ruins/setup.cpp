@@ -371,9 +371,7 @@ void rui_OpenPlateCells(const char* zone)
             if (u64(at) + 1 >= words) continue;   // off the grid
             const i64 index = at / 2, x = index % gLevelMapColumns, row = index / gLevelMapColumns;
             if (x < cx || x > cx + 1 || row < cz || row > cz + 1) continue;
-            const u32 bits = cell[1] & ~0xFu;
-            gLevelGrid[at] = (gLevelGrid[at] & 0xF) | bits;
-            gLevelGrid[at + 1] = (gLevelGrid[at + 1] & 0xF) | bits;
+            lev_ApplyPatchCell(cell);
         }
     }
 }
