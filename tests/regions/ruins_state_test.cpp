@@ -374,6 +374,17 @@ TEST_F(RuinsStateTest, TheLakeKeepsItsTurtlesAndAMissingOneLeavesItsRecord)
     EXPECT_EQ(turtles[0]->pos[0], 777) << "turtles never kept stay where they were placed";
 }
 
+TEST_F(RuinsStateTest, TheLakeForgetsAThrownFishWhenItsEventRuns)
+{
+    Enter(6);
+    gRuinsState.fishPos[0] = 40960, gRuinsState.fishPos[1] = 1024, gRuinsState.fishPos[2] = 51200;
+    rui_AddTimedEventTicks(1, 1440, 0);
+    for (int f = 0; f < 89; f++) rui_Update();
+    EXPECT_EQ(gRuinsState.fishPos[0], 40960);
+    rui_Update();
+    for (i32 c : gRuinsState.fishPos) EXPECT_EQ(c, 0);
+}
+
 TEST_F(RuinsStateTest, TheIslandKeepsWhichFiresBurn)
 {
     Enter(11);
