@@ -3,6 +3,7 @@
 // comes back with the story block and its running events.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,20 +92,23 @@ TEST(RuinsSample, MapsHaveTheSizesTheScriptsReach)
     EXPECT_EQ(Map(8).rows, 0) << "map 8 has no level";
 }
 
+// A travel zone "WJ_8_<to>_<entry>_<heading>" of map `from` whose entry point the map `to` has.
+bool HasExit(int from, int to)
+{
+    for (const TriggerZone& z : Map(from).zones) {
+        int region = 0, map = 0, entry = -1;
+        if (std::sscanf(z.name, "WJ_%d_%d_%d_", &region, &map, &entry) == 3 && region == 8 && map == to)
+            return Entry(Map(to), entry) != nullptr;
+    }
+    return false;
+}
+
 TEST(RuinsSample, ExitsJoinTheMapsIntoOneRoute)
 {
     const int route[] = { 6, 2, 3, 2, 4, 2, 5, 2, 7, 2, 9, 11, 10, 1 };
     for (size_t i = 0; i + 1 < std::size(route); i++) {
-        const int from = route[i], to = route[i + 1];
-        bool found = false, back = false;
-        for (const TriggerZone& z : Map(from).zones)
-            found |=
-                !std::strncmp(z.name, ("WJ_8_" + std::to_string(to) + "_").c_str(), 5 + std::to_string(to).size() + 1);
-        for (const TriggerZone& z : Map(to).zones)
-            back |= !std::strncmp(z.name, ("WJ_8_" + std::to_string(from) + "_").c_str(),
-                                  5 + std::to_string(from).size() + 1);
-        EXPECT_TRUE(found) << from << " to " << to;
-        EXPECT_TRUE(back) << to << " back to " << from;
+        EXPECT_TRUE(HasExit(route[i], route[i + 1])) << route[i] << " to " << route[i + 1];
+        EXPECT_TRUE(HasExit(route[i + 1], route[i])) << route[i + 1] << " back to " << route[i];
     }
 }
 
