@@ -233,7 +233,11 @@ TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
     Enter(6, 0);
     if (HasFatalFailure()) return;
     EXPECT_EQ(gGameState->questCount, 3u) << "the first visit sets the quest log";
-    EXPECT_NE(gRuinsFishPoints[7][0], 0) << "the last throwing point is read";
+    for (const i32* p : gRuinsFishPoints) {
+        EXPECT_NE(p[0], 0) << "every throwing point is read";
+        EXPECT_NE(p[1], NO_WATER) << p[0] << " " << p[2] << ": on the lake";
+        EXPECT_GT(p[1], obj_GetGroundHeight(p)) << "the water stands over the bed";
+    }
 
     Enter(1, 1);
     if (HasFatalFailure()) return;
