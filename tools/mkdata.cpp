@@ -138,9 +138,9 @@ static void mkd_WriteCanyon(const std::string& out)
 {
     std::vector<RegionArchive> archives;
     for (CanyonArchive& a : cnyw_Archives()) archives.push_back({ a.set, std::move(a.levels) });
-    mkd_WriteRegion(out, std::move(archives),
-                    { "CANYON", cnyw_AddPictures, cnyw_AddTextures, cnyw_AddSounds, cnyw_Texts, cnyw_Rules,
-                      cnyw_SpeechPack });
+    mkd_WriteRegion(
+        out, std::move(archives),
+        { "CANYON", cnyw_AddPictures, cnyw_AddTextures, cnyw_AddSounds, cnyw_Texts, cnyw_Rules, cnyw_SpeechPack });
 }
 
 // Region 7, the volcano: the Shach village, its dungeons, the outer volcano and the shooter map.
@@ -161,16 +161,8 @@ static void mkd_WriteSteamTown(const std::string& out)
 // region's texts, rules and speech.
 static void mkd_WriteRuins(const std::string& out)
 {
-    for (RuinsArchive& a : ruiw_Archives()) {
-        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-        WriteFile(out, "GFX", a.set + ".TPL", tplw_Build(spw_LevelSet(false, nullptr, ruiw_AddTextures)));
-        WriteFile(out, "GFX/HI", a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr, ruiw_AddTextures)));
-        WriteFile(out, "SFX", a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(ruiw_AddSounds)));
-    }
-    for (const char* language : { "TAI", "ENG" })
-        WriteFile(out, std::string("TXT/") + language, "RUINS.DLG", dlgw_Build(ruiw_Texts(language)));
-    WriteFile(out, "RUL", "RUINS.RUL", rulw_RegionRules(ruiw_Rules()));
-    WriteFile(out, "SPC", "RUINS.PCK", ruiw_SpeechPack());
+    mkd_WriteRegion(out, ruiw_Archives(),
+                    { "RUINS", nullptr, ruiw_AddTextures, ruiw_AddSounds, ruiw_Texts, ruiw_Rules, ruiw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.

@@ -162,27 +162,9 @@ static const struct {
     { 9, 11, 1 }, { 11, 9, 2 }, { 11, 10, 1 }, { 10, 11, 2 }, { 10, 1, 1 }, { 1, 10, 2 },
 };
 
-static void SetName(u8* priv, size_t size, const char* name)
-{
-    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
-}
-
-static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
-{
-    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
-    if (name) SetName(p.priv, sizeof p.priv, name);
-    return p;
-}
-
-static TriggerZone Zone(const char* name, i32 x, i32 y, i32 z, i32 half)
-{
-    const i32 min[3] = { x - half, y - 4096, z - half }, max[3] = { x + half, y + 8192, z + half };
-    return levw_Zone(name, min, max);
-}
-
 static void Marker(LevelDesc& level, const char* name, i32 x, i32 y, i32 z)
 {
-    level.objects.push_back(Object("MARKER", pkd_MARKER, name, x, y, z));
+    level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, name, x, y, z));
 }
 
 // Map 6's lake: a sunken bed of water in the middle third, with stone walls at its shores.
@@ -191,27 +173,19 @@ static bool InLake(const RuinsMapInfo& m, int x, int z)
     return m.map == 6 && x >= m.columns / 3 && x < 2 * m.columns / 3 && z >= m.rows / 3 && z < 2 * m.rows / 3;
 }
 
-// Ground of the map's size with the wall ring round it, the map's light over its middle.
+// Stone ground of the map's size; on map 6 the lake's bed lies under water, walled at its shores.
 static LevelDesc Ground(const RuinsMapInfo& m)
 {
-    LevelDesc level = levw_SampleTown(m.rows, m.columns);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
-    level.grid.clear();
+    LevelDesc level = rgnw_FlatMap(m.columns, m.rows, GROUND_BASE);
+    if (m.map != 6) return level;
     for (int z = 0; z < m.rows; z++)
         for (int x = 0; x < m.columns; x++) {
-            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
-            const bool lake = InLake(m, x, z);
-            const int base = lake ? 0 : GROUND_BASE, mesh = lake ? 2 : 1, material = lake ? 5 : 4;
-            level.grid.push_back(levw_CellWord(base, 0, mesh, material));
-            level.grid.push_back(levw_CellWord(base, 0, mesh, 0) | (wall ? 0xA : 0));
+            if (!InLake(m, x, z)) continue;
+            const size_t at = size_t(z * m.columns + x) * 2;
+            level.grid[at] = levw_CellWord(0, 0, 2, 5);
+            level.grid[at + 1] = levw_CellWord(0, 0, 2, 0);
         }
-    if (m.map == 6) levw_WallRaisedCells(level);
-    level.lights.resize(1);
-    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = GROUND_Y + 4096;
-    level.lights[0].pos[2] = m.rows * 1024;
-    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
-    level.textureNames = { "STONE_A", "GRASS_A" };
+    levw_WallRaisedCells(level);
     return level;
 }
 
@@ -260,19 +234,14 @@ LevelDesc ruiw_Map(int map)
     const RuinsMapInfo& m = *info;
     LevelDesc level = Ground(m);
     // Entry points 0 to 4 in a row along the near wall, facing into the map.
-    for (int i = 0; i < 5; i++) {
-        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 2048 * i, GROUND_Y, 6144, 0);
-        e.params[0] = u8(i);
-        level.objects.push_back(e);
-    }
-    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, GROUND_Y, 8192, 0));
+    rgnw_AddEntries(level, 5, 4096, GROUND_Y, 6144);
     // The exits along the far wall.
     int exits = 0;
     char name[32];
     for (const auto& x : kExits)
         if (x.from == m.map) {
             std::snprintf(name, sizeof name, "WJ_8_%d_%d_0", x.to, x.entry);
-            level.zones.push_back(Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
+            level.zones.push_back(rgnw_Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
         }
     // Everything named, in rows of slots between; the lake's points lie round the water instead.
     const int perRow = (m.columns * 2048 - 8192) / 4096;
@@ -282,10 +251,10 @@ LevelDesc ruiw_Map(int map)
         const i32 x = 4096 + 4096 * (slot % perRow), z = 12288 + 4096 * (slot / perRow);
         slot++;
         switch (n.thing) {
-        case ZONE: level.zones.push_back(Zone(n.name, x, GROUND_Y, z, 1024)); break;
+        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, GROUND_Y, z, 1024)); break;
         case OBJECT:
         case HIDDEN: {
-            ObjectPlacement p = Object(n.key, 0, n.name, x, GROUND_Y, z);
+            ObjectPlacement p = rgnw_Object(n.key, 0, n.name, x, GROUND_Y, z);
             if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
             level.objects.push_back(p);
             break;
@@ -293,7 +262,7 @@ LevelDesc ruiw_Map(int map)
         case CREATURE:
         case HIDDEN_CREATURE: {
             CreaturePlacement c = levw_Creature(n.key, "STAND", x, GROUND_Y, z, 0);
-            SetName(c.priv, sizeof c.priv, n.name);
+            std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", n.name);
             if (n.thing == HIDDEN_CREATURE) c.flags |= plc_HIDDEN;
             level.creatures.push_back(c);
             break;
@@ -312,14 +281,14 @@ LevelDesc ruiw_Map(int map)
     return level;
 }
 
-std::vector<RuinsArchive> ruiw_Archives()
+std::vector<RegionArchive> ruiw_Archives()
 {
-    std::vector<RuinsArchive> out;
+    std::vector<RegionArchive> out;
     for (const RuinsMapInfo& m : kMaps) {
-        RuinsArchive* a = nullptr;
-        for (RuinsArchive& have : out)
+        RegionArchive* a = nullptr;
+        for (RegionArchive& have : out)
             if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(RuinsArchive{ m.set, {} });
+        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
         a->levels.push_back({ m.member, ruiw_Map(m.map) });
     }
     return out;

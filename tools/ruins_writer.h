@@ -13,13 +13,6 @@
 
 struct TplDesc;
 
-// A level archive of the ruins: its set name ("ENDFIGHT", "R_INNER", "RUINS_OU", "RUINS_IN") and
-// its levels.
-struct RuinsArchive {
-    std::string set;
-    std::vector<RegionLevel> levels;
-};
-
 // The ruins map of that number (1-7, 9-11), its member and set names and its size in cells.
 struct RuinsMapInfo {
     int map;
@@ -30,8 +23,9 @@ struct RuinsMapInfo {
 const RuinsMapInfo* ruiw_MapInfo(int map);
 // The level of that map; empty (no rows) for a map the ruins do not have (8 has no level).
 LevelDesc ruiw_Map(int map);
-// Every level archive of the ruins, the levels without the common models.
-std::vector<RuinsArchive> ruiw_Archives();
+// Every level archive of the ruins ("ENDFIGHT", "R_INNER", "RUINS_OU", "RUINS_IN"), the levels
+// without the common models.
+std::vector<RegionArchive> ruiw_Archives();
 // The crystal room's flowing mana "RMMANAANIM1A_001", a flip-book over the stone texture that the
 // room's entry stops and scrolls.
 void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);

@@ -21,10 +21,8 @@
 #include "shell/mapchange.h"
 #include "shell/rules.h"
 #include "shell/save.h"
-#include "tests/shell/shell_fixture.h"
-#include "tools/rules_writer.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
-#include "tools/tpl_writer.h"
 #include "ui/text.h"
 #include "world/camera.h"
 #include "world/motion.h"
@@ -150,60 +148,18 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
 }
 
 // The map change on the written files.
-class RuinsLoadTest : public ShellFolderTest {
+class RuinsLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
     {
-        ShellFolderTest::SetUp();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        lev_FreeBlob();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapScreen = nullptr;
-        saved_ = gMapChangeCalls;
-        gMapChangeCalls.updateEffect = [] {};
-        gMapChangeCalls.effectState = [] { return 0; };
-        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
-        gGameMode = mode_PLAY;
-        gForceMapReload = 0;
+        RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (RuinsArchive& a : ruiw_Archives()) {
-            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, nullptr, ruiw_AddTextures)));
-            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(ruiw_AddSounds)));
-        }
-        Write("RUL\\RUINS.RUL", rulw_RegionRules(ruiw_Rules()));
-        for (const char* language : { "TAI", "ENG" })
-            Write(std::string("TXT\\") + language + "\\RUINS.DLG", dlgw_Build(ruiw_Texts(language)));
+        for (const DataFile& f : rgnw_RegionFiles(ruiw_Archives(), { "RUINS", nullptr, ruiw_AddTextures, ruiw_AddSounds,
+                                                                     ruiw_Texts, ruiw_Rules, ruiw_SpeechPack }))
+            Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
     }
-    void TearDown() override
-    {
-        hwr_CleanUp(3);
-        snd_CleanUp();
-        spn_CleanUp();
-        anm_CleanUp();
-        dlg_CleanUp(1);
-        lev_FreeBlob();
-        obj_ResetAll();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapChangeCalls = saved_;
-        gGameMode = mode_PLAY;
-        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
-        gGameMode = mode_PLAY;
-        ShellFolderTest::TearDown();
-    }
-    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
-    void Enter(int map, int entry)
-    {
-        app_RequestMapChange(8, map, entry, 0);
-        int frames = 0;
-        while (frames < 3 && !app_ChangeMap()) frames++;
-        ASSERT_LT(frames, 3) << "map " << map;
-        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
-    }
-    MapChangeCalls saved_;
+    void Enter(int map, int entry) { RegionLoadTest::Enter(8, map, entry); }
 };
 
 TEST_F(RuinsLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
