@@ -14,6 +14,36 @@ struct RegionState {
 
 static_assert(sizeof(RegionState) == 256);
 
+// Timed events kept inside a region's story block: a save carries them, the map's handlers run them.
+constexpr int RGN_EVENT_SLOTS = 8;
+constexpr int RGN_EVENT_HANDLERS = 32;
+constexpr u32 RGN_EVENT_FREE = 0xDEADBEEF;   // all three words of a free slot
+
+// A delayed region event; ticks of 1/480 s.
+struct TimedEvent {
+    u32 id;
+    i32 ticks;
+    i32 arg;
+};
+
+struct RegionEventHandler {
+    u32 id;
+    void (*routine)(int);
+};
+
+// Frees the slots, count 0.
+void rgn_FreeEvents(TimedEvent* slots, u8* count);
+// A loaded block: a free slot is all three words again and the count is what the slots hold.
+void rgn_RecountEvents(TimedEvent* slots, u8* count);
+// A save's copy: the events of ids 1..255 end with the map and are left out.
+void rgn_DropMapEvents(TimedEvent* slots, u8* count);
+// The first free slot, or nothing when the count says all are taken or none is free.
+void rgn_BookEvent(TimedEvent* slots, u8* count, u32 id, i32 ticks, i32 arg);
+// Another handler, while fewer than RGN_EVENT_HANDLERS are listed.
+void rgn_AddEventHandler(RegionEventHandler* handlers, int* count, u32 id, void (*routine)(int));
+// One frame: a slot without a handler is freed unrun; one whose ticks run out is freed, then run.
+void rgn_RunEvents(TimedEvent* slots, u8* count, const RegionEventHandler* handlers, int handlerCount);
+
 struct GameObject;
 struct CreatureType;
 struct ObjectType;

@@ -79,75 +79,14 @@ static const struct {
     { 15, kUseableHint }, { 20, kQuestItemHint }, { 25, kShortcutHints },
 };
 
-static void FreeSlot(TimedEvent& e)
-{
-    e.id = TOWN_EVENT_FREE, e.ticks = i32(TOWN_EVENT_FREE), e.arg = i32(TOWN_EVENT_FREE);
-}
-
-static bool IsFree(const TimedEvent& e) { return e.id == TOWN_EVENT_FREE; }
-
-static void FreeAllSlots(TownState& s)
-{
-    for (TimedEvent& e : s.events) FreeSlot(e);
-    s.eventCount = 0;
-}
-
-// The count follows the slots, so a damaged count in a loaded block cannot book past them.
-static void RecountSlots(TownState& s)
-{
-    int n = 0;
-    for (const TimedEvent& e : s.events) n += !IsFree(e);
-    s.eventCount = u8(n);
-}
-
-static void LowerCount(TownState& s)
-{
-    if (s.eventCount) s.eventCount--;
-}
-
 void drm_AddTimedEvent(u32 id, int ms, int arg)
 {
-    TownState& s = gTownState;
-    if (s.eventCount >= TOWN_EVENT_SLOTS) return;
-    for (TimedEvent& e : s.events) {
-        if (!IsFree(e)) continue;
-        e = { id, i32(i64(ms) * 480 / 1000), arg };
-        s.eventCount++;
-        return;
-    }
+    rgn_BookEvent(gTownState.events, &gTownState.eventCount, id, i32(i64(ms) * 480 / 1000), arg);
 }
 
 void drm_AddEventHandler(u32 id, void (*routine)(int))
 {
-    if (gTownEventCount >= TOWN_EVENT_HANDLERS) return;
-    gTownEvents[gTownEventCount++] = { id, routine };
-}
-
-static void (*FindEventRoutine(u32 id))(int)
-{
-    for (int i = 0; i < gTownEventCount; i++)
-        if (gTownEvents[i].id == id) return gTownEvents[i].routine;
-    return nullptr;
-}
-
-static void RunTimedEvents()
-{
-    TownState& s = gTownState;
-    for (TimedEvent& e : s.events) {
-        if (IsFree(e)) continue;
-        void (*routine)(int) = FindEventRoutine(e.id);
-        if (!routine) {
-            FreeSlot(e);
-            LowerCount(s);
-            continue;
-        }
-        e.ticks -= frm_Ticks();
-        if (e.ticks > 0) continue;
-        int arg = e.arg;
-        FreeSlot(e);
-        LowerCount(s);
-        routine(arg);
-    }
+    rgn_AddEventHandler(gTownEvents, &gTownEventCount, id, routine);
 }
 
 static void PlayBell()
@@ -233,11 +172,7 @@ void drm_GetStateBlock(void** block, u32* length)
         return;
     }
     sSavedCopy = gTownState;
-    for (TimedEvent& e : sSavedCopy.events) {
-        if (IsFree(e) || e.id < 1 || e.id > 255) continue;
-        FreeSlot(e);
-        LowerCount(sSavedCopy);
-    }
+    rgn_DropMapEvents(sSavedCopy.events, &sSavedCopy.eventCount);
     *block = &sSavedCopy;
 }
 
@@ -248,7 +183,7 @@ void drm_ResetState()
     for (int i = 0; i < 3; i++) sUseableItems[i] = inv_FindItem(kUseableItems[i]);
     sCompass = inv_FindItem("COMPASS");
     gTownFirstVisit = 1;
-    FreeAllSlots(gTownState);
+    rgn_FreeEvents(gTownState.events, &gTownState.eventCount);
     std::memset(gTownEvents, 0, sizeof gTownEvents);
     gTownEventCount = 0;
     gTownSaveLockPending = 0;
@@ -327,7 +262,7 @@ static void WatchTheItemHints()
 
 void drm_Update()
 {
-    RunTimedEvents();
+    rgn_RunEvents(gTownState.events, &gTownState.eventCount, gTownEvents, gTownEventCount);
     const TownState& s = gTownState;
     if (gMapNumber == 1) WatchForTheKey();
     if (gMapNumber == 11 && !s.night) WatchTheCellar();
@@ -366,14 +301,10 @@ static void BringTheNight()
 void drm_EnterMap()
 {
     TownState& s = gTownState;
-    if (gGameMode & mode_RESTORE) {
-        // A loaded block: free slots are all three words, and the count is what the slots hold.
-        for (TimedEvent& e : s.events)
-            if (IsFree(e)) FreeSlot(e);
-        RecountSlots(s);
-    } else {
-        FreeAllSlots(s);
-    }
+    if (gGameMode & mode_RESTORE)
+        rgn_RecountEvents(s.events, &s.eventCount);
+    else
+        rgn_FreeEvents(s.events, &s.eventCount);
     gTownEventCount = 0;
     drm_AddEventHandler(TOWN_EVENT_BELL, drm_BellStrike);
     // A hint booked on the map left behind died with its delayed call: its lock goes too.

@@ -5,26 +5,20 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/common/region.h"
 
 struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
 
-constexpr int TOWN_EVENT_SLOTS = 8;
-constexpr int TOWN_EVENT_HANDLERS = 32;
-constexpr u32 TOWN_EVENT_FREE = 0xDEADBEEF;   // all three words of a free slot
+constexpr int TOWN_EVENT_SLOTS = RGN_EVENT_SLOTS;
+constexpr int TOWN_EVENT_HANDLERS = RGN_EVENT_HANDLERS;
+constexpr u32 TOWN_EVENT_FREE = RGN_EVENT_FREE;
 constexpr u32 TOWN_EVENT_BELL = 256;          // ids of 256 and above outlive a save
 constexpr u32 TOWN_EVENT_MYSTIC_MUSIC = 10;
 constexpr int TOWN_ERRANDS_DONE = 63;
 constexpr int TOWN_INFOS_DONE = 31;
-
-// A delayed town event; ticks of 1/480 s.
-struct TimedEvent {
-    u32 id;
-    i32 ticks;
-    i32 arg;
-};
 
 // The town's story block, as a save keeps it.
 struct TownState {
@@ -74,10 +68,7 @@ static_assert(sizeof(TownState) == 148);
 static_assert(offsetof(TownState, night) == 96 && offsetof(TownState, standStill) == 128);
 static_assert(offsetof(TownState, standStillTicks) == 132 && offsetof(TownState, eventCount) == 144);
 
-struct TownEventHandler {
-    u32 id;
-    void (*routine)(int);
-};
+using TownEventHandler = RegionEventHandler;
 
 struct TownBell {
     const char* sound;
