@@ -1,12 +1,155 @@
-// regions/tower/tower.h — region 6, the tower and the ice world: the entry points of its RegionHandlers record.
+// regions/tower/tower.h — region 6, the tower and the ice world: the entry points of its RegionHandlers
+// record, its story block with its timed events, the per-frame effects the sequences start and the
+// laboratory's lasers.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/types.h"
+#include "regions/common/region.h"
 
 struct GameObject;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct SoundChannel;
+struct Sprite;
+struct TriggerZone;
+struct LightingPreset;
+struct ItemUseEntry;
+
+// The story flag word.
+constexpr u32 twf_CRATEGHOST = 0x1;    // the crate ghost's sequence runs
+constexpr u32 twf_POLDER = 0x2;        // the beam polder is active: the bomb ticks on map 5
+constexpr u32 twf_BATTLE = 0x4;        // the laboratory battle runs
+constexpr u32 twf_TALISFELL = 0x8;     // Talis has fallen and the bridge is broken
+constexpr u32 twf_DRAGONSLAIN = 0x10;  // the dragon's corpse came to rest: the summit's view sinks back
+
+// The tower's event ids; 256 and above outlive a save.
+constexpr u32 TOWER_EVENT_TORCHES = 1;        // map 2 torch check
+constexpr u32 TOWER_EVENT_LIBRARYDOORS = 256;
+constexpr u32 TOWER_EVENT_BOWLFIRE = 257;     // map 5; map 6 the battle waves
+constexpr u32 TOWER_EVENT_POLDER = 258;
+constexpr u32 TOWER_EVENT_COLUMNDOOR = 259;
+constexpr u32 TOWER_EVENT_BOMBTICK = 261;
+
+constexpr int TOWER_LASERS = 4;
+constexpr int TOWER_CRATES = 5;
+constexpr int TOWER_BEAM_SPRITES = 7;
+
+// The tower's story block, as a save keeps it.
+struct TowerState {
+    TimedEvent events[RGN_EVENT_SLOTS];
+    u32 storyFlags;
+    u16 healFountain;      // "HEILBRUNNEN"'s hit points, stored when map 1 is left
+    u16 manaFountain;      // "MANABRUNNEN"'s
+    u16 shieldHitPoints;   // the laboratory shield's, kept across visits
+    u8 reserved106[2];
+    u8 laserStates[TOWER_LASERS];   // 0 off, 1 blue, 2 green
+    u8 crateLow[TOWER_CRATES];      // the crate stood in "_UNTEN" when the library ghost was called
+    u8 bullyState;                  // 0 not met, 1 cried for help, 2 thanked and gone
+    u8 oldOneStage;                 // 0 before the mentor, 1 after him, 2 after the balcony
+    u8 confiTorches;                // map 2: bit i while torch "QT<i+1>" burns
+    u8 cratesSolved;
+    u8 ritualItems;   // 1 ash, 2 belladonna, 4 black pearl in the bowl; 16 the ritual is done
+    u8 glassesStage;  // 0 ghost not met, 1 wants his glasses, 2 glasses returned
+    u8 eventCount;    // used event slots, 0..8
+    u8 beamStage;     // 0 before map 5, 1 beam areas open, 2 all done
+    u8 labInitDone;
+    u8 foyerVisited;
+    u8 glassesTalked;
+    u8 reserved128;
+    u8 libraryPillar;   // the pillar switches: the teleports between the foyer and each room
+    u8 hallPillar;
+    u8 labPillar;
+    u8 dragonReached;   // the summit's save hint was reached: the dragon comes back on every entry
+    u8 crateBonusGiven;
+    u8 reserved134[2];
+};
+
+static_assert(sizeof(TowerState) == 136);
+static_assert(offsetof(TowerState, storyFlags) == 96 && offsetof(TowerState, healFountain) == 100);
+static_assert(offsetof(TowerState, manaFountain) == 102 && offsetof(TowerState, shieldHitPoints) == 104);
+static_assert(offsetof(TowerState, laserStates) == 108 && offsetof(TowerState, crateLow) == 112);
+static_assert(offsetof(TowerState, bullyState) == 117 && offsetof(TowerState, oldOneStage) == 118);
+static_assert(offsetof(TowerState, confiTorches) == 119 && offsetof(TowerState, cratesSolved) == 120);
+static_assert(offsetof(TowerState, ritualItems) == 121 && offsetof(TowerState, glassesStage) == 122);
+static_assert(offsetof(TowerState, eventCount) == 123 && offsetof(TowerState, beamStage) == 124);
+static_assert(offsetof(TowerState, labInitDone) == 125 && offsetof(TowerState, foyerVisited) == 126);
+static_assert(offsetof(TowerState, glassesTalked) == 127 && offsetof(TowerState, libraryPillar) == 129);
+static_assert(offsetof(TowerState, hallPillar) == 130 && offsetof(TowerState, labPillar) == 131);
+static_assert(offsetof(TowerState, dragonReached) == 132 && offsetof(TowerState, crateBonusGiven) == 133);
+
+extern TowerState gTowerState;
+extern RegionEventHandler gTowerEventHandlers[RGN_EVENT_HANDLERS];
+extern int gTowerEventHandlerCount;
+
+// The ritual hall's effect word.
+constexpr u32 twh_BOWLFIRE = 0x1;
+constexpr u32 twh_PILLARS = 0x2;
+constexpr u32 twh_FIRECYCLE = 0x8;
+constexpr u32 twh_BLEND = 0x10;
+constexpr i32 TOWER_BLEND_END = 0xFFFFF;
+
+// What the sequences set and the frame plays out; not saved, cleared at every entry.
+struct TowerEffects {
+    // Map 4: the Old One's lightning strike and the colour he rises into.
+    i32 strikeTimer;   // from 512, 8 a frame
+    i32 strikeFrom[3], strikeTo[3];
+    u32 strikePhases[3];
+    i32 strikeVelocities[3];
+    i32 strikeAmplitudes[3];
+    u8 colourRamp;   // 1: "OLDONE_ENEMY"'s colour rises
+    // Map 13: the earthquake.
+    i32 quakeTimer;   // from 1024, 32 a frame
+    SoundChannel* quakeSound;
+    // Map 5: the bowl fire, the pillars, the light-preset blend and the bomb tick.
+    u32 hallEffects;
+    TriggerZone* bowlFireZone;
+    u8 bowlFireColour[3];
+    u32 pillarMask;
+    const LightingPreset* blendFrom;
+    const LightingPreset* blendTo;
+    i32 blendProgress;   // 0..TOWER_BLEND_END
+    u32 wobblePhases[3];
+    i32 wobbleVelocities[3];
+    i32 bombTicks;
+    // Every map: flips at the end of each update.
+    u8 frameParity;
+    // Map 17: the save hint's menu is open; saving is forbidden again once it closes.
+    u8 savePending;
+    // Map 17: the dragon fight's camera lift, 0..1024, raised by the dragon and sunk here.
+    i32 cameraLift;
+    // Map 6: each laser's start near the camera focus (for the beam, for the start glow) and end near.
+    u8 startNear[TOWER_LASERS][2];
+    u8 endNear[TOWER_LASERS];
+};
+extern TowerEffects gTowerFx;
+
+// What each entry finds for the sequences.
+extern GameObject* gTowerLibrarian;   // "TOWER_LIBARIAN"
+extern GameObject* gTowerCrates[TOWER_CRATES];   // "SCHIEBE_1".."SCHIEBE_5"
+extern TriggerZone* gTowerCratesUpper;   // "_OBEN"
+extern TriggerZone* gTowerCratesLower;   // "_UNTEN"
+extern GameObject* gTowerOldOne;        // "OLDONE"
+extern GameObject* gTowerOldOneEnemy;   // "OLDONE_ENEMY"
+extern GameObject* gTowerMentor;        // "TW_OLDONE"
+extern Sprite* gTowerBeamSprites[TOWER_BEAM_SPRITES];
+extern u8 gTowerTorchDone[2];   // the map-2 torch check's two "done" switches
+extern u8 gTowerFirstPolder;    // the beam polder has run once with the camera
+
+// The laser table: start and end points, and laser 4's short beam when the crate blocks it.
+struct TowerLaser {
+    i32 start[3], end[3];
+};
+extern const TowerLaser kTowerLasers[TOWER_LASERS];
+extern const TowerLaser kTowerLaser4Blocked;
+
+// The shield's words the lasers feed: the start of its role area.
+struct TowerShieldArea {
+    i32 frames;
+    u8 generators[TOWER_LASERS];   // 0 off, 1 half, 2 full
+};
 
 void twr_Update();
 void twr_GetStateBlock(void** block, u32* length);
@@ -21,3 +164,32 @@ CreatureType* twr_GetCreatureTable();
 void twr_ResetState();
 ObjectType* twr_GetObjectTable();
 NpcType* twr_GetNpcTable();
+
+// Story state and timed events.
+void twr_AddTimedEvent(u32 id, int ms, u32 arg);
+// The same with the countdown in ticks, as the sequences book most of theirs.
+void twr_AddTimedEventTicks(u32 id, i32 ticks, u32 arg);
+void twr_RunTimedEvents();
+void twr_EndBowlFire(int);
+
+// The laboratory.
+void twr_CheckLaserVisibility();
+void twr_UpdateLasers();
+void twr_PullLaserLever(int laser);
+TowerShieldArea* twr_Shield(GameObject* shield);
+// The shield the laboratory's entry made, while it is still that object; null otherwise.
+GameObject* twr_LabShield();
+
+// Named by the sequences of the walk-in, action, ritual, puzzle, balcony and shield scripts.
+extern ItemUseEntry gTowerItemUses[];
+void twr_DrawStrikeBeams(const i32 from[3], const i32 to[3], const i32 amplitudes[3], const u32 phases[3],
+                         i32 point[3], int level);
+void twr_BurstSparkGlows(const i32 point[3], int count);
+void twr_DrawRitualPillars(u32 mask);
+void twr_UpdateLibraryDoors();
+void twr_CheckConfiTorches();
+void twr_CloseIntraDoor(int column);
+void twr_TickBomb(int ticks);
+void twr_OnBeamPolderEvent(int what);
+void twr_CheckBattleWaves(int phase);
+void twr_InitShield(GameObject* shield);
