@@ -3,7 +3,10 @@
 #include "foundation/units.h"
 #include "regions/common/region.h"
 
-static void FreeSlot(TimedEvent& e) { e.id = RGN_EVENT_FREE, e.ticks = i32(RGN_EVENT_FREE), e.arg = i32(RGN_EVENT_FREE); }
+static void FreeSlot(TimedEvent& e)
+{
+    e.id = RGN_EVENT_FREE, e.ticks = i32(RGN_EVENT_FREE), e.arg = i32(RGN_EVENT_FREE);
+}
 
 static bool IsFree(const TimedEvent& e) { return e.id == RGN_EVENT_FREE; }
 

@@ -103,10 +103,7 @@ void twr_StoreMapState()
     }
 }
 
-void twr_AddTimedEvent(u32 id, int ms, u32 arg)
-{
-    twr_AddTimedEventTicks(id, i32(i64(ms) * 480 / 1000), arg);
-}
+void twr_AddTimedEvent(u32 id, int ms, u32 arg) { twr_AddTimedEventTicks(id, i32(i64(ms) * 480 / 1000), arg); }
 
 void twr_AddTimedEventTicks(u32 id, i32 ticks, u32 arg)
 {

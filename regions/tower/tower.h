@@ -19,16 +19,16 @@ struct LightingPreset;
 struct ItemUseEntry;
 
 // The story flag word.
-constexpr u32 twf_CRATEGHOST = 0x1;    // the crate ghost's sequence runs
-constexpr u32 twf_POLDER = 0x2;        // the beam polder is active: the bomb ticks on map 5
-constexpr u32 twf_BATTLE = 0x4;        // the laboratory battle runs
-constexpr u32 twf_TALISFELL = 0x8;     // Talis has fallen and the bridge is broken
-constexpr u32 twf_DRAGONSLAIN = 0x10;  // the dragon's corpse came to rest: the summit's view sinks back
+constexpr u32 twf_CRATEGHOST = 0x1;     // the crate ghost's sequence runs
+constexpr u32 twf_POLDER = 0x2;         // the beam polder is active: the bomb ticks on map 5
+constexpr u32 twf_BATTLE = 0x4;         // the laboratory battle runs
+constexpr u32 twf_TALISFELL = 0x8;      // Talis has fallen and the bridge is broken
+constexpr u32 twf_DRAGONSLAIN = 0x10;   // the dragon's corpse came to rest: the summit's view sinks back
 
 // The tower's event ids; 256 and above outlive a save.
-constexpr u32 TOWER_EVENT_TORCHES = 1;        // map 2 torch check
+constexpr u32 TOWER_EVENT_TORCHES = 1;   // map 2 torch check
 constexpr u32 TOWER_EVENT_LIBRARYDOORS = 256;
-constexpr u32 TOWER_EVENT_BOWLFIRE = 257;     // map 5; map 6 the battle waves
+constexpr u32 TOWER_EVENT_BOWLFIRE = 257;   // map 5; map 6 the battle waves
 constexpr u32 TOWER_EVENT_POLDER = 258;
 constexpr u32 TOWER_EVENT_COLUMNDOOR = 259;
 constexpr u32 TOWER_EVENT_BOMBTICK = 261;
@@ -51,10 +51,10 @@ struct TowerState {
     u8 oldOneStage;                 // 0 before the mentor, 1 after him, 2 after the balcony
     u8 confiTorches;                // map 2: bit i while torch "QT<i+1>" burns
     u8 cratesSolved;
-    u8 ritualItems;   // 1 ash, 2 belladonna, 4 black pearl in the bowl; 16 the ritual is done
-    u8 glassesStage;  // 0 ghost not met, 1 wants his glasses, 2 glasses returned
-    u8 eventCount;    // used event slots, 0..8
-    u8 beamStage;     // 0 before map 5, 1 beam areas open, 2 all done
+    u8 ritualItems;    // 1 ash, 2 belladonna, 4 black pearl in the bowl; 16 the ritual is done
+    u8 glassesStage;   // 0 ghost not met, 1 wants his glasses, 2 glasses returned
+    u8 eventCount;     // used event slots, 0..8
+    u8 beamStage;      // 0 before map 5, 1 beam areas open, 2 all done
     u8 labInitDone;
     u8 foyerVisited;
     u8 glassesTalked;
@@ -127,13 +127,13 @@ struct TowerEffects {
 extern TowerEffects gTowerFx;
 
 // What each entry finds for the sequences.
-extern GameObject* gTowerLibrarian;   // "TOWER_LIBARIAN"
+extern GameObject* gTowerLibrarian;              // "TOWER_LIBARIAN"
 extern GameObject* gTowerCrates[TOWER_CRATES];   // "SCHIEBE_1".."SCHIEBE_5"
-extern TriggerZone* gTowerCratesUpper;   // "_OBEN"
-extern TriggerZone* gTowerCratesLower;   // "_UNTEN"
-extern GameObject* gTowerOldOne;        // "OLDONE"
-extern GameObject* gTowerOldOneEnemy;   // "OLDONE_ENEMY"
-extern GameObject* gTowerMentor;        // "TW_OLDONE"
+extern TriggerZone* gTowerCratesUpper;           // "_OBEN"
+extern TriggerZone* gTowerCratesLower;           // "_UNTEN"
+extern GameObject* gTowerOldOne;                 // "OLDONE"
+extern GameObject* gTowerOldOneEnemy;            // "OLDONE_ENEMY"
+extern GameObject* gTowerMentor;                 // "TW_OLDONE"
 extern Sprite* gTowerBeamSprites[TOWER_BEAM_SPRITES];
 extern u8 gTowerTorchDone[2];   // the map-2 torch check's two "done" switches
 extern u8 gTowerFirstPolder;    // the beam polder has run once with the camera
@@ -182,8 +182,8 @@ GameObject* twr_LabShield();
 
 // Named by the sequences of the walk-in, action, ritual, puzzle, balcony and shield scripts.
 extern ItemUseEntry gTowerItemUses[];
-void twr_DrawStrikeBeams(const i32 from[3], const i32 to[3], const i32 amplitudes[3], const u32 phases[3],
-                         i32 point[3], int level);
+void twr_DrawStrikeBeams(const i32 from[3], const i32 to[3], const i32 amplitudes[3], const u32 phases[3], i32 point[3],
+                         int level);
 void twr_BurstSparkGlows(const i32 point[3], int count);
 void twr_DrawRitualPillars(u32 mask);
 void twr_UpdateLibraryDoors();

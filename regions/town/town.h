@@ -15,7 +15,7 @@ struct NpcType;
 constexpr int TOWN_EVENT_SLOTS = RGN_EVENT_SLOTS;
 constexpr int TOWN_EVENT_HANDLERS = RGN_EVENT_HANDLERS;
 constexpr u32 TOWN_EVENT_FREE = RGN_EVENT_FREE;
-constexpr u32 TOWN_EVENT_BELL = 256;          // ids of 256 and above outlive a save
+constexpr u32 TOWN_EVENT_BELL = 256;   // ids of 256 and above outlive a save
 constexpr u32 TOWN_EVENT_MYSTIC_MUSIC = 10;
 constexpr int TOWN_ERRANDS_DONE = 63;
 constexpr int TOWN_INFOS_DONE = 31;

@@ -17,9 +17,9 @@
 namespace {
 
 const char* const kPatches[] = { "XBOOK", "BBRIDGE" };
-const char* const kZones[] = { "_LASER1", "_LASER2", "_LASER3",     "_LASER4",        "_LASER5",
-                               "W_SAVEHINT", "WD_CLOSELIBDOOR", "W_6_4_2_225", "W_6_5_1_225", "W_6_6_2_225",
-                               "W_BEAMAREA1" };
+const char* const kZones[] = { "_LASER1",     "_LASER2",     "_LASER3",         "_LASER4",
+                               "_LASER5",     "W_SAVEHINT",  "WD_CLOSELIBDOOR", "W_6_4_2_225",
+                               "W_6_5_1_225", "W_6_6_2_225", "W_BEAMAREA1" };
 
 // Laser 4's zones on the fixture map: the crate's stretch and the far stretch the short beam spares.
 constexpr i32 kZone4Min = 81920, kZone4Max = 86015, kZone5Min = 86016, kZone5Max = 90112;
