@@ -20,6 +20,7 @@
 #include "tools/sprite_writer.h"
 #include "tools/text_writer.h"
 #include "tools/title_writer.h"
+#include "tools/tower_writer.h"
 #include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
 #include "tools/volcano_writer.h"
@@ -165,6 +166,13 @@ static void mkd_WriteRuins(const std::string& out)
                     { "RUINS", nullptr, ruiw_AddTextures, ruiw_AddSounds, ruiw_Texts, ruiw_Rules, ruiw_SpeechPack });
 }
 
+// Region 6, the tower: its rooms, the mountain path and the summit.
+static void mkd_WriteTower(const std::string& out)
+{
+    mkd_WriteRegion(out, twrw_Archives(),
+                    { "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack });
+}
+
 // The movies the start-up and the first scripts play.
 static void mkd_WriteMovies(const std::string& out)
 {
@@ -189,6 +197,7 @@ int main(int argc, char** argv)
     mkd_WriteMusicAndSpeech(out);
     mkd_WriteSetupSkin(out);
     mkd_WriteCanyon(out);
+    mkd_WriteTower(out);
     mkd_WriteVolcano(out);
     mkd_WriteSteamTown(out);
     mkd_WriteRuins(out);

@@ -1,0 +1,250 @@
+// The sample tower: its levels hold the sizes, floors, entries and names the tower's scripts need, every
+// map loads through the map change, and on the laboratory the lasers hurt, the crate switches laser 4
+// and the state comes back from a save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "foundation/memory.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "regions/tower/tower.h"
+#include "render/anim.h"
+#include "render/texture.h"
+#include "shell/datafile.h"
+#include "shell/gamestate.h"
+#include "shell/levelblob.h"
+#include "shell/mainloop.h"
+#include "shell/mapchange.h"
+#include "shell/rules.h"
+#include "tests/shell/shell_fixture.h"
+#include "tools/rules_writer.h"
+#include "tools/tower_writer.h"
+#include "tools/tpl_writer.h"
+#include "ui/text.h"
+#include "world/camera.h"
+#include "world/object.h"
+#include "world/respawn.h"
+#include "world/script.h"
+#include "world/trigger.h"
+#include "world/verbs.h"
+
+namespace {
+
+const int kMaps[] = { 1, 2, 4, 5, 6, 13, 17 };
+
+const LevelDesc& Map(int map)
+{
+    static std::vector<LevelDesc> levels;
+    if (levels.empty())
+        for (int m = 0; m <= 17; m++) levels.push_back(twrw_Map(m));
+    return levels[size_t(map)];
+}
+
+const ObjectPlacement* Entry(const LevelDesc& level, int index)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
+    return nullptr;
+}
+
+const TriggerZone* Zone(const LevelDesc& level, const char* name)
+{
+    for (const TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, name)) return &z;
+    return nullptr;
+}
+
+const ObjectPlacement* Placed(const LevelDesc& level, const char* name)
+{
+    for (const ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv)) return &o;
+    return nullptr;
+}
+
+TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
+{
+    const struct {
+        int map, columns, rows;
+        const char* member;
+        const char* set;
+    } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 28, 37, "TOWER2", "TOWER_IN" },
+                  { 4, 89, 41, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
+                  { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 35, 51, "UT_TEST", "TOWER_IN" },
+                  { 17, 71, 71, "TOWER_BOSS", "TOWER_BS" } };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.map);
+        const LevelDesc& level = Map(s.map);
+        EXPECT_GE(level.columns, s.columns);
+        EXPECT_GE(level.rows, s.rows);
+        ASSERT_EQ(level.grid.size(), size_t(level.rows) * level.columns * 2);
+        EXPECT_STREQ(twrw_MapInfo(s.map)->member, s.member);
+        EXPECT_STREQ(twrw_MapInfo(s.map)->set, s.set);
+        for (int entry = 0; entry <= 5; entry++) EXPECT_NE(Entry(level, entry), nullptr) << "entry " << entry;
+    }
+    EXPECT_EQ(int((Map(17).grid[0] >> 4) & 63), 0) << "the summit's floor at 0";
+    EXPECT_EQ(int((Map(6).grid[0] >> 4) & 63) * 512, 13312) << "the laboratory's floor under its lasers";
+}
+
+TEST(TowerSample, TheNamesTheScriptsLookForAreOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+    } zones[] = { { 1, "W_6_4_2_225" },     { 1, "W_6_5_1_225" }, { 1, "W_6_6_2_225" }, { 4, "W_6_1_3_225" },
+                  { 4, "WD_CLOSELIBDOOR" }, { 5, "W_6_1_5_170" }, { 6, "W_6_1_4_45" },  { 6, "_LASER1" },
+                  { 6, "_LASER2" },         { 6, "_LASER3" },     { 6, "_LASER4" },     { 6, "_LASER5" },
+                  { 17, "W_SAVEHINT" } };
+    for (const auto& z : zones) EXPECT_NE(Zone(Map(z.map), z.name), nullptr) << z.map << " " << z.name;
+    for (const char* name : { "HEILBRUNNEN", "MANABRUNNEN", "FOYERDOOR2" })
+        EXPECT_NE(Placed(Map(1), name), nullptr) << name;
+    for (const char* name : { "GENLEVER1", "GENLEVER2", "GENLEVER3", "KISTE2 (DRAG)" })
+        EXPECT_NE(Placed(Map(6), name), nullptr) << name;
+    // Laser 4's crate, placed a cell's half short of where it stands, is two cells off the beam at
+    // the x that blocks it.
+    const ObjectPlacement* crate = Placed(Map(6), "KISTE2 (DRAG)");
+    const TriggerZone* z4 = Zone(Map(6), "_LASER4");
+    ASSERT_TRUE(crate && z4);
+    EXPECT_EQ(crate->pos[0] + 1024, 83968);
+    EXPECT_EQ(crate->pos[2] + 1024 - 2 * 2048, 88064);
+    EXPECT_TRUE(z4->min[0] <= 83968 && 83968 <= z4->max[0]);
+    EXPECT_FALSE(z4->min[2] <= crate->pos[2] + 1024 && crate->pos[2] + 1024 <= z4->max[2]) << "it starts off the beam";
+}
+
+class TowerLoadTest : public ShellFolderTest {
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
+        lev_FreeBlob();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapScreen = nullptr;
+        saved_ = gMapChangeCalls;
+        gMapChangeCalls.updateEffect = [] {};
+        gMapChangeCalls.effectState = [] { return 0; };
+        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
+        gGameMode = mode_PLAY;
+        gForceMapReload = 0;
+        gFrameStep = 4096;
+        stats_ = {};
+        savedStats_ = gHeroStats;
+        gHeroStats = &stats_;
+        for (RegionArchive& a : twrw_Archives()) {
+            WriteGame(("LEV\\" + a.set + ".CMP").c_str(), rgnw_LevelArchive(std::move(a.levels)));
+            WriteGame(("GFX\\HI\\" + a.set + ".TPL").c_str(), tplw_Build(spw_LevelSet(true, nullptr, nullptr)));
+            WriteGame(("SFX\\" + a.set + ".SBK").c_str(), sndw_BuildBank(sndw_RegionSounds(twrw_AddSounds)));
+        }
+        WriteGame("RUL\\TOWER.RUL", rulw_RegionRules(twrw_Rules()));
+        WriteGame("TXT\\ENG\\TOWER.DLG", dlgw_Build(twrw_Texts("ENG")));
+        gMapNumber = -1;   // nothing shown yet
+        twr_ResetState();
+    }
+    void TearDown() override
+    {
+        gHeroStats = savedStats_;
+        hwr_CleanUp(3);
+        snd_CleanUp();
+        spn_CleanUp();
+        anm_CleanUp();
+        dlg_CleanUp(1);
+        lev_FreeBlob();
+        obj_ResetAll();
+        gCurrentMapEntry = nullptr;
+        gRegionNames[0] = nullptr;
+        gMapChangeCalls = saved_;
+        gGameMode = mode_PLAY;
+        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
+        gGameMode = mode_PLAY;
+        ShellFolderTest::TearDown();
+    }
+    void Enter(int map, int entry)
+    {
+        app_RequestMapChange(6, map, entry, 0);
+        int frames = 0;
+        while (frames < 3 && !app_ChangeMap()) frames++;
+        ASSERT_LT(frames, 3) << "map " << map;
+        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
+    }
+    // The hero in the middle of a zone's box.
+    static void StandIn(const char* zone)
+    {
+        const TriggerZone* z = trg_FindZone(zone);
+        ASSERT_NE(z, nullptr) << zone;
+        for (int k = 0; k < 3; k++) gHeroObject->pos[k] = i32((i64(z->min[k]) + z->max[k]) / 2);
+        gHeroObject->blinkTimer = 0;
+        gHeroObject->state = hst_STAND;
+    }
+    static int LossIn(const char* zone)
+    {
+        StandIn(zone);
+        const int before = gHeroObject->hitPoints;
+        twr_Update();
+        return before - gHeroObject->hitPoints;
+    }
+    MapChangeCalls saved_;
+    HeroStats stats_{};
+    HeroStats* savedStats_ = nullptr;
+};
+
+TEST_F(TowerLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
+{
+    const struct {
+        int map, entry;
+    } steps[] = { { 1, 0 }, { 2, 5 }, { 4, 0 }, { 5, 5 }, { 6, 0 }, { 13, 5 }, { 17, 0 }, { 1, 5 } };
+    for (const auto& [map, entry] : steps) {
+        SCOPED_TRACE(map);
+        Enter(map, entry);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(gCurrentMapEntry, &gMapTables[6][map - 1]);
+        const ObjectPlacement* e = Entry(Map(map), entry);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "entry " << entry;
+        EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "entry " << entry;
+        EXPECT_GE(snd_FindSound("ELECTRIC"), 0);
+        EXPECT_GE(snd_FindSound("MOUNTAIN_WIND"), 0);
+    }
+}
+
+TEST_F(TowerLoadTest, OnTheLaboratoryTheLasersHurtTheCrateSwitchesAndASaveKeepsThem)
+{
+    Enter(6, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gHeroObject, nullptr);
+    gHeroObject->hitPoints = 200;
+    EXPECT_EQ(LossIn("_LASER1"), 1);
+    EXPECT_EQ(LossIn("_LASER5"), 1) << "laser 4's far stretch";
+    GameObject* crate = obj_FindByName("KISTE2 (DRAG)", 0);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(crate->typeMask & otm_DRAGGABLE);
+    ASSERT_EQ(crate->pos[0], 83968);
+    crate->pos[2] -= 2 * 2048;   // pushed two cells onto the beam
+    EXPECT_EQ(LossIn("_LASER5"), 0) << "the crate cuts the beam short";
+    EXPECT_EQ(LossIn("_LASER4"), 1);
+    EXPECT_EQ(twr_Shield(twr_LabShield())->generators[3], 0);
+    crate->pos[0] += 2048;   // one cell past the stop: laser 4 counts as off
+    EXPECT_EQ(LossIn("_LASER4"), 0);
+
+    twr_PullLaserLever(1);   // laser 2 and laser 4 to blue
+    twr_LabShield()->hitPoints = 500;
+    twr_StoreMapState();
+    ASSERT_EQ(app_FillGameState(), 1);
+    twr_PullLaserLever(1);
+    twr_ResetState();
+    app_ApplyGameState();
+    int frames = 0;
+    while (frames < 3 && !app_ChangeMap()) frames++;
+    gGameMode &= ~mode_RESTORE;
+    EXPECT_EQ(gMapNumber, 6);
+    const u8 lasers[4] = { 2, 1, 2, 1 };
+    EXPECT_EQ(std::memcmp(gTowerState.laserStates, lasers, 4), 0);
+    ASSERT_NE(twr_LabShield(), nullptr);
+    EXPECT_EQ(twr_LabShield()->hitPoints, 500);
+    EXPECT_EQ(gTowerState.labInitDone, 1);
+}
+
+}   // namespace

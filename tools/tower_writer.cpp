@@ -1,0 +1,188 @@
+// tools/tower_writer.cpp — the tower's sample maps: flat floors of each map's size at the heights its
+// scripts place things, the entry points, the foyer's teleport zones and fountains, the laboratory's
+// lasers with their hurt zones, levers and the crate that blocks the fourth, the summit's floor.
+#include "tools/tower_writer.h"
+
+#include <cstdio>
+
+#include "audio/speech.h"
+#include "shell/levelblob.h"
+#include "tools/rules_writer.h"
+
+static const TowerMapInfo kMaps[] = {
+    { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
+    { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
+    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 35, 51, 0 },
+    { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
+};
+
+const TowerMapInfo* twrw_MapInfo(int map)
+{
+    for (const TowerMapInfo& m : kMaps)
+        if (m.map == map) return &m;
+    return nullptr;
+}
+
+enum Thing { ZONE, OBJECT };
+
+struct Named {
+    int map;
+    Thing thing;
+    const char* name;
+    const char* key;   // the object's type; null for zones
+};
+
+// Placed in a row of slots across the map, in this order. The levers and the foyer's door are the
+// tower's own object rows, which spawn once its object table holds them.
+static const Named kNames[] = {
+    { 1, ZONE, "W_6_4_2_225", nullptr },
+    { 1, ZONE, "W_6_5_1_225", nullptr },
+    { 1, ZONE, "W_6_6_2_225", nullptr },
+    { 1, OBJECT, "HEILBRUNNEN", "HEILBRUNNEN" },
+    { 1, OBJECT, "MANABRUNNEN", "MANABRUNNEN" },
+    { 1, OBJECT, "FOYERDOOR2", "IT_FENCEDOOR" },
+    { 2, ZONE, "WD_MENTORASQ1", nullptr },
+    { 4, ZONE, "W_6_1_3_225", nullptr },
+    { 4, ZONE, "WD_MENTORBALKON", nullptr },
+    { 4, ZONE, "WD_CLOSELIBDOOR", nullptr },
+    { 5, ZONE, "W_6_1_5_170", nullptr },
+    { 5, ZONE, "W_BEAMAREA1", nullptr },
+    { 6, ZONE, "W_6_1_4_45", nullptr },
+    { 6, ZONE, "E_LASER1", nullptr },
+    { 6, ZONE, "E_LASER2", nullptr },
+    { 6, ZONE, "E_LASER3", nullptr },
+    { 6, OBJECT, "GENLEVER1", "IT_KNIGHTSWITCH" },
+    { 6, OBJECT, "GENLEVER2", "IT_KNIGHTSWITCH" },
+    { 6, OBJECT, "GENLEVER3", "IT_KNIGHTSWITCH" },
+    { 17, ZONE, "W_SAVEHINT", nullptr },
+};
+
+static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
+{
+    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
+    if (name) std::snprintf(reinterpret_cast<char*>(p.priv), sizeof p.priv, "%s", name);
+    return p;
+}
+
+static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
+{
+    const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
+    return levw_Zone(name, min, max);
+}
+
+// A flat floor at `base` x 512 with the wall ring round it and the map's light over its middle.
+static LevelDesc Floor(const TowerMapInfo& m)
+{
+    LevelDesc level = levw_SampleTown(m.rows, m.columns);
+    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
+    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    level.grid.clear();
+    for (int z = 0; z < m.rows; z++)
+        for (int x = 0; x < m.columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
+            level.grid.push_back(levw_CellWord(m.base, 0, 1, 8));
+            level.grid.push_back(levw_CellWord(m.base, 0, 1, 0) | (wall ? 0xA : 0));
+        }
+    level.lights.resize(1);
+    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = m.base * 512 + 4096;
+    level.lights[0].pos[2] = m.rows * 1024;
+    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
+    level.textureNames = { "STONE_A", "GRASS_A" };
+    return level;
+}
+
+// The laboratory: a hurt zone along each laser, laser 4's split where the crate cuts it short, and
+// the crate two cells off the beam, to be pushed onto it (a placement stands 1024 further on).
+static void AddLaboratory(LevelDesc& level, i32 y)
+{
+    const i32 lo = y - 1024, hi = y + 4096;
+    const i32 lasers[3] = { 81920, 88064, 94208 };
+    char name[16];
+    for (int i = 0; i < 3; i++) {
+        std::snprintf(name, sizeof name, "_LASER%d", i + 1);
+        level.zones.push_back(Box(name, 65331, lo, lasers[i] - 512, 71680, hi, lasers[i] + 512));
+    }
+    level.zones.push_back(Box("_LASER4", 82944, lo, 87552, 87040, hi, 88576));
+    level.zones.push_back(Box("_LASER5", 81305, lo, 87552, 82943, hi, 88576));
+    ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, y, 92160 - 1024, nullptr);
+    level.objectCells.back().height = i16((y + 1536) / 64);
+    std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "%s", "KISTE2 (DRAG)");
+    level.objects.push_back(crate);
+}
+
+LevelDesc twrw_Map(int map)
+{
+    const TowerMapInfo* info = twrw_MapInfo(map);
+    if (!info) return {};
+    const TowerMapInfo& m = *info;
+    LevelDesc level = Floor(m);
+    const i32 y = m.base * 512;
+    // Entry points 0 to 5 in a row along the near wall, facing into the map; in the laboratory
+    // before its lasers.
+    const i32 entryX = m.map == 6 ? 57344 : 4096, entryZ = m.map == 6 ? 75776 : 6144;
+    for (int i = 0; i < 6; i++) {
+        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, entryX + 2048 * i, y, entryZ, 0);
+        e.params[0] = u8(i);
+        level.objects.push_back(e);
+    }
+    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, y, 10240, 0));
+    const int perRow = (m.columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (const Named& n : kNames) {
+        if (n.map != m.map) continue;
+        const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
+        slot++;
+        if (n.thing == ZONE)
+            level.zones.push_back(Box(n.name, x - 1024, y - 4096, z - 1024, x + 1024, y + 8192, z + 1024));
+        else
+            level.objects.push_back(Object(n.key, 0, n.name, x, y, z));
+    }
+    if (m.map == 6) AddLaboratory(level, y);
+    return level;
+}
+
+std::vector<RegionArchive> twrw_Archives()
+{
+    std::vector<RegionArchive> out;
+    for (const TowerMapInfo& m : kMaps) {
+        RegionArchive* a = nullptr;
+        for (RegionArchive& have : out)
+            if (have.set == m.set) a = &have;
+        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
+        LevelDesc level = twrw_Map(m.map);
+        // The laboratory's crate, a box of its size.
+        level.rigidModels.push_back(levw_BoxModel(1024));
+        level.modelNames.push_back("KISTE2_DRAG");
+        a->levels.push_back({ m.member, std::move(level) });
+    }
+    return out;
+}
+
+void twrw_AddSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    // The mountain path's wind, the lasers' shock and the polder's bomb tick.
+    SoundDesc wind = sndw_Sound("MOUNTAIN_WIND", sndw_Noise(r, 1500, 2200, 601), r);
+    wind.loop = 1;
+    wind.priority = 2;
+    out.push_back(wind);
+    out.push_back(sndw_Sound("ELECTRIC", sndw_Noise(r, 250, 9000, 602), r));
+    out.push_back(sndw_Sound("BOMBTICK", sndw_Tone(r, 1800, 40, 9000), r));
+}
+
+Bytes twrw_Rules() { return rulw_Build({}, {}); }
+
+DlgEntries twrw_Texts(const std::string& language)
+{
+    (void)language;
+    return {
+        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
+        { "SAVE_HINT_YES", u"Yes" },
+        { "SAVE_HINT_NO", u"No" },
+    };
+}
+
+Bytes twrw_SpeechPack()
+{
+    return sndw_BuildSpeechPack({ { "SAVE_HINT", sndw_Voice({ 240, 220 }) } }, SPEECH_KEY_START);
+}

@@ -1,0 +1,38 @@
+// tools/tower_writer.h — the tower's sample maps, pictures, sounds, rules, texts and speech
+// (region 6, "TOWER").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/archive_writer.h"
+#include "tools/region_common.h"
+#include "tools/sound_writer.h"
+#include "tools/sprite_writer.h"
+#include "tools/text_writer.h"
+
+struct TplDesc;
+
+
+// The tower map of that number (1, 2, 4, 5, 6, 13, 17), its member and set name, its size and the
+// height of its floor; null for a map the sample does not have.
+struct TowerMapInfo {
+    int map;
+    const char* member;
+    const char* set;
+    u16 columns, rows;
+    int base;   // floor height in units of 512
+};
+const TowerMapInfo* twrw_MapInfo(int map);
+// The level of that map, without the common models; empty (no rows) for a map the sample lacks.
+LevelDesc twrw_Map(int map);
+// The level archives of "TOWER_IN" and "TOWER_BS".
+std::vector<RegionArchive> twrw_Archives();
+// The tower's own sounds, to go into both of its banks.
+void twrw_AddSounds(std::vector<SoundDesc>& out);
+// RUL\TOWER.RUL before the shared attacks.
+Bytes twrw_Rules();
+// TXT\<language>\TOWER.DLG.
+DlgEntries twrw_Texts(const std::string& language);
+// SPC\TOWER.PCK.
+Bytes twrw_SpeechPack();
