@@ -57,38 +57,10 @@ static const Named kNames[] = {
     { 17, ZONE, "W_SAVEHINT", nullptr },
 };
 
-static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
-{
-    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
-    if (name) std::snprintf(reinterpret_cast<char*>(p.priv), sizeof p.priv, "%s", name);
-    return p;
-}
-
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
     return levw_Zone(name, min, max);
-}
-
-// A flat floor at `base` x 512 with the wall ring round it and the map's light over its middle.
-static LevelDesc Floor(const TowerMapInfo& m)
-{
-    LevelDesc level = levw_SampleTown(m.rows, m.columns);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
-    level.grid.clear();
-    for (int z = 0; z < m.rows; z++)
-        for (int x = 0; x < m.columns; x++) {
-            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
-            level.grid.push_back(levw_CellWord(m.base, 0, 1, 8));
-            level.grid.push_back(levw_CellWord(m.base, 0, 1, 0) | (wall ? 0xA : 0));
-        }
-    level.lights.resize(1);
-    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = m.base * 512 + 4096;
-    level.lights[0].pos[2] = m.rows * 1024;
-    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
-    level.textureNames = { "STONE_A", "GRASS_A" };
-    return level;
 }
 
 // The laboratory: a hurt zone along each laser, laser 4's split where the crate cuts it short, and
@@ -106,7 +78,7 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     level.zones.push_back(Box("_LASER5", 81305, lo, 87552, 82943, hi, 88576));
     ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, y, 92160 - 1024, nullptr);
     level.objectCells.back().height = i16((y + 1536) / 64);
-    std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "%s", "KISTE2 (DRAG)");
+    std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "KISTE2 (DRAG)");
     level.objects.push_back(crate);
 }
 
@@ -115,17 +87,14 @@ LevelDesc twrw_Map(int map)
     const TowerMapInfo* info = twrw_MapInfo(map);
     if (!info) return {};
     const TowerMapInfo& m = *info;
-    LevelDesc level = Floor(m);
+    LevelDesc level = rgnw_FlatMap(m.columns, m.rows, m.base);
     const i32 y = m.base * 512;
     // Entry points 0 to 5 in a row along the near wall, facing into the map; in the laboratory
     // before its lasers.
-    const i32 entryX = m.map == 6 ? 57344 : 4096, entryZ = m.map == 6 ? 75776 : 6144;
-    for (int i = 0; i < 6; i++) {
-        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, entryX + 2048 * i, y, entryZ, 0);
-        e.params[0] = u8(i);
-        level.objects.push_back(e);
-    }
-    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, y, 10240, 0));
+    if (m.map == 6)
+        rgnw_AddEntries(level, 6, 57344, y, 75776);
+    else
+        rgnw_AddEntries(level, 6, 4096, y, 6144);
     const int perRow = (m.columns * 2048 - 8192) / 4096;
     int slot = 0;
     for (const Named& n : kNames) {
@@ -133,9 +102,9 @@ LevelDesc twrw_Map(int map)
         const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
         slot++;
         if (n.thing == ZONE)
-            level.zones.push_back(Box(n.name, x - 1024, y - 4096, z - 1024, x + 1024, y + 8192, z + 1024));
+            level.zones.push_back(rgnw_Zone(n.name, x, y, z, 1024));
         else
-            level.objects.push_back(Object(n.key, 0, n.name, x, y, z));
+            level.objects.push_back(rgnw_Object(n.key, 0, n.name, x, y, z));
     }
     if (m.map == 6) AddLaboratory(level, y);
     return level;

@@ -20,7 +20,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/rules.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tools/rules_writer.h"
 #include "tools/tower_writer.h"
 #include "tools/tpl_writer.h"
@@ -114,62 +114,28 @@ TEST(TowerSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     EXPECT_FALSE(z4->min[2] <= crate->pos[2] + 1024 && crate->pos[2] + 1024 <= z4->max[2]) << "it starts off the beam";
 }
 
-class TowerLoadTest : public ShellFolderTest {
+class TowerLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
     {
-        ShellFolderTest::SetUp();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        lev_FreeBlob();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapScreen = nullptr;
-        saved_ = gMapChangeCalls;
-        gMapChangeCalls.updateEffect = [] {};
-        gMapChangeCalls.effectState = [] { return 0; };
-        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
-        gGameMode = mode_PLAY;
-        gForceMapReload = 0;
+        RegionLoadTest::SetUp();
         gFrameStep = 4096;
         stats_ = {};
         savedStats_ = gHeroStats;
         gHeroStats = &stats_;
-        for (RegionArchive& a : twrw_Archives()) {
-            WriteGame(("LEV\\" + a.set + ".CMP").c_str(), rgnw_LevelArchive(std::move(a.levels)));
-            WriteGame(("GFX\\HI\\" + a.set + ".TPL").c_str(), tplw_Build(spw_LevelSet(true, nullptr, nullptr)));
-            WriteGame(("SFX\\" + a.set + ".SBK").c_str(), sndw_BuildBank(sndw_RegionSounds(twrw_AddSounds)));
-        }
-        WriteGame("RUL\\TOWER.RUL", rulw_RegionRules(twrw_Rules()));
-        WriteGame("TXT\\ENG\\TOWER.DLG", dlgw_Build(twrw_Texts("ENG")));
+        const RegionFiles files = {
+            "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack
+        };
+        for (const DataFile& f : rgnw_RegionFiles(twrw_Archives(), files)) Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
         twr_ResetState();
     }
     void TearDown() override
     {
         gHeroStats = savedStats_;
-        hwr_CleanUp(3);
-        snd_CleanUp();
-        spn_CleanUp();
-        anm_CleanUp();
-        dlg_CleanUp(1);
-        lev_FreeBlob();
-        obj_ResetAll();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapChangeCalls = saved_;
-        gGameMode = mode_PLAY;
-        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
-        gGameMode = mode_PLAY;
-        ShellFolderTest::TearDown();
+        RegionLoadTest::TearDown();
     }
-    void Enter(int map, int entry)
-    {
-        app_RequestMapChange(6, map, entry, 0);
-        int frames = 0;
-        while (frames < 3 && !app_ChangeMap()) frames++;
-        ASSERT_LT(frames, 3) << "map " << map;
-        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
-    }
+    void Enter(int map, int entry) { RegionLoadTest::Enter(6, map, entry); }
     // The hero in the middle of a zone's box.
     static void StandIn(const char* zone)
     {
@@ -186,7 +152,6 @@ protected:
         twr_Update();
         return before - gHeroObject->hitPoints;
     }
-    MapChangeCalls saved_;
     HeroStats stats_{};
     HeroStats* savedStats_ = nullptr;
 };
