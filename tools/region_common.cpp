@@ -120,3 +120,10 @@ ObjectPlacement rgnw_OnPath(LevelDesc& level, const char* key, const char* name,
     p.params[5] = p.params[6] = p.params[7] = 255;
     return p;
 }
+
+RegionArchive& rgnw_ArchiveOf(std::vector<RegionArchive>& archives, const std::string& set)
+{
+    for (RegionArchive& a : archives)
+        if (a.set == set) return a;
+    return archives.emplace_back(RegionArchive{ set, {} });
+}

@@ -21,6 +21,9 @@ struct RegionArchive {
     std::vector<RegionLevel> levels;
 };
 
+// The archive of that set in the list, added at its end when the list has none yet.
+RegionArchive& rgnw_ArchiveOf(std::vector<RegionArchive>& archives, const std::string& set);
+
 // The models the game looks up on every map (the HUD's, the hero's cape, the global object
 // types', the melee weapons and the arrow, the spells'), added to a level.
 void rgnw_AddCommonModels(LevelDesc& level);

@@ -114,10 +114,7 @@ std::vector<RegionArchive> twrw_Archives()
 {
     std::vector<RegionArchive> out;
     for (const TowerMapInfo& m : kMaps) {
-        RegionArchive* a = nullptr;
-        for (RegionArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
+        RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = twrw_Map(m.map);
         // The laboratory's crate, a box of its size.
         level.rigidModels.push_back(levw_BoxModel(1024));

@@ -272,10 +272,7 @@ std::vector<RegionArchive> vlcw_Archives()
 {
     std::vector<RegionArchive> out;
     for (const VolcanoMapInfo& m : kMaps) {
-        RegionArchive* a = nullptr;
-        for (RegionArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
+        RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = vlcw_Map(m.map);
         AddModels(level);
         a->levels.push_back({ m.member, std::move(level) });
