@@ -8,6 +8,7 @@
 #include "hero/hero.h"
 #include "regions/common/region.h"
 #include "regions/tower/tower.h"
+#include "shell/landscape.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
 #include "world/camera.h"
@@ -370,6 +371,50 @@ TEST_F(TowerStateTest, TheEntriesShapeTheMaps)
     Enter(13);
     EXPECT_FALSE(cnyt_Shown("TALIS"));
     EXPECT_TRUE(cnyt_Patched(kPatches, "BBRIDGE"));
+}
+
+const LightingPreset* Preset(const char* name)
+{
+    for (const LightingPreset* p = gLightingPresets; p->name; p++)
+        if (!std::strcmp(p->name, name)) return p;
+    return nullptr;
+}
+
+TEST_F(TowerStateTest, TheTimedEffectsLastTheirFrames)
+{
+    // The strike 64 frames, the quake 32, the light blend 256; each stops at 0 or its end.
+    Enter(4);
+    gTowerFx.strikeTimer = 512;
+    Frames(63);
+    EXPECT_EQ(gTowerFx.strikeTimer, 8);
+    Frames(1);
+    EXPECT_EQ(gTowerFx.strikeTimer, 0);
+
+    Enter(13);
+    gTowerFx.quakeTimer = 1024;
+    Frames(32);
+    EXPECT_EQ(gTowerFx.quakeTimer, 0);
+
+    Enter(5);
+    gTowerFx.blendFrom = Preset("TW_INNER");
+    gTowerFx.blendTo = Preset("TW_INNER_RITUAL");
+    ASSERT_TRUE(gTowerFx.blendFrom && gTowerFx.blendTo);
+    gTowerFx.hallEffects = twh_BLEND;
+    Frames(255);
+    EXPECT_EQ(gTowerFx.hallEffects, twh_BLEND);
+    Frames(1);
+    EXPECT_EQ(gTowerFx.hallEffects, 0u);
+    EXPECT_EQ(gTowerFx.blendProgress, TOWER_BLEND_END);
+    EXPECT_EQ(gLightingFlags, gTowerFx.blendFrom->flags | gTowerFx.blendTo->flags);
+
+    // The polder's bomb ticks every half second.
+    gTowerState.storyFlags = twf_POLDER;
+    Frames(1);
+    EXPECT_EQ(gTowerFx.bombTicks, 240);
+    Frames(14);
+    EXPECT_EQ(gTowerFx.bombTicks, 16);
+    Frames(1);
+    EXPECT_EQ(gTowerFx.bombTicks, 240) << "the next tick, 15 frames on";
 }
 
 }   // namespace
