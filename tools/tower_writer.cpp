@@ -32,15 +32,15 @@ struct Named {
     const char* key;   // the object's type; null for zones
 };
 
-// Placed in a row of slots across the map, in this order. The levers and the foyer's door are the
-// tower's own object rows, which spawn once its object table holds them.
+// Placed in a row of slots across the map, in this order. A shared type stands in for the levers'
+// and the foyer door's rows of the tower's object table, which come later.
 static const Named kNames[] = {
     { 1, ZONE, "W_6_4_2_225", nullptr },
     { 1, ZONE, "W_6_5_1_225", nullptr },
     { 1, ZONE, "W_6_6_2_225", nullptr },
     { 1, OBJECT, "HEILBRUNNEN", "HEILBRUNNEN" },
     { 1, OBJECT, "MANABRUNNEN", "MANABRUNNEN" },
-    { 1, OBJECT, "FOYERDOOR2", "IT_FENCEDOOR" },
+    { 1, OBJECT, "FOYERDOOR2", "BARREL" },
     { 2, ZONE, "WD_MENTORASQ1", nullptr },
     { 4, ZONE, "W_6_1_3_225", nullptr },
     { 4, ZONE, "WD_MENTORBALKON", nullptr },
@@ -51,9 +51,9 @@ static const Named kNames[] = {
     { 6, ZONE, "E_LASER1", nullptr },
     { 6, ZONE, "E_LASER2", nullptr },
     { 6, ZONE, "E_LASER3", nullptr },
-    { 6, OBJECT, "GENLEVER1", "IT_KNIGHTSWITCH" },
-    { 6, OBJECT, "GENLEVER2", "IT_KNIGHTSWITCH" },
-    { 6, OBJECT, "GENLEVER3", "IT_KNIGHTSWITCH" },
+    { 6, OBJECT, "GENLEVER1", "BARREL" },
+    { 6, OBJECT, "GENLEVER2", "BARREL" },
+    { 6, OBJECT, "GENLEVER3", "BARREL" },
     { 17, ZONE, "W_SAVEHINT", nullptr },
 };
 

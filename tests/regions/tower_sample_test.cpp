@@ -183,6 +183,8 @@ TEST_F(TowerLoadTest, OnTheLaboratoryTheLasersHurtTheCrateSwitchesAndASaveKeepsT
     gHeroObject->hitPoints = 200;
     EXPECT_EQ(LossIn("_LASER1"), 1);
     EXPECT_EQ(LossIn("_LASER5"), 1) << "laser 4's far stretch";
+    for (const char* lever : { "GENLEVER1", "GENLEVER2", "GENLEVER3" })
+        EXPECT_NE(obj_FindByName(lever, 0), nullptr) << lever;
     GameObject* crate = obj_FindByName("KISTE2 (DRAG)", 0);
     ASSERT_NE(crate, nullptr);
     ASSERT_TRUE(crate->typeMask & otm_DRAGGABLE);
