@@ -1,6 +1,5 @@
 // tools/canyon_deathball.cpp — the death-ball machine's sample data on map 7: Talis and the
-// surfboard on the escape's walk, the machine's models, its rules, sounds and texts, and the
-// tower room the escape travels to.
+// surfboard on the escape's walk, the machine's models, its rules, sounds and texts.
 #include <cstdio>
 
 #include "tools/canyon_writer.h"
@@ -77,14 +76,4 @@ void cnyw_AddDeathBallTexts(DlgEntries& out)
     out.push_back({ "AS2CMINE_TALIS2", u"Stand on the board and hold on." });
     out.push_back({ "AS2CMINE_TALIS3", u"The shaft runs on to the tower." });
     out.push_back({ "AS2CMINE_TALISLASTTALK", u"Go now, I shall follow you." });
-}
-
-// Region 6 map 13, a bare room with its first entry point, until the tower's own maps stand.
-CanyonArchive cnyw_TowerRoom()
-{
-    LevelDesc level = rgnw_FlatMap(16, 16, 0);
-    rgnw_AddEntries(level, 1, 16384, 0, 16384);
-    CanyonArchive room{ "TOWER_IN", {} };
-    room.levels.push_back({ "UT_TEST", std::move(level) });
-    return room;
 }

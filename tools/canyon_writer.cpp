@@ -473,7 +473,6 @@ std::vector<CanyonArchive> cnyw_Archives()
         mdw_AddAnimatedBox(level, "KRAFTFELD", 2048, 4096, { "KRAFTFELD" });
         a->levels.push_back({ m.member, std::move(level) });
     }
-    out.push_back(cnyw_TowerRoom());
     return out;
 }
 

@@ -48,9 +48,8 @@ DlgEntries cnyw_Texts(const std::string& language);
 Bytes cnyw_SpeechPack();
 
 // The death-ball machine's part of the canyon's data (tools/canyon_deathball.cpp): map 7's Talis,
-// surfboard and the machine's models; its rules, sounds and texts; the tower room its escape reaches.
+// surfboard and the machine's models; its rules, sounds and texts.
 void cnyw_AddDeathBallHall(LevelDesc& level);
 void cnyw_AddDeathBallRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
 void cnyw_AddDeathBallSounds(std::vector<SoundDesc>& out);
 void cnyw_AddDeathBallTexts(DlgEntries& out);
-CanyonArchive cnyw_TowerRoom();

@@ -26,6 +26,7 @@
 #include "shell/rules.h"
 #include "tests/shell/shell_fixture.h"
 #include "tools/canyon_writer.h"
+#include "tools/tower_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
 #include "ui/items.h"
@@ -480,6 +481,10 @@ TEST_F(CanyonPlayTest, TheDeathBallFightsOnMap7AndTheEscapeReachesTheTowerRoom)
     EXPECT_EQ(f.dead, 1) << "beaten in " << frames << " frames";
     EXPECT_TRUE(gCanyonState.flags & cnf_STORM_STARTED);
     EXPECT_EQ(gSaveAllowed, 1u);
+    // The escape's room is the tower's own map 13.
+    for (const DataFile& f : rgnw_RegionFiles(twrw_Archives(), { "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts,
+                                                                  twrw_Rules, twrw_SpeechPack }))
+        Write(f.name, f.bytes);
     cny_TalisDeparture(21);
     int changes = 0;
     while (changes < 3 && !app_ChangeMap()) changes++;
@@ -487,8 +492,11 @@ TEST_F(CanyonPlayTest, TheDeathBallFightsOnMap7AndTheEscapeReachesTheTowerRoom)
     EXPECT_EQ(gRegionNumber, 6);
     EXPECT_EQ(gMapNumber, 13);
     ASSERT_NE(gLevelHeader, nullptr) << "the tower room has its level";
-    EXPECT_EQ(gCameraFocus[0], 16384 + 1024);
-    EXPECT_EQ(gCameraFocus[2], 16384 + 1024);
+    const LevelDesc room = twrw_Map(13);
+    const ObjectPlacement* entry = Entry(room, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(gCameraFocus[0], entry->pos[0] + 1024);
+    EXPECT_EQ(gCameraFocus[2], entry->pos[2] + 1024);
 }
 
 TEST_F(CanyonPlayTest, TheRedSocketTakesTheCrystalHeldAndRaisesItsPatch)
