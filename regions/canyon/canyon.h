@@ -482,3 +482,7 @@ void cny_RockSmokeTrail(GameObject* rock);
 void cny_UpdateSmokePuff(GameObject* puff);
 // Starts the three strands at their first delays.
 void cny_StartStormStrands();
+
+// Walk-in zones, conversations and story scenes
+void cny_SaveHintAnswer(int answer);
+void cny_ShopAnswer(int answer);
