@@ -10,6 +10,7 @@
 #include "foundation/random.h"
 #include "hero/areaspells.h"
 #include "hero/bow.h"
+#include "hero/damage.h"
 #include "hero/hero.h"
 #include "hero/melee.h"
 #include "hero/spells.h"
@@ -223,8 +224,9 @@ static void LeaveOldMap(bool restoring, bool startMenu)
         }
     }
 
-    // Saving is allowed again on every map.
+    // Saving is allowed again on every map, and a script's hit-point floor holds only on its own.
     gSaveAllowed = 1;
+    gHeroMinHitPoints = 0;
     gSavePossible = gDelayedCallsRunning ? 0 : 1;
 }
 

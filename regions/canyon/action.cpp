@@ -210,6 +210,7 @@ static void TestLenses()
     obj_ToggleAllByName("LEVERLENS");
     if (gCanyonState.lenses != ALL_LENSES) return;
     gCanyonBeamTimer = 0;
+    gCanyonBeam = {};
     gCanyonState.flags |= cnf_BEAM_RUNNING;
 }
 

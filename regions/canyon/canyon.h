@@ -483,6 +483,92 @@ void cny_UpdateSmokePuff(GameObject* puff);
 // Starts the three strands at their first delays.
 void cny_StartStormStrands();
 
+// The per-frame update and the scenes it starts
+struct CanyonBeam {   // one run of the lens beam
+    u8 sounded;       // its lightning heard
+    u8 decided;       // its hit decided
+    u8 missed;        // the lens missed the field's colour
+    u8 struck;        // the hero was struck
+};
+extern CanyonBeam gCanyonBeam;
+extern i32 gCanyonStarRings;   // the star rings' timer over the statues; 0 off
+void cny_GiveFavourBonus(int index);
+void cny_BurstZone(const char* zone);
+void cny_DrawRingQuad(const i32 centre[3], i32 r1, i32 r2, i32 dy1, i32 dy2, i32 angle, i32 fade, int r, int g,
+                      int b);
+void cny_VisionScene(int step);
+void cny_RaftPuzzleScene(int step);
+void cny_ForceFieldScene(int step);
+void cny_SpellBookScene(int step);
+inline constexpr i32 kRaftView[3] = { 40960, 3072, 20480 };        // map 17
+inline constexpr i32 kHammerPedestal[3] = { 40960, 3072, 26624 };  // map 17
+inline constexpr i32 kFieldFarView[3] = { 57344, 3686, 16384 };    // map 4
+
 // Walk-in zones, conversations and story scenes
 void cny_SaveHintAnswer(int answer);
 void cny_ShopAnswer(int answer);
+void cny_TalisGardenScene(int step);
+void cny_TalisLeavesScene(int step);
+void cny_TalisVision(int step);
+void cny_OldOneFavourScene(int step);
+void cny_OldOneLensScene(int step);
+void cny_OldOneRescue(int step);
+void cny_RockFallScene(int step);
+void cny_DropRock(int step);
+void cny_OldOneAppear(const i32 pos[3]);   // null: the second half, 700 ms later
+void cny_OldOneVanish(const i32 pos[3]);
+void cny_OldOneConjure(int step);
+constexpr int CONJURED_SLOTS = 4;
+// Conjured creature n (1..4) while its record still holds the creature he took, else null.
+GameObject* cny_ConjuredObject(int n);
+// The scenes' light and conjured creatures belong to the map they began on.
+void cny_ForgetScenes();
+
+// Where the story scenes play: points on the maps (x, y, z), where the sample maps put their
+// zones and people too.
+struct MineStage {   // map 6
+    i32 talisStart[3], camera[3], talisIn[3], heroIn[3], talisOff[3], heroOn[3];
+};
+struct GardenStage {   // map 16
+    i32 zone[3], talisStart[3], camera[3], talisWalk[3], talisPost[3];
+};
+struct LeaveStage {   // map 2
+    i32 zone[3], talisStart[3], camera[3], talisWalk[3], talisAway[3];
+    i32 visionZones[2][3], visions[2][3];
+};
+struct OldOneStage {   // map 3: the favour and the lens
+    i32 zone[3], oldOneStart[3], camera[3], heroWalk[3], oldOneWalk[3], oldOneAway[3], oldOneGone[3];
+};
+struct DeadEndStage {   // map 20
+    i32 zone[3], rock[3], camera[3];
+};
+struct RescueStage {   // map 20
+    i32 spot[3], heroWalk[3], heroStop[3];
+};
+inline constexpr MineStage kMineStage = {
+    { 24576, 0, 9216 }, { 13312, 0, 9216 }, { 16384, 0, 9216 },
+    { 10240, 0, 9216 }, { 30720, 0, 9216 }, { 12288, 0, 9216 },
+};
+inline constexpr GardenStage kGardenStage = {
+    { 40960, 3072, 34816 }, { 40960, 3072, 45056 }, { 40960, 3072, 40960 },
+    { 36864, 3072, 40960 }, { 38912, 3072, 38912 },
+};
+inline constexpr LeaveStage kLeaveStage = {
+    { 40960, 0, 36864 },
+    { 40960, 0, 45056 },
+    { 40960, 0, 40960 },
+    { 36864, 0, 43008 },
+    { 40960, 0, 63488 },
+    { { 28672, 0, 30720 }, { 53248, 0, 30720 } },
+    { { 24576, 0, 36864 }, { 57344, 0, 36864 } },
+};
+inline constexpr OldOneStage kFavourStage = {
+    { 20480, 0, 36864 }, { 28672, 0, 45056 }, { 24576, 0, 40960 }, { 22528, 0, 40960 },
+    { 26624, 0, 40960 }, { 32768, 0, 51200 }, { 36864, 0, 57344 },
+};
+inline constexpr OldOneStage kLensStage = {
+    { 53248, 0, 36864 }, { 61440, 0, 45056 }, { 57344, 0, 40960 }, { 55296, 0, 40960 },
+    { 59392, 0, 40960 }, { 65536, 0, 53248 }, { 65536, 0, 53248 },
+};
+inline constexpr DeadEndStage kDeadEnd = { { 40960, 0, 36864 }, { 40960, 0, 45056 }, { 40960, 0, 40960 } };
+inline constexpr RescueStage kRescue = { { 24576, 0, 30720 }, { 30720, 0, 30720 }, { 26624, 0, 30720 } };

@@ -394,13 +394,14 @@ static void PushAdditiveQuad(const ScreenXY xy[4], Sprite* sprite, const u8 rgb[
 }
 
 // Projects four world corners; the mean depth, or -1 when one is out of reach.
-static i32 ProjectCorners(const i32 corners[4][3], ScreenXY xy[4])
+static i32 ProjectCorners(const i32 corners[4][3], ScreenXY xy[4], i32* lastDepth = nullptr)
 {
     i64 sum = 0;
     for (int i = 0; i < 4; i++) {
         i32 sz = 0;
         if (!ren_ProjectPoint(corners[i], 0, &xy[i], &sz)) return -1;
         sum += sz;
+        if (lastDepth) *lastDepth = sz;
     }
     return i32(sum / 4);
 }
@@ -478,6 +479,31 @@ void cny_DrawDustRingSegment(const i32 pos[3], i32 r1, i32 r2, i32 h1, i32 h2, i
     if (depth < 0) return;
     static const u8 kRgb[4][3] = { { 140, 10, 50 }, { 140, 10, 50 }, { 140, 10, 50 }, { 140, 10, 50 } };
     PushAdditiveQuad(xy, anm_FindSprite("DUSTSTAR_YELLOW"), kRgb, depth / 8);
+}
+
+void cny_DrawRingQuad(const i32 centre[3], i32 r1, i32 r2, i32 dy1, i32 dy2, i32 angle, i32 fade, int r, int g,
+                      int b)
+{
+    const i32 a2 = angle + 414;
+    const i32 corners[4][3] = {
+        { centre[0] + i32(i64(r1) * ang_Sin(angle) / 4096), centre[1] + dy1,
+          centre[2] + i32(i64(r1) * ang_Cos(angle) / 4096) },
+        { centre[0] + i32(i64(r1) * ang_Sin(a2) / 4096), centre[1] + dy1, centre[2] + i32(i64(r1) * ang_Cos(a2) / 4096) },
+        { centre[0] + i32(i64(r2) * ang_Sin(angle) / 4096), centre[1] + dy2,
+          centre[2] + i32(i64(r2) * ang_Cos(angle) / 4096) },
+        { centre[0] + i32(i64(r2) * ang_Sin(a2) / 4096), centre[1] + dy2, centre[2] + i32(i64(r2) * ang_Cos(a2) / 4096) },
+    };
+    ScreenXY xy[4];
+    i32 last = 0;
+    if (ProjectCorners(corners, xy, &last) < 0) return;
+    const i32 keep = 4096 - fade;
+    u8 rgb[4][3];
+    for (auto& c : rgb) {
+        c[0] = ren_Sat8(r * keep / 4096);
+        c[1] = ren_Sat8(g * keep / 4096);
+        c[2] = ren_Sat8(b * keep / 4096);
+    }
+    PushAdditiveQuad(xy, anm_FindSprite("DUSTSTAR_YELLOW"), rgb, last / 8);
 }
 
 void cny_DrawArcQuad(const i32 from[3], const i32 to[3], Sprite* sprite, i32 w)

@@ -64,6 +64,10 @@ static void ClearTransient()
     for (AnimTexture*& t : gCanyonManaPipes) t = nullptr;
     gCanyonManaPipeFrames = 0;
     for (GameObject*& lens : gCanyonLenses) lens = nullptr;
+    cny_ForgetScenes();
+    gCanyonBeamTimer = 0;
+    gCanyonBeam = {};
+    gCanyonStarRings = 0;
 }
 
 void cny_ResetState()
