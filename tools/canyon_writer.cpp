@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/speech.h"
+#include "tools/canyon_scenes.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -220,7 +221,7 @@ static const Named kNames[] = {
     { 17, OBJECT, "GELBER", "CNCRYSTAL_YEL" },
     // Map 18: the platform lift, the statues and the spell book they give.
     { 18, OBJECT, "PLATFORMLIFT1", "CN_RAFT3" },
-    { 18, HIDDEN, "SPELLBOOK", "SP_STORM" },
+    { 18, HIDDEN, "SPELLBOOK", "SP_METEOR" },
     { 18, PATCH, "STATUE1", nullptr },
     { 18, PATCH, "STATUE2", nullptr },
     { 18, PATCH, "STATUE3", nullptr },
@@ -435,6 +436,7 @@ LevelDesc cnyw_Map(int map)
         }
     }
     AddFixed(level, m);
+    cnyw_AddScenes(level, m.map);
     return level;
 }
 
@@ -606,6 +608,8 @@ DlgEntries cnyw_Texts(const std::string& language)
         { "SCORPION_TASK", u"The scorpions are dead." },
     };
     cnyw_AddDeathBallTexts(texts);
+
+    cnyw_AddSceneTexts(texts);
     return texts;
 }
 

@@ -9,6 +9,7 @@
 #include "tools/keyconfig_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
+#include "tools/canyon_scenes.h"
 #include "tools/movie_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/ruins_writer.h"
@@ -110,9 +111,10 @@ static void mkd_WriteSounds(const std::string& out)
 // The music list, its tracks and the town's speech pack.
 static void mkd_WriteMusicAndSpeech(const std::string& out)
 {
-    std::string list = sndw_SampleMusicList();
+    std::string list = sndw_SampleMusicList() + cnyw_SceneMusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 
@@ -177,6 +179,7 @@ static void mkd_WriteTower(const std::string& out)
 static void mkd_WriteMovies(const std::string& out)
 {
     for (const MovieDesc& m : movw_SampleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
+    for (const MovieDesc& m : cnyw_SceneMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
 }
 
 int main(int argc, char** argv)

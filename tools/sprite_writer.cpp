@@ -581,15 +581,24 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     // The spells: an ice tile (blue with pale streaks) and the lightning's two bands, bright in the middle.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) p1.Put(224 + x, 128 + y, (x + 2 * y) % 11 == 0 ? kWhite : kBlue);
-    for (int band = 0; band < 3; band++)
+    for (int band = 0; band < 2; band++)
         for (int y = 0; y < 16; y++) {
             int d = y < 8 ? 7 - y : y - 8;
-            u8 c = d < 2 ? kWhite : d < 5 ? (band == 2 ? kGold : band ? kGreen : kBlue) : kClear;
+            u8 c = d < 2 ? kWhite : d < 5 ? (band ? kGreen : kBlue) : kClear;
             p1.Fill(192, 160 + 16 * band + y, 32, 1, c);
         }
     add("LIGHTNING_BLUE", 1, 192, 160, 32, 16);
     add("LIGHTNING_GREEN", 1, 192, 176, 32, 16);
-    add("LIGHTNING_YELLOW", 1, 192, 192, 32, 16);
+    // The yellow and the red lightning in half-height bands below them.
+    const u8 halfBands[2] = { kGold, kRed };
+    for (int band = 0; band < 2; band++)
+        for (int y = 0; y < 8; y++) {
+            int d = y < 4 ? 3 - y : y - 4;
+            u8 c = d < 1 ? kWhite : d < 3 ? halfBands[band] : kClear;
+            p1.Fill(192, 192 + 8 * band + y, 32, 1, c);
+        }
+    add("LIGHTNING_YELLOW", 1, 192, 192, 32, 8);
+    add("LIGHTNING_RED", 1, 192, 200, 32, 8);
     // The crypt's fire wall burns with the big fire's texels.
     add("PLASMA_RED", 0, 224, 0, spw_InPage(224, 32), 32);
     // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
