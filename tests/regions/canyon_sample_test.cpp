@@ -25,6 +25,7 @@
 #include "shell/mapchange.h"
 #include "shell/rules.h"
 #include "tests/shell/shell_fixture.h"
+#include "tools/canyon_scenes.h"
 #include "tools/canyon_writer.h"
 #include "tools/tower_writer.h"
 #include "tools/rules_writer.h"
@@ -37,6 +38,11 @@
 #include "world/respawn.h"
 #include "world/script.h"
 #include "world/verbs.h"
+#include "hero/damage.h"
+#include "shell/modes.h"
+#include "tests/support/scene_play.h"
+#include "ui/trader.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -241,6 +247,50 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     }
 }
 
+// What the story scenes need on the sample maps: their zones and people, the counting zones, the
+// enemies to conjure away, and every text they queue.
+TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
+{
+    const struct {
+        int map;
+        const char* name;
+    } zones[] = { { 2, "_ENEMYCNT" },     { 3, "_ENEMYCOUNT" },   { 10, "_ENEMYCNT" },    { 18, "_STEINSTATUE1" },
+                  { 18, "_STEINSTATUE4" }, { 2, "WD_BABE1" },      { 2, "W_BABEASQ" },     { 3, "W_ASOLDONETWO" },
+                  { 2, "W_SCORPIONSON" },  { 1, "W_OPENDOOR2" } };
+    for (const auto& z : zones) EXPECT_TRUE(HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
+    const struct {
+        int map;
+        const char* name;
+        int placed;
+    } people[] = { { 2, "HTALIS1", 2 },     { 2, "HTALIS2", 2 }, { 2, "TALIS1", 1 },     { 3, "ASOLDONETWO", 2 },
+                   { 3, "ASOLDONETHREE", 2 }, { 6, "TALIS", 1 },  { 16, "TALIS", 1 },    { 20, "OLDONE", 2 },
+                   { 20, "FELS", 2 },        { 2, "SCORPION2", 2 }, { 18, "SPELLBOOK", 2 }, { 17, "WARHAMMER", 2 } };
+    for (const auto& p : people) EXPECT_EQ(Placed(Map(p.map), p.name), p.placed) << p.map << " " << p.name;
+    int enemies = 0;
+    for (const CreaturePlacement& c : Map(20).creatures) enemies += std::strncmp(c.key, "C_SCORPION", 16) == 0;
+    EXPECT_GE(enemies, 2) << "enemies at the dead end for the Old One to conjure";
+    for (const ObjectPlacement& o : Map(18).objects)
+        if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "SPELLBOOK")) {
+            EXPECT_STREQ(o.key, "SP_METEOR");
+        }
+    const DlgEntries texts = cnyw_Texts("ENG");
+    for (const char* key :
+         { "!TORLORE_1TALK", "TORLORE_SHOPPING", "TORLORE_TRADE", "LONCORE_1TALK", "TALIS_KILLALL", "!TALIS_WHATAMAN",
+           "!ODRICK_WHATAWOMAN", "!TALIS_WHATAMAN2", "!TALIS_GOON", "QH_SCORPIONSDEAD", "QH_PFNOTWORK", "SAVE_HINT",
+           "AS1CMINE_QH1TALK", "!AS1CMINE_TALIS1TALK", "!AS1CMINE_QH2", "!AS1CMINE_TALIS2", "AS1CMINE_QHLASTTALK",
+           "ASGARDEN_TALISHELLO", "!ASGARDEN_TALIS2TALK", "!TALIS_VISION1", "!ODRICK_POSTVISION", "!OLDONE_WAIT",
+           "!OLDONE_DOMEFAVOR", "QH_IDOFAVOR", "!OLDONE_HEREIS", "!OLDONE_WELLDONE", "OLDONE_TAKELENS",
+           "!ODRICK_ACCEPT", "!OLDONE_1TALK", "!OLDONE_2TALK", "!ODRICK_HEY_DUDE", "!OLDONE_TAKETHAT", "!ODRICK_THANKS",
+           "QUESTLOG_MINE", "QUESTLOG_HAMMER", "QUESTLOG_MONSTERS" }) {
+        bool found = false;
+        for (const auto& t : texts) found = found || t.first == key;
+        EXPECT_TRUE(found) << key;
+    }
+    EXPECT_NE(cnyw_SceneMusicList().find("jlens"), std::string::npos);
+    ASSERT_EQ(cnyw_SceneMovies().size(), 1u);
+    EXPECT_EQ(cnyw_SceneMovies()[0].name, "VISION3");
+}
+
 // The map change on the written files: every map of the region loads, the hero at the entry point
 // he came through.
 class CanyonLoadTest : public ShellFolderTest {
@@ -370,6 +420,7 @@ protected:
         savedStats_ = gHeroStats;
         gHeroStats = &stats_;
         gFrameStep = 4096;
+        gPauseWord = 0;   // the scenes' delayed steps run
         WriteSample();
         cny_ResetState();
     }
@@ -551,6 +602,98 @@ TEST_F(CanyonPlayTest, TheLensCodesKeepTheirColoursOffTheField)
         }
         EXPECT_EQ(seen, c.seen) << int(c.lenses);
     }
+}
+
+// The floor that keeps the hero alive at the dead end goes with the map.
+TEST_F(CanyonPlayTest, TheDeadEndsHitPointFloorEndsWithTheMap)
+{
+    Enter(20, 1);
+    if (HasFatalFailure()) return;
+    cny_Update();
+    EXPECT_EQ(gHeroMinHitPoints, 1);
+    Enter(19, 1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(gHeroMinHitPoints, 0);
+}
+
+TEST_F(CanyonPlayTest, TalisMeetsTheHeroOnHisFirstVisitToTheShaft)
+{
+    Enter(6, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(obj_FindByName("TALIS", 0)->flagsA & ofa_HIDDEN);
+    ASSERT_NE(tst_Booked(cny_TalisMineScene, 0), nullptr);
+    const std::vector<std::string> said = tst_PlayOut();
+    EXPECT_EQ(said.size(), 5u);
+    EXPECT_TRUE(obj_FindByName("TALIS", 0)->flagsA & ofa_HIDDEN);
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+    gForceMapReload = 1;
+    Enter(6, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(tst_Booked(cny_TalisMineScene, 0), nullptr) << "once";
+}
+
+TEST_F(CanyonPlayTest, TorloreGreetsAndOpensHisShop)
+{
+    Enter(1, 0);
+    if (HasFatalFailure()) return;
+    cny_HandleTalk("SHACH1");
+    EXPECT_EQ(tst_PlayOut(), (std::vector<std::string>{ "!TORLORE_1TALK", "TORLORE_SHOPPING" }));
+    EXPECT_EQ(gTrader.goods, gCanyonState.goods);
+    EXPECT_FALSE(gCanyonState.flags & cnf_SHOP_QUESTION);
+}
+
+TEST_F(CanyonPlayTest, TheHammerBreaksTheStatuesAndTheBookAppears)
+{
+    Enter(18, 1);
+    if (HasFatalFailure()) return;
+    for (int n = 1; n <= 4; n++) {
+        char zone[24];
+        std::snprintf(zone, sizeof zone, "_STEINSTATUE%d", n);
+        const TriggerZone* z = trg_FindZone(zone);
+        ASSERT_NE(z, nullptr) << zone;
+        GameObject* hit = obj_Create(okd_LOGIC);
+        hit->name = "WARHAMMER";
+        hit->typeMask = 0x1000;
+        for (int k = 0; k < 3; k++) hit->pos[k] = z->min[k] / 2 + z->max[k] / 2;
+        cny_Update();
+        EXPECT_EQ(gCanyonState.statues, (1 << n) - 1) << zone;
+        hit->typeMask = 0;
+        hit->flagsA |= ofa_REMOVED;
+    }
+    EXPECT_TRUE(gCanyonState.flags & cnf_STATUES_BROKEN);
+    tst_PlayOut();
+    EXPECT_FALSE(obj_FindByName("SPELLBOOK", 0)->flagsA & ofa_HIDDEN);
+}
+
+TEST_F(CanyonPlayTest, TheOldOneRescuesTheHeroAtTheDeadEnd)
+{
+    Enter(20, 1);
+    if (HasFatalFailure()) return;
+    GameObject* scorpion = nullptr;
+    for (int i = 0; i < gLiveCount && !scorpion; i++)
+        if (gCurrentLive[i]->typeMask & otm_CREATURE) scorpion = gCurrentLive[i];
+    ASSERT_NE(scorpion, nullptr);
+    gHeroObject->hitPoints = 3;
+    gHeroObject->pos[1] = gHeroObject->ground;
+    cny_Update();
+    ASSERT_TRUE(gCanyonState.flags & cnf_RESCUE_STARTED);
+    EXPECT_EQ(tst_PlayOut().size(), 5u);
+    EXPECT_TRUE(scorpion->flagsA & ofa_REMOVED);
+    EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
+}
+
+TEST_F(CanyonPlayTest, TheBeamThroughTheMatchingLensBlocksItsColour)
+{
+    Enter(4, 1);
+    if (HasFatalFailure()) return;
+    GameObject* field = obj_FindByName("KRAFTFELD", 0);
+    ASSERT_NE(field, nullptr);
+    cny_Field(field)->phase = 0;   // red
+    gCanyonState.beamLens = lns_RED;
+    gCanyonState.flags |= cnf_BEAM_RUNNING;
+    for (int f = 0; f < 40; f++) cny_Update();
+    EXPECT_EQ(gCanyonState.fieldBlocked, lns_RED);
+    EXPECT_EQ(cny_Field(field)->blocked, 0x1);
 }
 
 }   // namespace

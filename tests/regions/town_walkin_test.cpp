@@ -11,6 +11,7 @@
 #include "shell/datafile.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
+#include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "world/camera.h"
 #include "world/object.h"
@@ -66,47 +67,13 @@ protected:
         tim_Init();
         scr_Init();
     }
-    // The delayed call of routine with arg, or null.
-    static const DelayedCall* Booked(void (*routine)(int), int arg)
-    {
-        for (const DelayedCall& c : gDelayedCalls)
-            if (c.routine == routine && c.arg == arg) return &c;
-        return nullptr;
-    }
-    static std::vector<std::string> QueuedKeys()
-    {
-        std::vector<std::string> out;
-        const ConversationRing& q = gConversationQueue;
-        for (int i = 0; i < q.count; i++) out.push_back(q.entries[(q.read + i) % CONVERSATION_RING].key);
-        return out;
-    }
-    // Plays a sequence out: delayed calls count down, each queued box is closed at once.
-    static std::vector<std::string> PlayOut(int frames = 20000)
-    {
-        std::vector<std::string> said;
-        ConversationRing& q = gConversationQueue;
-        for (int f = 0; f < frames; f++) {
-            while (q.count > 0) {
-                const ConversationEntry e = q.entries[q.read];
-                q.read = (q.read + 1) % CONVERSATION_RING;
-                q.count--;
-                said.push_back(e.key);
-                if (e.routine) e.routine(e.arg);
-            }
-            bool pending = false;
-            for (const DelayedCall& c : gDelayedCalls) pending |= c.routine != nullptr;
-            if (!pending) break;
-            tim_Update();
-        }
-        return said;
-    }
 };
 
 TEST_F(TownWalkInTest, TutorialZoneOnePassPerArmingAndSilentAfterFive)
 {
     gMapNumber = 1;
     drm_HandleWalkIn("W_TUTORIAL");
-    EXPECT_EQ(QueuedKeys(), std::vector<std::string>{ "TUTOR_USEMAP" });
+    EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "TUTOR_USEMAP" });
     EXPECT_EQ(gTownState.tutorialZones, 1);
     EXPECT_EQ(gTownState.tutorialArmed, 0);
     drm_HandleWalkIn("W_TUTORIAL");
@@ -126,13 +93,13 @@ TEST_F(TownWalkInTest, TutorialZoneOnePassPerArmingAndSilentAfterFive)
         gMapNumber = 1;
         drm_HandleWalkIn("W_TUTORIAL");
         if (p.hintStep >= 0) {
-            const DelayedCall* c = Booked(drm_ShowHintScreen, p.hintStep);
+            const DelayedCall* c = tst_Booked(drm_ShowHintScreen, p.hintStep);
             ASSERT_NE(c, nullptr) << p.hintStep;
             EXPECT_EQ(c->ticks, 0);
             EXPECT_NE(gControlLockReasons & 0x40, 0u);
         } else {
-            EXPECT_EQ(Booked(drm_ShowHintScreen, 25), nullptr);
-            EXPECT_EQ(Booked(drm_ShowHintScreen, 5), nullptr);
+            EXPECT_EQ(tst_Booked(drm_ShowHintScreen, 25), nullptr);
+            EXPECT_EQ(tst_Booked(drm_ShowHintScreen, 5), nullptr);
         }
     }
     EXPECT_EQ(gTownState.tutorialZones, 5);
@@ -172,10 +139,10 @@ TEST_F(TownWalkInTest, ClockSpotShowsTheCabinetFirstAndTheClockSecond)
     ASSERT_EQ(gConversationQueue.count, 1);
     EXPECT_STREQ(gConversationQueue.entries[0].key, "TUTOR_CABINET");
     EXPECT_EQ(gConversationQueue.entries[0].arg, 25);
-    const DelayedCall* highlight = Booked(drm_TutorialZone, 21);
+    const DelayedCall* highlight = tst_Booked(drm_TutorialZone, 21);
     ASSERT_NE(highlight, nullptr);
     EXPECT_EQ(highlight->ticks, 480) << "a second after the box opens";
-    const std::vector<std::string> said = PlayOut();
+    const std::vector<std::string> said = tst_PlayOut();
     EXPECT_EQ(said, (std::vector<std::string>{ "TUTOR_CABINET", "TUTOR_CLOCK" }));
     EXPECT_FALSE(gGameMode & mode_SEQUENCE) << "the spot ends its cut-scene";
 }
@@ -198,9 +165,9 @@ TEST_F(TownWalkInTest, TutorialSpots)
         EXPECT_STREQ(gConversationQueue.entries[0].key, s.key);
         EXPECT_EQ(gConversationQueue.entries[0].arg, 100);
         if (s.highlightStep) {
-            EXPECT_NE(Booked(drm_TutorialZone, s.highlightStep), nullptr);
+            EXPECT_NE(tst_Booked(drm_TutorialZone, s.highlightStep), nullptr);
         }
-        EXPECT_EQ(PlayOut(), std::vector<std::string>{ s.key });
+        EXPECT_EQ(tst_PlayOut(), std::vector<std::string>{ s.key });
         EXPECT_FALSE(gGameMode & mode_SEQUENCE);
         TearDown();
     }
@@ -216,7 +183,7 @@ TEST_F(TownWalkInTest, CombatTutorialClosesTheDoorsAndOpensTheInnerOneAtTheEnd)
     scr_Init();
     drm_CombatTutorial(0);
     EXPECT_EQ(gTownState.combatTutorial, 1);
-    EXPECT_NE(Booked(drm_CombatTutorial, 1), nullptr);
+    EXPECT_NE(tst_Booked(drm_CombatTutorial, 1), nullptr);
     drm_CombatTutorial(2);
     ASSERT_EQ(gConversationQueue.count, 1);
     EXPECT_STREQ(gConversationQueue.entries[0].key, "TUTOR_COMBAT_DONE");
@@ -245,7 +212,7 @@ TEST_F(TownWalkInTest, SaveQuestionAnsweredNoForbidsSavingAtOnce)
         tim_Update();
     }
     EXPECT_EQ(said, std::vector<std::string>{ "TUTOR_LEVELBOSS" });
-    ASSERT_EQ(QueuedKeys(), std::vector<std::string>{ "SAVE_HINT" });
+    ASSERT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "SAVE_HINT" });
     const ConversationEntry& q = gConversationQueue.entries[gConversationQueue.read];
     EXPECT_EQ(q.routine, drm_SaveHintAnswer);
     EXPECT_EQ(q.arg, -1) << "a question";
@@ -277,7 +244,7 @@ TEST_F(TownWalkInTest, MessengerZoneStartsTheCouncilAndClosesAllThree)
     EXPECT_EQ(gTownState.councilSeen, 1);
     for (const TriggerZone& z : zones) EXPECT_EQ(z.name[ZONE_FLAG_BYTE] & tzf_DONE, tzf_DONE) << z.name;
     EXPECT_TRUE(gGameMode & mode_SEQUENCE);
-    EXPECT_NE(Booked(drm_CouncilScene, 5), nullptr);
+    EXPECT_NE(tst_Booked(drm_CouncilScene, 5), nullptr);
 }
 
 // Through zone 2 or 3 the hero first walks to a point of his own, then to the meeting point.
@@ -290,10 +257,10 @@ TEST_F(TownWalkInTest, CouncilThroughZoneTwoOrThreeWalksToAnIntermediatePoint)
         SCOPED_TRACE(r.zoneStep);
         tim_Init();
         drm_CouncilScene(r.zoneStep);
-        ASSERT_NE(Booked(drm_CouncilScene, r.first), nullptr);
+        ASSERT_NE(tst_Booked(drm_CouncilScene, r.first), nullptr);
         tim_Init();
         drm_CouncilScene(r.first);
-        EXPECT_NE(Booked(drm_CouncilScene, r.first == 3 ? 6 : 3), nullptr);
+        EXPECT_NE(tst_Booked(drm_CouncilScene, r.first == 3 ? 6 : 3), nullptr);
     }
 }
 
@@ -301,7 +268,7 @@ TEST_F(TownWalkInTest, CouncilRunsToItsEnd)
 {
     gMapNumber = 1;
     drm_HandleWalkIn("W_MESSENGER2");
-    const std::vector<std::string> said = PlayOut();
+    const std::vector<std::string> said = tst_PlayOut();
     const std::vector<std::string> expected = {
         "AS_MESSENGER_STEAMER_1",
         "AS_MAN1_1",
@@ -355,8 +322,8 @@ TEST_F(TownWalkInTest, RescueOrderFollowsWhereTheHeroStands)
         hero->pos[0] = r.x;
         hero->pos[2] = r.z;
         drm_NightRescueScene(0);
-        const DelayedCall* first = Booked(drm_NightRescueScene, r.at2s);
-        const DelayedCall* second = Booked(drm_NightRescueScene, r.at3s);
+        const DelayedCall* first = tst_Booked(drm_NightRescueScene, r.at2s);
+        const DelayedCall* second = tst_Booked(drm_NightRescueScene, r.at3s);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(first->ticks, 960);
@@ -373,7 +340,7 @@ TEST_F(TownWalkInTest, RescueRunsToItsEndAndTheGuardSleeps)
     sleeper->flagsA |= ofa_HIDDEN;
     gMapNumber = 12;
     drm_NightRescueScene(0);
-    const std::vector<std::string> said = PlayOut();
+    const std::vector<std::string> said = tst_PlayOut();
     const std::vector<std::string> expected = {
         "ASQ02_SARIS", "ASQ02_AMOUR",  "AS_GUARD_1",   "AS_MOTHER_1",
         "AS_GUARD_2",  "ASQ02_SARIS1", "ASQ02_AMOUR1", "FIRNA_QUESTDONE",
