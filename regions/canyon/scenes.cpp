@@ -292,11 +292,12 @@ void cny_OldOneFavourScene(int step)
         scr_HideObjects(OLDONE2);
         After(self, 55, 500);
         break;
-    default:
+    case 55:
         cam_EndCutScene();
         quest_Add("QUESTLOG_HAMMER");
         quest_Add("QUESTLOG_MONSTERS");
         break;
+    default: cam_EndCutScene(); break;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "world/motion.h"
 #include "world/object.h"
 #include "world/script.h"
+#include "world/scriptmove.h"
 #include "world/timer.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
@@ -345,8 +346,10 @@ static void EnterGarden()
         obj_StopPlatformByName("PLATFORM4");
     else
         obj_StartPlatformByName("PLATFORM4");
-    if (s.scorpionTask >= 1)
-        if (GameObject* talis = obj_FindByName("TALIS", 0)) talis->yaw = u16(180 * 4096 / 360);
+    if (s.scorpionTask >= 1 && obj_FindByName("TALIS", 0)) {
+        cam_PlaceObject("TALIS", kGardenStage.talisPost);
+        cam_SetObjectYaw("TALIS", 180);
+    }
     if (!Restoring() && gEntryNumber == 0) gMapScreen = nullptr;
 }
 

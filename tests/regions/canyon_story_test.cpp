@@ -483,6 +483,17 @@ TEST_F(CanyonStoryTest, TheSaveQuestionMakesTheMachineEitherWay)
     }
 }
 
+// Once she gave the task, Talis waits at the post her garden scene walked her to.
+TEST_F(CanyonStoryTest, TalisWaitsAtHerGardenPost)
+{
+    gMapNumber = 16;
+    GameObject* talis = cnyt_Named("TALIS");
+    gCanyonState.scorpionTask = 1;
+    cny_EnterMap();
+    for (int k = 0; k < 3; k++) EXPECT_EQ(talis->pos[k], kGardenStage.talisPost[k]) << k;
+    EXPECT_EQ(talis->yaw, 2048);
+}
+
 // --- the scenes, played out ------------------------------------------------------------------
 
 TEST_F(CanyonStoryTest, EveryScenePlaysToItsEnd)
