@@ -608,7 +608,6 @@ DlgEntries cnyw_Texts(const std::string& language)
         { "SCORPION_TASK", u"The scorpions are dead." },
     };
     cnyw_AddDeathBallTexts(texts);
-
     cnyw_AddSceneTexts(texts);
     return texts;
 }
