@@ -492,6 +492,8 @@ struct CanyonBeam {   // one run of the lens beam
 };
 extern CanyonBeam gCanyonBeam;
 extern i32 gCanyonStarRings;   // the star rings' timer over the statues; 0 off
+// A sound by name in 3-D at a point (pitch 4096 plays it at its own rate).
+void cny_PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle);
 void cny_GiveFavourBonus(int index);
 void cny_BurstZone(const char* zone);
 void cny_DrawRingQuad(const i32 centre[3], i32 r1, i32 r2, i32 dy1, i32 dy2, i32 angle, i32 fade, int r, int g,

@@ -363,11 +363,6 @@ constexpr i32 ROCK_LIFT = 10240;
 constexpr i16 ROCK_DROP = 1500;
 static SoundChannel* sQuake;
 
-static void Play3D(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
-{
-    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, at, handle);
-}
-
 // The rock shows high above its place and falls.
 static void LiftAndDrop(GameObject* rock)
 {
@@ -387,7 +382,7 @@ void cny_DropRock(int step)
         After(cny_DropRock, 1, 500);
         break;
     case 1:
-        Play3D("EXPLO01", 3072, rock->pos, nullptr);
+        cny_PlayAt("EXPLO01", 3072, rock->pos, nullptr);
         obj_SpawnDustPuffs(rock->pos, 32, 556, 656, 12);
         After(cny_DropRock, 2, 2000);
         break;
@@ -407,7 +402,7 @@ void cny_RockFallScene(int step)
         cam_BeginCutScene();
         Camera(kDeadEnd.camera, 180, 35);
         cam_ShakeCutScene(1228, 1433, 140);
-        if (rock) Play3D("EARTHQUAKE", 4096, rock->pos, &sQuake);
+        if (rock) cny_PlayAt("EARTHQUAKE", 4096, rock->pos, &sQuake);
         After(self, 1, 1000);
         break;
     case 1:
@@ -444,7 +439,7 @@ void cny_OldOneAppear(const i32 pos[3])
             lgt_SetColor(sOldOneLight, 50, 150, 200, 0, 0, 200);
             lgt_SetFlicker(sOldOneLight, 100, 1524);
         }
-        Play3D("FIRECAST", 4096, pos, nullptr);
+        cny_PlayAt("FIRECAST", 4096, pos, nullptr);
         After(AppearLater, 0, 700);
         return;
     }
@@ -459,7 +454,7 @@ void cny_OldOneVanish(const i32 pos[3])
     if (pos) {
         if (sOldOneLight) sOldOneLight->type = OLDONE_LIGHT_TYPE;
         npc_PlaySpecialAnim(OLDONE, 600);
-        Play3D("FIRECAST", 4096, pos, nullptr);
+        cny_PlayAt("FIRECAST", 4096, pos, nullptr);
         After(VanishLater, 0, 700);
         return;
     }
@@ -513,7 +508,7 @@ void cny_OldOneConjure(int step)
         if (!o) return;
         npc_PlaySpecialAnim(OLDONE, 500);
         cny_CreateArcEffect(0, o);
-        Play3D("SWOOSH", 4096, o->pos, nullptr);
+        cny_PlayAt("SWOOSH", 4096, o->pos, nullptr);
         After(cny_OldOneConjure, step + 10, 300);
         return;
     }

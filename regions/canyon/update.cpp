@@ -43,9 +43,9 @@ i32 gCanyonStarRings;
 
 constexpr u32 ENEMY_MASK = 0x802;   // creatures and what knocks them all
 
-static void Play3D(const char* sound, int pitch, const i32 at[3])
+void cny_PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
 {
-    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, at, nullptr);
+    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, at, handle);
 }
 
 static bool NoEnemiesIn(const char* zone) { return trg_CountObjectsInZone(zone, ENEMY_MASK) == 0; }
@@ -74,7 +74,7 @@ void cny_BurstZone(const char* name)
         g->lifeRate = 100;
         g->colour[0] = 160, g->colour[1] = 128, g->colour[2] = 32;
     }
-    Play3D("EXPLO01", 6044, centre);
+    cny_PlayAt("EXPLO01", 6044, centre, nullptr);
 }
 
 // --- the enemies left in an area ---------------------------------------------------------
@@ -158,7 +158,7 @@ static void LensBeam()
 {
     CanyonState& s = gCanyonState;
     CanyonBeam& b = gCanyonBeam;
-    if (gCanyonBeamTimer == 0) Play3D("SWOOSH", 4096, kBeamStart);
+    if (gCanyonBeamTimer == 0) cny_PlayAt("SWOOSH", 4096, kBeamStart, nullptr);
     gCanyonBeamTimer += 100 * gFrameStep / 4096;
     if (gCanyonBeamTimer > BEAM_END) {
         s.flags &= ~cnf_BEAM_RUNNING;
@@ -171,7 +171,7 @@ static void LensBeam()
     if (gCanyonBeamTimer < BEAM_LIGHTNING) return;
     if (!b.sounded) {
         b.sounded = 1;
-        Play3D("LIGHTNING", 4096, kBeamStart);
+        cny_PlayAt("LIGHTNING", 4096, kBeamStart, nullptr);
     }
     const int lens = LensIndex(s.beamLens);
     DrawBeam(kBeamStart, kLensPoints[lens], anm_FindSprite("FX_CLAWSTRING"), 512, gCanyonBeamTimer * 4);
@@ -281,7 +281,7 @@ static void BreakWall()
     CanyonState& s = gCanyonState;
     obj_SpawnExplosion(kDrillWall, 4, 4);
     lev_ApplyCellPatch("BWALL");
-    Play3D("EXPLO01", 4096, kDrillWall);
+    cny_PlayAt("EXPLO01", 4096, kDrillWall, nullptr);
     const i32* last = StopMarker(1, s.drillStop[1]);
     const i32 beyond[3] = { last[0] + 6144, last[1], last[2] };
     cny_SetDrillState(kDrills[1], 2);
