@@ -16,6 +16,7 @@ struct SoundEmitter;
 struct AnimTexture;
 
 constexpr int CANYON_GOODS_SIZE = 65;
+constexpr int CANYON_GOODS = 12;   // 5-byte entries, then the end mark 127
 constexpr int CANYON_DRILL_RECORD = 20;
 constexpr int CANYON_CRATE_COLUMNS = 4;
 constexpr int CANYON_CRATE_ROWS = 5;

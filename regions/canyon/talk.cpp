@@ -57,7 +57,9 @@ void cny_ShopAnswer(int answer)
     if (answer == 1) {
         tim_Add(cny_ShopAnswer, SHOP_DELAY_MS, SHOP_OPEN);
     } else if (answer == SHOP_OPEN) {
-        inv_OpenTrader(gCanyonState.goods, "TORLORE_TRADE");
+        // The list comes back from a save: no more than its twelve goods are read, whatever became
+        // of its end mark.
+        inv_OpenTraderList(gCanyonState.goods, CANYON_GOODS, "TORLORE_TRADE");
         gCanyonState.flags &= ~cnf_SHOP_QUESTION;
     } else if (answer == -1) {
         gCanyonState.flags &= ~cnf_SHOP_QUESTION;

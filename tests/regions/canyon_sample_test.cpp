@@ -640,6 +640,7 @@ TEST_F(CanyonPlayTest, TorloreGreetsAndOpensHisShop)
     EXPECT_EQ(tst_PlayOut(), (std::vector<std::string>{ "!TORLORE_1TALK", "TORLORE_SHOPPING" }));
     EXPECT_EQ(gTrader.goods, gCanyonState.goods);
     EXPECT_FALSE(gCanyonState.flags & cnf_SHOP_QUESTION);
+    inv_CloseTrader();
 }
 
 TEST_F(CanyonPlayTest, TheHammerBreaksTheStatuesAndTheBookAppears)

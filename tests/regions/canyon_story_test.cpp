@@ -448,8 +448,12 @@ TEST_F(CanyonStoryTest, TheShopOpensHalfASecondAfterYesAndNoClosesTheQuestion)
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->ticks, 240);
     EXPECT_TRUE(gCanyonState.flags & cnf_SHOP_QUESTION) << "open until the trader comes";
+    ASSERT_EQ(gCanyonState.goods[5 * CANYON_GOODS], 127);
+    gCanyonState.goods[5 * CANYON_GOODS] = 0;   // a save that lost the end mark
     cny_ShopAnswer(2);
     EXPECT_EQ(gTrader.goods, gCanyonState.goods);
+    EXPECT_EQ(gTrader.count, CANYON_GOODS) << "read no further than the keeper's twelve goods";
+    inv_CloseTrader();
     EXPECT_FALSE(gCanyonState.flags & cnf_SHOP_QUESTION);
     gCanyonState.flags |= cnf_SHOP_QUESTION;
     cny_ShopAnswer(-1);
