@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "regions/canyon/canyon.h"
 #include "tools/archive_writer.h"
 #include "tools/wav_writer.h"
+#include "world/lifts.h"
 
 static bool Named(const u8* priv, size_t size, const char* name)
 {
@@ -71,6 +73,18 @@ static void StatueZones(LevelDesc& level)
     }
 }
 
+// The rafts of map 17 end the solved puzzle at a third stop, 4096 past their second.
+static void RaftThirdStops(LevelDesc& level)
+{
+    for (const char* name : { "RAFT_1", "RAFT_2", "RAFT_3", "RAFT_4" })
+        for (const ObjectPlacement& o : level.objects) {
+            if (!Named(o.priv, sizeof o.priv, name) || o.params[4] >= level.platformPaths.size()) continue;
+            LevelPath& path = level.platformPaths[o.params[4]];
+            path.x[2] = path.x[1] + 4096, path.y[2] = path.y[1], path.z[2] = path.z[1];
+            path.command[2] = pcm_STOP;
+        }
+}
+
 void cnyw_AddScenes(LevelDesc& level, int map)
 {
     switch (map) {
@@ -96,7 +110,10 @@ void cnyw_AddScenes(LevelDesc& level, int map)
         MoveZone(level, "W_ASBABECAVE", kGardenStage.zone);
         Move(level, "TALIS", kGardenStage.talisStart);
         break;
-    case 17: Move(level, "WARHAMMER", kHammerPedestal); break;
+    case 17:
+        Move(level, "WARHAMMER", kHammerPedestal);
+        RaftThirdStops(level);
+        break;
     case 18:
         StatueZones(level);
         break;

@@ -12,6 +12,7 @@
 #include "ui/questlog.h"
 #include "world/camera.h"
 #include "world/npc.h"
+#include "world/motion.h"
 #include "world/objeffect.h"
 #include "world/object.h"
 #include "world/script.h"
@@ -363,11 +364,11 @@ constexpr i32 ROCK_LIFT = 10240;
 constexpr i16 ROCK_DROP = 1500;
 static SoundChannel* sQuake;
 
-// The rock shows high above its place and falls.
+// The rock shows high above its place on the ground and falls.
 static void LiftAndDrop(GameObject* rock)
 {
     rock->flagsA &= ~ofa_HIDDEN;
-    rock->pos[1] = rock->prevPos[1] = rock->ground + ROCK_LIFT;
+    rock->pos[1] = rock->prevPos[1] = obj_GetGroundHeight(rock->pos) + ROCK_LIFT;
     rock->flagsA |= ofa_GRAVITY | ofa_TERRAIN;
     rock->fallSpeed = ROCK_DROP;
 }

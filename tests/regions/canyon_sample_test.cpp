@@ -266,6 +266,16 @@ TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
                    { 3, "ASOLDONETHREE", 2 }, { 6, "TALIS", 1 },  { 16, "TALIS", 1 },    { 20, "OLDONE", 2 },
                    { 20, "FELS", 2 },        { 2, "SCORPION2", 2 }, { 18, "SPELLBOOK", 2 }, { 17, "WARHAMMER", 2 } };
     for (const auto& p : people) EXPECT_EQ(Placed(Map(p.map), p.name), p.placed) << p.map << " " << p.name;
+    // The solved raft puzzle sends the rafts of map 17 to a third stop of their paths.
+    const LevelDesc& lake = Map(17);
+    int rafts = 0;
+    for (const ObjectPlacement& o : lake.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "RAFT_", 5)) {
+            ASSERT_LT(o.params[4], lake.platformPaths.size());
+            EXPECT_NE(lake.platformPaths[o.params[4]].x[2], 0) << reinterpret_cast<const char*>(o.priv);
+            rafts++;
+        }
+    EXPECT_EQ(rafts, 4);
     int enemies = 0;
     for (const CreaturePlacement& c : Map(20).creatures) enemies += std::strncmp(c.key, "C_SCORPION", 16) == 0;
     EXPECT_GE(enemies, 2) << "enemies at the dead end for the Old One to conjure";
