@@ -114,15 +114,20 @@ void cnyw_AddScenes(LevelDesc& level, int map)
         Move(level, "WARHAMMER", kHammerPedestal);
         RaftThirdStops(level);
         break;
-    case 18:
+    case 18: {
         StatueZones(level);
+        // The lift and the book stand under the star rings, in the hall's far corner.
+        static const i32 kLift[3] = { 98304, 3072, 94208 }, kBook[3] = { 96256, 3072, 92160 };
+        Move(level, "PLATFORMLIFT1", kLift);
+        Move(level, "SPELLBOOK", kBook);
         break;
+    }
     case 20: {
         MoveZone(level, "W_DEADEND", kDeadEnd.zone);
         Move(level, "FELS", kDeadEnd.rock);
         Move(level, "OLDONE", kRescue.spot);
         // The enemies that bring the hero low at the dead end, for the Old One to conjure away.
-        static const i32 kEnemies[3][3] = { { 49152, 0, 24576 }, { 53248, 0, 28672 }, { 49152, 0, 32768 } };
+        static const i32 kEnemies[3][3] = { { 49152, 0, 57344 }, { 53248, 0, 61440 }, { 45056, 0, 61440 } };
         for (const auto& at : kEnemies) {
             CreaturePlacement c = levw_Creature("C_SCORPION", "STAND", at[0], at[1], at[2], 0);
             level.creatures.push_back(c);

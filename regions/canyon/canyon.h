@@ -573,5 +573,6 @@ inline constexpr OldOneStage kLensStage = {
     { 53248, 0, 36864 }, { 61440, 0, 45056 }, { 57344, 0, 40960 }, { 55296, 0, 40960 },
     { 59392, 0, 40960 }, { 65536, 0, 53248 }, { 65536, 0, 53248 },
 };
-inline constexpr DeadEndStage kDeadEnd = { { 40960, 0, 36864 }, { 40960, 0, 45056 }, { 40960, 0, 40960 } };
-inline constexpr RescueStage kRescue = { { 24576, 0, 30720 }, { 30720, 0, 30720 }, { 26624, 0, 30720 } };
+// The rock falls behind the hero as he walks into the dead end, where the Old One finds him.
+inline constexpr DeadEndStage kDeadEnd = { { 40960, 0, 45056 }, { 40960, 0, 36864 }, { 40960, 0, 40960 } };
+inline constexpr RescueStage kRescue = { { 36864, 0, 53248 }, { 45056, 0, 53248 }, { 38912, 0, 53248 } };
