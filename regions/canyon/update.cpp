@@ -41,7 +41,8 @@
 CanyonBeam gCanyonBeam;
 i32 gCanyonStarRings;
 
-constexpr u32 ENEMY_MASK = 0x802;   // creatures and what knocks them all
+constexpr u32 ENEMY_MASK = otm_KNOCKALL | otm_CREATURE;
+constexpr u32 HERO_HITS = 0x1000;   // type-mask bit of the hero's weapon hit objects
 
 void cny_PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
 {
@@ -358,7 +359,7 @@ static bool HammerDecides()
     static const char kWeapons[6][5] = { "WARD", "WARB", "WARH", "WARM", "WARA", "BOW_" };
     for (int i = 0; i < gLiveCount; i++) {
         const GameObject* o = gCurrentLive[i];
-        if (!(o->typeMask & 0x1000) || !o->name) continue;
+        if (!(o->typeMask & HERO_HITS) || !o->name) continue;
         for (const char* w : kWeapons)
             if (std::strncmp(o->name, w, 4) == 0) return std::strncmp(w, "WARH", 4) == 0;
     }
@@ -370,7 +371,7 @@ static void Statues()
     CanyonState& s = gCanyonState;
     for (int n = 0; n < 4; n++) {
         const u8 bit = u8(1 << n);
-        if ((s.statues & bit) || trg_CountObjectsInZone(kStatueZones[n], 0x1000) <= 0 || !HammerDecides()) continue;
+        if ((s.statues & bit) || trg_CountObjectsInZone(kStatueZones[n], HERO_HITS) <= 0 || !HammerDecides()) continue;
         s.statues |= bit;
         lev_ApplyCellPatch(kStatuePatches[n]);
         cny_BurstZone(kStatueZones[n]);
