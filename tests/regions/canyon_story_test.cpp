@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,35 @@ TEST_F(CanyonStoryTest, AMissingLensStrikesTheHeroOncePerRun)
     gCanyonState.flags |= cnf_BEAM_RUNNING;
     for (int f = 0; f < 40; f++) cny_Update();
     EXPECT_EQ(gHits, 2);
+}
+
+TEST_F(CanyonStoryTest, AMissingLensDoesNotStrikeOnceTheBeamIsOld)
+{
+    gMapNumber = 4;
+    Hero();
+    cny_Field(cnyt_Named("KRAFTFELD"))->phase = 0;   // red
+    gCanyonState.beamLens = lns_BLUE;
+    gCanyonState.flags |= cnf_BEAM_RUNNING;
+    gCanyonBeamTimer = 2250;   // the first frame decides at 2350
+    cny_Update();
+    EXPECT_TRUE(gCanyonBeam.missed);
+    for (int f = 0; f < 10; f++) cny_Update();
+    EXPECT_EQ(gHits, 0);
+}
+
+TEST_F(CanyonStoryTest, AStepOutOfRangeEndsEachSceneAndSchedulesNothing)
+{
+    for (StepRoutine scene :
+         { cny_TalisMineScene, cny_TalisGardenScene, cny_TalisLeavesScene, cny_TalisVision, cny_OldOneFavourScene,
+           cny_OldOneLensScene, cny_OldOneRescue, cny_RockFallScene, cny_VisionScene, cny_RaftPuzzleScene,
+           cny_ForceFieldScene, cny_SpellBookScene }) {
+        cam_BeginCutScene();
+        scene(666);
+        EXPECT_FALSE(InCutScene());
+        for (const DelayedCall& c : gDelayedCalls) EXPECT_EQ(c.routine, nullptr);
+        EXPECT_EQ(gConversationQueue.count, 0);
+        EXPECT_TRUE(Quests().empty());
+    }
 }
 
 TEST_F(CanyonStoryTest, AMatchingLensBlocksItsColourOnce)
