@@ -681,6 +681,8 @@ void cny_UpdateLizardPilot(GameObject* cr)
     ai_SteerToTarget(cr);
     ai_AvoidWater(cr, 409);
     ai_TryJumpLedge(cr, 20480, 3072);
+    // Falling from the bomber, it picks its nearest node again once it lands.
+    if (cr->fallSpeed > 0) c.pathState = aps_NEAREST;
 }
 
 void cny_UpdateDrone(GameObject* cr)
@@ -926,6 +928,7 @@ GameObject* cny_FireIceBeam(GameObject* cr)
     ray->pos[2] = cr->pos[2] - ((sc.cos * 4096) >> 12);
     for (int k = 0; k < 3; k++) ray->prevPos[k] = ray->pos[k];
     ray->yaw = cr->yaw;
+    ray->contactMask = otm_HERO;   // it ends on the hero it touches
     ray->speed = (i16)(2 * cr->speed);
     ray->attack = rul_FindAttack("W_BEHOLDER");
     ray->behave = cny_UpdateIceBeam;
@@ -992,6 +995,29 @@ void cny_OnMageWaveRemoved(GameObject* wave)
     if (owner && owner->kind && owner->behave == cny_UpdateMageSpell && Spell(owner).wave == wave) Spell(owner).wave = nullptr;
 }
 
+constexpr u32 SPARK_OWN_COLOUR = 0x20;   // the light mode that shows the sprite in its own colour
+
+// A green spark rising from a random point of the ring, on the ground under the spell.
+static void RingSpark(GameObject* spell, i32 ring)
+{
+    GameObject* o = obj_Create(okd_SPRITE);
+    if (!o) return;
+    const SinCos& sc = ang_SinCos(mth_Rand() & 4095);
+    o->pos[0] = o->prevPos[0] = spell->pos[0] + ((sc.sin * ring) >> 12);
+    o->pos[1] = o->prevPos[1] = spell->ground;
+    o->pos[2] = o->prevPos[2] = spell->pos[2] - ((sc.cos * ring) >> 12);
+    o->flagsA = (o->flagsA & ~ofa_LIGHTMODE) | SPARK_OWN_COLOUR;
+    o->colour[0] = 0, o->colour[1] = 255, o->colour[2] = 0;
+    int set = anm_FindSet("EXPLOSIONS");
+    o->visual.sprite.anim.set = (i8)set;
+    o->visual.sprite.anim.anim = (i8)anm_FindAnim(set, "EXPLO");
+    o->pitch = (u16)(mth_Rand() & 2047);
+    o->roll = (u16)(mth_Rand() & 4095);
+    o->speed = 64;
+    o->fallSpeed = 128;
+    o->scale[0] = o->scale[1] = o->scale[2] = 64;
+}
+
 void cny_UpdateMageSpell(GameObject* spell)
 {
     MageSpellArea& s = Spell(spell);
@@ -1030,6 +1056,7 @@ void cny_UpdateMageSpell(GameObject* spell)
                 w->life = 480;
                 w->scale[0] = w->scale[1] = w->scale[2] = (u16)(s.ring * 384 / 2048);
                 w->behave = nullptr;
+                w->visual.rigid.envMap = anm_FindSprite("PLASMA_GREEN");
                 w->onRemove = cny_OnMageWaveRemoved;
                 w->parent = spell;
                 s.wave = w;
@@ -1040,6 +1067,7 @@ void cny_UpdateMageSpell(GameObject* spell)
             s.wave->scale[0] = s.wave->scale[1] = s.wave->scale[2] = (u16)(s.ring * 384 / 2048);
             s.wave->colour[0] = s.wave->colour[1] = s.wave->colour[2] = s.brightness;
         }
+        for (s.sparkClock += (u32)frm_Ticks(); s.sparkClock >= 24; s.sparkClock -= 24) RingSpark(spell, s.ring);
         if (s.ring < 2048) {
             s.ring = (u16)(s.ring + frm_Scale(512));
             if (s.ring > 2048) s.ring = 2048;

@@ -483,6 +483,25 @@ TEST_F(CanyonCreaturesTest, PilotAndDroneNeverAttack)
     }
 }
 
+// Dropped from its bomber, the pilot picks its nearest node again while it falls.
+TEST_F(CanyonCreaturesTest, AFallingPilotPicksItsNearestNodeAgain)
+{
+    const struct {
+        i16 fallSpeed;
+        u8 pathState;
+    } cases[] = { { 512, aps_NEAREST }, { 0, aps_NODE }, { -8192, aps_NODE } };
+    for (const auto& c : cases) {
+        GameObject* cr = Make("C_LIZARDPILOT");
+        ASSERT_NE(cr, nullptr);
+        cr->area.creature.aiState = ais_FLEE;
+        cr->area.creature.pathState = aps_NODE;
+        cr->fallSpeed = c.fallSpeed;
+        cr->behave(cr);
+        EXPECT_EQ(cr->area.creature.pathState, c.pathState) << c.fallSpeed;
+        cr->flagsA |= ofa_REMOVED;
+    }
+}
+
 TEST_F(CanyonCreaturesTest, DroneCountsGroupTwoAndClimbs)
 {
     GameObject* cr = Make("C_DRONE");
@@ -549,6 +568,8 @@ TEST_F(CanyonCreaturesTest, BeholderFiresOneIceRay)
     ASSERT_NE(ray, nullptr);
     EXPECT_EQ(ray->life, 2400);
     EXPECT_EQ(ray->yaw, cr->yaw);
+    EXPECT_EQ(ray->contactMask, otm_HERO) << "it touches the hero";
+    EXPECT_EQ(ray->flagsA & 0x5400u, 0x5400u);
     cny_UpdateIceBeam(ray);
     EXPECT_FALSE(ray->flagsA & ofa_REMOVED);
     ray->flagsA |= ofa_TOUCHING;
@@ -595,6 +616,15 @@ TEST_F(CanyonCreaturesTest, MageSpellRunsBeamRingAndEnd)
     EXPECT_EQ(spell->pos[2], hero->pos[2]);
     cny_UpdateMageSpell(spell);
     EXPECT_TRUE(spell->typeMask & otm_HARMFUL);
+    int ringFrames = 1;
+    for (; ringFrames < 200 && *phase == 1; ringFrames++) cny_UpdateMageSpell(spell);
+    // A green spark every 24 ticks of the ring: two in three frames.
+    int sparks = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind == okd_SPRITE && o.colour[0] == 0 && o.colour[1] == 255 && o.colour[2] == 0 && o.scale[0] == 64 &&
+            o.speed == 64 && o.fallSpeed == 128)
+            sparks++;
+    EXPECT_EQ(sparks, ringFrames * 16 / 24);
     for (int f = 0; f < 200 && *phase < 3; f++) cny_UpdateMageSpell(spell);
     EXPECT_EQ(*phase, 3);
     cny_UpdateLizardMage(cr);
