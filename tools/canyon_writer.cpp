@@ -437,6 +437,7 @@ LevelDesc cnyw_Map(int map)
     }
     AddFixed(level, m);
     cnyw_AddScenes(level, m.map);
+    cnyw_AddCreatures(level, m);
     return level;
 }
 
@@ -518,6 +519,7 @@ void cnyw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
         sets.push_back(set);
         u += 16;
     }
+    cnyw_AddCreatureFigures(d, sets);
 }
 
 void cnyw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures)
@@ -558,15 +560,15 @@ void cnyw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("POTION2", sndw_Tone(r, 1100, 200, 7000), r));
     out.push_back(sndw_Sound("SWOOSH", sndw_Noise(r, 300, 5000, 506), r));
     cnyw_AddDeathBallSounds(out);
+    cnyw_AddCreatureSounds(out);
 }
 
 Bytes cnyw_Rules()
 {
-    CreatureRule scorpion = rulw_Creature("C_SCORPION", 3, 0x0308, 40);
+    std::vector<CreatureRule> creatures;
     // The fan's blades: a blow that hurts whoever stands under them as it falls.
-    std::vector<CreatureRule> creatures = { scorpion };
-    std::vector<AttackRule> attacks = { rulw_Attack("W_FAN", 0x0306, 0x0306, 0),
-                                        rulw_Attack("W_SCORPION", 0x0106, 0x0104, 4) };
+    std::vector<AttackRule> attacks = { rulw_Attack("W_FAN", 0x0306, 0x0306, 0) };
+    cnyw_AddCreatureRules(creatures, attacks);
     cnyw_AddDeathBallRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
 }

@@ -53,3 +53,10 @@ void cnyw_AddDeathBallHall(LevelDesc& level);
 void cnyw_AddDeathBallRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
 void cnyw_AddDeathBallSounds(std::vector<SoundDesc>& out);
 void cnyw_AddDeathBallTexts(DlgEntries& out);
+// The creatures (tools/canyon_creatures.cpp): the figures and missiles of the creature rows' models
+// on a page of their own, the models' cries, their rules and attacks, and the creatures, counting
+// zones and the pen behind map 10's doors "DOOR_A" and "DOOR_B" of a map.
+void cnyw_AddCreatureFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+void cnyw_AddCreatureSounds(std::vector<SoundDesc>& out);
+void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+void cnyw_AddCreatures(LevelDesc& level, const CanyonMapInfo& m);

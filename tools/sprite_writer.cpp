@@ -601,6 +601,9 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     add("LIGHTNING_RED", 1, 192, 200, 32, 8);
     // The crypt's fire wall burns with the big fire's texels.
     add("PLASMA_RED", 0, 224, 0, spw_InPage(224, 32), 32);
+    // The beholder's ice ray is a row of ice cubes; the lizard mage's shock wave shines in green bands.
+    add("ICECUBE", 1, 224, 128, spw_InPage(224, 32), 32);
+    add("PLASMA_GREEN", 1, 192, 176, 32, 16);
     // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
     AnimSetDesc rock{ "ROCK", { { "ROCK", 0, 2, 0 } }, {} };
     for (int f = 0; f < 2; f++) {
