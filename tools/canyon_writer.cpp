@@ -413,7 +413,7 @@ LevelDesc cnyw_Map(int map)
         }
         case DOOR: {
             ObjectPlacement p = Object(n.key, pkd_DOOR, n.name, x, y, z);
-            p.params[1] = 255;   // opened by the scripts, no lock
+            p.params[1] = 0;   // opened by the scripts: no lock, no opening as the hero comes near
             level.objects.push_back(p);
             break;
         }
