@@ -175,7 +175,9 @@ void cnyw_AddCreatureSounds(std::vector<SoundDesc>& out)
 
 void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks)
 {
-    // Dice words: count | sides << 8. Ranges in cells; walk speeds in units a frame.
+    // Dice words: count | sides << 8. Ranges in cells (the biters stop 3072 short of the hero, so
+    // they strike from two, the bomber flies 8192 over him, the warriors shoot as they close in, for
+    // near him they circle and face him no more); walk speeds in units a frame.
     const struct {
         const char* key;
         u8 level;
@@ -183,13 +185,13 @@ void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
         u16 experience, walk;
         u8 attackRange, sightRange, fearBias;
     } rows[] = {
-        { "C_SCORPION", 3, 0x0308, 40, 120, 1, 6, 0 },      { "C_SANDWORM", 3, 0x0406, 50, 100, 1, 6, 0 },
+        { "C_SCORPION", 3, 0x0308, 40, 120, 2, 6, 0 },      { "C_SANDWORM", 3, 0x0406, 50, 100, 1, 6, 0 },
         { "C_LIMULUS", 2, 0x0306, 20, 80, 1, 6, 0 },        { "C_LIZARDMAGE", 4, 0x0406, 80, 100, 5, 9, 0 },
-        { "C_LIZARDWARRIOR", 3, 0x0506, 60, 140, 4, 8, 0 }, { "C_LIZARDWAR2", 4, 0x0606, 90, 140, 4, 8, 0 },
-        { "C_LIZARDBOMBER", 4, 0x0406, 80, 120, 2, 9, 0 },  { "C_LIZARDPILOT", 1, 0x0206, 20, 120, 1, 6, 220 },
+        { "C_LIZARDWARRIOR", 3, 0x0506, 60, 140, 6, 8, 0 }, { "C_LIZARDWAR2", 4, 0x0606, 90, 140, 6, 8, 0 },
+        { "C_LIZARDBOMBER", 4, 0x0406, 80, 120, 5, 9, 0 },  { "C_LIZARDPILOT", 1, 0x0206, 20, 120, 1, 6, 220 },
         { "C_STONEMONSTER", 5, 0x0808, 120, 60, 5, 8, 0 },  { "C_MOLLUSK", 2, 0x0306, 30, 60, 2, 6, 0 },
-        { "C_ANT", 2, 0x0306, 30, 140, 1, 7, 0 },           { "C_BEHOLDER", 5, 0x0608, 120, 90, 4, 9, 0 },
-        { "C_SKELETON", 3, 0x0406, 50, 100, 1, 7, 0 },      { "C_DKOBOLD", 3, 0x0406, 50, 110, 4, 8, 0 },
+        { "C_ANT", 2, 0x0306, 30, 140, 2, 7, 0 },           { "C_BEHOLDER", 5, 0x0608, 120, 90, 4, 9, 0 },
+        { "C_SKELETON", 3, 0x0406, 50, 100, 2, 7, 0 },      { "C_DKOBOLD", 3, 0x0406, 50, 110, 4, 8, 0 },
         { "C_DRONE", 2, 0x0306, 30, 120, 1, 8, 0 },         { "POPOP", 1, 0x0106, 0, 0, 1, 1, 0 },
         { "DREIBEIN", 1, 0x0106, 0, 0, 1, 1, 0 },           { "DREIBEIN2", 1, 0x0106, 0, 0, 1, 1, 0 },
     };
@@ -234,7 +236,7 @@ const Placement kPlacements[] = {
     { 1, "C_SANDWORM", "WALK", 20480, 40960 },   { 1, "C_LIZARDBOMBER", "FLY", 40960, 53248 },
     { 1, "C_DRONE", "FLY", 61440, 40960 },       { 2, "C_SCORPION", "WALK", 36864, 40960 },
     { 2, "C_SCORPION", "WALK", 45056, 40960 },   { 2, "C_SCORPION", "WALK", 40960, 49152 },
-    { 3, "C_LIZARDWARRIOR", "WALK", 36864, 45056 }, { 3, "C_LIZARDWARRIOR", "WALK", 45056, 45056 },
+    { 3, "C_LIZARDWARRIOR", "WALK", 36864, 45056 }, { 3, "C_LIZARDW2", "WALK", 45056, 45056 },
     { 3, "POPOP", "STAND", 12288, 61440 },       { 3, "DREIBEIN", "STAND", 20480, 61440 },
     { 3, "DREIBEIN2", "STAND", 28672, 61440 },   { 4, "C_BEHOLDER", "WALK", 20480, 32768 },
     { 4, "C_LIZARDMAGE", "WALK", 53248, 32768 }, { 9, "C_DKOBOLD", "WALK", 24576, 40960 },
@@ -289,14 +291,14 @@ void AddPen(LevelDesc& level, const CanyonMapInfo& m)
             level.objectCells.push_back({ cell, 0, kShutDoor });
             level.grid[cell * 2 + 1] |= 0x4;
         }
-        d.params[2] = 0;   // shut
         d.params[3] = u8(entry), d.params[4] = u8(entry >> 8);
         d.params[5] = 2, d.params[6] = 0;
     }
     const i32 y = m.base * 512;
     const i32 midZ = (row + 2) * 2048 + 1024;
+    // Warriors of the first kind: the second walks without the terrain's walls and would pass them.
     level.creatures.push_back(levw_Creature("C_LIZARDWARRIOR", "WALK", c0 * 2048 + 2048, y, midZ, 0));
-    level.creatures.push_back(levw_Creature("C_LIZARDW2", "WALK", c1 * 2048, y, midZ, 0));
+    level.creatures.push_back(levw_Creature("C_LIZARDWARRIOR", "WALK", c1 * 2048, y, midZ, 0));
     level.zones.push_back(Box("_ENEMYCNT", c0 * 2048, (row + 1) * 2048, (c1 + 1) * 2048, back * 2048, y));
 }
 

@@ -32,11 +32,16 @@
 #include "tools/tpl_writer.h"
 #include "ui/items.h"
 #include "ui/text.h"
+#include "world/ai.h"
 #include "world/camera.h"
+#include "world/creature.h"
+#include "world/doors.h"
+#include "world/motion.h"
 #include "world/object.h"
 #include "world/objtype.h"
 #include "world/respawn.h"
 #include "world/script.h"
+#include "world/trigger.h"
 #include "world/verbs.h"
 #include "hero/damage.h"
 #include "shell/modes.h"
@@ -705,6 +710,135 @@ TEST_F(CanyonPlayTest, TheBeamThroughTheMatchingLensBlocksItsColour)
     for (int f = 0; f < 40; f++) cny_Update();
     EXPECT_EQ(gCanyonState.fieldBlocked, lns_RED);
     EXPECT_EQ(cny_Field(field)->blocked, 0x1);
+}
+
+}   // namespace
+
+namespace {
+
+// The live creature of that row key on the loaded map, the n-th one found.
+GameObject* CreatureOf(const char* key, int n = 0)
+{
+    const CreatureType* row = cny_GetCreatureTable();
+    while (row->key && std::strcmp(row->key, key)) row++;
+    for (GameObject& o : gObjectPool)
+        if (o.kind == okd_SPRITE && !(o.flagsA & (ofa_REMOVED | ofa_HIDDEN)) && o.behave == row->behave &&
+            o.area.creature.creatureType == row && n-- == 0)
+            return &o;
+    return nullptr;
+}
+
+int LiveWithAttack(const char* name)
+{
+    const AttackRule* a = rul_FindAttack(name);
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (a && o.kind && !(o.flagsA & ofa_REMOVED) && o.attack == a) n++;
+    return n;
+}
+
+enum Shows { FIGHTS, FLIES, FLEES };
+
+// On its written map every canyon creature, with the hero standing near, strikes at him, takes to
+// the air or runs from him.
+TEST_F(CanyonPlayTest, EveryCreatureFightsFliesOrFleesTheHero)
+{
+    const struct {
+        int map;
+        const char* key;
+        Shows shows;
+        const char* attack;   // what its release carries; null: only the state is watched
+        i32 away = 6144;      // the hero's distance in front of it
+    } cases[] = {
+        { 2, "C_SCORPION", FIGHTS, "W_SCORPION" },          { 1, "C_SANDWORM", FIGHTS, nullptr },
+        { 17, "C_LIMULUS", FLEES, nullptr },                { 4, "C_LIZARDMAGE", FIGHTS, "W_LIZARDMAGE" },
+        { 3, "C_LIZARDWARRIOR", FIGHTS, "W_LIZARDWAR", 10240 }, { 3, "C_LIZARDW2", FIGHTS, "W_LIZARDWAR2", 10240 },
+        { 1, "C_LIZARDBOMBER", FLIES, "W_LIZARDBOMB" },
+        { 9, "C_LIZARDPILOT", FLEES, nullptr },            { 18, "C_STONEMONSTER", FIGHTS, "W_STONEMONSTER" },
+        { 16, "C_MOLLUSK", FIGHTS, "W_MOLLUSK" },          { 16, "C_ANT", FIGHTS, "W_ANT" },
+        { 4, "C_BEHOLDER", FIGHTS, "W_BEHOLDER" },         { 19, "C_SKELETON", FIGHTS, "W_CSKELETON" },
+        { 9, "C_DKOBOLD", FIGHTS, "W_DKOBOLD" },           { 1, "C_DRONE", FLIES, nullptr },
+    };
+    for (const auto& c : cases) {
+        gForceMapReload = 1;
+        Enter(c.map, 0);
+        if (HasFatalFailure()) return;
+        GameObject* cr = CreatureOf(c.key);
+        ASSERT_NE(cr, nullptr) << c.key;
+        ASSERT_NE(gHeroObject, nullptr);
+        GameObject* hero = gHeroObject;
+        // The hero a few cells in front of it, on its ground.
+        hero->pos[0] = cr->pos[0], hero->pos[2] = cr->pos[2] - c.away, hero->pos[1] = cr->ground;
+        for (int k = 0; k < 3; k++) hero->prevPos[k] = hero->pos[k];
+        const i32 start = obj_GetDistance(cr->pos, hero->pos);
+        bool released = false, attacked = false, fled = false;
+        i32 most = 0, highest = 0;
+        for (int f = 0; f < 900 && !(released || fled); f++) {
+            for (int k = 0; k < 3; k++) gCameraFocus[k] = hero->pos[k];
+            hero->hitPoints = 200;   // he stands his ground
+            ai_Update();
+            obj_UpdateAll();
+            ASSERT_FALSE(cr->flagsA & ofa_REMOVED) << c.key;
+            const u8 state = cr->area.creature.aiState;
+            attacked = attacked || state == ais_ATTACK;
+            released = released || (attacked && (c.attack ? LiveWithAttack(c.attack) > 0 : cr->radius == 1024));
+            const i32 d = obj_GetDistance(cr->pos, hero->pos);
+            most = d > most ? d : most;
+            const i32 above = cr->pos[1] - cr->ground;
+            highest = above > highest ? above : highest;
+            if (c.shows == FLEES) fled = most > start + 4096;
+            // A flier's fight is its bomb run: the bomb let go.
+            if (c.shows == FLIES) released = highest > 2048 && (!c.attack || cny_Creature(cr)->attackPhase >= 1);
+        }
+        if (c.shows == FIGHTS) {
+            EXPECT_TRUE(attacked) << c.key << " never attacked";
+            EXPECT_TRUE(released) << c.key << " released nothing";
+        } else if (c.shows == FLIES) {
+            EXPECT_GT(highest, 2048) << c.key << " stayed on the ground";
+            EXPECT_TRUE(released) << c.key << " made no bomb run";
+            if (c.attack) {
+                EXPECT_EQ(LiveWithAttack(c.attack), 1) << c.key << ": its one bomb";
+            }
+        } else {
+            EXPECT_TRUE(fled) << c.key << " kept within " << most << " of " << start;
+        }
+    }
+}
+
+// Map 10: the two fighters wait behind the shut doors "DOOR_A" and "DOOR_B", counted by "_ENEMYCNT",
+// and come at the hero once the doors open.
+TEST_F(CanyonPlayTest, TheMinesFightersWaitBehindTheirDoorsTillTheyOpen)
+{
+    Enter(10, 0);
+    if (HasFatalFailure()) return;
+    GameObject* doors[2] = { obj_FindByName("DOOR_A", 0), obj_FindByName("DOOR_B", 0) };
+    GameObject* fighters[2] = { CreatureOf("C_LIZARDWARRIOR"), CreatureOf("C_LIZARDWARRIOR", 1) };
+    for (int k = 0; k < 2; k++) {
+        ASSERT_NE(doors[k], nullptr);
+        ASSERT_NE(fighters[k], nullptr);
+    }
+    EXPECT_EQ(trg_CountObjectsInZone("_ENEMYCNT", 0x802), 2);
+    GameObject* hero = gHeroObject;
+    ASSERT_NE(hero, nullptr);
+    const i32 front = doors[0]->pos[2];
+    hero->pos[0] = doors[0]->pos[0], hero->pos[2] = front - 4096, hero->pos[1] = doors[0]->pos[1];
+    auto run = [&](int frames, bool untilOut) {
+        for (int f = 0; f < frames; f++) {
+            for (int k = 0; k < 3; k++) gCameraFocus[k] = hero->pos[k];
+            hero->hitPoints = 200;
+            ai_Update();
+            obj_UpdateAll();
+            if (untilOut && (fighters[0]->pos[2] < front || fighters[1]->pos[2] < front)) return;
+        }
+    };
+    run(450, false);
+    for (GameObject* f : fighters) EXPECT_GT(f->pos[2], front) << "held behind the shut doors";
+    for (GameObject* d : doors) EXPECT_LT(d->area.door.state, dst_OPENING) << "the hero beside it opens no door";
+    // Open, with the hero stepped back out of their shooting ring: they come through.
+    for (GameObject* d : doors) d->flagsB |= ofb_OPENREQ;
+    hero->pos[2] = front - 14336;
+    run(900, true);
+    EXPECT_TRUE(fighters[0]->pos[2] < front || fighters[1]->pos[2] < front) << "out through the open doors";
 }
 
 }   // namespace
