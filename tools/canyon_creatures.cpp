@@ -188,6 +188,7 @@ void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
         { "C_SCORPION", 3, 0x0308, 40, 120, 2, 6, 0 },      { "C_SANDWORM", 3, 0x0406, 50, 100, 1, 6, 0 },
         { "C_LIMULUS", 2, 0x0306, 20, 80, 1, 6, 0 },        { "C_LIZARDMAGE", 4, 0x0406, 80, 100, 5, 9, 0 },
         { "C_LIZARDWARRIOR", 3, 0x0506, 60, 140, 6, 8, 0 }, { "C_LIZARDWAR2", 4, 0x0606, 90, 140, 6, 8, 0 },
+        { "C_LIZARDW2", 4, 0x0606, 90, 140, 6, 8, 0 },   // the row's own key; the W2 reads the rule above
         { "C_LIZARDBOMBER", 4, 0x0406, 80, 120, 5, 9, 0 },  { "C_LIZARDPILOT", 1, 0x0206, 20, 120, 1, 6, 220 },
         { "C_STONEMONSTER", 5, 0x0808, 120, 60, 5, 8, 0 },  { "C_MOLLUSK", 2, 0x0306, 30, 60, 2, 6, 0 },
         { "C_ANT", 2, 0x0306, 30, 140, 2, 7, 0 },           { "C_BEHOLDER", 5, 0x0608, 120, 90, 4, 9, 0 },

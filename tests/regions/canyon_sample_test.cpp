@@ -425,6 +425,57 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
     }
 }
 
+// Every creature row finds on a canyon map its model's set with its class's animations (the attack
+// long enough for the latest event frame a hook waits for), its four cries, its rule and its attacks.
+TEST_F(CanyonLoadTest, TheCreaturesFindTheirFiguresCriesRulesAndAttacks)
+{
+    WriteSample();
+    Enter(9, 0);
+    if (HasFatalFailure()) return;
+    const CreatureType* row = cny_GetCreatureTable();
+    for (int i = 0; i < 15; i++, row++) {
+        const int set = anm_FindSet(row->model);
+        ASSERT_GE(set, 0) << row->model;
+        for (int slot = 1; slot < 4; slot++) {
+            if (!row->cls->anims[slot]) continue;
+            const int anim = anm_FindAnim(set, row->cls->anims[slot]);
+            EXPECT_GE(anim, 0) << row->model << " " << row->cls->anims[slot];
+            if (slot == 2 && anim >= 0) {
+                EXPECT_GE(anm_SetAnims(&gAnimSets[set])[anim].frameCount, 5) << row->model;
+            }
+        }
+        for (const char* cry : { "_WALK", "_ATTACK", "_HIT", "_DEAD" }) {
+            const int sound = snd_FindSound((std::string(row->model) + cry).c_str());
+            EXPECT_TRUE(sound >= 0 && sound < 128) << row->model << cry << ": " << sound;
+        }
+    }
+    for (const char* key : { "C_SCORPION", "C_SANDWORM", "C_LIMULUS", "C_LIZARDMAGE", "C_LIZARDWARRIOR", "C_LIZARDW2",
+                             "C_LIZARDWAR2", "C_LIZARDBOMBER", "C_LIZARDPILOT", "C_STONEMONSTER", "C_MOLLUSK", "C_ANT",
+                             "C_BEHOLDER", "C_SKELETON", "C_DKOBOLD", "C_DRONE", "POPOP", "DREIBEIN", "DREIBEIN2" })
+        EXPECT_NE(rul_FindCreature(key), nullptr) << key;
+    for (const char* attack : { "W_SCORPION", "W_CSKELETON", "W_ANT", "W_MOLLUSK", "W_DKOBOLD", "W_LIZARDWAR",
+                                "W_LIZARDWAR2", "W_STONEMONSTER", "W_BEHOLDER", "W_LIZARDBOMB", "W_LIZARDMAGE" })
+        EXPECT_NE(rul_FindAttack(attack), nullptr) << attack;
+    for (const char* set : { "DYNAMITEKOBOLD_MISSILE", "LIZZARDW_MISSILE", "CRYSTARON_MISSILE", "LIZZARD_MISSILE" })
+        EXPECT_GE(anm_FindAnim(anm_FindSet(set), "MISSILE"), 0) << set;
+    for (const char* sprite : { "ICECUBE", "PLASMA_GREEN", "LIGHTNING_GREEN" })
+        EXPECT_NE(anm_FindSprite(sprite), anm_FindSprite("CHECKBOARD")) << sprite;
+    for (const char* sound : { "LIZZARD_PILOT_FLEE", "LIZZARD_PILOT_FLEE1", "BALL", "EXPLO01" })
+        EXPECT_GE(snd_FindSound(sound), 0) << sound;
+    // The engine's ambient figures stand on map 3 as models with their poses.
+    Enter(3, 0);
+    if (HasFatalFailure()) return;
+    const CreatureType* ambient = cny_GetCreatureTable() + 15;
+    for (int i = 0; i < 3; i++) {
+        int found = 0;
+        for (const GameObject& o : gObjectPool)
+            if (o.kind == okd_ANIMATED && o.area.creature.creatureType == &ambient[i] && o.visual.animated.model >= 0 &&
+                o.visual.animated.requestedAnim >= 0)
+                found++;
+        EXPECT_EQ(found, 1) << ambient[i].key;
+    }
+}
+
 // Played on the written maps: a bomb frees a crystal, a socket takes one, the lenses block the field.
 class CanyonPlayTest : public CanyonLoadTest {
 protected:
