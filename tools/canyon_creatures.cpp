@@ -44,24 +44,14 @@ const Figure kFigures[] = {
     { "DRONE", FLOATER, u8(kGrey0 + 20), kOrange, "FLY", nullptr, false, -1 },
 };
 
-struct Page {
-    Bytes* bytes;
-    void Put(int x, int y, u8 c)
-    {
-        if (x >= 0 && x < 256 && y >= 0 && y < 256) (*bytes)[size_t(y * 256 + x)] = c;
-    }
-    void Fill(int x0, int y0, int w, int h, u8 c)
-    {
-        for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++) Put(x, y, c);
-    }
-    void Disc(int cx, int cy, int r, u8 c)
-    {
-        for (int y = -r; y <= r; y++)
-            for (int x = -r; x <= r; x++)
-                if (x * x + y * y <= r * r) Put(cx + x, cy + y, c);
-    }
-};
+using Page = SpritePage;
+
+void Disc(Page& p, int cx, int cy, int r, u8 c)
+{
+    for (int y = -r; y <= r; y++)
+        for (int x = -r; x <= r; x++)
+            if (x * x + y * y <= r * r) p.Put(cx + x, cy + y, c);
+}
 
 // One 32 x 32 picture: pose 0 and 1 step, pose 2 strikes.
 void Draw(Page& p, int x0, int y0, const Figure& f, int pose)
@@ -77,7 +67,7 @@ void Draw(Page& p, int x0, int y0, const Figure& f, int pose)
         }
         p.Fill(x0 + (strike ? 24 : 22), y0 + 14, 6, 6, f.body);   // the head, thrust out to bite
         p.Put(x0 + (strike ? 27 : 25), y0 + 16, f.mark);
-        p.Fill(x0 + 2, y0 + (strike ? 8 : 12), 4, 8, f.mark);      // the tail or shell's tip
+        p.Fill(x0 + 2, y0 + (strike ? 8 : 12), 4, 8, f.mark);   // the tail or shell's tip
         break;
     case WALKER:
         p.Fill(x0 + 12, y0 + 2, 8, 7, f.body);
@@ -90,13 +80,14 @@ void Draw(Page& p, int x0, int y0, const Figure& f, int pose)
             p.Fill(x0 + 7, y0 + 10, 3, 9, f.body), p.Fill(x0 + 22, y0 + 10, 3, 9, f.body);
         break;
     case FLOATER:
-        p.Disc(x0 + 16, y0 + 14, 10, f.body);
-        p.Disc(x0 + 16, y0 + 13, strike ? 6 : 4, f.mark);
+        Disc(p, x0 + 16, y0 + 14, 10, f.body);
+        Disc(p, x0 + 16, y0 + 13, strike ? 6 : 4, f.mark);
         p.Put(x0 + 16, y0 + 13, kBlack);
         p.Fill(x0 + 2, y0 + 8 + step, 6, 3, f.mark), p.Fill(x0 + 24, y0 + 8 + step, 6, 3, f.mark);   // wings
         break;
     case WORM:
-        for (int k = 0; k < 5; k++) p.Disc(x0 + 5 + 5 * k, y0 + (strike ? 26 - 4 * k : 26 - ((k + pose) & 1) * 2), 3, f.body);
+        for (int k = 0; k < 5; k++)
+            Disc(p, x0 + 5 + 5 * k, y0 + (strike ? 26 - 4 * k : 26 - ((k + pose) & 1) * 2), 3, f.body);
         p.Put(x0 + 25, y0 + (strike ? 10 : 24), f.mark);
         break;
     }
@@ -145,7 +136,7 @@ void cnyw_AddCreatureFigures(TplDesc& d, std::vector<AnimSetDesc>& sets)
     for (const auto& m : missiles) {
         AnimSetDesc set{ m.name, { { "MISSILE", 0, 2, 0 } }, {} };
         for (int f = 0; f < 2; f++, u += 16) {
-            p.Disc(u + 8, 200, 5, m.body);
+            Disc(p, u + 8, 200, 5, m.body);
             p.Fill(u + 7 + 2 * f, 194, 2, 3, m.mark);
             set.frames.push_back(Frame(texture, u, 192, 16, 16, 3));
         }
@@ -211,11 +202,11 @@ void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
         const char* name;
         u32 small, large;
         i8 kind;
-    } blows[] = { { "W_SCORPION", 0x0106, 0x0104, 4 },     { "W_CSKELETON", 0x0106, 0x0104, 0 },
-                  { "W_ANT", 0x0104, 0x0104, 0 },          { "W_MOLLUSK", 0x0104, 0x0103, 4 },
-                  { "W_DKOBOLD", 0x0208, 0x0206, 2 },      { "W_LIZARDWAR", 0x0106, 0x0106, 0 },
-                  { "W_LIZARDWAR2", 0x0108, 0x0108, 0 },   { "W_STONEMONSTER", 0x0208, 0x0206, 0 },
-                  { "W_BEHOLDER", 0x0206, 0x0206, 3 },     { "W_LIZARDBOMB", 0x0208, 0x0208, 2 },
+    } blows[] = { { "W_SCORPION", 0x0106, 0x0104, 4 },   { "W_CSKELETON", 0x0106, 0x0104, 0 },
+                  { "W_ANT", 0x0104, 0x0104, 0 },        { "W_MOLLUSK", 0x0104, 0x0103, 4 },
+                  { "W_DKOBOLD", 0x0208, 0x0206, 2 },    { "W_LIZARDWAR", 0x0106, 0x0106, 0 },
+                  { "W_LIZARDWAR2", 0x0108, 0x0108, 0 }, { "W_STONEMONSTER", 0x0208, 0x0206, 0 },
+                  { "W_BEHOLDER", 0x0206, 0x0206, 3 },   { "W_LIZARDBOMB", 0x0208, 0x0208, 2 },
                   { "W_LIZARDMAGE", 0x0206, 0x0206, 1 } };
     for (const auto& b : blows) attacks.push_back(rulw_Attack(b.name, b.small, b.large, b.kind));
 }
@@ -234,15 +225,15 @@ struct Placement {
 // Each row once on a map of its own ground, clear of the named things' rows near the entry and
 // of the exits along the far wall; the fighters the scripts count stand in their zones.
 const Placement kPlacements[] = {
-    { 1, "C_SANDWORM", "WALK", 20480, 40960 },   { 1, "C_LIZARDBOMBER", "FLY", 40960, 53248 },
-    { 1, "C_DRONE", "FLY", 61440, 40960 },       { 2, "C_SCORPION", "WALK", 36864, 40960 },
-    { 2, "C_SCORPION", "WALK", 45056, 40960 },   { 2, "C_SCORPION", "WALK", 40960, 49152 },
+    { 1, "C_SANDWORM", "WALK", 20480, 40960 },      { 1, "C_LIZARDBOMBER", "FLY", 40960, 53248 },
+    { 1, "C_DRONE", "FLY", 61440, 40960 },          { 2, "C_SCORPION", "WALK", 36864, 40960 },
+    { 2, "C_SCORPION", "WALK", 45056, 40960 },      { 2, "C_SCORPION", "WALK", 40960, 49152 },
     { 3, "C_LIZARDWARRIOR", "WALK", 36864, 45056 }, { 3, "C_LIZARDW2", "WALK", 45056, 45056 },
-    { 3, "POPOP", "STAND", 12288, 61440 },       { 3, "DREIBEIN", "STAND", 20480, 61440 },
-    { 3, "DREIBEIN2", "STAND", 28672, 61440 },   { 4, "C_BEHOLDER", "WALK", 20480, 32768 },
-    { 4, "C_LIZARDMAGE", "WALK", 53248, 32768 }, { 9, "C_DKOBOLD", "WALK", 24576, 40960 },
-    { 9, "C_LIZARDPILOT", "WALK", 61440, 40960 }, { 16, "C_ANT", "WALK", 20480, 45056 },
-    { 16, "C_MOLLUSK", "WALK", 57344, 45056 },   { 17, "C_LIMULUS", "WALK", 40960, 45056 },
+    { 3, "POPOP", "STAND", 12288, 61440 },          { 3, "DREIBEIN", "STAND", 20480, 61440 },
+    { 3, "DREIBEIN2", "STAND", 28672, 61440 },      { 4, "C_BEHOLDER", "WALK", 20480, 32768 },
+    { 4, "C_LIZARDMAGE", "WALK", 53248, 32768 },    { 9, "C_DKOBOLD", "WALK", 24576, 40960 },
+    { 9, "C_LIZARDPILOT", "WALK", 61440, 40960 },   { 16, "C_ANT", "WALK", 20480, 45056 },
+    { 16, "C_MOLLUSK", "WALK", 57344, 45056 },      { 17, "C_LIMULUS", "WALK", 40960, 45056 },
     { 19, "C_SKELETON", "WALK", 20480, 61440 },
 };
 
@@ -315,7 +306,8 @@ void cnyw_AddCreatures(LevelDesc& level, const CanyonMapInfo& m)
         ambient = ambient || !std::strncmp(p.key, "POPOP", 5) || !std::strncmp(p.key, "DREIBEIN", 8);
     }
     for (const auto& z : kCountZones)
-        if (z.map == m.map) level.zones.push_back(Box(z.name, z.x - z.half, z.z - z.half, z.x + z.half, z.z + z.half, y));
+        if (z.map == m.map)
+            level.zones.push_back(Box(z.name, z.x - z.half, z.z - z.half, z.x + z.half, z.z + z.half, y));
     if (m.map == 10) AddPen(level, m);
     if (!ambient) return;
     // The engine's ambient figures are animated models: boxes with their rows' poses.

@@ -26,6 +26,20 @@ struct AnimSetDesc {
     std::vector<AnimFrame> frames;
 };
 
+// A 256 x 256 page of palette indices drawn by code; points off the page are dropped.
+struct SpritePage {
+    Bytes* bytes;
+    void Put(int x, int y, u8 c)
+    {
+        if (x >= 0 && x < 256 && y >= 0 && y < 256) (*bytes)[size_t(y * 256 + x)] = c;
+    }
+    void Fill(int x0, int y0, int w, int h, u8 c)
+    {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) Put(x, y, c);
+    }
+};
+
 // A sprite record on texture t at (u, v), w x h texels.
 Sprite spw_Sprite(int texture, u8 u, u8 v, u8 w, u8 h, u8 clutRow = 0, i8 animTexture = -1);
 // An animation frame on texture t; duration in units of 16 ticks.

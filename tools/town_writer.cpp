@@ -290,18 +290,7 @@ std::vector<TownLevel> townw_Levels()
 constexpr u8 kInk = 0, kSkin = 10, kClear = 255;
 constexpr u8 kFolk0 = 96;   // the townsfolk's own colours
 
-struct Page {
-    Bytes* bytes;
-    void Put(int x, int y, u8 c)
-    {
-        if (x >= 0 && x < 256 && y >= 0 && y < 256) (*bytes)[size_t(y * 256 + x)] = c;
-    }
-    void Fill(int x0, int y0, int w, int h, u8 c)
-    {
-        for (int y = y0; y < y0 + h; y++)
-            for (int x = x0; x < x0 + w; x++) Put(x, y, c);
-    }
-};
+using Page = SpritePage;
 
 // Five frames of a set: stand, two steps, the special pose, stand again; every animation name the
 // town's rows use points into them.
