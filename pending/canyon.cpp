@@ -1,3 +1,0 @@
-// Placeholders of the canyon module (not built yet): each does the least a caller needs.
-#include "regions/canyon/canyon.h"
-
