@@ -1,14 +1,120 @@
 // regions/forest/tables.cpp — the fairy forest's creature, boss, object and NPC tables and their bindings to the
-// common factory; each holds only its end row until the region's types are built.
+// common factory; the boss and NPC tables hold only their end rows until their types are built.
 #include "regions/common/region.h"
 #include "regions/forest/forest.h"
 #include "world/creature.h"
+#include "world/doors.h"
+#include "world/machines.h"
 #include "world/npc.h"
 #include "world/objtype.h"
+#include "world/pickups.h"
+#include "world/traps.h"
 
-static CreatureType sCreatures[] = { rgn_CreatureEndRow() };
+static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
+                        void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
+{
+    return rgn_CreatureRow(key, model, cls, blood, create, behave, onDeath);
+}
+
+static CreatureType sCreatures[] = {
+    Row("F_MANTIS", "MANTIS", 0, 2, crt_CreateDefault, frs_UpdateMantis),
+    Row("F_GORGOR", "GORGOR", 0, 0, crt_CreateDefault, frs_UpdateGorgor, frs_GorgorDeath),
+    Row("F_BUNNY", "BUNNY", 3, 0, crt_CreateDefault, frs_UpdateBunny),
+    Row("F_BIRD2", "BIRD2", 8, 0, crt_CreateDefault, frs_UpdateBird),
+    Row("F_KOBOLD", "KOBOLD", 0, 0, crt_CreateDefault, frs_UpdateKobold),
+    Row("F_PIRANHIA", "PIRANHIA", 12, 7, crt_CreateDefault, frs_UpdatePiranha),
+    Row("F_DARKLING", "DARKLING", 1, 6, crt_CreateDefault, frs_UpdateDarkling),
+    Row("F_ASSEL", "ASSEL", 0, 2, crt_CreateDefault, frs_UpdateWoodlouse),
+    Row("F_JELLYFISH", "JELLYFISH", 14, 3, crt_CreateDefault, frs_UpdateJellyfish),
+    Row("FIO_BPLANT", "FIO_BPLANT", 0, 0, frs_CreateBitingPlant, nullptr, frs_RemoveBitingPlant),
+    Row("FIO_BBLATT", "FIO_BBLATT", 0, 0, frs_CreatePlantLeaf, nullptr),
+    Row("F_BUGA", "BUGA", 18, 0, crt_CreateDefault, frs_UpdateRaceBug, frs_KeepRacer),
+    Row("F_BUGB", "BUGB", 18, 0, crt_CreateDefault, frs_UpdateRaceBug),
+    Row("F_SLUG", "SLUG", 18, 0, crt_CreateDefault, frs_UpdateRaceSlug),
+    Row("F_KOBOLD2", "KOBOLD2", 0, 0, crt_CreateDefault, frs_UpdateKobold2),
+    Row("F_KOBOLDCHEF", "KOBOLD_CHEF", 0, 0, crt_CreateDefault, frs_UpdateKoboldChief, frs_KoboldChiefDeath),
+    Row("F_SWAMPTHING", "SWAMPTHING", 0, 4, crt_CreateDefault, frs_UpdateSwampThing),
+    Row("F_TWISTER", "TWISTER", 0, 0, frs_CreateTwister, frs_UpdateTwister, frs_RemoveTwister),
+    Row("POPOP", "POPOP", 0, 0, crt_CreatePopop, crt_UpdatePopop),
+    Row("DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein),
+    Row("DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop),
+    rgn_CreatureEndRow(),
+};
 static CreatureType sBosses[] = { rgn_CreatureEndRow() };
-static ObjectType sObjects[] = { {} };
+
+static constexpr ObjectType Model(const char* key, const char* model, u32 flagsA, u32 typeMask,
+                                  void (*init)(GameObject*))
+{
+    return { 1, 0, key, model, nullptr, nullptr, flagsA, typeMask, 1, 0, 0, init, nullptr };
+}
+
+static constexpr ObjectType Quest(const char* key, const char* model, const char* anim)
+{
+    return { 0, 0, key, model, anim, "QUEST", 0x2002, otm_ITEM, 1, 0, 0, obj_InitPickupItem, nullptr };
+}
+
+static constexpr ObjectType Token(const char* key, const char* model, const char* anim)
+{
+    return { 0, 0, key, model, anim, nullptr, 0, 0, 1, 0, 0, obj_InitGrounded, nullptr };
+}
+
+static ObjectType sObjects[] = {
+    Quest("Q_HEARTA", "QHEARTA", "STAND"),
+    Quest("Q_HEARTB", "QHEARTB", "STAND"),
+    Quest("Q_HEARTC", "QHEARTC", "STAND"),
+    Quest("Q_KNIFE", "KNIFE", "KNIFE"),
+    Quest("Q_BEEBASKET", "BEEBASKET", "BEEBASKET"),
+    Quest("Q_ZAHNRAD", "ZAHNRAD", "ZAHNRAD"),
+    Model("F_LIGHTRAY1", "FLIGHTRAY1", 0, 0, nullptr),
+    Model("F_LIGHTRAY2", "FLIGHTRAY2", 0, 0, nullptr),
+    Model("F_LIGHTRAY3", "FLIGHTRAY3", 0, 0, nullptr),
+    Model("F_LIGHTRAY4", "FLIGHTRAY4", 0, 0, nullptr),
+    Model("F_ROOMLIGHT", "FROOMLIGHT", ofa_LIGHTMODE, 0, obj_InitDimLight),
+    Model("F_BELL", "FBELL", 0, otm_AMBIENT, frs_InitBell),
+    Model("F_FOG1", "FFOG1", 0, 0, nullptr),
+    Model("F_FOG2", "FFOG2", 0, 0, nullptr),
+    Model("F_FOG3", "FFOG3", 0, 0, nullptr),
+    Model("F_FOG4", "FFOG4", 0, 0, nullptr),
+    Model("F_LEAF1", "FLEAF1", 0, 0, obj_InitNoCollide),
+    Model("F_LEAF2", "FLEAF2", 0, 0, obj_InitNoCollide),
+    Model("F_LEAF1B", "FLEAF1B", 0, 0, obj_InitNoCollide),
+    Model("F_LEAF2B", "FLEAF2B", 0, 0, obj_InitNoCollide),
+    Model("F_LIGHT", "FLIGHT", 0, 0, nullptr),
+    Model("F_MUSHROOMHEAD1", "FMUSHROOMHEAD1", 0, 0, nullptr),
+    Model("F_CABLERAILWAY", "FCABLERAILWAY", 0, 0, frs_InitCableCar),
+    Model("F_RAFT2", "FRAFT", 0, 0, frs_InitRaft2),
+    Model("F_RAFT", "FRAFT", 0, 0, frs_InitRaft),
+    Model("FD_RAFT", "FDRAFT", 0, 0, frs_InitRaft),
+    Model("F_FOGPATCH2", "FFOGPATCH", ofa_LIGHTMODE, 0, frs_InitGreyFog),
+    Model("F_FOGPATCH", "F_FOGPATCH", ofa_LIGHTMODE, 0, frs_InitFogPatch),
+    Model("F_FOGPATCH_N", "F_FOGPATCH_N", ofa_LIGHTMODE, 0, frs_InitFogPatch),
+    Model("FBAUM1_AST", "FBAUM1_AST", 0, 0, obj_InitNoCollide),
+    Model("FBAUM2_AST", "FBAUM2_AST", 0, 0, obj_InitNoCollide),
+    Model("FBAUMW_AST", "FBAUMW_AST", 0, 0, obj_InitNoCollide),
+    Model("FBAUMH_AST", "FBAUMH_AST", 0, 0, obj_InitNoCollide),
+    Model("FBAUMT_AST", "FBAUMT_AST", 0, 0, obj_InitNoCollide),
+    Model("FBAUMP_AST", "FBAUMP_AST", 0, 0, obj_InitNoCollide),
+    Model("FIO_LIGHTRAY", "FIOLIGHTRAY", ofa_LIGHTMODE, 0, obj_InitDimLight),
+    Model("FIO_BIGLEAV2", "FBIGLEAV2", 0, 0, nullptr),
+    Model("FIO_BIGLEAV", "FBIGLEAV", 0, 0, nullptr),
+    { 1, 0, "F_BEEBASKET", "BEEBASKET", nullptr, "QUEST", 0, 0, 1, 0, 0, nullptr, nullptr },
+    Model("FIO_SEEROSE", "FIOSEEROSE", 0, otm_TRAP, obj_InitRoseTrap),
+    Model("FEXTREMOTRAP", "FEXTREMOTRAP", 0, otm_TRAP, frs_InitLeafTrap),
+    Model("F_GUARDFACE", "FGUARDFACE", 0, 0, frs_InitGuardFace),
+    { 2, 0, "F_GUARDIAN_LARM", "GUARDIANL", nullptr, nullptr, 0, 0, 1, 0, 0, frs_InitGuardianArm, nullptr },
+    Token("F_LAPTOKEN", "LAP", "LAP1"),
+    Token("F_POSTOKEN", "POS", "POS1"),
+    Model("FIO_HARPSTRINGS", "FHARPSTRINGS", 0, 0, nullptr),
+    Model("FIO_DOOR", "FIODOOR", 0, otm_DOOR, obj_InitSwingDoor),
+    Model("FIO_BEEBASKET", "FIOBEEBASKET", 0, 0, nullptr),
+    Model("F_LUKE", "FLUKE", 0, otm_DOOR, obj_InitHatch),
+    Model("FC_GATEWING", "FCGATEWING", 0, 0, frs_InitGateWing),
+    Model("F_BANDIT", "FBANDIT", 0, 0, frs_InitBandit),
+    Model("F_MAGICACRYSTAL", "FMAGICACRYSTAL", 0, 0, frs_InitMagicCrystal),
+    { 0, 0, "F_MAGICFLOWER", nullptr, nullptr, nullptr, 0, 0, 1, 0, 0, frs_InitLightWisps, nullptr },
+    Model("DF_LEVER", "DFLEVER", 0, otm_SWITCH, frs_InitLever),
+    {},
+};
 static NpcType sNpcs[] = { {} };
 
 CreatureType* frs_GetCreatureTable() { return sCreatures; }
