@@ -1,0 +1,152 @@
+// The forest tests' small world: a flat grid of 24 x 24 cells at 1024 whose cells can be flooded to
+// 3072, the forest's rules with every creature and attack, the hero a plain object in front.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/random.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "regions/forest/forest.h"
+#include "render/model.h"
+#include "shell/datafile.h"
+#include "shell/landscape.h"
+#include "shell/levelblob.h"
+#include "shell/rules.h"
+#include "tools/rules_writer.h"
+#include "world/ai.h"
+#include "world/collision.h"
+#include "world/creature.h"
+#include "world/object.h"
+
+namespace forest_fixture {
+
+constexpr int kCells = 24;
+constexpr i32 kGround = 1024;
+constexpr i32 kWater = 3072;   // the flooded cells' surface
+const i32 kAt[3] = { 20480, kGround, 20480 };
+constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off during a test
+constexpr u16 kWalk = 256;
+constexpr u8 kFactor = 40;   // every rule's group courage
+
+inline const char* const kCreatureKeys[] = { "F_MANTIS",   "F_GORGOR",   "F_BUNNY",    "F_BIRD2",      "F_KOBOLD",
+                                             "F_PIRANHIA", "F_DARKLING", "F_ASSEL",    "F_JELLYFISH",  "FIO_BPLANT",
+                                             "F_KOBOLD2",  "F_SWAMPTHING" };
+inline const char* const kAttackKeys[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
+                                           "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
+
+inline int CountAttack(const char* name)
+{
+    AttackRule* a = rul_FindAttack(name);
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
+    return n;
+}
+
+inline int CountBehaviour(void (*behave)(GameObject*))
+{
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
+    return n;
+}
+
+class ForestTest : public ::testing::Test {
+protected:
+    u32 grid[kCells * kCells * 2] = {};
+    CellMesh dry = {}, wet = {};
+    GameObject* hero = nullptr;
+
+    // Without one of the rules, its creature is not made.
+    void LoadRules(const char* without = nullptr)
+    {
+        std::vector<CreatureRule> creatures;
+        for (const char* k : kCreatureKeys) {
+            if (without && std::string(k) == without) continue;
+            CreatureRule r = rulw_Creature(k, 1, 0, 0);
+            r.walkSpeed = kWalk;
+            r.thinkTime = 100;
+            r.attackTime = 480;
+            r.groupCourage = kFactor;
+            r.homeRange = 4;
+            creatures.push_back(r);
+        }
+        std::vector<AttackRule> attacks;
+        for (const char* a : kAttackKeys) attacks.push_back(rulw_Attack(a, 0, 0, 0));
+        Bytes rules = rulw_Build(creatures, attacks);
+        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        rul_Load(f);
+        fclose(f);
+    }
+
+    void SetUp() override
+    {
+        gFrameStep = 4096;
+        dry.waterLevel = -128;
+        wet.waterLevel = 8;   // 2048 above the floor
+        gCellMeshes[0] = &dry;
+        gCellMeshes[1] = &wet;
+        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4;
+        gTerrainGrid = grid;
+        gMapColumns = gMapRows = kCells;
+        gWaypoints = nullptr;
+        gWaypointCount = 0;
+        obj_ResetAll();
+        col_ClearBoxes();
+        mth_SeedRand();
+        crt_ResetIds();
+        gRegionNumber = 4;
+        gAttackCooldown = 0;
+        for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
+        LoadRules();
+        hero = obj_Create(okd_LOGIC);
+        hero->typeMask = otm_HERO;
+        hero->radius = 512;
+        hero->height = 1638;
+        gHeroObject = hero;
+        PlaceHero(8192);
+    }
+    void TearDown() override
+    {
+        gCreatureRuleCount = gAttackRuleCount = 0;
+        gTerrainGrid = nullptr;
+        gMapColumns = gMapRows = 0;
+        gCellMeshes[0] = gCellMeshes[1] = nullptr;
+        gWaypoints = nullptr;
+        gWaypointCount = 0;
+        gHeroObject = nullptr;
+        obj_ResetAll();
+    }
+    // The hero straight ahead (north) of the spawn point.
+    void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }
+
+    // Floods the cells of x in [x0, x1) and z in [z0, z1) to kWater.
+    void Flood(int x0, int x1, int z0, int z1)
+    {
+        for (int z = z0; z < z1; z++)
+            for (int x = x0; x < x1; x++) grid[2 * (z * kCells + x) + 1] = 2u << 22 | 2u << 4;
+    }
+
+    // Without a sprite bank: move animation 0, attack 1, hit 2, extra 3.
+    GameObject* Make(const char* key, const i32* at = kAt)
+    {
+        GameObject* cr = frs_CreateCreature(key, at, nullptr);
+        EXPECT_NE(cr, nullptr) << key;
+        if (!cr) return nullptr;
+        CreatureType* row = cr->area.creature.creatureType;
+        for (int i = 0; i < 4; i++) row->anims[i + 1] = (i8)i;
+        cr->area.creature.thinkTimer = kCalm;
+        cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, hero->pos) & 4095);
+        for (int k = 0; k < 3; k++) cr->area.creature.target[k] = hero->pos[k];
+        cr->water = NO_WATER;
+        return cr;
+    }
+};
+
+}   // namespace forest_fixture
