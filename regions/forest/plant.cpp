@@ -23,6 +23,8 @@ constexpr u32 LEAF_MASK = otm_AMBIENT;   // the leaves round a plant
 constexpr i32 LEAF_REACH = 5120;
 constexpr int LEAF_SEARCH = 15;
 constexpr int CORN_LEAVES = 20;
+// The widest heading window of a target search: all round but one step.
+constexpr int ALL_ROUND = 2048, ALL_ROUND_HALF = 2047;
 constexpr int PLANT_LOGS = 10;
 constexpr int ATTACK_ANIM = 2;   // the row slot that keeps the plant's bite
 
@@ -170,7 +172,6 @@ void frs_BitingPlantDeath(GameObject* plant)
     GameObject* potion = obj_Spawn("COMBI_POTION_S", plant->pos, rot);
     if (!potion) return;
     potion->fallSpeed = 0;
-    potion->gravity = 250;
     potion->flagsA |= ofa_BLINKEND | ofa_GRAVITY;
     potion->range = 0;
     potion->life = 9600;
@@ -178,7 +179,7 @@ void frs_BitingPlantDeath(GameObject* plant)
 
 void frs_CalmPlantLeaves(const i32 pos[3])
 {
-    const int n = obj_FindTargets(LEAF_SEARCH, pos, 0, 2048, LEAF_MASK);
+    const int n = obj_FindTargets(LEAF_SEARCH, pos, ALL_ROUND, ALL_ROUND_HALF, LEAF_MASK);
     for (int i = 0; i < n; i++) {
         GameObject* o = gTargetList[i].object;
         if (gTargetList[i].distance <= LEAF_REACH && o->radius == 0 && o->height == 0)
@@ -251,7 +252,7 @@ void frs_UpdatePlantLeaf(GameObject* leaf)
         leaf->freezeTimer = plant->freezeTimer;   // the leaves freeze with their plant
         return;
     }
-    const int n = obj_FindTargets(LEAF_SEARCH, leaf->pos, 0, 2048, otm_CREATURE);
+    const int n = obj_FindTargets(LEAF_SEARCH, leaf->pos, ALL_ROUND, ALL_ROUND_HALF, otm_CREATURE);
     for (int i = 0; i < n; i++) {
         GameObject* o = gTargetList[i].object;
         if (gTargetList[i].distance <= LEAF_REACH && o->behave == frs_UpdateBitingPlant) {
