@@ -6,6 +6,7 @@
 #include "tools/archive_writer.h"
 #include "tools/canyon_writer.h"
 #include "tools/font_writer.h"
+#include "tools/forest_writer.h"
 #include "tools/keyconfig_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
@@ -175,6 +176,23 @@ static void mkd_WriteTower(const std::string& out)
                     { "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack });
 }
 
+// Region 4, the fairy forest: the level archives of its sets that have sample maps, the texture set
+// and sound bank of each of its sets, and the region's texts, rules and speech.
+static void mkd_WriteForest(const std::string& out)
+{
+    for (ForestArchive& a : frsw_Archives())
+        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
+    for (const char* set : kForestSets) {
+        WriteFile(out, "GFX", std::string(set) + ".TPL", tplw_Build(spw_LevelSet(false, frsw_AddPictures)));
+        WriteFile(out, "GFX/HI", std::string(set) + ".TPL", tplw_Build(spw_LevelSet(true, frsw_AddPictures)));
+        WriteFile(out, "SFX", std::string(set) + ".SBK", sndw_BuildBank(sndw_RegionSounds(frsw_AddSounds)));
+    }
+    for (const char* language : { "TAI", "ENG" })
+        WriteFile(out, std::string("TXT/") + language, "FOREST.DLG", dlgw_Build(frsw_Texts(language)));
+    WriteFile(out, "RUL", "FOREST.RUL", rulw_RegionRules(frsw_Rules()));
+    WriteFile(out, "SPC", "FOREST.PCK", frsw_SpeechPack());
+}
+
 // The movies the start-up and the first scripts play.
 static void mkd_WriteMovies(const std::string& out)
 {
@@ -204,6 +222,7 @@ int main(int argc, char** argv)
     mkd_WriteVolcano(out);
     mkd_WriteSteamTown(out);
     mkd_WriteRuins(out);
+    mkd_WriteForest(out);
     mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }

@@ -443,6 +443,14 @@ void mdw_AddMotherRat(LevelDesc& level)
 void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 height,
                         const std::vector<const char*>& anims)
 {
+    std::vector<AnimBoxDesc> one;
+    for (const char* a : anims) one.push_back({ a, 1 });
+    mdw_AddAnimatedBoxFrames(level, setName, half, height, one);
+}
+
+void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i16 height,
+                              const std::vector<AnimBoxDesc>& anims)
+{
     u16 texture = 0;
     while (texture < level.textureNames.size() && level.textureNames[texture] != "STONE_A") texture++;
     if (texture == level.textureNames.size()) level.textureNames.push_back("STONE_A");
@@ -463,22 +471,25 @@ void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 hei
     }
     const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, height, half };
     level.animModels.push_back(mdw_AnimModel(8, c1, c2, faces, {}));
-    // One key frame for each animation, the box a little lower in each.
+    // The box a little lower in each animation and each of its key frames.
     ModelAnimSetDesc set{ setName, {} };
+    int step = 0;
     for (size_t a = 0; a < anims.size(); a++) {
-        const u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
-        set.anims.push_back({ anims[a], u16(level.keyFrames.size()), 1, u16(a) });
-        level.keyFrames.push_back({ firstVertex, 8 });
-        const i16 top = i16(height - 64 * int(a));
-        const i16 ring[4][2] = {
-            { i16(-half), i16(-half) }, { half, i16(-half) }, { half, half }, { i16(-half), half }
-        };
-        for (int y = 0; y < 2; y++)
-            for (const auto& p : ring) {
-                level.keyFrameVertices.push_back(p[0]);
-                level.keyFrameVertices.push_back(y ? top : i16(0));
-                level.keyFrameVertices.push_back(p[1]);
-            }
+        set.anims.push_back({ anims[a].name, u16(level.keyFrames.size()), anims[a].frames, u16(a) });
+        for (int f = 0; f < anims[a].frames; f++, step++) {
+            const u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
+            level.keyFrames.push_back({ firstVertex, 8 });
+            const i16 top = i16(height - 64 * step);
+            const i16 ring[4][2] = {
+                { i16(-half), i16(-half) }, { half, i16(-half) }, { half, half }, { i16(-half), half }
+            };
+            for (int y = 0; y < 2; y++)
+                for (const auto& p : ring) {
+                    level.keyFrameVertices.push_back(p[0]);
+                    level.keyFrameVertices.push_back(y ? top : i16(0));
+                    level.keyFrameVertices.push_back(p[1]);
+                }
+        }
     }
     level.animSets.push_back(set);
 }

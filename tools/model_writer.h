@@ -56,6 +56,13 @@ void mdw_AddSpellModels(LevelDesc& level);
 // key frame for each animation named (the level's texture list gains "STONE_A" when it lacks it).
 void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 height,
                         const std::vector<const char*>& anims);
+// The same with `frames` key frames in each animation, the box a little lower in each frame.
+struct AnimBoxDesc {
+    const char* name;
+    u8 frames;
+};
+void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i16 height,
+                              const std::vector<AnimBoxDesc>& anims);
 
 // The cellar boss's animated model "MOTHERRAT": its set with "STAND", "ATTACK" (event values 2 and
 // 3 on its third and fourth key frames), "HIT", "DEATH" and "DEAD", and its model points, two of

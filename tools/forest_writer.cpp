@@ -1,0 +1,329 @@
+// tools/forest_writer.cpp — the fairy forest's sample maps: flat ground of each map's size with its
+// entry points; the bridge map (6) with every fighter, the wildlife, a piranha pond over its
+// waypoints, the biting plant ringed by leaves and the scenery objects; the meadow (4) with the
+// guardian's face and arm, the second town house (8) with the bandit wheels, the fairy town (2)
+// with the magic flower's wisps.
+#include "tools/forest_writer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "audio/speech.h"
+#include "tools/model_writer.h"
+#include "tools/rules_writer.h"
+#include "tools/tpl_writer.h"
+
+const char* const kForestSets[6] = { "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST" };
+
+static const ForestMapInfo kMaps[] = {
+    { 2, "FAIRYTOWN", "FTOWNS", 40, 40 },
+    { 4, "FAIRYMEADOW", "FFOREST", 40, 40 },
+    { 6, "FAIRYBRIDGE", "FFOREST", 66, 47 },
+    { 8, "FTOWN_BUILD2", "FTOWNS", 40, 40 },
+};
+
+const ForestMapInfo* frsw_MapInfo(int map)
+{
+    for (const ForestMapInfo& m : kMaps)
+        if (m.map == map) return &m;
+    return nullptr;
+}
+
+constexpr int GROUND_BASE = 2;   // 1024
+constexpr i32 GROUND = GROUND_BASE * 512;
+constexpr int DRY_MESH = 1, POND_MESH = 2;
+// The piranha pond on map 6: cells of x and z in [POND_X0, POND_X1) x [POND_Z0, POND_Z1), its floor
+// at 0 and its water at 768, below the shore.
+constexpr int POND_X0 = 40, POND_X1 = 56, POND_Z0 = 6, POND_Z1 = 18;
+constexpr i8 POND_WATER_LEVEL = 3;
+
+static i32 CellMid(int c) { return c * 2048 + 2048; }
+
+static void SetName(u8* priv, size_t size, const char* name)
+{
+    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
+}
+
+static ObjectPlacement Object(const char* key, const char* name, i32 x, i32 y, i32 z, u16 yaw = 0)
+{
+    ObjectPlacement p = levw_Object(key, 0, x, y, z, 0);
+    if (name) SetName(p.priv, sizeof p.priv, name);
+    p.rot[1] = yaw;
+    return p;
+}
+
+static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 y, i32 z)
+{
+    CreaturePlacement c = levw_Creature(key, anim, x, y, z, 0);
+    SetName(c.priv, sizeof c.priv, key);
+    return c;
+}
+
+static bool InPond(const ForestMapInfo& m, int x, int z)
+{
+    return m.map == 6 && x >= POND_X0 && x < POND_X1 && z >= POND_Z0 && z < POND_Z1;
+}
+
+// Flat ground with the wall ring round it (and the pond on map 6), the light over its middle.
+static LevelDesc Ground(const ForestMapInfo& m)
+{
+    LevelDesc level = levw_SampleTown(m.rows, m.columns);
+    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
+    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    level.cellMeshes = { levw_FlatCellMesh(-128), levw_FlatCellMesh(POND_WATER_LEVEL) };
+    level.grid.clear();
+    for (int z = 0; z < m.rows; z++)
+        for (int x = 0; x < m.columns; x++) {
+            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
+            const bool pond = InPond(m, x, z);
+            const int base = pond ? 0 : GROUND_BASE, mesh = pond ? POND_MESH : DRY_MESH;
+            level.grid.push_back(levw_CellWord(base, 0, mesh, pond ? 5 : 2));
+            level.grid.push_back(levw_CellWord(base, 0, mesh, 0) | (wall ? 0xA : 0));
+        }
+    levw_WallRaisedCells(level);
+    level.lights.resize(1);
+    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = GROUND + 4096;
+    level.lights[0].pos[2] = m.rows * 1024;
+    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
+    level.textureNames = { "GRASS_A", "STONE_A" };
+    return level;
+}
+
+// Four nodes round the pond's middle, each joined to the next two.
+static void AddPondWaypoints(LevelDesc& level)
+{
+    const int cells[4][2] = { { 44, 9 }, { 52, 9 }, { 52, 15 }, { 44, 15 } };
+    for (int i = 0; i < 4; i++) {
+        Waypoint w = {};
+        w.x = u16(CellMid(cells[i][0]) / 64), w.y = 0, w.z = u16(CellMid(cells[i][1]) / 64);
+        for (u16& n : w.next) n = 0xFFFF;
+        w.next[0] = u16((i + 1) % 4), w.next[1] = u16((i + 3) % 4);
+        level.waypoints.push_back(w);
+    }
+}
+
+// Map 6: the fighters in a row before the entry, the wildlife behind them, two piranhas in the
+// pond, the plant ringed by its leaves, and the scenery objects along the west side.
+static void AddBridge(LevelDesc& level)
+{
+    const char* const fighters[] = { "F_KOBOLD",  "F_GORGOR", "F_KOBOLD2", "F_SWAMPTHING",
+                                     "F_MANTIS", "F_ASSEL",  "F_DARKLING" };
+    int i = 0;
+    for (const char* key : fighters) level.creatures.push_back(Creature(key, "STAND", 10240 + 4096 * i++, GROUND, 16384));
+    const char* const wildlife[] = { "F_BUNNY", "F_BUNNY", "F_BIRD2", "F_JELLYFISH", "F_JELLYFISH" };
+    i = 0;
+    for (const char* key : wildlife) level.creatures.push_back(Creature(key, "WALK", 12288 + 5120 * i++, GROUND, 49152));
+    AddPondWaypoints(level);
+    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(46), 0, CellMid(11)));
+    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(50), 0, CellMid(13)));
+    const i32 plant[2] = { 24576, 32768 };
+    level.creatures.push_back(Creature("FIO_BPLANT", "STAND", plant[0], GROUND, plant[1]));
+    const i32 ring[6][2] = { { 2048, 0 }, { 1024, 1774 }, { -1024, 1774 }, { -2048, 0 }, { -1024, -1774 }, { 1024, -1774 } };
+    for (const auto& r : ring)
+        level.creatures.push_back(Creature("FIO_BBLATT", "STAND", plant[0] + r[0], GROUND, plant[1] + r[1]));
+    level.objects.push_back(Object("FC_GATEWING", "GATEWING_L", 6144, GROUND, 40960, 1024));
+    level.objects.push_back(Object("FC_GATEWING", "GATEWING_R", 12288, GROUND, 40960, 3072));
+    level.objects.push_back(Object("F_MAGICACRYSTAL", "MAGICCRYSTAL", 36864, GROUND + 1024, 32768));
+    level.objects.push_back(Object("FEXTREMOTRAP", "LEAFTRAP", 40960, GROUND, 32768));
+    level.objects.push_back(Object("DF_LEVER", "LEVER", 45056, GROUND, 32768));
+    level.objects.push_back(Object("F_FOGPATCH", "FOG1", CellMid(46), 0, CellMid(8)));
+    level.objects.push_back(Object("F_FOGPATCH_N", "FOG2", CellMid(50), 0, CellMid(16)));
+    level.objects.push_back(Object("F_FOGPATCH2", "GREYFOG", 53248, GROUND, 32768));
+}
+
+LevelDesc frsw_Map(int map)
+{
+    const ForestMapInfo* info = frsw_MapInfo(map);
+    if (!info) return {};
+    const ForestMapInfo& m = *info;
+    LevelDesc level = Ground(m);
+    // Entry points 0 to 4 in a row along the near wall, facing into the map.
+    for (int i = 0; i < 5; i++) {
+        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 3072 * i, GROUND, 6144, 0);
+        e.params[0] = u8(i);
+        level.objects.push_back(e);
+    }
+    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, GROUND, 10240, 0));
+    switch (m.map) {
+    case 2: level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 10240, GROUND, 16384)); break;
+    case 4:
+        level.objects.push_back(Object("F_GUARDFACE", "GUARDFACE", 8192, GROUND, 16384));
+        level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIAN_LARM", 13312, GROUND, 16384));
+        break;
+    case 6: AddBridge(level); break;
+    case 8:
+        for (int i = 0; i < 3; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "BANDIT%d", i + 1);
+            level.objects.push_back(Object("F_BANDIT", name, 8192 + 2048 * i, GROUND + 1024, 16384));
+        }
+        break;
+    default: break;
+    }
+    return level;
+}
+
+// The forest's models, drawn by code: boxes of their sizes, the faces each a size of its own so
+// that the expressions differ; the plant, its leaves and the guardian's arm move.
+static void AddModels(LevelDesc& level)
+{
+    const struct {
+        const char* name;
+        i16 half;
+    } models[] = {
+        { "FGUARDFACE", 1536 },    { "FGUARDFACE_A", 1792 },  { "FGUARDFACE_O", 1664 },   { "FGUARDFACE_EVIL", 2048 },
+        { "FGUARDFACE_BLINK", 1408 }, { "FCGATEWING", 1024 }, { "FBANDIT", 768 },         { "FMAGICACRYSTAL", 512 },
+        { "FFOGPATCH", 1024 },     { "F_FOGPATCH", 1024 },    { "F_FOGPATCH_N", 1024 },   { "FEXTREMOTRAP", 1024 },
+        { "DFLEVER", 256 },        { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },
+    };
+    for (const auto& md : models) {
+        level.rigidModels.push_back(levw_BoxModel(md.half));
+        level.modelNames.push_back(md.name);
+    }
+    mdw_AddAnimatedBoxFrames(level, "BPLANT", 1024, 2048, { { "BPLANT_ATTACK", 10 } });
+    mdw_AddAnimatedBoxFrames(level, "BBLATT", 512, 768, { { "BPLANTBLATT_MOVE", 4 } });
+    mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096, { { "GUARDIANL_HOLD", 2 }, { "GUARDIANL_UP", 4 } });
+}
+
+std::vector<ForestArchive> frsw_Archives()
+{
+    std::vector<ForestArchive> out;
+    for (const ForestMapInfo& m : kMaps) {
+        ForestArchive* a = nullptr;
+        for (ForestArchive& have : out)
+            if (have.set == m.set) a = &have;
+        if (!a) a = &out.emplace_back(ForestArchive{ m.set, {} });
+        LevelDesc level = frsw_Map(m.map);
+        AddModels(level);
+        a->levels.push_back({ m.member, std::move(level) });
+    }
+    return out;
+}
+
+// --- pictures, sounds, rules, texts ----------------------------------------------------------
+
+// A creature's figure: its poses and how many frames each has; the attack returns to the move.
+struct Figure {
+    const char* set;
+    u8 colour;
+    std::vector<const char*> poses;   // the first is the move pose
+};
+
+void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
+{
+    const int texture = int(d.pages8.size());
+    d.pages8.push_back(Bytes(TPLW_PAGE8, 255));
+    Bytes& page = d.pages8.back();
+    auto fill = [&](int x0, int y0, int w, int h, u8 c) {
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) page[size_t(y * 256 + x)] = c;
+    };
+    // Cells of 16 x 32 texels, filled in order.
+    int cell = 0;
+    auto frame = [&](u8 colour, int pose, int f, int frames) {
+        const int u = 16 * (cell % 16), v = 32 * (cell / 16);
+        cell++;
+        fill(u + 3, v + 6, 10, 24, colour);
+        fill(u + 4, v + 6 + 4 * (f % 4), 8, 3, 1);                    // a white band that moves each frame
+        if (pose == 1) fill(u + (f & 1 ? 0 : 12), v + 10, 4, 8, 2);   // the attack: a red claw out
+        if (pose == 2) fill(u + 3, v + 2, 10, 4, 11);                 // hit: a crimson cap
+        (void)frames;
+        return spw_Frame(texture, u8(u), u8(v), 16, 32, 3);
+    };
+    const Figure figures[] = {
+        { "MANTIS", 6, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "GORGOR", 9, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "KOBOLD", 8, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "KOBOLD2", 7, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "SWAMPTHING", 5, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "ASSEL", 3, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "DARKLING", 0, { "FLY", "ATTACK", "HIT" } },
+        { "PIRANHIA", 4, { "WALK", "JUMP", "HIT", "STAND", "SWIM" } },
+        { "BUNNY", 10, { "WALK" } },
+        { "BIRD2", 1, { "FLY" } },
+        { "JELLYFISH", 4, { "WALK", "FLY" } },
+    };
+    for (const Figure& fig : figures) {
+        AnimSetDesc set{ fig.set, {}, {} };
+        for (size_t p = 0; p < fig.poses.size(); p++) {
+            // Strikes fall on frames 1 and 2: the attack has four frames and goes back to the move.
+            const int frames = p == 1 ? 4 : 2;
+            set.anims.push_back({ fig.poses[p], u8(set.frames.size()), u8(frames), u8(p == 1 || p == 2 ? 0 : p) });
+            for (int f = 0; f < frames; f++) set.frames.push_back(frame(fig.colour, int(p), f, frames));
+        }
+        sets.push_back(set);
+    }
+    // The corn's leaves and the plant's logs, the kobold's stone and the swamp thing's slime.
+    const int base = 32 * ((cell + 15) / 16);
+    fill(0, base, 8, 8, 6), fill(2, base + 2, 4, 4, 1);
+    fill(8, base, 16, 6, 9), fill(10, base + 2, 12, 2, 8);
+    fill(24, base, 8, 8, 9), fill(32, base, 8, 8, 5);
+    sets.push_back({ "LEAF",
+                     { { "LEAF", 0, 1, 0 }, { "BUCHE", 1, 1, 1 } },
+                     { spw_Frame(texture, 0, u8(base), 8, 8, 0), spw_Frame(texture, 8, u8(base), 16, 6, 0) } });
+    sets.push_back({ "KOBOLD2_MISSILE", { { "STONE", 0, 1, 0 } }, { spw_Frame(texture, 24, u8(base), 8, 8, 0) } });
+    sets.push_back({ "SWAMPTHING_MISSILE", { { "SLIME", 0, 1, 0 } }, { spw_Frame(texture, 32, u8(base), 8, 8, 0) } });
+}
+
+void frsw_AddSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    out.push_back(sndw_Sound("FIO_BPLANT_ATTACK", sndw_Noise(r, 250, 7000, 601), r));
+    out.push_back(sndw_Sound("MAGIC", sndw_Tone(r, 1320, 1500, 6000), r));
+    SoundDesc wheel = sndw_Sound("WHEEL", sndw_Noise(r, 400, 5000, 602), r);
+    wheel.loop = 1;
+    out.push_back(wheel);
+    out.push_back(sndw_Sound("LEAVES1", sndw_Noise(r, 300, 4000, 603), r));
+    out.push_back(sndw_Sound("SWITCH", sndw_Tone(r, 700, 120, 8000), r));
+    // The fighters' steps and strikes, each a pitch of its own.
+    const char* const fighters[] = { "MANTIS", "GORGOR", "KOBOLD", "KOBOLD2", "SWAMPTHING", "ASSEL", "DARKLING" };
+    int hz = 180;
+    for (const char* f : fighters) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_ATTACK", f);
+        out.push_back(sndw_Sound(name, sndw_Noise(r, 200, 6000, u32(hz)), r));
+        std::snprintf(name, sizeof name, "%s_WALK", f);
+        out.push_back(sndw_Sound(name, sndw_Tone(r, hz, 150, 3000), r));
+        hz += 40;
+    }
+}
+
+Bytes frsw_Rules()
+{
+    static const char* const kRows[] = { "F_MANTIS",    "F_GORGOR",   "F_BUNNY",      "F_BIRD2",      "F_KOBOLD",
+                                         "F_PIRANHIA",  "F_DARKLING", "F_ASSEL",      "F_JELLYFISH",  "FIO_BPLANT",
+                                         "FIO_BBLATT",  "F_BUGA",     "F_BUGB",       "F_SLUG",       "F_KOBOLD2",
+                                         "F_KOBOLDCHEF", "F_SWAMPTHING", "F_TWISTER", "POPOP",        "DREIBEIN",
+                                         "DREIBEIN2" };
+    std::vector<CreatureRule> creatures;
+    for (const char* key : kRows) {
+        CreatureRule r = rulw_Creature(key, 2, 0x0308, 20);   // 8 + 3 hit points
+        r.walkSpeed = 120;
+        r.courage = 220;   // they stand and fight
+        r.groupCourage = 20;
+        r.sightRange = 10;
+        r.attackRange = 2;   // they strike from where they stop before the hero
+        r.idleChance = 0;   // the fighters never stop to idle while the hero is about
+        if (key == std::string("F_BUNNY") || key == std::string("F_BIRD2")) r.idleChance = 64;
+        creatures.push_back(r);
+    }
+    const char* const attacks[] = { "W_KOBOLD", "W_GORGOR",    "W_KOBOLD2",  "W_SWAMPTHING", "W_MANTIS",
+                                    "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
+    std::vector<AttackRule> out;
+    for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
+    return rulw_Build(creatures, out);
+}
+
+DlgEntries frsw_Texts(const std::string& language)
+{
+    (void)language;
+    return {
+        { "FOREST_WELCOME", u"The fairy forest." },
+        { "GUARDIAN_SPEAK", u"Who walks in my meadow?" },
+    };
+}
+
+Bytes frsw_SpeechPack()
+{
+    return sndw_BuildSpeechPack({ { "GUARDIAN_SPEAK", sndw_Voice({ 140, 120, 160 }) } }, SPEECH_KEY_START);
+}
