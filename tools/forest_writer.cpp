@@ -34,7 +34,7 @@ constexpr i32 GROUND = GROUND_BASE * 512;
 constexpr int DRY_MESH = 1, POND_MESH = 2;
 // The piranha pond on map 6: cells of x and z in [POND_X0, POND_X1) x [POND_Z0, POND_Z1), its floor
 // at 0 and its water at 768, below the shore.
-constexpr int POND_X0 = 40, POND_X1 = 56, POND_Z0 = 6, POND_Z1 = 18;
+constexpr int POND_X0 = 3, POND_X1 = 11, POND_Z0 = 4, POND_Z1 = 9;
 constexpr i8 POND_WATER_LEVEL = 3;
 
 static i32 CellMid(int c) { return c * 2048 + 2048; }
@@ -92,7 +92,7 @@ static LevelDesc Ground(const ForestMapInfo& m)
 // Four nodes round the pond's middle, each joined to the next two.
 static void AddPondWaypoints(LevelDesc& level)
 {
-    const int cells[4][2] = { { 44, 9 }, { 52, 9 }, { 52, 15 }, { 44, 15 } };
+    const int cells[4][2] = { { 4, 5 }, { 9, 5 }, { 9, 7 }, { 4, 7 } };
     for (int i = 0; i < 4; i++) {
         Waypoint w = {};
         w.x = u16(CellMid(cells[i][0]) / 64), w.y = 0, w.z = u16(CellMid(cells[i][1]) / 64);
@@ -102,21 +102,21 @@ static void AddPondWaypoints(LevelDesc& level)
     }
 }
 
-// Map 6: the fighters in a row before the entry, the wildlife behind them, two piranhas in the
-// pond, the plant ringed by its leaves, and the scenery objects along the west side.
+// Map 6: the pond with two piranhas before the entry, the fighters in a row before it, the
+// wildlife behind them, the plant ringed by its leaves, and the scenery objects along the west side.
 static void AddBridge(LevelDesc& level)
 {
     const char* const fighters[] = { "F_KOBOLD",  "F_GORGOR", "F_KOBOLD2", "F_SWAMPTHING",
                                      "F_MANTIS", "F_ASSEL",  "F_DARKLING" };
     int i = 0;
-    for (const char* key : fighters) level.creatures.push_back(Creature(key, "STAND", 10240 + 4096 * i++, GROUND, 16384));
+    for (const char* key : fighters) level.creatures.push_back(Creature(key, "STAND", 8192 + 4096 * i++, GROUND, 24576));
     const char* const wildlife[] = { "F_BUNNY", "F_BUNNY", "F_BIRD2", "F_JELLYFISH", "F_JELLYFISH" };
     i = 0;
     for (const char* key : wildlife) level.creatures.push_back(Creature(key, "WALK", 12288 + 5120 * i++, GROUND, 49152));
     AddPondWaypoints(level);
-    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(46), 0, CellMid(11)));
-    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(50), 0, CellMid(13)));
-    const i32 plant[2] = { 24576, 32768 };
+    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(5), 0, CellMid(6)));
+    level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(8), 0, CellMid(6)));
+    const i32 plant[2] = { 28672, 8192 };   // within the active range of the entry
     level.creatures.push_back(Creature("FIO_BPLANT", "STAND", plant[0], GROUND, plant[1]));
     const i32 ring[6][2] = { { 2048, 0 }, { 1024, 1774 }, { -1024, 1774 }, { -2048, 0 }, { -1024, -1774 }, { 1024, -1774 } };
     for (const auto& r : ring)
@@ -126,8 +126,8 @@ static void AddBridge(LevelDesc& level)
     level.objects.push_back(Object("F_MAGICACRYSTAL", "MAGICCRYSTAL", 36864, GROUND + 1024, 32768));
     level.objects.push_back(Object("FEXTREMOTRAP", "LEAFTRAP", 40960, GROUND, 32768));
     level.objects.push_back(Object("DF_LEVER", "LEVER", 45056, GROUND, 32768));
-    level.objects.push_back(Object("F_FOGPATCH", "FOG1", CellMid(46), 0, CellMid(8)));
-    level.objects.push_back(Object("F_FOGPATCH_N", "FOG2", CellMid(50), 0, CellMid(16)));
+    level.objects.push_back(Object("F_FOGPATCH", "FOG1", CellMid(4), 0, CellMid(4)));
+    level.objects.push_back(Object("F_FOGPATCH_N", "FOG2", CellMid(9), 0, CellMid(8)));
     level.objects.push_back(Object("F_FOGPATCH2", "GREYFOG", 53248, GROUND, 32768));
 }
 
@@ -137,7 +137,8 @@ LevelDesc frsw_Map(int map)
     if (!info) return {};
     const ForestMapInfo& m = *info;
     LevelDesc level = Ground(m);
-    // Entry points 0 to 4 in a row along the near wall, facing into the map.
+    // Entry points 0 to 4 in a row along the near wall, facing into the map; what the hero is
+    // shown first on maps 2, 4 and 8 stands beside them, in the camera's view.
     for (int i = 0; i < 5; i++) {
         ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 3072 * i, GROUND, 6144, 0);
         e.params[0] = u8(i);
@@ -145,17 +146,17 @@ LevelDesc frsw_Map(int map)
     }
     level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, GROUND, 10240, 0));
     switch (m.map) {
-    case 2: level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 10240, GROUND, 16384)); break;
+    case 2: level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 12288, GROUND, 6144)); break;
     case 4:
-        level.objects.push_back(Object("F_GUARDFACE", "GUARDFACE", 8192, GROUND, 16384));
-        level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIAN_LARM", 13312, GROUND, 16384));
+        level.objects.push_back(Object("F_GUARDFACE", "GUARDFACE", 12288, GROUND, 4096));
+        level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIAN_LARM", 17408, GROUND, 4096));
         break;
     case 6: AddBridge(level); break;
     case 8:
         for (int i = 0; i < 3; i++) {
             char name[16];
             std::snprintf(name, sizeof name, "BANDIT%d", i + 1);
-            level.objects.push_back(Object("F_BANDIT", name, 8192 + 2048 * i, GROUND + 1024, 16384));
+            level.objects.push_back(Object("F_BANDIT", name, 10240 + 2048 * i, GROUND + 1024, 4096));
         }
         break;
     default: break;
@@ -180,9 +181,10 @@ static void AddModels(LevelDesc& level)
         level.rigidModels.push_back(levw_BoxModel(md.half));
         level.modelNames.push_back(md.name);
     }
-    mdw_AddAnimatedBoxFrames(level, "BPLANT", 1024, 2048, { { "BPLANT_ATTACK", 10 } });
-    mdw_AddAnimatedBoxFrames(level, "BBLATT", 512, 768, { { "BPLANTBLATT_MOVE", 4 } });
-    mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096, { { "GUARDIANL_HOLD", 2 }, { "GUARDIANL_UP", 4 } });
+    // Key frames of 256: about half a second each at rate 16, so a bite lasts some five seconds.
+    mdw_AddAnimatedBoxFrames(level, "BPLANT", 1024, 2048, { { "BPLANT_ATTACK", 10, 256 } });
+    mdw_AddAnimatedBoxFrames(level, "BBLATT", 512, 768, { { "BPLANTBLATT_MOVE", 4, 256 } });
+    mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096, { { "GUARDIANL_HOLD", 2, 256 }, { "GUARDIANL_UP", 4, 256 } });
 }
 
 std::vector<ForestArchive> frsw_Archives()

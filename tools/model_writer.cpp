@@ -478,7 +478,7 @@ void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i
         set.anims.push_back({ anims[a].name, u16(level.keyFrames.size()), anims[a].frames, u16(a) });
         for (int f = 0; f < anims[a].frames; f++, step++) {
             const u32 firstVertex = u32(level.keyFrameVertices.size() / 3);
-            level.keyFrames.push_back({ firstVertex, 8 });
+            level.keyFrames.push_back({ firstVertex, anims[a].duration });
             const i16 top = i16(height - 64 * step);
             const i16 ring[4][2] = {
                 { i16(-half), i16(-half) }, { half, i16(-half) }, { half, half }, { i16(-half), half }

@@ -60,6 +60,7 @@ void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 hei
 struct AnimBoxDesc {
     const char* name;
     u8 frames;
+    u16 duration = 8;   // of each key frame: the phase it advances a frame at rate 16
 };
 void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i16 height,
                               const std::vector<AnimBoxDesc>& anims);
