@@ -106,19 +106,22 @@ static void AddPondWaypoints(LevelDesc& level)
 // wildlife behind them, the plant ringed by its leaves, and the scenery objects along the west side.
 static void AddBridge(LevelDesc& level)
 {
-    const char* const fighters[] = { "F_KOBOLD",  "F_GORGOR", "F_KOBOLD2", "F_SWAMPTHING",
+    const char* const fighters[] = { "F_KOBOLD", "F_GORGOR", "F_KOBOLD2", "F_SWAMPTHING",
                                      "F_MANTIS", "F_ASSEL",  "F_DARKLING" };
     int i = 0;
-    for (const char* key : fighters) level.creatures.push_back(Creature(key, "STAND", 8192 + 4096 * i++, GROUND, 24576));
+    for (const char* key : fighters)
+        level.creatures.push_back(Creature(key, "STAND", 8192 + 4096 * i++, GROUND, 24576));
     const char* const wildlife[] = { "F_BUNNY", "F_BUNNY", "F_BIRD2", "F_JELLYFISH", "F_JELLYFISH" };
     i = 0;
-    for (const char* key : wildlife) level.creatures.push_back(Creature(key, "WALK", 12288 + 5120 * i++, GROUND, 49152));
+    for (const char* key : wildlife)
+        level.creatures.push_back(Creature(key, "WALK", 12288 + 5120 * i++, GROUND, 49152));
     AddPondWaypoints(level);
     level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(5), 0, CellMid(6)));
     level.creatures.push_back(Creature("F_PIRANHIA", "SWIM", CellMid(8), 0, CellMid(6)));
     const i32 plant[2] = { 28672, 8192 };   // within the active range of the entry
     level.creatures.push_back(Creature("FIO_BPLANT", "STAND", plant[0], GROUND, plant[1]));
-    const i32 ring[6][2] = { { 2048, 0 }, { 1024, 1774 }, { -1024, 1774 }, { -2048, 0 }, { -1024, -1774 }, { 1024, -1774 } };
+    const i32 ring[6][2] = { { 2048, 0 },  { 1024, 1774 },   { -1024, 1774 },
+                             { -2048, 0 }, { -1024, -1774 }, { 1024, -1774 } };
     for (const auto& r : ring)
         level.creatures.push_back(Creature("FIO_BBLATT", "STAND", plant[0] + r[0], GROUND, plant[1] + r[1]));
     level.objects.push_back(Object("FC_GATEWING", "GATEWING_L", 6144, GROUND, 40960, 1024));
@@ -172,10 +175,10 @@ static void AddModels(LevelDesc& level)
         const char* name;
         i16 half;
     } models[] = {
-        { "FGUARDFACE", 1536 },    { "FGUARDFACE_A", 1792 },  { "FGUARDFACE_O", 1664 },   { "FGUARDFACE_EVIL", 2048 },
-        { "FGUARDFACE_BLINK", 1408 }, { "FCGATEWING", 1024 }, { "FBANDIT", 768 },         { "FMAGICACRYSTAL", 512 },
-        { "FFOGPATCH", 1024 },     { "F_FOGPATCH", 1024 },    { "F_FOGPATCH_N", 1024 },   { "FEXTREMOTRAP", 1024 },
-        { "DFLEVER", 256 },        { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },
+        { "FGUARDFACE", 1536 },       { "FGUARDFACE_A", 1792 },  { "FGUARDFACE_O", 1664 }, { "FGUARDFACE_EVIL", 2048 },
+        { "FGUARDFACE_BLINK", 1408 }, { "FCGATEWING", 1024 },    { "FBANDIT", 768 },       { "FMAGICACRYSTAL", 512 },
+        { "FFOGPATCH", 1024 },        { "F_FOGPATCH", 1024 },    { "F_FOGPATCH_N", 1024 }, { "FEXTREMOTRAP", 1024 },
+        { "DFLEVER", 256 },           { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },
     };
     for (const auto& md : models) {
         level.rigidModels.push_back(levw_BoxModel(md.half));
@@ -184,7 +187,8 @@ static void AddModels(LevelDesc& level)
     // Key frames of 256: about half a second each at rate 16, so a bite lasts some five seconds.
     mdw_AddAnimatedBoxFrames(level, "BPLANT", 1024, 2048, { { "BPLANT_ATTACK", 10, 256 } });
     mdw_AddAnimatedBoxFrames(level, "BBLATT", 512, 768, { { "BPLANTBLATT_MOVE", 4, 256 } });
-    mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096, { { "GUARDIANL_HOLD", 2, 256 }, { "GUARDIANL_UP", 4, 256 } });
+    mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096,
+                             { { "GUARDIANL_HOLD", 2, 256 }, { "GUARDIANL_UP", 4, 256 } });
 }
 
 std::vector<ForestArchive> frsw_Archives()
@@ -292,10 +296,10 @@ void frsw_AddSounds(std::vector<SoundDesc>& out)
 
 Bytes frsw_Rules()
 {
-    static const char* const kRows[] = { "F_MANTIS",    "F_GORGOR",   "F_BUNNY",      "F_BIRD2",      "F_KOBOLD",
-                                         "F_PIRANHIA",  "F_DARKLING", "F_ASSEL",      "F_JELLYFISH",  "FIO_BPLANT",
-                                         "FIO_BBLATT",  "F_BUGA",     "F_BUGB",       "F_SLUG",       "F_KOBOLD2",
-                                         "F_KOBOLDCHEF", "F_SWAMPTHING", "F_TWISTER", "POPOP",        "DREIBEIN",
+    static const char* const kRows[] = { "F_MANTIS",     "F_GORGOR",     "F_BUNNY",   "F_BIRD2",     "F_KOBOLD",
+                                         "F_PIRANHIA",   "F_DARKLING",   "F_ASSEL",   "F_JELLYFISH", "FIO_BPLANT",
+                                         "FIO_BBLATT",   "F_BUGA",       "F_BUGB",    "F_SLUG",      "F_KOBOLD2",
+                                         "F_KOBOLDCHEF", "F_SWAMPTHING", "F_TWISTER", "POPOP",       "DREIBEIN",
                                          "DREIBEIN2" };
     std::vector<CreatureRule> creatures;
     for (const char* key : kRows) {
@@ -305,11 +309,11 @@ Bytes frsw_Rules()
         r.groupCourage = 20;
         r.sightRange = 10;
         r.attackRange = 2;   // they strike from where they stop before the hero
-        r.idleChance = 0;   // the fighters never stop to idle while the hero is about
+        r.idleChance = 0;    // the fighters never stop to idle while the hero is about
         if (key == std::string("F_BUNNY") || key == std::string("F_BIRD2")) r.idleChance = 64;
         creatures.push_back(r);
     }
-    const char* const attacks[] = { "W_KOBOLD", "W_GORGOR",    "W_KOBOLD2",  "W_SWAMPTHING", "W_MANTIS",
+    const char* const attacks[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
                                     "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
     std::vector<AttackRule> out;
     for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));

@@ -29,7 +29,10 @@ static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
 }
 
-static i32 HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF; }
+static i32 HeroDistance(GameObject* cr)
+{
+    return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF;
+}
 
 static const CreatureType* Row(GameObject* cr)
 {
@@ -691,8 +694,7 @@ void frs_PlanSwim(GameObject* cr)
         c.pathState = obj_GetDistance(c.target, home) > range ? aps_NEXT : aps_NODE;
     }
     const i32 from[3] = { cr->pos[0], 0, cr->pos[2] }, to[3] = { c.target[0], 0, c.target[2] };
-    if (!ai_IsPathClear(from, to, apc_IGNORE_WATER, 1024) || obj_GetDistance(from, to) < 2048)
-        c.pathState = aps_NEXT;
+    if (!ai_IsPathClear(from, to, apc_IGNORE_WATER, 1024) || obj_GetDistance(from, to) < 2048) c.pathState = aps_NEXT;
 }
 
 // Back on land after a leap: it fights as a walker until water covers its feet again.

@@ -31,13 +31,13 @@ void frs_CaptureVertexPoints(GameObject* obj, const ShortVector* vertices);
 // The forest creatures' own bytes behind the creature block.
 struct ForestCreatureArea {
     CreatureArea creature;
-    u8 prevState;   // the behaviour state of the last frame
-    u8 struck;      // the strike of this attack has been made
-    u8 struck2;     // mantis: the blow of this charge; gorgor: its kobold is out
-    u8 mode;        // bird: circling 0, 1 or 2; piranha: 0 swimming, 1 hunting, 2 out of the water
-    i16 huntTimer;  // piranha: ticks it has seen the hero
-    i16 idleTimer;  // bunny
-    u32 leapt;      // piranha: 1 after it left the water, the swim plan starts afresh
+    u8 prevState;        // the behaviour state of the last frame
+    u8 struck;           // the strike of this attack has been made
+    u8 struck2;          // mantis: the blow of this charge; gorgor: its kobold is out
+    u8 mode;             // bird: circling 0, 1 or 2; piranha: 0 swimming, 1 hunting, 2 out of the water
+    i16 huntTimer;       // piranha: ticks it has seen the hero
+    i16 idleTimer;       // bunny
+    u32 leapt;           // piranha: 1 after it left the water, the swim plan starts afresh
     GameObject* plant;   // leaf: the plant it belongs to
     u32 plantSerial;
 };
@@ -85,7 +85,7 @@ void frs_UpdatePlantLeaf(GameObject* leaf);
 struct GuardFaceArea {
     i16 models[5];   // plain, A, O, evil, blink
     i16 timer;
-    u8 mode;         // 0 idle, 1 evil, 2 talking
+    u8 mode;   // 0 idle, 1 evil, 2 talking
 };
 struct GuardianArmArea {
     u8 raised;
@@ -129,8 +129,8 @@ extern u8 gBanditRound;
 extern SoundChannel* gBanditMagicSound;
 extern SoundChannel* gBanditWheelSound;
 extern i32 gBanditMagicVolume;
-extern i32 gFogFade;                    // 0 none, else grows to 32768 as the fog lifts
-extern i32 gForestLightWisps[3][3];     // the magic flower's three wisps, written each frame
+extern i32 gFogFade;                  // 0 none, else grows to 32768 as the fog lifts
+extern i32 gForestLightWisps[3][3];   // the magic flower's three wisps, written each frame
 
 void frs_InitGuardFace(GameObject* obj);
 void frs_UpdateGuardFace(GameObject* obj);

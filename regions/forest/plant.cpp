@@ -158,8 +158,8 @@ void frs_UpdatePlantCorn(GameObject* corn)
     if (!(corn->flagsA & (ofa_BLOCKED | ofa_TOUCHING))) return;
     corn->flagsA |= ofa_REMOVED;
     for (int i = 0; i < CORN_LEAVES; i++) {
-        GameObject* leaf = Piece(corn->pos, "LEAF", ofa_GRAVITY | ofa_GROUND | ofa_CONTACTS,
-                                 (i16)(-2048 + (mth_Rand() & 31)));
+        GameObject* leaf =
+            Piece(corn->pos, "LEAF", ofa_GRAVITY | ofa_GROUND | ofa_CONTACTS, (i16)(-2048 + (mth_Rand() & 31)));
         if (leaf) leaf->pos[1] = leaf->prevPos[1] = corn->pos[1];
     }
 }
@@ -192,7 +192,7 @@ void frs_RemoveBitingPlant(GameObject* plant)
     if (gBitingPlantAwake == 1)
         for (int i = 0; i < PLANT_LOGS; i++) {
             GameObject* log = Piece(plant->pos, "BUCHE", ofa_GRAVITY | ofa_GROUND | ofa_CONTACTS | ofa_SHADOW,
-                                    (i16)-(1 + mth_RandBelow(8192)));
+                                    (i16) - (1 + mth_RandBelow(8192)));
             if (log) log->pos[1] = log->prevPos[1] = obj_GetTerrainHeight(log->pos[0], log->pos[2], 0);
         }
     plant->flagsA |= ofa_REMOVED;
@@ -238,8 +238,8 @@ GameObject* frs_CreatePlantLeaf(int, const i32 pos[3], const char*, int, const c
 static GameObject* LeafPlant(ForestCreatureArea* a)
 {
     GameObject* p = a->plant;
-    if (p && (!p->kind || p->serial != a->plantSerial || (p->flagsA & ofa_REMOVED) ||
-              p->behave != frs_UpdateBitingPlant))
+    if (p &&
+        (!p->kind || p->serial != a->plantSerial || (p->flagsA & ofa_REMOVED) || p->behave != frs_UpdateBitingPlant))
         p = a->plant = nullptr;
     return p;
 }

@@ -63,16 +63,16 @@ TEST_F(ForestCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
 
 struct FighterCase {
     const char* key;
-    i32 stopWithin;   // the hero nearer than this: it stands in its move animation
+    i32 stopWithin;    // the hero nearer than this: it stands in its move animation
     int strikeFrame;   // -1: at the attack entry
     const char* attack;
     u8 after;   // the state once the strike is made and the swing has ended
 };
 
 const FighterCase kFighters[] = {
-    { "F_KOBOLD", 4096, 1, "W_KOBOLD", ais_CHASE },         { "F_GORGOR", 4096, 1, "W_GORGOR", ais_CHASE },
-    { "F_KOBOLD2", 2458, 1, "W_KOBOLD2", ais_CHASE },       { "F_SWAMPTHING", 1024, 2, "W_SWAMPTHING", ais_IDLE },
-    { "F_ASSEL", 3072, 1, "W_ASSEL", ais_CHASE },           { "F_DARKLING", 0, -1, "W_DARKLING", ais_CHASE },
+    { "F_KOBOLD", 4096, 1, "W_KOBOLD", ais_CHASE },   { "F_GORGOR", 4096, 1, "W_GORGOR", ais_CHASE },
+    { "F_KOBOLD2", 2458, 1, "W_KOBOLD2", ais_CHASE }, { "F_SWAMPTHING", 1024, 2, "W_SWAMPTHING", ais_IDLE },
+    { "F_ASSEL", 3072, 1, "W_ASSEL", ais_CHASE },     { "F_DARKLING", 0, -1, "W_DARKLING", ais_CHASE },
 };
 
 // Chase at the walk speed, stand near the hero, enter the attack, strike once on its frame, go back.
@@ -348,7 +348,9 @@ protected:
     {
         ForestTest::SetUp();
         Flood(4, 15, 4, 15);
-        const i32 at[5][2] = { { 12288, 12288 }, { 20480, 12288 }, { 20480, 20480 }, { 12288, 20480 }, { 40960, 40960 } };
+        const i32 at[5][2] = {
+            { 12288, 12288 }, { 20480, 12288 }, { 20480, 20480 }, { 12288, 20480 }, { 40960, 40960 }
+        };
         for (int i = 0; i < 5; i++) {
             nodes[i].x = (u16)(at[i][0] / 64), nodes[i].y = kGround / 64, nodes[i].z = (u16)(at[i][1] / 64);
             for (u16& n : nodes[i].next) n = 0xFFFF;

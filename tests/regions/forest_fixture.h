@@ -33,9 +33,9 @@ constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off du
 constexpr u16 kWalk = 256;
 constexpr u8 kFactor = 40;   // every rule's group courage
 
-inline const char* const kCreatureKeys[] = { "F_MANTIS",   "F_GORGOR",   "F_BUNNY",    "F_BIRD2",      "F_KOBOLD",
-                                             "F_PIRANHIA", "F_DARKLING", "F_ASSEL",    "F_JELLYFISH",  "FIO_BPLANT",
-                                             "F_KOBOLD2",  "F_SWAMPTHING" };
+inline const char* const kCreatureKeys[] = { "F_MANTIS",    "F_GORGOR",   "F_BUNNY",    "F_BIRD2",
+                                             "F_KOBOLD",    "F_PIRANHIA", "F_DARKLING", "F_ASSEL",
+                                             "F_JELLYFISH", "FIO_BPLANT", "F_KOBOLD2",  "F_SWAMPTHING" };
 inline const char* const kAttackKeys[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
                                            "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
 

@@ -61,12 +61,12 @@ TEST(ForestSample, EachMapHoldsWhatItShows)
         const char* key;
         int count;
     } cases[] = {
-        { 6, "F_KOBOLD", 1 },     { 6, "F_GORGOR", 1 },    { 6, "F_KOBOLD2", 1 },       { 6, "F_SWAMPTHING", 1 },
-        { 6, "F_MANTIS", 1 },     { 6, "F_ASSEL", 1 },     { 6, "F_DARKLING", 1 },      { 6, "F_BUNNY", 2 },
-        { 6, "F_BIRD2", 1 },      { 6, "F_JELLYFISH", 2 }, { 6, "F_PIRANHIA", 2 },      { 6, "FIO_BPLANT", 1 },
-        { 6, "FIO_BBLATT", 6 },   { 6, "FC_GATEWING", 2 }, { 6, "F_MAGICACRYSTAL", 1 }, { 6, "F_FOGPATCH", 1 },
-        { 6, "F_FOGPATCH2", 1 },  { 6, "FEXTREMOTRAP", 1 }, { 6, "DF_LEVER", 1 },       { 4, "F_GUARDFACE", 1 },
-        { 4, "F_GUARDIAN_LARM", 1 }, { 8, "F_BANDIT", 3 },  { 2, "F_MAGICFLOWER", 1 },
+        { 6, "F_KOBOLD", 1 },        { 6, "F_GORGOR", 1 },     { 6, "F_KOBOLD2", 1 },       { 6, "F_SWAMPTHING", 1 },
+        { 6, "F_MANTIS", 1 },        { 6, "F_ASSEL", 1 },      { 6, "F_DARKLING", 1 },      { 6, "F_BUNNY", 2 },
+        { 6, "F_BIRD2", 1 },         { 6, "F_JELLYFISH", 2 },  { 6, "F_PIRANHIA", 2 },      { 6, "FIO_BPLANT", 1 },
+        { 6, "FIO_BBLATT", 6 },      { 6, "FC_GATEWING", 2 },  { 6, "F_MAGICACRYSTAL", 1 }, { 6, "F_FOGPATCH", 1 },
+        { 6, "F_FOGPATCH2", 1 },     { 6, "FEXTREMOTRAP", 1 }, { 6, "DF_LEVER", 1 },        { 4, "F_GUARDFACE", 1 },
+        { 4, "F_GUARDIAN_LARM", 1 }, { 8, "F_BANDIT", 3 },     { 2, "F_MAGICFLOWER", 1 },
     };
     for (const auto& c : cases) EXPECT_EQ(Count(frsw_Map(c.map), c.key), c.count) << c.map << " " << c.key;
     const LevelDesc bridge = frsw_Map(6);
@@ -132,7 +132,8 @@ protected:
         for (ForestArchive& a : frsw_Archives())
             WriteGame(("LEV\\" + a.set + ".CMP").c_str(), rgnw_LevelArchive(std::move(a.levels)));
         for (const char* set : kForestSets) {
-            WriteGame(("GFX\\HI\\" + std::string(set) + ".TPL").c_str(), tplw_Build(spw_LevelSet(true, frsw_AddPictures)));
+            WriteGame(("GFX\\HI\\" + std::string(set) + ".TPL").c_str(),
+                      tplw_Build(spw_LevelSet(true, frsw_AddPictures)));
             WriteGame(("SFX\\" + std::string(set) + ".SBK").c_str(), sndw_BuildBank(sndw_RegionSounds(frsw_AddSounds)));
         }
         WriteGame("RUL\\FOREST.RUL", rulw_RegionRules(frsw_Rules()));
@@ -173,7 +174,8 @@ TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
         Enter(map);
         if (HasFatalFailure()) return;
         EXPECT_EQ(gLevelMapColumns, frsw_MapInfo(map)->columns) << map;
-        for (const char* set : { "KOBOLD", "GORGOR", "MANTIS", "PIRANHIA", "LEAF", "KOBOLD2_MISSILE", "SWAMPTHING_MISSILE" })
+        for (const char* set :
+             { "KOBOLD", "GORGOR", "MANTIS", "PIRANHIA", "LEAF", "KOBOLD2_MISSILE", "SWAMPTHING_MISSILE" })
             EXPECT_GE(anm_FindSet(set), 0) << map << " " << set;
         EXPECT_GE(anm_FindAnim(anm_FindSet("LEAF"), "BUCHE"), 0) << map;
         EXPECT_NE(anm_FindSprite("DUSTSTAR_BLUE"), nullptr) << map;
