@@ -39,15 +39,9 @@ constexpr i8 POND_WATER_LEVEL = 3;
 
 static i32 CellMid(int c) { return c * 2048 + 2048; }
 
-static void SetName(u8* priv, size_t size, const char* name)
-{
-    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
-}
-
 static ObjectPlacement Object(const char* key, const char* name, i32 x, i32 y, i32 z, u16 yaw = 0)
 {
-    ObjectPlacement p = levw_Object(key, 0, x, y, z, 0);
-    if (name) SetName(p.priv, sizeof p.priv, name);
+    ObjectPlacement p = rgnw_Object(key, 0, name, x, y, z);
     p.rot[1] = yaw;
     return p;
 }
@@ -55,7 +49,7 @@ static ObjectPlacement Object(const char* key, const char* name, i32 x, i32 y, i
 static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 y, i32 z)
 {
     CreaturePlacement c = levw_Creature(key, anim, x, y, z, 0);
-    SetName(c.priv, sizeof c.priv, key);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", key);
     return c;
 }
 
@@ -64,28 +58,21 @@ static bool InPond(const ForestMapInfo& m, int x, int z)
     return m.map == 6 && x >= POND_X0 && x < POND_X1 && z >= POND_Z0 && z < POND_Z1;
 }
 
-// Flat ground with the wall ring round it (and the pond on map 6), the light over its middle.
+// Flat grass with the wall ring round it, the light over its middle, and the pond on map 6.
 static LevelDesc Ground(const ForestMapInfo& m)
 {
-    LevelDesc level = levw_SampleTown(m.rows, m.columns);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
+    LevelDesc level = rgnw_FlatMap(m.columns, m.rows, GROUND_BASE);
     level.cellMeshes = { levw_FlatCellMesh(-128), levw_FlatCellMesh(POND_WATER_LEVEL) };
-    level.grid.clear();
+    level.textureNames = { "GRASS_A", "STONE_A" };
     for (int z = 0; z < m.rows; z++)
         for (int x = 0; x < m.columns; x++) {
-            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
-            const bool pond = InPond(m, x, z);
-            const int base = pond ? 0 : GROUND_BASE, mesh = pond ? POND_MESH : DRY_MESH;
-            level.grid.push_back(levw_CellWord(base, 0, mesh, pond ? 5 : 2));
-            level.grid.push_back(levw_CellWord(base, 0, mesh, 0) | (wall ? 0xA : 0));
+            u32* cell = &level.grid[2 * (size_t(z) * m.columns + size_t(x))];
+            cell[0] = (cell[0] & ~15u) | 2;   // grass underfoot
+            if (!InPond(m, x, z)) continue;
+            cell[0] = levw_CellWord(0, 0, POND_MESH, 5);
+            cell[1] = levw_CellWord(0, 0, POND_MESH, 0);
         }
     levw_WallRaisedCells(level);
-    level.lights.resize(1);
-    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = GROUND + 4096;
-    level.lights[0].pos[2] = m.rows * 1024;
-    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
-    level.textureNames = { "GRASS_A", "STONE_A" };
     return level;
 }
 
@@ -140,14 +127,9 @@ LevelDesc frsw_Map(int map)
     if (!info) return {};
     const ForestMapInfo& m = *info;
     LevelDesc level = Ground(m);
-    // Entry points 0 to 4 in a row along the near wall, facing into the map; what the hero is
-    // shown first on maps 2, 4 and 8 stands beside them, in the camera's view.
-    for (int i = 0; i < 5; i++) {
-        ObjectPlacement e = levw_Object("ENTRY", pkd_ENTRY, 4096 + 3072 * i, GROUND, 6144, 0);
-        e.params[0] = u8(i);
-        level.objects.push_back(e);
-    }
-    level.objects.push_back(levw_Object("RESPAWN", pkd_RESPAWN, 4096, GROUND, 10240, 0));
+    // Entry points 0 to 4 in a row along the near wall; what the hero is shown first on maps 2,
+    // 4 and 8 stands beside them, in the camera's view.
+    rgnw_AddEntries(level, 5, 4096, GROUND, 6144);
     switch (m.map) {
     case 2: level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 12288, GROUND, 6144)); break;
     case 4:
@@ -191,18 +173,17 @@ static void AddModels(LevelDesc& level)
                              { { "GUARDIANL_HOLD", 2, 256 }, { "GUARDIANL_UP", 4, 256 } });
 }
 
-std::vector<ForestArchive> frsw_Archives()
+std::vector<RegionArchive> frsw_Archives()
 {
-    std::vector<ForestArchive> out;
-    for (const ForestMapInfo& m : kMaps) {
-        ForestArchive* a = nullptr;
-        for (ForestArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(ForestArchive{ m.set, {} });
-        LevelDesc level = frsw_Map(m.map);
-        AddModels(level);
-        a->levels.push_back({ m.member, std::move(level) });
-    }
+    std::vector<RegionArchive> out;
+    for (const char* set : kForestSets) out.push_back({ set, {} });
+    for (const ForestMapInfo& m : kMaps)
+        for (RegionArchive& a : out) {
+            if (a.set != m.set) continue;
+            LevelDesc level = frsw_Map(m.map);
+            AddModels(level);
+            a.levels.push_back({ m.member, std::move(level) });
+        }
     return out;
 }
 

@@ -16,12 +16,6 @@ struct TplDesc;
 // The forest's sets: "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST".
 extern const char* const kForestSets[6];
 
-// A level archive of the forest: its set name and its levels.
-struct ForestArchive {
-    std::string set;
-    std::vector<RegionLevel> levels;
-};
-
 // The forest map of that number (2, 4, 6, 8), its member name and set name; the level is empty
 // (no rows) for a map the sample does not have.
 struct ForestMapInfo {
@@ -32,8 +26,9 @@ struct ForestMapInfo {
 };
 const ForestMapInfo* frsw_MapInfo(int map);
 LevelDesc frsw_Map(int map);
-// Every level archive of the forest that has maps, the levels without the common models.
-std::vector<ForestArchive> frsw_Archives();
+// The level archive of each of the forest's sets, the levels without the common models; the sets
+// without sample maps have none.
+std::vector<RegionArchive> frsw_Archives();
 // The forest's creatures' figures (every pose its own frames, the strike frames included), the
 // leaves and logs, and the kobold's and the swamp thing's missiles.
 void frsw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);

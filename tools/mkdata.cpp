@@ -176,21 +176,11 @@ static void mkd_WriteTower(const std::string& out)
                     { "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack });
 }
 
-// Region 4, the fairy forest: the level archives of its sets that have sample maps, the texture set
-// and sound bank of each of its sets, and the region's texts, rules and speech.
+// Region 4, the fairy forest: every set of its map table, the sample maps in four of them.
 static void mkd_WriteForest(const std::string& out)
 {
-    for (ForestArchive& a : frsw_Archives())
-        WriteFile(out, "LEV", a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-    for (const char* set : kForestSets) {
-        WriteFile(out, "GFX", std::string(set) + ".TPL", tplw_Build(spw_LevelSet(false, frsw_AddPictures)));
-        WriteFile(out, "GFX/HI", std::string(set) + ".TPL", tplw_Build(spw_LevelSet(true, frsw_AddPictures)));
-        WriteFile(out, "SFX", std::string(set) + ".SBK", sndw_BuildBank(sndw_RegionSounds(frsw_AddSounds)));
-    }
-    for (const char* language : { "TAI", "ENG" })
-        WriteFile(out, std::string("TXT/") + language, "FOREST.DLG", dlgw_Build(frsw_Texts(language)));
-    WriteFile(out, "RUL", "FOREST.RUL", rulw_RegionRules(frsw_Rules()));
-    WriteFile(out, "SPC", "FOREST.PCK", frsw_SpeechPack());
+    mkd_WriteRegion(out, frsw_Archives(),
+                    { "FOREST", frsw_AddPictures, nullptr, frsw_AddSounds, frsw_Texts, frsw_Rules, frsw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.

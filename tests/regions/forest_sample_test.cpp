@@ -22,7 +22,7 @@
 #include "shell/mapchange.h"
 #include "shell/modes.h"
 #include "shell/rules.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tools/forest_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -112,60 +112,18 @@ TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
 
-class ForestLoadTest : public ShellFolderTest {
+class ForestLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
     {
-        ShellFolderTest::SetUp();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        lev_FreeBlob();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapScreen = nullptr;
-        saved_ = gMapChangeCalls;
-        gMapChangeCalls.updateEffect = [] {};
-        gMapChangeCalls.effectState = [] { return 0; };
-        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
-        gGameMode = mode_PLAY;
-        gForceMapReload = 0;
+        RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (ForestArchive& a : frsw_Archives())
-            WriteGame(("LEV\\" + a.set + ".CMP").c_str(), rgnw_LevelArchive(std::move(a.levels)));
-        for (const char* set : kForestSets) {
-            WriteGame(("GFX\\HI\\" + std::string(set) + ".TPL").c_str(),
-                      tplw_Build(spw_LevelSet(true, frsw_AddPictures)));
-            WriteGame(("SFX\\" + std::string(set) + ".SBK").c_str(), sndw_BuildBank(sndw_RegionSounds(frsw_AddSounds)));
-        }
-        WriteGame("RUL\\FOREST.RUL", rulw_RegionRules(frsw_Rules()));
-        WriteGame("TXT\\ENG\\FOREST.DLG", dlgw_Build(frsw_Texts("ENG")));
+        const RegionFiles files = { "FOREST",   frsw_AddPictures, nullptr,        frsw_AddSounds,
+                                    frsw_Texts, frsw_Rules,       frsw_SpeechPack };
+        for (const DataFile& f : rgnw_RegionFiles(frsw_Archives(), files)) Write(f.name, f.bytes);
         gMapNumber = -1;
     }
-    void TearDown() override
-    {
-        hwr_CleanUp(3);
-        snd_CleanUp();
-        spn_CleanUp();
-        anm_CleanUp();
-        dlg_CleanUp(1);
-        lev_FreeBlob();
-        obj_ResetAll();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapChangeCalls = saved_;
-        gGameMode = mode_PLAY;
-        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);
-        gGameMode = mode_PLAY;
-        ShellFolderTest::TearDown();
-    }
-    void Enter(int map)
-    {
-        app_RequestMapChange(4, map, 0, 0);
-        int frames = 0;
-        while (frames < 3 && !app_ChangeMap()) frames++;
-        ASSERT_LT(frames, 3) << "map " << map;
-        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
-    }
-    MapChangeCalls saved_;
+    void Enter(int map) { RegionLoadTest::Enter(4, map, 0); }
 };
 
 TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
