@@ -89,15 +89,17 @@ static void AddPondWaypoints(LevelDesc& level)
     }
 }
 
-// Map 6: the pond with two piranhas before the entry, the fighters in a row before it, the
-// wildlife behind them, the plant ringed by its leaves, and the scenery objects along the west side.
+// Map 6: the pond with two piranhas before the entry, the fighters in two rows east of the
+// entry along the near wall, the wildlife far behind, the plant ringed by its leaves, and the scenery objects along the west side.
 static void AddBridge(LevelDesc& level)
 {
     const char* const fighters[] = { "F_KOBOLD", "F_GORGOR", "F_KOBOLD2", "F_SWAMPTHING",
                                      "F_MANTIS", "F_ASSEL",  "F_DARKLING" };
     int i = 0;
-    for (const char* key : fighters)
-        level.creatures.push_back(Creature(key, "STAND", 8192 + 4096 * i++, GROUND, 24576));
+    for (const char* key : fighters) {
+        level.creatures.push_back(Creature(key, "STAND", 20480 + 2048 * (i % 4), GROUND, 3072 + 2048 * (i / 4)));
+        i++;
+    }
     const char* const wildlife[] = { "F_BUNNY", "F_BUNNY", "F_BIRD2", "F_JELLYFISH", "F_JELLYFISH" };
     i = 0;
     for (const char* key : wildlife)
@@ -245,9 +247,18 @@ void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
     fill(0, base, 8, 8, 6), fill(2, base + 2, 4, 4, 1);
     fill(8, base, 16, 6, 9), fill(10, base + 2, 12, 2, 8);
     fill(24, base, 8, 8, 9), fill(32, base, 8, 8, 5);
-    sets.push_back({ "LEAF",
-                     { { "LEAF", 0, 1, 0 }, { "BUCHE", 1, 1, 1 } },
-                     { spw_Frame(texture, 0, u8(base), 8, 8, 0), spw_Frame(texture, 8, u8(base), 16, 6, 0) } });
+    // The leaves join the set "LEAF" that every region has (its logs "BUCHE"); a set list
+    // without it gets one of its own.
+    AnimSetDesc* leaf = nullptr;
+    for (AnimSetDesc& have : sets)
+        if (have.name == "LEAF") leaf = &have;
+    if (!leaf) {
+        sets.push_back({ "LEAF", { { "BUCHE", 0, 1, 0 } }, { spw_Frame(texture, 8, u8(base), 16, 6, 0) } });
+        leaf = &sets.back();
+    }
+    const u8 anim = u8(leaf->anims.size());
+    leaf->anims.push_back({ "LEAF", u8(leaf->frames.size()), 1, anim });
+    leaf->frames.push_back(spw_Frame(texture, 0, u8(base), 8, 8, 0));
     sets.push_back({ "KOBOLD2_MISSILE", { { "STONE", 0, 1, 0 } }, { spw_Frame(texture, 24, u8(base), 8, 8, 0) } });
     sets.push_back({ "SWAMPTHING_MISSILE", { { "SLIME", 0, 1, 0 } }, { spw_Frame(texture, 32, u8(base), 8, 8, 0) } });
 }

@@ -136,6 +136,8 @@ TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
              { "KOBOLD", "GORGOR", "MANTIS", "PIRANHIA", "LEAF", "KOBOLD2_MISSILE", "SWAMPTHING_MISSILE" })
             EXPECT_GE(anm_FindSet(set), 0) << map << " " << set;
         EXPECT_GE(anm_FindAnim(anm_FindSet("LEAF"), "BUCHE"), 0) << map;
+        EXPECT_GE(anm_FindAnim(anm_FindSet("LEAF"), "LEAF"), 0)
+            << map << ": the corn's leaves in the set every region has";
         EXPECT_NE(anm_FindSprite("DUSTSTAR_BLUE"), nullptr) << map;
         for (const char* sound : { "FIO_BPLANT_ATTACK", "MAGIC", "WHEEL", "LEAVES1", "SWITCH", "KOBOLD_ATTACK" })
             EXPECT_GE(snd_FindSound(sound), 0) << map << " " << sound;
@@ -155,26 +157,28 @@ TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
 }
 
 // On the bridge with the hero at the entry: the fighters come and strike, a piranha leaps ashore,
-// the plant throws its corn.
+// the plant throws its corn, and the leaves it bursts into show as leaves.
 TEST_F(ForestLoadTest, OnTheBridgeTheFightersStrikeThePiranhasLeapAndThePlantThrows)
 {
     Enter(6);
     if (HasFatalFailure()) return;
     ASSERT_NE(gHeroObject, nullptr);
-    bool attacked = false, leapt = false, corn = false;
-    for (int f = 0; f < 900 && !(attacked && leapt && corn); f++) {
+    bool attacked = false, leapt = false, corn = false, lost = false;
+    for (int f = 0; f < 900; f++) {
         obj_UpdateAll();
         ai_Update();
         for (GameObject& o : gObjectPool) {
             if (!o.kind || (o.flagsA & ofa_REMOVED)) continue;
             if (o.behave == frs_UpdatePiranha && frs_Creature(&o)->mode == 2) leapt = true;
             if (o.behave == frs_UpdatePlantCorn) corn = true;
+            if (o.kind == okd_SPRITE && o.visual.sprite.anim.anim < 0) lost = true;
             if (o.attack && (o.typeMask & otm_HARMFUL) && o.attack == rul_FindAttack("W_KOBOLD")) attacked = true;
         }
     }
     EXPECT_TRUE(attacked) << "the kobold struck";
     EXPECT_TRUE(leapt) << "a piranha leapt";
     EXPECT_TRUE(corn) << "the plant threw its corn";
+    EXPECT_FALSE(lost) << "every figure, leaf and log finds its animation";
 }
 
 }   // namespace
