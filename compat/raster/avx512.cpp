@@ -289,9 +289,7 @@ static inline void ZmmStore16(u16* a0, u16* a1, __mmask16 m, __m256i v)
 
 // The general loops (see AvxG): every group is two halves of eight lanes, each with its own row and
 // column; a group of sixteen on one row (CONTIG) moves its pixels and depths in one piece.
-// TERRAIN 1 (2 with dither): the terrain's state fixed at compile time: a 16-bit target, depth test and
-// write, modulated colour, the texture's alpha (for the alpha test, when on), opaque, no colour key.
-template <int TEX, int HASZ, int FMT, int TERRAIN = 0>
+template <int TEX, int HASZ, int FMT>
 struct ZmmG {
     // Lanes 0..7 at row y0, column x0 (those of keep0); lanes 8..15 at row y1, column x1.
     template <int CONTIG>
@@ -307,20 +305,18 @@ struct ZmmG {
         __m512i zi = _mm512_setzero_si512();
         if (HASZ) {
             zi = _mm512_srli_epi32(p.z, 16);
-            if (TERRAIN || c.zTest) {
+            if (c.zTest) {
                 pass = _mm512_mask_cmple_epi32_mask(pass, zi, _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>(z0, z1, keep)));
                 if (!pass) return;
             }
         }
-        const int blend = TERRAIN ? rbl_ONE_ZERO : c.blend;
-        const int colorSel = TERRAIN ? 0 : c.colorSel, alphaSel = TERRAIN ? 1 : c.alphaSel;
-        const int dither = TERRAIN ? TERRAIN == 2 : c.dither;
+        const int blend = c.blend, colorSel = c.colorSel, alphaSel = c.alphaSel, dither = c.dither;
         __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
             FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
-            if (!TERRAIN && c.keyTest)
+            if (c.keyTest)
                 pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
             __m512i modRb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
             __m512i modAg = Div255x32(_mm512_mullo_epi16(agT, agS));
@@ -388,7 +384,7 @@ struct ZmmG {
             __m512i o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
             ZmmStore16<CONTIG>((u16*)row0 + x0, (u16*)row1 + x1, pass, _mm512_cvtepi32_epi16(o));
         }
-        if (HASZ && (TERRAIN || c.zWrite)) ZmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
+        if (HASZ && c.zWrite) ZmmStore16<CONTIG>(z0, z1, pass, _mm512_cvtepi32_epi16(zi));
     }
     static inline void Group(const Ctx& c, const ZmmSteps& k, int y, int x, const ZmmLanes& p, __mmask16 keep, int)
     {
@@ -409,8 +405,105 @@ template <class K>
     ZmmRows<K>(c, k, t);
 }
 
-const WalkFn kAvx512TerrainWalks[2] = { WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 1>>,
-                                        WalkAvx512G<ZmmG<2, 1, rtg_RGB565, 2>> };
+// ---------------------------------------------------------------------------------------------
+// The terrain's state (see kAvx512TerrainWalks) with its own row walk: each row's first attributes by
+// scalar multiplies, its dither worked out once, no diffuse alpha (the texture's is the pixel's), and
+// pixels and depths packed to 16 bits together.
+
+struct TerrainLanes {
+    __m512i r, g, b, u, v, z;
+};
+
+// Up to sixteen pixels of a row from px (those of keep), their depths at pz.
+template <int DITHER, int ATEST>
+[[gnu::always_inline]] static inline void TerrainGroup(const Ctx& c, const ZmmSteps& k, u16* px, u16* pz,
+                                                       __mmask16 keep, const TerrainLanes& p, __m512i ditherRb,
+                                                       __m512i ditherG)
+{
+    const __m512i zi = _mm512_srli_epi32(p.z, 16);
+    __mmask16 pass = _mm512_mask_cmple_epu32_mask(keep, zi, _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(keep, pz)));
+    if (!pass) return;
+    __m512i rbT, agT;
+    FetchZmm<2>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+    if (ATEST)
+        pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32((int)c.alphaRef - 1));
+    const __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
+    __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
+    __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)));
+    if (DITHER) {
+        rb = _mm512_min_epu16(_mm512_add_epi16(rb, ditherRb), _mm512_set1_epi16(255));
+        g = _mm512_min_epu16(_mm512_add_epi16(g, ditherG), _mm512_set1_epi16(255));
+    }
+    const __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
+    const __m512i green = _mm512_and_si512(_mm512_slli_epi32(g, 3), _mm512_set1_epi32(0x07E0));
+    const __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
+    const __m512i o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
+    // Colours in the low half, depths in the high half, each in column order.
+    const __m512i both = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
+    _mm256_mask_storeu_epi16(px, pass, _mm512_castsi512_si256(both));
+    _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
+}
+
+template <int DITHER, int ATEST>
+[[gnu::flatten]] static void WalkTerrainAvx512(const Ctx& c, TriWalk& t)
+{
+    ZmmSteps k;
+    ZmmPrepare(c, t, &k);
+    const Attr &d = t.d, &dy = t.dy;
+    const u32 dz = (u32)d.z, dyz = (u32)dy.z;
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    u32 r0 = t.rowBase.r, g0 = t.rowBase.g, b0 = t.rowBase.b, u0 = t.rowBase.u, v0 = t.rowBase.v;
+    u32 z0 = (u32)t.rowBase.z;
+    RowEdges e;
+    RowEdgesInit(&e, t);
+    for (int y = t.yTop; y < t.yBot; y++) {
+        int xl, xr;
+        RowEdgesNext(&e, c, t, y, &xl, &xr);
+        if (xl < xr) {
+            const u32 xs = (u32)xl;
+            TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)(r0 + xs * d.r)), k.ramp.r),
+                            _mm512_add_epi32(_mm512_set1_epi32((int)(g0 + xs * d.g)), k.ramp.g),
+                            _mm512_add_epi32(_mm512_set1_epi32((int)(b0 + xs * d.b)), k.ramp.b),
+                            _mm512_add_epi32(_mm512_set1_epi32((int)(u0 + xs * d.u)), k.ramp.u),
+                            _mm512_add_epi32(_mm512_set1_epi32((int)(v0 + xs * d.v)), k.ramp.v),
+                            _mm512_add_epi32(_mm512_set1_epi32((int)(z0 + xs * dz)), k.ramp.z) };
+            // A group starts a multiple of 16 columns on, so every group of the row has its dither.
+            __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
+            if (DITHER) {
+                const __m512i at = _mm512_or_si512(_mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(xl), lane),
+                                                                    _mm512_set1_epi32(3)),
+                                                   _mm512_set1_epi32((y & 3) * 4));
+                const __m512i dv = _mm512_permutexvar_epi32(at, bayer);
+                const __m512i d5 = _mm512_srli_epi32(dv, 1);
+                ditherRb = _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16));
+                ditherG = _mm512_srli_epi32(dv, 2);
+            }
+            u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
+            u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
+            for (int n = xr - xl;; n -= 16, px += 16, pz += 16) {
+                TerrainGroup<DITHER, ATEST>(c, k, px, pz, n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p,
+                                            ditherRb, ditherG);
+                if (n <= 16) break;
+                p.r = _mm512_add_epi32(p.r, k.d16.r);
+                p.g = _mm512_add_epi32(p.g, k.d16.g);
+                p.b = _mm512_add_epi32(p.b, k.d16.b);
+                p.u = _mm512_add_epi32(p.u, k.d16.u);
+                p.v = _mm512_add_epi32(p.v, k.d16.v);
+                p.z = _mm512_add_epi32(p.z, k.d16.z);
+            }
+        }
+        r0 += dy.r;
+        g0 += dy.g;
+        b0 += dy.b;
+        u0 += dy.u;
+        v0 += dy.v;
+        z0 += dyz;
+    }
+}
+
+const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrainAvx512<0, 1> },
+                                           { WalkTerrainAvx512<1, 0>, WalkTerrainAvx512<1, 1> } };
 
 // `bytes` bytes of a 16-byte pattern, 64 bytes a store.
 static void FillAvx512(u8* dst, const u8 pattern[16], size_t bytes)

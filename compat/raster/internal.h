@@ -152,14 +152,15 @@ static inline void EdgeInit(Edge* e, i32 xa, i32 ya, i32 xb, i32 yb, int y)
     e->qs = FloorDiv(16 * dx, e->den, &e->rs);
 }
 
+// The carry as a mask, not a branch: whether a row's edge moves one column more follows the edge's
+// slope, which the processor cannot guess.
 static inline void EdgeStep(Edge* e)
 {
     e->q += e->qs;
     e->r += e->rs;
-    if (e->r >= e->den) {
-        e->q++;
-        e->r -= e->den;
-    }
+    const i64 over = -(i64)(e->r >= e->den);
+    e->q -= over;
+    e->r -= over & e->den;
 }
 
 // A triangle's long edge and its current short edge, walked down its rows in order from yTop.
@@ -296,8 +297,9 @@ extern const WalkFn kAvxWalks[3][3];
 extern const WalkFn kAvxGeneralWalks[3][2][2];
 extern const WalkFn kAvx512Walks[3][3];
 extern const WalkFn kAvx512GeneralWalks[3][2][2];
-// The terrain's state (see ZmmG), [dither].
-extern const WalkFn kAvx512TerrainWalks[2];
+// The terrain's state: a 16-bit target, depth test and write, bilinear, modulated colour, the texture's
+// alpha (for the alpha test, when on), opaque, no colour key; [dither][alpha test].
+extern const WalkFn kAvx512TerrainWalks[2][2];
 // Untextured, opaque, no depth test, no colour change along x (the sky): rows of one colour filled
 // 32 (AVX2) or 64 (AVX-512) bytes a store, the scalar loops' pixels.
 void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t);

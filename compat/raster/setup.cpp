@@ -161,7 +161,7 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         if (gRasterSimdLevel >= 3 && gRasterSpecialLoops && c->format == rtg_RGB565 && zm == 2 && c->useTex == 2 &&
             s->colorOp == rop_MODULATE && (s->alphaOp == rop_TEXTURE || !c->alphaTest) && blend == rbl_ONE_ZERO &&
             !c->keyTest)
-            c->walk = kAvx512TerrainWalks[c->dither];
+            c->walk = kAvx512TerrainWalks[c->dither][c->alphaTest];
 #endif
     }
 #endif
