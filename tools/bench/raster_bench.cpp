@@ -116,19 +116,19 @@ void PeerCase(double side, int ntri, int frames, int W, int H, int threads)
     raster_SetThreads(0);
 }
 
-// The game's usual target, a 16-bit 640 x 480 one with a Z-buffer, and a 64 x 64 A1R5G5B5 texture
-// (with `holes`, every eighth texel transparent).
+// The game's usual target, a 16-bit 640 x 480 one with a Z-buffer, and a `size` x `size` A1R5G5B5
+// texture (with `holes`, every eighth texel transparent).
 struct GameTarget {
     std::vector<u16> texels, pixels, depth;
     RasterTexture tex{};
     RasterTarget target{};
-    GameTarget(int holes, u32 stamp) : texels(64 * 64), pixels(640 * 480), depth(640 * 480)
+    GameTarget(int holes, u32 stamp, int size = 64) : texels((size_t)size * size), pixels(640 * 480), depth(640 * 480)
     {
-        for (int i = 0; i < 64 * 64; i++) texels[(size_t)i] = (u16)((i & 7) || !holes ? 0x8000 | (i * 7) : i * 7);
+        for (int i = 0; i < size * size; i++) texels[(size_t)i] = (u16)((i & 7) || !holes ? 0x8000 | (i * 7) : i * 7);
         tex.texels = texels.data();
-        tex.pitch = 64 * 2;
-        tex.width = 64;
-        tex.height = 64;
+        tex.pitch = size * 2;
+        tex.width = size;
+        tex.height = size;
         tex.format = rtx_ARGB1555;
         tex.stamp = stamp;
         target.pixels = pixels.data();
@@ -186,17 +186,27 @@ void GameStates()
 // 640) at the SIMD levels that have them, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame:
 // "flat" the sky's state (untextured, opaque, Z always with write, dither; each triangle has a level
 // edge of one colour), "terrain" the terrain's (bilinear, modulate, alpha test on the texture's alpha,
-// opaque, Z test and write, dither).
-void SpecialStates(double side, int ntri)
+// opaque, Z test and write, dither). Each triangle lies behind the ones before it, so at SIDE 40 most
+// of the pixels fail the Z test. `game`: the terrain's only, as the town draws it: triangles of about
+// 750 pixels (SIDE 24), each nearer than the ones before (every pixel drawn), from a 256 x 256 texture
+// with about one texel a pixel.
+void SpecialStates(double side, int ntri, int game)
 {
-    const int W = 640, H = 480, frames = 40;
-    GameTarget g(0, 3);
+    const int W = 640, H = 480, frames = 20, rounds = 7;
+    GameTarget g(0, 3, game ? 256 : 64);
     std::vector<u16>& depth = g.depth;
     RasterTarget& target = g.target;
     RasterTexture& tex = g.tex;
-    for (int flat = 1; flat >= 0; flat--) {
+    for (int flat = game ? 0 : 1; flat >= 0; flat--) {
         Workload w = MakeWorkload(side, ntri, W, H);
-        for (size_t i = 0; i < w.v.size(); i++) w.v[i].z = (float)((i / 3) % 997) / 997.0f;
+        for (size_t i = 0; i < w.v.size(); i++) {
+            const float z = (float)((i / 3) % 997) / 997.0f;
+            w.v[i].z = game ? 1.0f - z : z;
+            if (game) {
+                w.v[i].u *= 0.125f;
+                w.v[i].v *= 0.125f;
+            }
+        }
         double area = 0;   // full-screen triangles count one screen each, as in the peer's cases
         for (size_t i = 0; i < w.v.size(); i += 3) {
             RasterVertex *a0 = &w.v[i], *a1 = a0 + 1, *a2 = a0 + 2;
@@ -219,18 +229,25 @@ void SpecialStates(double side, int ntri)
         // The flat rows have AVX-512 and AVX2 loops, the terrain's AVX-512 ones.
         for (int level = 3; level >= (flat ? 2 : 3); level--) {
             if (raster_SetSimdLevel(level) != level) continue;
-            for (int special = 0; special < 2; special++) {
-                raster_SetSpecialLoops(special);
-                double t0 = 0;
-                for (int f = -2; f < frames; f++) {
-                    if (f == 0) t0 = Seconds();
-                    std::memset(depth.data(), 0xFF, depth.size() * 2);
-                    raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+            // Rounds of both loops taken in turn, the best of each: the machine is shared, so the two
+            // meet the same load, and a slow round says more about the load than about the loop.
+            double best[2] = { 0, 0 };
+            for (int round = 0; round < rounds; round++) {
+                for (int special = 0; special < 2; special++) {
+                    raster_SetSpecialLoops(special);
+                    double t0 = 0;
+                    for (int f = -2; f < frames; f++) {
+                        if (f == 0) t0 = Seconds();
+                        std::memset(depth.data(), 0xFF, depth.size() * 2);
+                        raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+                    }
+                    const double rate = area * frames / (Seconds() - t0) / 1e6;
+                    best[special] = rate > best[special] ? rate : best[special];
                 }
-                double dt = Seconds() - t0;
-                std::printf("special %s side=%.0f simd=%d %s: %.1f Mpix/s\n", flat ? "flat" : "terrain", side, level,
-                            special ? "special" : "general", area * frames / dt / 1e6);
             }
+            std::printf("special %s side=%.0f simd=%d: general %.1f, special %.1f Mpix/s (%.2fx; best of %d)\n",
+                        flat ? "flat" : game ? "terrain-game" : "terrain", side, level, best[0], best[1],
+                        best[1] / best[0], rounds);
         }
     }
     raster_SetSpecialLoops(1);
@@ -247,8 +264,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "special") == 0) {
-        SpecialStates(40, 2000);
-        SpecialStates(640, 20);
+        SpecialStates(40, 2000, 0);
+        SpecialStates(640, 20, 0);
+        SpecialStates(24, 4000, 1);
         return 0;
     }
     if (argc > 1) {
