@@ -233,6 +233,8 @@ extern int gRasterSpecialLoops;   // raster_SetSpecialLoops
 // element, as point sampling reads them. `keyed`: key texels are transparent; `filled`: key texels
 // take their neighbours' colour. Null when out of memory.
 const u32* raster_FindCopy(const RasterTexture* t, int paired, int keyed, int filled);
+// Counts the copies made, refilled or dropped: a pointer from raster_FindCopy holds while it stays.
+extern u32 gRasterCopyGeneration;
 
 // The scalar loops (scalar.cpp): spans for every [texture 0 none, 1 point, 2 bilinear][blend]
 // [depth mode][target format], and the walk that draws any state through the context's span.

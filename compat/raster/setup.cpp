@@ -168,6 +168,64 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
     return 1;
 }
 
+// The context of the last draw call and what it was made from: a run of calls in one state (the
+// terrain's cells, a model's parts) builds it once.
+struct CtxMemo {
+    int valid, simd, special;
+    u32 copies;   // gRasterCopyGeneration when made
+    RasterTarget target;
+    RasterState state;
+    RasterTexture texture;
+    int textured;
+    Ctx ctx;
+};
+static CtxMemo gMemo;
+
+static int SameTarget(const RasterTarget& a, const RasterTarget& b)
+{
+    return a.pixels == b.pixels && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+           a.format == b.format && a.depth == b.depth && a.depthPitch == b.depthPitch;
+}
+
+static int SameTexture(const RasterTexture& a, const RasterTexture& b)
+{
+    return a.texels == b.texels && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+           a.format == b.format && a.palette == b.palette && a.hasColorKey == b.hasColorKey &&
+           a.colorKey == b.colorKey && a.stamp == b.stamp;
+}
+
+static int SameState(const RasterState& a, const RasterState& b)
+{
+    return a.zEnable == b.zEnable && a.zFunc == b.zFunc && a.zWrite == b.zWrite && a.alphaTest == b.alphaTest &&
+           a.alphaRef == b.alphaRef && a.colorKey == b.colorKey && a.blend == b.blend && a.colorOp == b.colorOp &&
+           a.alphaOp == b.alphaOp && a.filter == b.filter && a.fill == b.fill && a.dither == b.dither &&
+           a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW && a.clipH == b.clipH;
+}
+
+// MakeCtx, or the last call's context when nothing it was made from has changed.
+static int FindCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const RasterTexture* tex)
+{
+    CtxMemo& m = gMemo;
+    if (t && s && m.valid && m.simd == gRasterSimdLevel && m.special == gRasterSpecialLoops &&
+        m.copies == gRasterCopyGeneration && SameTarget(m.target, *t) && SameState(m.state, *s) &&
+        m.textured == (tex != nullptr) && (!tex || SameTexture(m.texture, *tex))) {
+        *c = m.ctx;
+        return 1;
+    }
+    m.valid = 0;
+    if (!MakeCtx(c, t, s, tex)) return 0;
+    m.valid = 1;
+    m.simd = gRasterSimdLevel;
+    m.special = gRasterSpecialLoops;
+    m.copies = gRasterCopyGeneration;
+    m.target = *t;
+    m.state = *s;
+    m.textured = tex != nullptr;
+    if (tex) m.texture = *tex;
+    m.ctx = *c;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Triangles.
 
@@ -628,7 +686,7 @@ void raster_DrawTriangles(const RasterTarget* target, const RasterState* state, 
                           const RasterVertex* v, int count)
 {
     Ctx c;
-    if (!v || count < 3 || !MakeCtx(&c, target, state, texture)) return;
+    if (!v || count < 3 || !FindCtx(&c, target, state, texture)) return;
     int wire = state->fill == rfm_WIREFRAME;
     if (!wire) {
         int bands = raster_ThreadsFor(target);
@@ -655,7 +713,7 @@ void raster_DrawLines(const RasterTarget* target, const RasterState* state, cons
                       const RasterVertex* v, int count)
 {
     Ctx c;
-    if (!v || count < 2 || !MakeCtx(&c, target, state, texture)) return;
+    if (!v || count < 2 || !FindCtx(&c, target, state, texture)) return;
     for (int i = 0; i + 2 <= count; i += 2) DrawLine(c, &v[i], &v[i + 1]);
 }
 
@@ -663,6 +721,6 @@ void raster_DrawPoints(const RasterTarget* target, const RasterState* state, con
                        const RasterVertex* v, int count)
 {
     Ctx c;
-    if (!v || count < 1 || !MakeCtx(&c, target, state, texture)) return;
+    if (!v || count < 1 || !FindCtx(&c, target, state, texture)) return;
     for (int i = 0; i < count; i++) DrawPoint(c, &v[i]);
 }

@@ -22,6 +22,7 @@ constexpr int COPY_SLOTS = 256;   // a texture set holds up to 128 pages, keyed 
 static TexCopy gCopies[COPY_SLOTS];
 static u32 gCopyClock;
 static int gLastCopy;
+u32 gRasterCopyGeneration;
 
 static inline u32 Read16(const u8* row, int x)
 {
@@ -275,6 +276,7 @@ const u32* raster_FindCopy(const RasterTexture* t, int paired, int keyed, int fi
     TexCopy* c = &gCopies[victim];
     *c = TexCopy{};
     c->data = data;
+    gRasterCopyGeneration++;
     if (!c->data) return nullptr;
     c->texels = t->texels;
     c->paired = paired;
@@ -300,6 +302,7 @@ const u32* raster_FindCopy(const RasterTexture* t, int paired, int keyed, int fi
 
 void raster_ForgetTexture(const void* texels)
 {
+    gRasterCopyGeneration++;
     for (TexCopy& c : gCopies) {
         if (c.data && c.texels == texels) {
             std::free(c.data);

@@ -512,6 +512,27 @@ TEST(RasterTest, ChangedTextureIsDrawnFromItsNewTexels)
     raster_ForgetTexture(texels.data());
 }
 
+// Calls in one state reuse their context; dropping the texture's copy between two such calls makes the
+// second draw from a new copy, not from the freed one.
+TEST(RasterTest, ACallAfterItsTextureIsForgottenDrawsFromANewCopy)
+{
+    Texture t(4, 4, rtx_XRGB8888);
+    std::fill(t.texels32.begin(), t.texels32.end(), 0x336699u);
+    Surface s(8, 8, rtg_XRGB8888, 0);
+    RasterState st;
+    raster_DefaultState(&st, &s.target);
+    st.colorOp = rop_TEXTURE;
+    const std::vector<RasterVertex> v = quad(0, 0, 8, 8, 0xFFFFFFFF);
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass);
+        std::fill(s.px32.begin(), s.px32.end(), 0u);
+        draw(s, st, &t.tex, v);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) ASSERT_EQ(s.at(x, y), 0x336699u) << x << "," << y;
+        raster_ForgetTexture(t.tex.texels);
+    }
+}
+
 TEST(RasterTest, ZAlwaysStillWritesDepth)
 {
     Surface s(8, 8, rtg_XRGB8888, 1);
