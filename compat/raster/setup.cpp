@@ -513,7 +513,21 @@ static void DrawLine(const Ctx& c, const RasterVertex* pa, const RasterVertex* p
         if (m1 < lo) m1 = lo;
         if (m0 < m1) return;
     }
+    // The pixels of a steep line each lie on a row of their own, rarely in the cache: their pixel and
+    // depth are asked for eight steps ahead (the column by the slope is near enough for that).
+    const double slope = dn / dm;
+    const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
+    auto ask = [&](int m) {
+        if (step > 0 ? m > m1 : m < m1) return;
+        const int n = (int)(na + slope * (m - ma));
+        const int x = xMajor ? m : n, y = xMajor ? n : m;
+        if (x < c.clipX0 || x >= c.clipX1 || y < c.clipY0 || y >= c.clipY1) return;
+        __builtin_prefetch(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x * bpp, 1);
+        if (c.zm) __builtin_prefetch(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x * 2, 1);
+    };
+    for (int k = 1; k < 8; k++) ask(m0 + k * step);
     for (int m = m0;; m += step) {
+        ask(m + 8 * step);
         double t = (m - ma) / dm;
         if (t < 0) t = 0;
         if (t > 1) t = 1;
