@@ -951,6 +951,9 @@ const SpecialCase kSpecial[] = {
         0, 1 } },
     { 0,
       { "terrain", rop_MODULATE, rop_MODULATE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1, rzf_LESSEQUAL, 1, 0, 0, 0 } },
+    { 0,
+      { "terrain, alpha test without dither", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1,
+        rzf_LESSEQUAL, 1, 1, 0, 0 } },
 };
 
 TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
