@@ -301,6 +301,7 @@ extern const WalkFn kAvx512Walks[3][3];
 extern const WalkFn kAvx512GeneralWalks[3][2][2];
 // The terrain's state: a 16-bit target, depth test and write, bilinear, modulated colour, the texture's
 // alpha (for the alpha test, when on), opaque, no colour key; [dither][alpha test].
+extern const WalkFn kAvxTerrainWalks[2][2];
 extern const WalkFn kAvx512TerrainWalks[2][2];
 // Untextured, opaque, no depth test, no colour change along x (the sky): rows of one colour filled
 // 32 (AVX2) or 64 (AVX-512) bytes a store, the scalar loops' pixels.

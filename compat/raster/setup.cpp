@@ -158,10 +158,10 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 #if RASTER_AVX2
         if (gRasterSimdLevel >= 2) c->walk = kAvxGeneralWalks[c->useTex][zm != 0][c->format];
         if (gRasterSimdLevel >= 3) c->walk = kAvx512GeneralWalks[c->useTex][zm != 0][c->format];
-        if (gRasterSimdLevel >= 3 && gRasterSpecialLoops && c->format == rtg_RGB565 && zm == 2 && c->useTex == 2 &&
+        if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->format == rtg_RGB565 && zm == 2 && c->useTex == 2 &&
             s->colorOp == rop_MODULATE && (s->alphaOp == rop_TEXTURE || !c->alphaTest) && blend == rbl_ONE_ZERO &&
             !c->keyTest)
-            c->walk = kAvx512TerrainWalks[c->dither][c->alphaTest];
+            c->walk = (gRasterSimdLevel >= 3 ? kAvx512TerrainWalks : kAvxTerrainWalks)[c->dither][c->alphaTest];
 #endif
     }
 #endif

@@ -226,8 +226,8 @@ void SpecialStates(double side, int ntri, int game)
         rs.zFunc = flat ? rzf_ALWAYS : rzf_LESSEQUAL;
         rs.filter = rfl_LINEAR;
         rs.dither = 1;
-        // The flat rows have AVX-512 and AVX2 loops, the terrain's AVX-512 ones.
-        for (int level = 3; level >= (flat ? 2 : 3); level--) {
+        // Both have AVX-512 and AVX2 loops.
+        for (int level = 3; level >= 2; level--) {
             if (raster_SetSimdLevel(level) != level) continue;
             // Rounds of both loops taken in turn, the best of each: the machine is shared, so the two
             // meet the same load, and a slow round says more about the load than about the loop.
