@@ -536,71 +536,63 @@ template <int DITHER, int ATEST>
     _mm_storeu_si128((__m128i*)pz, _mm256_extracti128_si256(both, 1));
 }
 
+// A row of the terrain's triangles for WalkRows, from the attributes at its first column.
+template <int DITHER, int ATEST>
+struct TerrainAvx {
+    static constexpr int USES_Z = 1;
+    typedef AvxSteps Consts;
+    static inline void Span(const Ctx& c, const AvxSteps& k, int y, int xl, int xr, const Attr& a)
+    {
+        __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)a.r), k.rampR);
+        __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)a.g), k.rampG);
+        __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)a.b), k.rampB);
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)a.u), k.rampU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)a.v), k.rampV);
+        __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(u32)a.z), k.rampZ);
+        // A group starts a multiple of 8 columns on, so every group of the row has its dither.
+        __m256i ditherRb = _mm256_setzero_si256(), ditherG = _mm256_setzero_si256();
+        if (DITHER) {
+            const u8* b = kBayer[y & 3];
+            const int s = xl & 3;
+            const __m256i dv = _mm256_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3], b[s],
+                                                 b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3]);
+            const __m256i d5 = _mm256_srli_epi32(dv, 1);
+            ditherRb = _mm256_or_si256(d5, _mm256_slli_epi32(d5, 16));
+            ditherG = _mm256_srli_epi32(dv, 2);
+        }
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        alignas(16) u16 tmpPx[8], tmpZ[8];
+        u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
+        u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
+        for (int x = xl, n = xr - xl;; n -= 8, x += 8, px += 8, pz += 8) {
+            const __m256i keep = n >= 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+            if (n >= 8 || x + 8 <= c.width) {
+                // A partial group inside the row reads and writes back the next pixels unchanged.
+                TerrainGroupAvx<DITHER, ATEST>(c, k, px, pz, keep, R, G, B, U, V, Z, ditherRb, ditherG);
+            } else {
+                std::memcpy(tmpPx, px, (size_t)n * 2);
+                std::memcpy(tmpZ, pz, (size_t)n * 2);
+                TerrainGroupAvx<DITHER, ATEST>(c, k, tmpPx, tmpZ, keep, R, G, B, U, V, Z, ditherRb, ditherG);
+                std::memcpy(px, tmpPx, (size_t)n * 2);
+                std::memcpy(pz, tmpZ, (size_t)n * 2);
+            }
+            if (n <= 8) break;
+            R = _mm256_add_epi32(R, k.R8);
+            G = _mm256_add_epi32(G, k.G8);
+            B = _mm256_add_epi32(B, k.B8);
+            U = _mm256_add_epi32(U, k.U8);
+            V = _mm256_add_epi32(V, k.V8);
+            Z = _mm256_add_epi32(Z, k.Z8);
+        }
+    }
+};
+
 template <int DITHER, int ATEST>
 [[gnu::flatten]] static void WalkTerrainAvx(const Ctx& c, TriWalk& t)
 {
     AvxSteps k;
     AvxPrepare(c, t, &k);
-    const Attr &d = t.d, &dy = t.dy;
-    const u32 dz = (u32)d.z, dyz = (u32)dy.z;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    u32 r0 = t.rowBase.r, g0 = t.rowBase.g, b0 = t.rowBase.b, u0 = t.rowBase.u, v0 = t.rowBase.v;
-    u32 z0 = (u32)t.rowBase.z;
-    alignas(16) u16 tmpPx[8], tmpZ[8];
-    RowEdges e;
-    RowEdgesInit(&e, t);
-    for (int y = t.yTop; y < t.yBot; y++) {
-        int xl, xr;
-        RowEdgesNext(&e, c, t, y, &xl, &xr);
-        if (xl < xr) {
-            const u32 xs = (u32)xl;
-            __m256i R = _mm256_add_epi32(_mm256_set1_epi32((int)(r0 + xs * d.r)), k.rampR);
-            __m256i G = _mm256_add_epi32(_mm256_set1_epi32((int)(g0 + xs * d.g)), k.rampG);
-            __m256i B = _mm256_add_epi32(_mm256_set1_epi32((int)(b0 + xs * d.b)), k.rampB);
-            __m256i U = _mm256_add_epi32(_mm256_set1_epi32((int)(u0 + xs * d.u)), k.rampU);
-            __m256i V = _mm256_add_epi32(_mm256_set1_epi32((int)(v0 + xs * d.v)), k.rampV);
-            __m256i Z = _mm256_add_epi32(_mm256_set1_epi32((int)(z0 + xs * dz)), k.rampZ);
-            // A group starts a multiple of 8 columns on, so every group of the row has its dither.
-            __m256i ditherRb = _mm256_setzero_si256(), ditherG = _mm256_setzero_si256();
-            if (DITHER) {
-                const u8* b = kBayer[y & 3];
-                const int s = xl & 3;
-                const __m256i dv = _mm256_setr_epi32(b[s], b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3], b[s],
-                                                     b[(s + 1) & 3], b[(s + 2) & 3], b[(s + 3) & 3]);
-                const __m256i d5 = _mm256_srli_epi32(dv, 1);
-                ditherRb = _mm256_or_si256(d5, _mm256_slli_epi32(d5, 16));
-                ditherG = _mm256_srli_epi32(dv, 2);
-            }
-            u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
-            u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
-            for (int x = xl, n = xr - xl;; n -= 8, x += 8, px += 8, pz += 8) {
-                const __m256i keep = n >= 8 ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
-                if (n >= 8 || x + 8 <= c.width) {
-                    // A partial group inside the row reads and writes back the next pixels unchanged.
-                    TerrainGroupAvx<DITHER, ATEST>(c, k, px, pz, keep, R, G, B, U, V, Z, ditherRb, ditherG);
-                } else {
-                    std::memcpy(tmpPx, px, (size_t)n * 2);
-                    std::memcpy(tmpZ, pz, (size_t)n * 2);
-                    TerrainGroupAvx<DITHER, ATEST>(c, k, tmpPx, tmpZ, keep, R, G, B, U, V, Z, ditherRb, ditherG);
-                    std::memcpy(px, tmpPx, (size_t)n * 2);
-                    std::memcpy(pz, tmpZ, (size_t)n * 2);
-                }
-                if (n <= 8) break;
-                R = _mm256_add_epi32(R, k.R8);
-                G = _mm256_add_epi32(G, k.G8);
-                B = _mm256_add_epi32(B, k.B8);
-                U = _mm256_add_epi32(U, k.U8);
-                V = _mm256_add_epi32(V, k.V8);
-                Z = _mm256_add_epi32(Z, k.Z8);
-            }
-        }
-        r0 += dy.r;
-        g0 += dy.g;
-        b0 += dy.b;
-        u0 += dy.u;
-        v0 += dy.v;
-        z0 += dyz;
-    }
+    WalkRows<TerrainAvx<DITHER, ATEST>>(c, t, k);
 }
 
 const WalkFn kAvxTerrainWalks[2][2] = { { WalkTerrainAvx<0, 0>, WalkTerrainAvx<0, 1> },

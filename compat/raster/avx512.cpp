@@ -407,8 +407,8 @@ template <class K>
 
 // ---------------------------------------------------------------------------------------------
 // The terrain's state (see kAvx512TerrainWalks) with its own row walk: each row's first attributes by
-// scalar multiplies, its dither worked out once, no diffuse alpha (the texture's is the pixel's), and
-// pixels and depths packed to 16 bits together.
+// scalar multiplies (WalkRows), its dither worked out once, no diffuse alpha (the texture's is the
+// pixel's), and pixels and depths packed to 16 bits together.
 
 struct TerrainLanes {
     __m512i r, g, b, u, v, z;
@@ -444,62 +444,54 @@ template <int DITHER, int ATEST>
     _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
 }
 
+// A row of the terrain's triangles for WalkRows, from the attributes at its first column.
+template <int DITHER, int ATEST>
+struct TerrainZmm {
+    static constexpr int USES_Z = 1;
+    typedef ZmmSteps Consts;
+    static inline void Span(const Ctx& c, const ZmmSteps& k, int y, int xl, int xr, const Attr& a)
+    {
+        TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)a.r), k.ramp.r),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.g), k.ramp.g),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.b), k.ramp.b),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.u), k.ramp.u),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.v), k.ramp.v),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)(u32)a.z), k.ramp.z) };
+        // A group starts a multiple of 16 columns on, so every group of the row has its dither.
+        __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
+        if (DITHER) {
+            const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+            const __m512i at = _mm512_or_si512(
+                _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(xl), lane), _mm512_set1_epi32(3)),
+                _mm512_set1_epi32((y & 3) * 4));
+            const __m512i dv = _mm512_permutexvar_epi32(at, bayer);
+            const __m512i d5 = _mm512_srli_epi32(dv, 1);
+            ditherRb = _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16));
+            ditherG = _mm512_srli_epi32(dv, 2);
+        }
+        u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
+        u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
+        for (int n = xr - xl;; n -= 16, px += 16, pz += 16) {
+            TerrainGroup<DITHER, ATEST>(c, k, px, pz, n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p,
+                                        ditherRb, ditherG);
+            if (n <= 16) break;
+            p.r = _mm512_add_epi32(p.r, k.d16.r);
+            p.g = _mm512_add_epi32(p.g, k.d16.g);
+            p.b = _mm512_add_epi32(p.b, k.d16.b);
+            p.u = _mm512_add_epi32(p.u, k.d16.u);
+            p.v = _mm512_add_epi32(p.v, k.d16.v);
+            p.z = _mm512_add_epi32(p.z, k.d16.z);
+        }
+    }
+};
+
 template <int DITHER, int ATEST>
 [[gnu::flatten]] static void WalkTerrainAvx512(const Ctx& c, TriWalk& t)
 {
     ZmmSteps k;
     ZmmPrepare(c, t, &k);
-    const Attr &d = t.d, &dy = t.dy;
-    const u32 dz = (u32)d.z, dyz = (u32)dy.z;
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-    u32 r0 = t.rowBase.r, g0 = t.rowBase.g, b0 = t.rowBase.b, u0 = t.rowBase.u, v0 = t.rowBase.v;
-    u32 z0 = (u32)t.rowBase.z;
-    RowEdges e;
-    RowEdgesInit(&e, t);
-    for (int y = t.yTop; y < t.yBot; y++) {
-        int xl, xr;
-        RowEdgesNext(&e, c, t, y, &xl, &xr);
-        if (xl < xr) {
-            const u32 xs = (u32)xl;
-            TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)(r0 + xs * d.r)), k.ramp.r),
-                            _mm512_add_epi32(_mm512_set1_epi32((int)(g0 + xs * d.g)), k.ramp.g),
-                            _mm512_add_epi32(_mm512_set1_epi32((int)(b0 + xs * d.b)), k.ramp.b),
-                            _mm512_add_epi32(_mm512_set1_epi32((int)(u0 + xs * d.u)), k.ramp.u),
-                            _mm512_add_epi32(_mm512_set1_epi32((int)(v0 + xs * d.v)), k.ramp.v),
-                            _mm512_add_epi32(_mm512_set1_epi32((int)(z0 + xs * dz)), k.ramp.z) };
-            // A group starts a multiple of 16 columns on, so every group of the row has its dither.
-            __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
-            if (DITHER) {
-                const __m512i at = _mm512_or_si512(_mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(xl), lane),
-                                                                    _mm512_set1_epi32(3)),
-                                                   _mm512_set1_epi32((y & 3) * 4));
-                const __m512i dv = _mm512_permutexvar_epi32(at, bayer);
-                const __m512i d5 = _mm512_srli_epi32(dv, 1);
-                ditherRb = _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16));
-                ditherG = _mm512_srli_epi32(dv, 2);
-            }
-            u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
-            u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
-            for (int n = xr - xl;; n -= 16, px += 16, pz += 16) {
-                TerrainGroup<DITHER, ATEST>(c, k, px, pz, n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p,
-                                            ditherRb, ditherG);
-                if (n <= 16) break;
-                p.r = _mm512_add_epi32(p.r, k.d16.r);
-                p.g = _mm512_add_epi32(p.g, k.d16.g);
-                p.b = _mm512_add_epi32(p.b, k.d16.b);
-                p.u = _mm512_add_epi32(p.u, k.d16.u);
-                p.v = _mm512_add_epi32(p.v, k.d16.v);
-                p.z = _mm512_add_epi32(p.z, k.d16.z);
-            }
-        }
-        r0 += dy.r;
-        g0 += dy.g;
-        b0 += dy.b;
-        u0 += dy.u;
-        v0 += dy.v;
-        z0 += dyz;
-    }
+    WalkRows<TerrainZmm<DITHER, ATEST>>(c, t, k);
 }
 
 const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrainAvx512<0, 1> },
