@@ -55,8 +55,11 @@ static int HasNul(const void* field, size_t size) { return memchr(field, 0, size
 
 static void ClearSections()
 {
-    for (const char*& name : gModelNames)   // they point into the blob
-        name = nullptr;
+    // The names and the models point into the blob.
+    for (const char*& name : gModelNames) name = nullptr;
+    for (RigidModel*& m : gRigidModels) m = nullptr;
+    for (CellMesh*& m : gCellMeshes) m = nullptr;
+    for (AnimModel*& m : gAnimModels) m = nullptr;
     gLevelHeader = nullptr;
     gLevelMapRows = gLevelMapColumns = 0;
     gMeshBlocks = gAnimModelBlocks = gFrameVertices = nullptr;

@@ -118,6 +118,12 @@ TEST_F(LevelBlobTest, FreeForgetsBlobAndVertexPool)
     EXPECT_EQ(gAnimVertexPool, nullptr);
     EXPECT_EQ(gLevelGrid, nullptr);
     EXPECT_GT(gMainPool.freeBytes, freeBefore);
+    // Nothing points into the freed blob: no model a later map lacks is found in it.
+    int kept = 0;
+    for (const RigidModel* m : gRigidModels) kept += m != nullptr;
+    for (const CellMesh* m : gCellMeshes) kept += m != nullptr;
+    for (const AnimModel* m : gAnimModels) kept += m != nullptr;
+    EXPECT_EQ(kept, 0);
     EXPECT_EQ(gMainPool.freeBytes, LMEM_MAIN_POOL_SIZE);
 }
 
