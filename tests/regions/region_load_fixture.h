@@ -17,6 +17,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "ui/text.h"
 #include "world/respawn.h"
+#include "world/keptmap.h"
 #include "world/object.h"
 
 class RegionLoadTest : public ShellFolderTest {
@@ -35,6 +36,7 @@ protected:
         gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
         gGameMode = mode_PLAY;
         gForceMapReload = 0;
+        trg_ClearKeptMaps();   // no map comes back as an earlier test left it
     }
     void TearDown() override
     {
