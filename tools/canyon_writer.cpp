@@ -29,18 +29,8 @@ const CanyonMapInfo* cnyw_MapInfo(int map)
     return nullptr;
 }
 
-// What a name on a map is.
-enum Thing { ZONE, OBJECT, HIDDEN, CREATURE, HIDDEN_CREATURE, MARKER, PATCH, PLATFORM, DOOR };
-
-struct Named {
-    int map;
-    Thing thing;
-    const char* name;
-    const char* key;   // the object or creature type; null for zones, markers and patches
-};
-
 // Placed in a row of slots across the map, in this order.
-static const Named kNames[] = {
+static const RegionNamed kNames[] = {
     // Map 1: the crystal sockets and the doors that open elsewhere, the shop keepers.
     { 1, ZONE, "W_OPENDOOR", nullptr },
     { 1, ZONE, "W_OPENDOOR2", nullptr },
@@ -267,62 +257,9 @@ static const struct {
     { 6, 9, 1 },   { 9, 6, 2 },   { 9, 10, 1 },  { 10, 9, 2 },  { 6, 7, 0 },   { 7, 6, 4 },
 };
 
-static void SetName(u8* priv, size_t size, const char* name)
-{
-    std::snprintf(reinterpret_cast<char*>(priv), size, "%s", name);
-}
-
-static ObjectPlacement Object(const char* key, int kind, const char* name, i32 x, i32 y, i32 z)
-{
-    ObjectPlacement p = levw_Object(key, kind, x, y, z, 0);
-    if (name) SetName(p.priv, sizeof p.priv, name);
-    return p;
-}
-
-static TriggerZone Zone(const char* name, i32 x, i32 y, i32 z, i32 half)
-{
-    const i32 min[3] = { x - half, y - 4096, z - half }, max[3] = { x + half, y + 8192, z + half };
-    return levw_Zone(name, min, max);
-}
-
-// Flat ground at `base` x 512 with the wall ring round it, the map's light over its middle.
-static LevelDesc Ground(const CanyonMapInfo& m)
-{
-    LevelDesc level = levw_SampleTown(m.rows, m.columns);
-    level.creatures.clear(), level.objects.clear(), level.zones.clear(), level.patches.clear();
-    level.emitters.clear(), level.platformPaths.clear(), level.objectCells.clear(), level.waypoints.clear();
-    level.grid.clear();
-    for (int z = 0; z < m.rows; z++)
-        for (int x = 0; x < m.columns; x++) {
-            const bool wall = x == 0 || z == 0 || x == m.columns - 1 || z == m.rows - 1;
-            level.grid.push_back(levw_CellWord(m.base, 0, 1, 4));
-            level.grid.push_back(levw_CellWord(m.base, 0, 1, 0) | (wall ? 0xA : 0));
-        }
-    level.lights.resize(1);
-    level.lights[0].pos[0] = m.columns * 1024, level.lights[0].pos[1] = m.base * 512 + 4096;
-    level.lights[0].pos[2] = m.rows * 1024;
-    level.lights[0].outerRange = 65535, level.lights[0].range = 32768;
-    level.textureNames = { "STONE_A", "GRASS_A" };
-    return level;
-}
-
-// A platform or raft on a short path of its own, from its place 4096 along x and back.
-static ObjectPlacement OnPath(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z)
-{
-    LevelPath path = {};
-    path.x[0] = x, path.y[0] = y, path.z[0] = z;
-    path.x[1] = x + 4096, path.y[1] = y, path.z[1] = z;
-    path.command[1] = pcm_STOP;
-    level.platformPaths.push_back(path);
-    ObjectPlacement p = Object(key, pkd_PLATFORM, name, x, y, z);
-    p.params[4] = u8(level.platformPaths.size() - 1);
-    p.params[5] = p.params[6] = p.params[7] = 255;
-    return p;
-}
-
 static void Marker(LevelDesc& level, const char* name, i32 x, i32 y, i32 z)
 {
-    level.objects.push_back(Object("MARKER", pkd_MARKER, name, x, y, z));
+    level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, name, x, y, z));
 }
 
 // The places the scripts fix: the crane's hall on map 9, the drills' stops on map 10, the storm's
@@ -331,7 +268,7 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
 {
     const i32 y = m.base * 512;
     if (m.map == 9) {
-        ObjectPlacement crane = Object("CM_KRAN", 0, "CMINE KRAN", 98304, 4096, 92160);
+        ObjectPlacement crane = rgnw_Object("CM_KRAN", 0, "CMINE KRAN", 98304, 4096, 92160);
         level.objects.push_back(crane);
         const struct {
             const char* name;
@@ -339,7 +276,7 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
         } crates[] = { { "CRATE1", 2 }, { "CRATE2", 16 }, { "CRATE3", 18 } };
         for (const auto& c : crates)
             level.objects.push_back(
-                Object("CRATE_CRANE", 0, c.name, 92160 + 2048 * (c.cell % 4), y, 83968 + 2048 * (c.cell / 4)));
+                rgnw_Object("CRATE_CRANE", 0, c.name, 92160 + 2048 * (c.cell % 4), y, 83968 + 2048 * (c.cell / 4)));
     }
     if (m.map == 10) {
         const i32 stops[6][2] = { { 20480, 40960 }, { 40960, 40960 }, { 40960, 81920 },
@@ -349,8 +286,8 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
             std::snprintf(name, sizeof name, "WP%d", i + 1);
             Marker(level, name, stops[i][0], y, stops[i][1]);
         }
-        level.objects.push_back(Object("CM_DRILL", 0, "DRILL_A", stops[0][0], y + 4096, stops[0][1]));
-        level.objects.push_back(Object("CM_DRILL", 0, "DRILL_B", stops[3][0], y + 4096, stops[3][1]));
+        level.objects.push_back(rgnw_Object("CM_DRILL", 0, "DRILL_A", stops[0][0], y + 4096, stops[0][1]));
+        level.objects.push_back(rgnw_Object("CM_DRILL", 0, "DRILL_B", stops[3][0], y + 4096, stops[3][1]));
         const i32 tubeMin[3] = { 8192, y - 4096, 206234 }, tubeMax[3] = { 12288, y + 8192, 209408 };
         level.zones.push_back(levw_Zone("EDO_TUBEDOOR", tubeMin, tubeMax));
     }
@@ -375,7 +312,7 @@ LevelDesc cnyw_Map(int map)
     const CanyonMapInfo* info = cnyw_MapInfo(map);
     if (!info) return {};
     const CanyonMapInfo& m = *info;
-    LevelDesc level = Ground(m);
+    LevelDesc level = rgnw_FlatMap(m.columns, m.rows, m.base);
     const i32 y = m.base * 512;
     // Entry points 0 to 4 in a row along the near wall, facing into the map.
     for (int i = 0; i < 5; i++) {
@@ -390,65 +327,25 @@ LevelDesc cnyw_Map(int map)
     for (const auto& x : kExits)
         if (x.from == m.map) {
             std::snprintf(name, sizeof name, "WJ_5_%d_%d_0", x.to, x.entry);
-            level.zones.push_back(Zone(name, 6144 + 6144 * exits++, y, m.rows * 2048 - 6144, 1024));
+            level.zones.push_back(rgnw_Zone(name, 6144 + 6144 * exits++, y, m.rows * 2048 - 6144, 1024));
         }
     // Everything named, in rows of slots between.
-    const int perRow = (m.columns * 2048 - 8192) / 4096;
-    int slot = 0;
-    for (const Named& n : kNames) {
-        if (n.map != m.map) continue;
-        const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
-        slot++;
-        switch (n.thing) {
-        case ZONE: level.zones.push_back(Zone(n.name, x, y, z, 1024)); break;
-        case OBJECT:
-        case HIDDEN: {
-            ObjectPlacement p = Object(n.key, 0, n.name, x, y, z);
-            if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
-            // The crystals a bomb frees face along x, so each flies onto open ground.
-            for (const char* bombed : { "REDCRYSTAL6", "CRYSTAL_BLUE_2", "CRYSTAL_YELLOW_1" })
-                if (!std::strcmp(n.name, bombed)) p.rot[1] = 3072;
-            level.objects.push_back(p);
-            break;
-        }
-        case DOOR: {
-            ObjectPlacement p = Object(n.key, pkd_DOOR, n.name, x, y, z);
-            p.params[1] = 0;   // opened by the scripts: no lock, no opening as the hero comes near
-            level.objects.push_back(p);
-            break;
-        }
-        case CREATURE:
-        case HIDDEN_CREATURE: {
-            CreaturePlacement c = levw_Creature(n.key, "STAND", x, y, z, 0);
-            SetName(c.priv, sizeof c.priv, n.name);
-            if (n.thing == HIDDEN_CREATURE) c.flags |= plc_HIDDEN;
-            level.creatures.push_back(c);
-            break;
-        }
-        case MARKER: Marker(level, n.name, x, y, z); break;
-        case PATCH: {
-            // The cell under the slot rises two steps.
-            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
-            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(m.base + 2, 0, 1, 4) } });
-            break;
-        }
-        case PLATFORM: level.objects.push_back(OnPath(level, n.key, n.name, x, y, z)); break;
-        }
-    }
+    rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, m.base + 2);
+    // The crystals a bomb frees face along x, so each flies onto open ground.
+    for (ObjectPlacement& p : level.objects)
+        for (const char* bombed : { "REDCRYSTAL6", "CRYSTAL_BLUE_2", "CRYSTAL_YELLOW_1" })
+            if (!std::strcmp(reinterpret_cast<const char*>(p.priv), bombed)) p.rot[1] = 3072;
     AddFixed(level, m);
     cnyw_AddScenes(level, m.map);
     cnyw_AddCreatures(level, m);
     return level;
 }
 
-std::vector<CanyonArchive> cnyw_Archives()
+std::vector<RegionArchive> cnyw_Archives()
 {
-    std::vector<CanyonArchive> out;
+    std::vector<RegionArchive> out;
     for (const CanyonMapInfo& m : kMaps) {
-        CanyonArchive* a = nullptr;
-        for (CanyonArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(CanyonArchive{ m.set, {} });
+        RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = cnyw_Map(m.map);
         // The canyon's machinery, drawn by code: a box of its size for every model its rows name.
         const struct {

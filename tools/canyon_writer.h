@@ -14,12 +14,6 @@
 
 struct TplDesc;
 
-// A level archive of the canyon: its set name ("CANYON", "CANYON_2", "CANYON_M") and its levels.
-struct CanyonArchive {
-    std::string set;
-    std::vector<RegionLevel> levels;
-};
-
 // The canyon map of that number (1-4, 6, 7, 9, 10, 16-20), its member name and set name; the
 // level is empty (no rows) for a map the region does not have.
 struct CanyonMapInfo {
@@ -32,7 +26,7 @@ struct CanyonMapInfo {
 const CanyonMapInfo* cnyw_MapInfo(int map);
 LevelDesc cnyw_Map(int map);
 // Every level archive of the canyon, the levels without the common models.
-std::vector<CanyonArchive> cnyw_Archives();
+std::vector<RegionArchive> cnyw_Archives();
 // The canyon's own pictures: the pickup and star figures of its object rows.
 void cnyw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The mine's animated mana pipes "MANALEITUNG4_001", "MANALEITUNG8_001", "MANALEITUNG2_001":

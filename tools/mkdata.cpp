@@ -140,10 +140,8 @@ static void mkd_WriteRegion(const std::string& out, std::vector<RegionArchive> a
 // Region 5, the canyon and its mine.
 static void mkd_WriteCanyon(const std::string& out)
 {
-    std::vector<RegionArchive> archives;
-    for (CanyonArchive& a : cnyw_Archives()) archives.push_back({ a.set, std::move(a.levels) });
     mkd_WriteRegion(
-        out, std::move(archives),
+        out, cnyw_Archives(),
         { "CANYON", cnyw_AddPictures, cnyw_AddTextures, cnyw_AddSounds, cnyw_Texts, cnyw_Rules, cnyw_SpeechPack });
 }
 

@@ -127,3 +127,59 @@ RegionArchive& rgnw_ArchiveOf(std::vector<RegionArchive>& archives, const std::s
         if (a.set == set) return a;
     return archives.emplace_back(RegionArchive{ set, {} });
 }
+
+static void PlaceOne(LevelDesc& level, const RegionNamed& n, i32 x, i32 y, i32 z, u16 columns, int patchBase)
+{
+    switch (n.thing) {
+    case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, y, z, 1024)); break;
+    case BIG_ZONE: level.zones.push_back(rgnw_Zone(n.name, x, y, z, 8192)); break;
+    case OBJECT:
+    case HIDDEN: {
+        ObjectPlacement p = rgnw_Object(n.key, 0, n.name, x, y, z);
+        if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
+        level.objects.push_back(p);
+        break;
+    }
+    case DOOR: {
+        ObjectPlacement p = rgnw_Object(n.key, pkd_DOOR, n.name, x, y, z);
+        p.params[1] = 0;   // no lock, and no opening as the hero comes near
+        level.objects.push_back(p);
+        break;
+    }
+    case CREATURE:
+    case HIDDEN_CREATURE: {
+        CreaturePlacement c = levw_Creature(n.key, "STAND", x, y, z, 0);
+        std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", n.name);
+        if (n.thing == HIDDEN_CREATURE) c.flags |= plc_HIDDEN;
+        level.creatures.push_back(c);
+        break;
+    }
+    case MARKER: level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, n.name, x, y, z)); break;
+    case PATCH: {
+        const u32 cell = u32((z / 2048) * columns + x / 2048);
+        level.patches.push_back({ n.name, { cell * 2, levw_CellWord(patchBase, 0, 1, 4) } });
+        break;
+    }
+    case PLATFORM:
+    case HIDDEN_PLATFORM: {
+        ObjectPlacement p = rgnw_OnPath(level, n.key, n.name, x, y, z);
+        if (n.thing == HIDDEN_PLATFORM) p.flags |= plc_HIDDEN;
+        level.objects.push_back(p);
+        break;
+    }
+    }
+}
+
+void rgnw_PlaceNamed(LevelDesc& level, const RegionNamed* list, size_t count, int map, u16 columns, i32 y, i32 z0,
+                     i32 dz, int patchBase)
+{
+    const int perRow = (columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (size_t i = 0; i < count; i++) {
+        const RegionNamed& n = list[i];
+        if (n.map != map) continue;
+        const i32 x = 4096 + 4096 * (slot % perRow), z = z0 + dz * (slot / perRow);
+        slot++;
+        PlaceOne(level, n, x, y, z, columns, patchBase);
+    }
+}

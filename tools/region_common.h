@@ -66,3 +66,34 @@ struct RegionFigure {
 void rgnw_AddFigures(TplDesc& set, std::vector<AnimSetDesc>& sets, const std::vector<RegionFigure>& figures);
 // A platform on a short path of its own, from its place 4096 along x and back.
 ObjectPlacement rgnw_OnPath(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z);
+
+// What a name on a sample map is.
+enum RegionThing : u8 {
+    ZONE,       // 2048 square
+    BIG_ZONE,   // 16384 square
+    OBJECT,
+    HIDDEN,   // an object the scripts show
+    CREATURE,
+    HIDDEN_CREATURE,
+    MARKER,
+    PATCH,   // raises the cell under it
+    PLATFORM,
+    HIDDEN_PLATFORM,
+    DOOR,   // opened by the scripts alone
+};
+struct RegionNamed {
+    int map;
+    RegionThing thing;
+    const char* name;
+    const char* key;   // the object, creature or NPC row; null for zones, markers and patches
+};
+// The list's things of that map in rows of slots across it: 4096 apart from x 4096, the first row at
+// z0 and each next one dz further; a patch's cell rises to ground step patchBase.
+void rgnw_PlaceNamed(LevelDesc& level, const RegionNamed* list, size_t count, int map, u16 columns, i32 y, i32 z0,
+                     i32 dz, int patchBase);
+template <size_t N>
+inline void rgnw_PlaceNamed(LevelDesc& level, const RegionNamed (&list)[N], int map, u16 columns, i32 y, i32 z0,
+                            i32 dz, int patchBase)
+{
+    rgnw_PlaceNamed(level, list, N, map, columns, y, z0, dz, patchBase);
+}

@@ -27,19 +27,9 @@ const RuinsMapInfo* ruiw_MapInfo(int map)
 constexpr int GROUND_BASE = 2;   // the ground stands at 1024
 constexpr i32 GROUND_Y = GROUND_BASE * 512;
 
-// What a name on a map is.
-enum Thing { ZONE, OBJECT, HIDDEN, CREATURE, HIDDEN_CREATURE, MARKER, PATCH };
-
-struct Named {
-    int map;
-    Thing thing;
-    const char* name;
-    const char* key;   // the object or creature type; null for zones, markers and patches
-};
-
 // Placed in rows of slots across the map, in this order; a name whose type the region does not
 // have yet is kept in the level and spawns once its row exists.
-static const Named kNames[] = {
+static const RegionNamed kNames[] = {
     // Map 1: Dagomar, the crystal room's host.
     { 1, CREATURE, "DAGOMAR", "DAGOMAR" },
     // Map 2: the boulder run's floor, its stones and zone, the four seals.
@@ -243,39 +233,10 @@ LevelDesc ruiw_Map(int map)
             std::snprintf(name, sizeof name, "WJ_8_%d_%d_0", x.to, x.entry);
             level.zones.push_back(rgnw_Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
         }
-    // Everything named, in rows of slots between; the lake's points lie round the water instead.
-    const int perRow = (m.columns * 2048 - 8192) / 4096;
-    int slot = 0;
-    for (const Named& n : kNames) {
-        if (n.map != m.map) continue;
-        const i32 x = 4096 + 4096 * (slot % perRow), z = 12288 + 4096 * (slot / perRow);
-        slot++;
-        switch (n.thing) {
-        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, GROUND_Y, z, 1024)); break;
-        case OBJECT:
-        case HIDDEN: {
-            ObjectPlacement p = rgnw_Object(n.key, 0, n.name, x, GROUND_Y, z);
-            if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
-            level.objects.push_back(p);
-            break;
-        }
-        case CREATURE:
-        case HIDDEN_CREATURE: {
-            CreaturePlacement c = levw_Creature(n.key, "STAND", x, GROUND_Y, z, 0);
-            std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", n.name);
-            if (n.thing == HIDDEN_CREATURE) c.flags |= plc_HIDDEN;
-            level.creatures.push_back(c);
-            break;
-        }
-        case MARKER: Marker(level, n.name, x, GROUND_Y, z); break;
-        case PATCH: {
-            if (m.map == 5) break;   // the plates' patches cover the plate field
-            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
-            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(GROUND_BASE + 1, 0, 1, 4) } });
-            break;
-        }
-        }
-    }
+    // Everything named, in rows of slots between; the lake's points lie round the water instead,
+    // and the plates' patches cover the plate field.
+    rgnw_PlaceNamed(level, kNames, m.map, m.columns, GROUND_Y, 12288, 4096, GROUND_BASE + 1);
+    if (m.map == 5) level.patches.clear();
     if (m.map == 5) AddPlates(level, m);
     if (m.map == 6) AddFishPoints(level, m);
     return level;
@@ -285,10 +246,7 @@ std::vector<RegionArchive> ruiw_Archives()
 {
     std::vector<RegionArchive> out;
     for (const RuinsMapInfo& m : kMaps) {
-        RegionArchive* a = nullptr;
-        for (RegionArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
+        RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         a->levels.push_back({ m.member, ruiw_Map(m.map) });
     }
     return out;

@@ -43,17 +43,8 @@ const SteamMapInfo* stmw_MapInfo(int map)
     return nullptr;
 }
 
-enum Thing { ZONE, BIG_ZONE, OBJECT, HIDDEN, PATCH };
-
-struct Named {
-    int map;   // the level's first map number (8..11 for the town by day and night)
-    Thing thing;
-    const char* name;
-    const char* key;   // the object type; null for zones and patches
-};
-
 // Placed in rows of slots across the map, in this order.
-static const Named kNames[] = {
+static const RegionNamed kNames[] = {
     // Map 1: rooms H and I, the fire trap, plasma B and the door from A to B, life pool 1.
     { 1, BIG_ZONE, "_ENEMIESH", nullptr },
     { 1, ZONE, "EO_DOORHTOC", nullptr },
@@ -188,29 +179,7 @@ LevelDesc stmw_Map(int map)
             const i32 at = 6144 + 6144 * exits++;
             level.zones.push_back(rgnw_Zone(name, at, 0, m.rows * 2048 - 6144, 1024));
         }
-    const int perRow = (m.columns * 2048 - 8192) / 4096;
-    int slot = 0;
-    for (const Named& n : kNames) {
-        if (n.map != day) continue;
-        const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
-        slot++;
-        switch (n.thing) {
-        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, 0, z, 1024)); break;
-        case BIG_ZONE: level.zones.push_back(rgnw_Zone(n.name, x, 0, z, 8192)); break;
-        case OBJECT:
-        case HIDDEN: {
-            ObjectPlacement p = rgnw_Object(n.key, 0, n.name, x, 0, z);
-            if (n.thing == HIDDEN) p.flags |= plc_HIDDEN;
-            level.objects.push_back(p);
-            break;
-        }
-        case PATCH: {
-            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
-            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(2, 0, 1, 4) } });
-            break;
-        }
-        }
-    }
+    rgnw_PlaceNamed(level, kNames, day, m.columns, 0, 14336, 4096, 2);
     AddFixed(level, m);
     return level;
 }
@@ -220,10 +189,7 @@ std::vector<RegionArchive> stmw_Archives()
     std::vector<RegionArchive> out;
     for (const SteamMapInfo& m : kMaps) {
         if (m.map >= 12 && m.map <= 15) continue;   // the night shares the day's level
-        RegionArchive* a = nullptr;
-        for (RegionArchive& have : out)
-            if (have.set == m.set) a = &have;
-        if (!a) a = &out.emplace_back(RegionArchive{ m.set, {} });
+        RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         a->levels.push_back({ m.member, stmw_Map(m.map) });
     }
     return out;

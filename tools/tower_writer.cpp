@@ -23,18 +23,9 @@ const TowerMapInfo* twrw_MapInfo(int map)
     return nullptr;
 }
 
-enum Thing { ZONE, OBJECT };
-
-struct Named {
-    int map;
-    Thing thing;
-    const char* name;
-    const char* key;   // the object's type; null for zones
-};
-
 // Placed in a row of slots across the map, in this order. A shared type stands in for the levers'
 // and the foyer door's rows of the tower's object table, which come later.
-static const Named kNames[] = {
+static const RegionNamed kNames[] = {
     { 1, ZONE, "W_6_4_2_225", nullptr },
     { 1, ZONE, "W_6_5_1_225", nullptr },
     { 1, ZONE, "W_6_6_2_225", nullptr },
@@ -95,17 +86,7 @@ LevelDesc twrw_Map(int map)
         rgnw_AddEntries(level, 6, 57344, y, 75776);
     else
         rgnw_AddEntries(level, 6, 4096, y, 6144);
-    const int perRow = (m.columns * 2048 - 8192) / 4096;
-    int slot = 0;
-    for (const Named& n : kNames) {
-        if (n.map != m.map) continue;
-        const i32 x = 4096 + 4096 * (slot % perRow), z = 14336 + 4096 * (slot / perRow);
-        slot++;
-        if (n.thing == ZONE)
-            level.zones.push_back(rgnw_Zone(n.name, x, y, z, 1024));
-        else
-            level.objects.push_back(rgnw_Object(n.key, 0, n.name, x, y, z));
-    }
+    rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
     return level;
 }

@@ -80,18 +80,8 @@ static void AddVillage(LevelDesc& level)
     }
 }
 
-// What a name on a map is.
-enum Thing { ZONE, OBJECT, PATCH, PLATFORM, HIDDEN_PLATFORM };
-
-struct Named {
-    int map;
-    Thing thing;
-    const char* name;
-    const char* key;   // the object or NPC row; null for zones and patches
-};
-
 // The names the set-ups of maps 2 to 6 and 8 look for, placed in rows of slots before the entries.
-static const Named kNames[] = {
+static const RegionNamed kNames[] = {
     { 2, OBJECT, "DOOR1", "VSD_DOOR" },
     { 2, OBJECT, "DOOR2", "VSD_DOOR" },
     { 2, OBJECT, "DOOR3", "VSD_DOOR" },
@@ -152,35 +142,6 @@ static const Named kNames[] = {
     { 8, PATCH, "BEHAELTER", nullptr },
 };
 
-static void AddNamed(LevelDesc& level, const VolcanoMapInfo& m)
-{
-    const i32 y = m.base * 512;
-    const int perRow = (m.columns * 2048 - 8192) / 4096;
-    int slot = 0;
-    for (const Named& n : kNames) {
-        if (n.map != m.map) continue;
-        const i32 x = 4096 + 4096 * (slot % perRow), z = m.rows * 2048 - 30720 - 4096 * (slot / perRow);
-        slot++;
-        switch (n.thing) {
-        case ZONE: level.zones.push_back(rgnw_Zone(n.name, x, y, z, 1024)); break;
-        case OBJECT: level.objects.push_back(rgnw_Object(n.key, 0, n.name, x, y, z)); break;
-        case PATCH: {
-            // The cell under the slot rises two steps.
-            const u32 cell = u32((z / 2048) * m.columns + x / 2048);
-            level.patches.push_back({ n.name, { cell * 2, levw_CellWord(m.base + 2, 0, 1, 4) } });
-            break;
-        }
-        case PLATFORM:
-        case HIDDEN_PLATFORM: {
-            ObjectPlacement p = rgnw_OnPath(level, n.key, n.name, x, y, z);
-            if (n.thing == HIDDEN_PLATFORM) p.flags |= plc_HIDDEN;
-            level.objects.push_back(p);
-            break;
-        }
-        }
-    }
-}
-
 LevelDesc vlcw_Map(int map)
 {
     const VolcanoMapInfo* info = vlcw_MapInfo(map);
@@ -198,7 +159,7 @@ LevelDesc vlcw_Map(int map)
     }
     const i32 ahead = m.rows * 2048 - 20480;   // in sight of the entries
     if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 8192, y, ahead));
-    AddNamed(level, m);
+    rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, m.rows * 2048 - 30720, -4096, m.base + 2);
     if (m.map == 5) {
         Person(level, "V_SHACHGUARD", "SHACH GUARD", 8192, y, ahead);
         Person(level, "V_SHACHGUARD", "SHACH GUARD2", 12288, y, ahead);

@@ -24,7 +24,8 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/rules.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/regions/sample_level.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tools/canyon_scenes.h"
 #include "tools/canyon_writer.h"
 #include "tools/tower_writer.h"
@@ -61,39 +62,6 @@ const LevelDesc& Map(int map)
     return levels[size_t(map)];
 }
 
-const ObjectPlacement* Entry(const LevelDesc& level, int index)
-{
-    for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
-    return nullptr;
-}
-
-bool HasZone(const LevelDesc& level, const char* name)
-{
-    for (const TriggerZone& z : level.zones)
-        if (!std::strcmp(z.name, name)) return true;
-    return false;
-}
-
-// 1 shown, 2 hidden, 0 not on the map.
-int Placed(const LevelDesc& level, const char* name)
-{
-    for (const CreaturePlacement& c : level.creatures)
-        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv))
-            return c.flags & plc_HIDDEN ? 2 : 1;
-    for (const ObjectPlacement& o : level.objects)
-        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
-            return o.flags & plc_HIDDEN ? 2 : 1;
-    return 0;
-}
-
-bool HasPatch(const LevelDesc& level, const char* name)
-{
-    for (const CellPatchDesc& p : level.patches)
-        if (p.name == name) return true;
-    return false;
-}
-
 TEST(CanyonSample, MapsHaveTheSizesAndGroundTheScriptsCountOn)
 {
     const struct {
@@ -113,10 +81,10 @@ TEST(CanyonSample, MapsHaveTheSizesAndGroundTheScriptsCountOn)
         if (map == 7 || map == 10) {
             EXPECT_EQ(ground, 0) << map;
         }
-        for (int entry = 0; entry < 5; entry++) EXPECT_NE(Entry(level, entry), nullptr) << map << " entry " << entry;
+        for (int entry = 0; entry < 5; entry++) EXPECT_NE(smpl_Entry(level, entry), nullptr) << map << " entry " << entry;
     }
     // The crane hall's crates stand in their start cells, the mine's tube door has its z range.
-    EXPECT_EQ(Placed(Map(9), "CMINE KRAN"), 1);
+    EXPECT_EQ(smpl_Placed(Map(9), "CMINE KRAN"), 1);
     for (const ObjectPlacement& o : Map(9).objects)
         if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "CRATE2")) {
             EXPECT_EQ(o.pos[0], 92160);
@@ -126,7 +94,7 @@ TEST(CanyonSample, MapsHaveTheSizesAndGroundTheScriptsCountOn)
         if (!std::strcmp(z.name, "EDO_TUBEDOOR")) {
             EXPECT_TRUE(z.min[2] == 206234 && z.max[2] == 209408);
         }
-    EXPECT_TRUE(HasZone(Map(10), "EDO_TUBEDOOR"));
+    EXPECT_TRUE(smpl_HasZone(Map(10), "EDO_TUBEDOOR"));
 }
 
 TEST(CanyonSample, ExitsJoinTheMapsInTheirChains)
@@ -143,7 +111,7 @@ TEST(CanyonSample, ExitsJoinTheMapsInTheirChains)
                     int region, map, entry, heading;
                     if (std::sscanf(z.name, "WJ_%d_%d_%d_%d", &region, &map, &entry, &heading) == 4 && region == 5 &&
                         map == to) {
-                        EXPECT_NE(Entry(Map(to), entry), nullptr) << from << " -> " << to;
+                        EXPECT_NE(smpl_Entry(Map(to), entry), nullptr) << from << " -> " << to;
                         found++;
                     }
                 }
@@ -216,7 +184,7 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
         { 19, "LEVER11", 1 },
         { 19, "RAFT10", 1 },
     };
-    for (const auto& t : things) EXPECT_EQ(Placed(Map(t.map), t.name), t.placed) << t.map << " " << t.name;
+    for (const auto& t : things) EXPECT_EQ(smpl_Placed(Map(t.map), t.name), t.placed) << t.map << " " << t.name;
     const struct {
         int map;
         const char* name;
@@ -226,13 +194,13 @@ TEST(CanyonSample, TheNamesTheScriptsLookForAreOnTheirMaps)
                   { 17, "E_SWITCH8" },      { 19, "W_DOOROPEN" },  { 20, "W_DEADEND" },        { 1, "E_LEVER0" },
                   { 3, "E_LEVER3" },        { 16, "E_SWITCH1" },   { 16, "E_SWITCH3" },        { 19, "E_SWITCH9" },
                   { 19, "E_SWITCH11" } };
-    for (const auto& z : zones) EXPECT_TRUE(HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
+    for (const auto& z : zones) EXPECT_TRUE(smpl_HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
     const struct {
         int map;
         const char* name;
     } patches[] = { { 1, "RED_1" },  { 1, "NOCOLOR_2" }, { 2, "GREEN" },     { 3, "BLUE_4" },
                     { 10, "BWALL" }, { 18, "STATUE4" },  { 20, "DOORCLOSE" } };
-    for (const auto& p : patches) EXPECT_TRUE(HasPatch(Map(p.map), p.name)) << p.map << " " << p.name;
+    for (const auto& p : patches) EXPECT_TRUE(smpl_HasPatch(Map(p.map), p.name)) << p.map << " " << p.name;
     // The crystals a bomb frees turn to throw along x.
     for (const char* bombed : { "REDCRYSTAL6", "CRYSTAL_BLUE_2", "CRYSTAL_YELLOW_1" })
         for (int map : { 2, 3 })
@@ -262,7 +230,7 @@ TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
     } zones[] = { { 2, "_ENEMYCNT" },     { 3, "_ENEMYCOUNT" },   { 10, "_ENEMYCNT" },    { 18, "_STEINSTATUE1" },
                   { 18, "_STEINSTATUE4" }, { 2, "WD_BABE1" },      { 2, "W_BABEASQ" },     { 3, "W_ASOLDONETWO" },
                   { 2, "W_SCORPIONSON" },  { 1, "W_OPENDOOR2" } };
-    for (const auto& z : zones) EXPECT_TRUE(HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
+    for (const auto& z : zones) EXPECT_TRUE(smpl_HasZone(Map(z.map), z.name)) << z.map << " " << z.name;
     const struct {
         int map;
         const char* name;
@@ -270,7 +238,7 @@ TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
     } people[] = { { 2, "HTALIS1", 2 },     { 2, "HTALIS2", 2 }, { 2, "TALIS1", 1 },     { 3, "ASOLDONETWO", 2 },
                    { 3, "ASOLDONETHREE", 2 }, { 6, "TALIS", 1 },  { 16, "TALIS", 1 },    { 20, "OLDONE", 2 },
                    { 20, "FELS", 2 },        { 2, "SCORPION2", 2 }, { 18, "SPELLBOOK", 2 }, { 17, "WARHAMMER", 2 } };
-    for (const auto& p : people) EXPECT_EQ(Placed(Map(p.map), p.name), p.placed) << p.map << " " << p.name;
+    for (const auto& p : people) EXPECT_EQ(smpl_Placed(Map(p.map), p.name), p.placed) << p.map << " " << p.name;
     // The solved raft puzzle sends the rafts of map 17 to a third stop of their paths.
     const LevelDesc& lake = Map(17);
     int rafts = 0;
@@ -308,62 +276,18 @@ TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
 
 // The map change on the written files: every map of the region loads, the hero at the entry point
 // he came through.
-class CanyonLoadTest : public ShellFolderTest {
+class CanyonLoadTest : public RegionLoadTest {
 protected:
-    void SetUp() override
-    {
-        ShellFolderTest::SetUp();
-        lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
-        lev_FreeBlob();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapScreen = nullptr;
-        saved_ = gMapChangeCalls;
-        gMapChangeCalls.updateEffect = [] {};
-        gMapChangeCalls.effectState = [] { return 0; };
-        gMapChangeCalls.playMovie = [](const char*, u32) { return 0; };
-        gGameMode = mode_PLAY;
-        gForceMapReload = 0;
-    }
-    void TearDown() override
-    {
-        hwr_CleanUp(3);
-        snd_CleanUp();
-        spn_CleanUp();
-        anm_CleanUp();
-        dlg_CleanUp(1);
-        lev_FreeBlob();
-        obj_ResetAll();
-        gCurrentMapEntry = nullptr;
-        gRegionNames[0] = nullptr;
-        gMapChangeCalls = saved_;
-        gGameMode = mode_PLAY;
-        app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
-        gGameMode = mode_PLAY;
-        ShellFolderTest::TearDown();
-    }
-    void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
     void WriteSample()
     {
-        for (CanyonArchive& a : cnyw_Archives()) {
-            Write("LEV\\" + a.set + ".CMP", rgnw_LevelArchive(std::move(a.levels)));
-            Write("GFX\\HI\\" + a.set + ".TPL", tplw_Build(spw_LevelSet(true, cnyw_AddPictures, cnyw_AddTextures)));
-            Write("SFX\\" + a.set + ".SBK", sndw_BuildBank(sndw_RegionSounds(cnyw_AddSounds)));
-        }
-        Write("RUL\\CANYON.RUL", rulw_RegionRules(cnyw_Rules()));
-        Write("TXT\\ENG\\CANYON.DLG", dlgw_Build(cnyw_Texts("ENG")));
+        for (const DataFile& f :
+             rgnw_RegionFiles(cnyw_Archives(), { "CANYON", cnyw_AddPictures, cnyw_AddTextures, cnyw_AddSounds,
+                                                 cnyw_Texts, cnyw_Rules, cnyw_SpeechPack }))
+            Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
     }
     // The map change to a canyon map, done within three frames.
-    void Enter(int map, int entry)
-    {
-        app_RequestMapChange(5, map, entry, 0);
-        int frames = 0;
-        while (frames < 3 && !app_ChangeMap()) frames++;
-        ASSERT_LT(frames, 3) << "map " << map;
-        ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
-    }
-    MapChangeCalls saved_;
+    void Enter(int map, int entry) { RegionLoadTest::Enter(5, map, entry); }
 };
 
 TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
@@ -383,7 +307,7 @@ TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         EXPECT_EQ(gCurrentMapEntry, &gMapTables[5][s.map - 1]);
         ASSERT_NE(gLevelHeader, nullptr) << "map " << s.map << " has no level";
         EXPECT_EQ(gLevelMapColumns, Map(s.map).columns) << s.map;
-        const ObjectPlacement* e = Entry(Map(s.map), s.entry);
+        const ObjectPlacement* e = smpl_Entry(Map(s.map), s.entry);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << s.map << " entry " << s.entry;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << s.map << " entry " << s.entry;
@@ -610,7 +534,7 @@ TEST_F(CanyonPlayTest, TheDeathBallFightsOnMap7AndTheEscapeReachesTheTowerRoom)
     EXPECT_EQ(gMapNumber, 13);
     ASSERT_NE(gLevelHeader, nullptr) << "the tower room has its level";
     const LevelDesc room = twrw_Map(13);
-    const ObjectPlacement* entry = Entry(room, 0);
+    const ObjectPlacement* entry = smpl_Entry(room, 0);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(gCameraFocus[0], entry->pos[0] + 1024);
     EXPECT_EQ(gCameraFocus[2], entry->pos[2] + 1024);

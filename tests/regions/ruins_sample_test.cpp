@@ -21,6 +21,7 @@
 #include "shell/mapchange.h"
 #include "shell/rules.h"
 #include "shell/save.h"
+#include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
 #include "ui/text.h"
@@ -43,39 +44,6 @@ const LevelDesc& Map(int map)
     return levels[size_t(map)];
 }
 
-const ObjectPlacement* Entry(const LevelDesc& level, int index)
-{
-    for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
-    return nullptr;
-}
-
-bool HasZone(const LevelDesc& level, const char* name)
-{
-    for (const TriggerZone& z : level.zones)
-        if (!std::strcmp(z.name, name)) return true;
-    return false;
-}
-
-bool HasPatch(const LevelDesc& level, const char* name)
-{
-    for (const CellPatchDesc& p : level.patches)
-        if (p.name == name) return true;
-    return false;
-}
-
-// 1 shown, 2 hidden, 0 not on the map.
-int Placed(const LevelDesc& level, const char* name)
-{
-    for (const CreaturePlacement& c : level.creatures)
-        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv))
-            return c.flags & plc_HIDDEN ? 2 : 1;
-    for (const ObjectPlacement& o : level.objects)
-        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
-            return o.flags & plc_HIDDEN ? 2 : 1;
-    return 0;
-}
-
 TEST(RuinsSample, MapsHaveTheSizesTheScriptsReach)
 {
     const struct {
@@ -85,7 +53,7 @@ TEST(RuinsSample, MapsHaveTheSizesTheScriptsReach)
     for (const auto& s : sizes) {
         EXPECT_EQ(Map(s.map).columns, s.columns) << s.map;
         EXPECT_EQ(Map(s.map).rows, s.rows) << s.map;
-        for (int entry = 0; entry < 5; entry++) EXPECT_NE(Entry(Map(s.map), entry), nullptr) << s.map << " " << entry;
+        for (int entry = 0; entry < 5; entry++) EXPECT_NE(smpl_Entry(Map(s.map), entry), nullptr) << s.map << " " << entry;
     }
     EXPECT_EQ(Map(8).rows, 0) << "map 8 has no level";
 }
@@ -96,7 +64,7 @@ bool HasExit(int from, int to)
     for (const TriggerZone& z : Map(from).zones) {
         int region = 0, map = 0, entry = -1;
         if (std::sscanf(z.name, "WJ_%d_%d_%d_", &region, &map, &entry) == 3 && region == 8 && map == to)
-            return Entry(Map(to), entry) != nullptr;
+            return smpl_Entry(Map(to), entry) != nullptr;
     }
     return false;
 }
@@ -140,10 +108,10 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
     };
     for (const auto& c : kCases) {
         const LevelDesc& level = Map(c.map);
-        for (const char* z : c.zones) EXPECT_TRUE(HasZone(level, z)) << c.map << " " << z;
-        for (const char* p : c.patches) EXPECT_TRUE(HasPatch(level, p)) << c.map << " " << p;
-        for (const char* n : c.shown) EXPECT_EQ(Placed(level, n), 1) << c.map << " " << n;
-        for (const char* n : c.hidden) EXPECT_EQ(Placed(level, n), 2) << c.map << " " << n;
+        for (const char* z : c.zones) EXPECT_TRUE(smpl_HasZone(level, z)) << c.map << " " << z;
+        for (const char* p : c.patches) EXPECT_TRUE(smpl_HasPatch(level, p)) << c.map << " " << p;
+        for (const char* n : c.shown) EXPECT_EQ(smpl_Placed(level, n), 1) << c.map << " " << n;
+        for (const char* n : c.hidden) EXPECT_EQ(smpl_Placed(level, n), 2) << c.map << " " << n;
     }
 }
 
@@ -170,7 +138,7 @@ TEST_F(RuinsLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         if (HasFatalFailure()) return;
         EXPECT_EQ(gCurrentMapEntry, &gMapTables[8][map - 1]);
         EXPECT_EQ(gLevelMapColumns, Map(map).columns) << map;
-        const ObjectPlacement* e = Entry(Map(map), entry);
+        const ObjectPlacement* e = smpl_Entry(Map(map), entry);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << map;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << map;

@@ -21,6 +21,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/modes.h"
+#include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
@@ -42,13 +43,6 @@ const LevelDesc& Map(int map)
     if (levels.empty())
         for (int m = 0; m <= 23; m++) levels.push_back(stmw_Map(m));
     return levels[size_t(map)];
-}
-
-const ObjectPlacement* Entry(const LevelDesc& level, int index)
-{
-    for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
-    return nullptr;
 }
 
 int Zones(const LevelDesc& level, const char* name)
@@ -105,7 +99,7 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
     EXPECT_EQ(Placed(Map(3), "KEY GOLD")->pos[0], 51200);
     for (int map = 1; map <= 23; map++) {
         ASSERT_NE(stmw_MapInfo(map), nullptr) << map;
-        for (int e = 0; e < 5; e++) EXPECT_NE(Entry(Map(map), e), nullptr) << map << " entry " << e;
+        for (int e = 0; e < 5; e++) EXPECT_NE(smpl_Entry(Map(map), e), nullptr) << map << " entry " << e;
     }
     // The night maps share the day's levels: one archive member each.
     int members = 0;
@@ -154,7 +148,7 @@ TEST_F(SteamTownLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         if (HasFatalFailure()) return;
         EXPECT_EQ(gCurrentMapEntry, &gMapTables[2][map - 1]) << map;
         EXPECT_EQ(gLevelMapColumns, Map(map).columns) << map;
-        const ObjectPlacement* e = Entry(Map(map), entry);
+        const ObjectPlacement* e = smpl_Entry(Map(map), entry);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "map " << map;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "map " << map;

@@ -20,6 +20,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/rules.h"
+#include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/rules_writer.h"
 #include "tools/tower_writer.h"
@@ -42,13 +43,6 @@ const LevelDesc& Map(int map)
     if (levels.empty())
         for (int m = 0; m <= 17; m++) levels.push_back(twrw_Map(m));
     return levels[size_t(map)];
-}
-
-const ObjectPlacement* Entry(const LevelDesc& level, int index)
-{
-    for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
-    return nullptr;
 }
 
 const TriggerZone* Zone(const LevelDesc& level, const char* name)
@@ -83,7 +77,7 @@ TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
         ASSERT_EQ(level.grid.size(), size_t(level.rows) * level.columns * 2);
         EXPECT_STREQ(twrw_MapInfo(s.map)->member, s.member);
         EXPECT_STREQ(twrw_MapInfo(s.map)->set, s.set);
-        for (int entry = 0; entry <= 5; entry++) EXPECT_NE(Entry(level, entry), nullptr) << "entry " << entry;
+        for (int entry = 0; entry <= 5; entry++) EXPECT_NE(smpl_Entry(level, entry), nullptr) << "entry " << entry;
     }
     EXPECT_EQ(int((Map(17).grid[0] >> 4) & 63), 0) << "the summit's floor at 0";
     EXPECT_EQ(int((Map(6).grid[0] >> 4) & 63) * 512, 13312) << "the laboratory's floor under its lasers";
@@ -166,7 +160,7 @@ TEST_F(TowerLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         Enter(map, entry);
         if (HasFatalFailure()) return;
         EXPECT_EQ(gCurrentMapEntry, &gMapTables[6][map - 1]);
-        const ObjectPlacement* e = Entry(Map(map), entry);
+        const ObjectPlacement* e = smpl_Entry(Map(map), entry);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << "entry " << entry;
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "entry " << entry;

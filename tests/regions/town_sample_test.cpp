@@ -12,6 +12,8 @@
 #include "tools/town_writer.h"
 #include "world/ai.h"
 
+#include "tests/regions/sample_level.h"
+
 namespace {
 
 const std::vector<TownLevel>& Levels()
@@ -27,13 +29,6 @@ const LevelDesc& Level(const char* member)
     static const LevelDesc none;
     ADD_FAILURE() << member << " missing";
     return none;
-}
-
-bool HasZone(const LevelDesc& level, const char* name)
-{
-    for (const TriggerZone& z : level.zones)
-        if (!std::strcmp(z.name, name)) return true;
-    return false;
 }
 
 // The placement of that name: 1 shown, 2 hidden, 0 none; in `group` (-1 any).
@@ -69,7 +64,7 @@ TEST(TownSample, TheSquareHoldsEveryZoneTheScriptsName)
            "W_MESSENGER3",   "WD_TDOOR",        "WD_TCLOCK",     "WD_THIT",      "WD_TDRAG",     "WD_TLIFT",
            "_HILIGHTDOOR",   "_HILIGHTCABINET", "_HILIGHTCLOCK", "_HILIGHTHIT",  "_HILIGHTDRAG", "_HILIGHTLIFT",
            "_RATS",          "ET_GUARD3SLEEP" })
-        EXPECT_TRUE(HasZone(square, zone)) << zone;
+        EXPECT_TRUE(smpl_HasZone(square, zone)) << zone;
     // The exits of the houses and the scripts' travels come back to these.
     for (int entry : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }) EXPECT_TRUE(HasEntry(square, entry)) << entry;
 }
@@ -122,14 +117,14 @@ TEST(TownSample, ThePeopleStandWhereTheirScenesAndTalksLookForThem)
 TEST(TownSample, TheHousesHoldTheirExitsAndTheMothersHouseTheOpening)
 {
     const LevelDesc& mother = Level("DREAMER_MUTTER");
-    for (const char* zone : { "WD_DAU", "WD_TTALK", "WJ_1_1_8_180" }) EXPECT_TRUE(HasZone(mother, zone)) << zone;
+    for (const char* zone : { "WD_DAU", "WD_TTALK", "WJ_1_1_8_180" }) EXPECT_TRUE(smpl_HasZone(mother, zone)) << zone;
     EXPECT_TRUE(HasEntry(mother, 0) && HasEntry(mother, 1));
-    EXPECT_TRUE(HasZone(Level("DREAMER_HAUS1"), "E_HAUS1EXIT"));
-    EXPECT_TRUE(HasZone(Level("DREAMER_SCHULE"), "E_COUNCILEXIT"));
-    EXPECT_TRUE(HasZone(Level("DREAMER_GASTHAUS"), "E_INNEXIT"));
+    EXPECT_TRUE(smpl_HasZone(Level("DREAMER_HAUS1"), "E_HAUS1EXIT"));
+    EXPECT_TRUE(smpl_HasZone(Level("DREAMER_SCHULE"), "E_COUNCILEXIT"));
+    EXPECT_TRUE(smpl_HasZone(Level("DREAMER_GASTHAUS"), "E_INNEXIT"));
     const LevelDesc& library = Level("DREAMER_BIBLIOTHEK");
     for (const char* zone : { "E_LIBRARYDOOR1", "E_BOOK_LAW", "E_BOOK_RACES" })
-        EXPECT_TRUE(HasZone(library, zone)) << zone;
+        EXPECT_TRUE(smpl_HasZone(library, zone)) << zone;
     EXPECT_EQ(Placed(library, "LIBRARYDOOR1"), 1);
     for (const char* member :
          { "DREAMER_HAUS2", "DREAMER_HAUS3", "DREAMER_SCHULE", "DREAMER_WEIN", "DREAMER_BIBLIOTHEK", "DREAMER_DOEDEL" })

@@ -11,6 +11,7 @@
 #include "render/light.h"
 #include "render/model.h"
 #include "shell/gamestate.h"
+#include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/volcano_writer.h"
 #include "world/camera.h"
@@ -33,13 +34,6 @@ protected:
     }
 };
 
-const ObjectPlacement* Entry(const LevelDesc& level, int index)
-{
-    for (const ObjectPlacement& o : level.objects)
-        if ((o.flags & plc_KIND) == pkd_ENTRY && o.params[0] == index) return &o;
-    return nullptr;
-}
-
 TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
 {
     const struct {
@@ -55,7 +49,7 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
             EXPECT_EQ(gLevelMapColumns, s.columns) << s.map;
             EXPECT_EQ(gLevelMapRows, s.rows) << s.map;
             const LevelDesc level = vlcw_Map(s.map);
-            const ObjectPlacement* e = Entry(level, entry);
+            const ObjectPlacement* e = smpl_Entry(level, entry);
             ASSERT_NE(e, nullptr) << s.map << " " << entry;
             EXPECT_EQ(gCameraFocus[0], e->pos[0] + 1024) << s.map << " entry " << entry;
             EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << s.map << " entry " << entry;
