@@ -18,6 +18,7 @@
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "tests/regions/region_rows.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ const i32 kAt[3] = { 20480, kGround, 20480 };
 constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off during the test
 constexpr u16 kWalk = 256;
 
-const char* const kKeys[] = { "C_SCORPION", "C_SANDWORM", "C_LIMULUS", "C_LIZARDMAGE", "C_LIZARDWARRIOR",
-                              "C_LIZARDBOMBER", "C_LIZARDPILOT", "C_STONEMONSTER", "C_MOLLUSK", "C_ANT",
-                              "C_BEHOLDER", "C_SKELETON", "C_DKOBOLD", "C_DRONE", "C_LIZARDWAR2" };
-const char* const kAttacks[] = { "W_SCORPION", "W_CSKELETON", "W_ANT", "W_MOLLUSK", "W_DKOBOLD", "W_LIZARDWAR",
-                                 "W_LIZARDWAR2", "W_STONEMONSTER" };
+const char* const kKeys[] = { "C_SCORPION",     "C_SANDWORM",    "C_LIMULUS",      "C_LIZARDMAGE", "C_LIZARDWARRIOR",
+                              "C_LIZARDBOMBER", "C_LIZARDPILOT", "C_STONEMONSTER", "C_MOLLUSK",    "C_ANT",
+                              "C_BEHOLDER",     "C_SKELETON",    "C_DKOBOLD",      "C_DRONE",      "C_LIZARDWAR2" };
+const char* const kAttacks[] = { "W_SCORPION", "W_CSKELETON", "W_ANT",        "W_MOLLUSK",
+                                 "W_DKOBOLD",  "W_LIZARDWAR", "W_LIZARDWAR2", "W_STONEMONSTER" };
 
 int CountAttack(const char* name)
 {
@@ -68,11 +69,7 @@ protected:
         }
         std::vector<AttackRule> attacks;
         for (const char* a : kAttacks) attacks.push_back(rulw_Attack(a, 0, 0, 0));
-        Bytes rules = rulw_Build(creatures, attacks);
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
+        rgnt_LoadRules(rulw_Build(creatures, attacks));
     }
 
     void SetUp() override
@@ -124,15 +121,7 @@ protected:
 
 TEST_F(CanyonCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
 {
-    struct Case {
-        const char* key;
-        const char* model;
-        int cls;
-        i8 blood;
-        CreatureCreateHook create;
-        void (*behave)(GameObject*);
-        void (*death)(GameObject*);
-    } cases[] = {
+    const CreatureRowCase cases[] = {
         { "C_SCORPION", "CANYONSCORPION", 0, 2, crt_CreateDefault, cny_UpdateScorpion, crt_OnDeathNone },
         { "C_SANDWORM", "SANDWORM", 24, -1, crt_CreateDefault, cny_UpdateSandworm, crt_OnDeathNone },
         { "C_LIMULUS", "LIMULUS", 3, 0, crt_CreateDefault, cny_UpdateLimulus, crt_OnDeathNone },
@@ -152,21 +141,7 @@ TEST_F(CanyonCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
         { "DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein, crt_OnDeathNone },
         { "DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop, crt_OnDeathNone },
     };
-    const CreatureType* row = cny_GetCreatureTable();
-    for (const Case& c : cases) {
-        ASSERT_NE(row->key, nullptr) << c.key;
-        EXPECT_STREQ(row->key, c.key);
-        EXPECT_STREQ(row->model, c.model) << c.key;
-        EXPECT_EQ(row->cls, &gCreatureClasses[c.cls]) << c.key;
-        EXPECT_EQ(row->bloodColour, c.blood) << c.key;
-        EXPECT_EQ(row->prepare, crt_PrepareNone) << c.key;
-        EXPECT_EQ(row->create, c.create) << c.key;
-        EXPECT_EQ(row->behave, c.behave) << c.key;
-        EXPECT_EQ(row->onDeath, c.death) << c.key;
-        row++;
-    }
-    EXPECT_EQ(row->key, nullptr);
-    EXPECT_NE(row->cls, nullptr);
+    rgnt_ExpectCreatureRows(cny_GetCreatureTable(), cases);
 }
 
 // Clamp form: factor x (last count - 1) within 0..255; byte form: its low byte, 1 for 0.
@@ -176,8 +151,8 @@ TEST_F(CanyonCreaturesTest, GroupCourageTakesLastFramesCount)
         int last;
         bool byteForm;
         u8 courage;
-    } cases[] = { { 0, false, 0 }, { 1, false, 0 }, { 3, false, 80 }, { 10, false, 255 },
-                  { 0, true, 216 }, { 1, true, 1 }, { 3, true, 80 }, { 10, true, 104 } };
+    } cases[] = { { 0, false, 0 },  { 1, false, 0 }, { 3, false, 80 }, { 10, false, 255 },
+                  { 0, true, 216 }, { 1, true, 1 },  { 3, true, 80 },  { 10, true, 104 } };
     GameObject* cr = Make("C_SKELETON");
     ASSERT_NE(cr, nullptr);
     for (const Case& c : cases) {
@@ -191,7 +166,7 @@ TEST_F(CanyonCreaturesTest, GroupCourageTakesLastFramesCount)
 
 struct HookCase {
     const char* key;
-    int releaseFrame;   // -1: at the first attack frame
+    int releaseFrame;     // -1: at the first attack frame
     const char* attack;   // null: the dynamite stick
     int released;
 };

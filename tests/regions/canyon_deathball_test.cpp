@@ -29,6 +29,7 @@
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/timer.h"
+#include "tests/regions/region_rows.h"
 
 namespace {
 
@@ -94,11 +95,7 @@ protected:
         cnyw_AddDeathBallRules(creatures, attacks);
         if (leaveOut >= 0) creatures.erase(creatures.begin() + leaveOut);
         creatures.push_back(rulw_Creature("C_DRONE", 3, 2u << 16 | 10, 20));
-        Bytes rules = rulw_Build(creatures, attacks);
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
+        rgnt_LoadRules(rulw_Build(creatures, attacks));
     }
     void PlaceHero(i32 x, i32 z)
     {

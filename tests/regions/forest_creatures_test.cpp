@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/regions/forest_fixture.h"
+#include "tests/regions/region_rows.h"
 
 namespace {
 
@@ -13,15 +14,7 @@ class ForestCreaturesTest : public ForestTest {};
 
 TEST_F(ForestCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
 {
-    struct Case {
-        const char* key;
-        const char* model;
-        int cls;
-        i8 blood;
-        CreatureCreateHook create;
-        void (*behave)(GameObject*);
-        void (*death)(GameObject*);
-    } cases[] = {
+    const CreatureRowCase cases[] = {
         { "F_MANTIS", "MANTIS", 0, 2, crt_CreateDefault, frs_UpdateMantis, crt_OnDeathNone },
         { "F_GORGOR", "GORGOR", 0, 0, crt_CreateDefault, frs_UpdateGorgor, frs_GorgorDeath },
         { "F_BUNNY", "BUNNY", 3, 0, crt_CreateDefault, frs_UpdateBunny, crt_OnDeathNone },
@@ -44,21 +37,7 @@ TEST_F(ForestCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
         { "DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein, crt_OnDeathNone },
         { "DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop, crt_OnDeathNone },
     };
-    const CreatureType* row = frs_GetCreatureTable();
-    for (const Case& c : cases) {
-        ASSERT_NE(row->key, nullptr) << c.key;
-        EXPECT_STREQ(row->key, c.key);
-        EXPECT_STREQ(row->model, c.model) << c.key;
-        EXPECT_EQ(row->cls, &gCreatureClasses[c.cls]) << c.key;
-        EXPECT_EQ(row->bloodColour, c.blood) << c.key;
-        EXPECT_EQ(row->prepare, crt_PrepareNone) << c.key;
-        EXPECT_EQ(row->create, c.create) << c.key;
-        EXPECT_EQ(row->behave, c.behave) << c.key;
-        EXPECT_EQ(row->onDeath, c.death) << c.key;
-        row++;
-    }
-    EXPECT_EQ(row->key, nullptr);
-    EXPECT_NE(row->cls, nullptr);
+    rgnt_ExpectCreatureRows(frs_GetCreatureTable(), cases);
 }
 
 struct FighterCase {

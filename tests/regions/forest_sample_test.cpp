@@ -23,6 +23,7 @@
 #include "shell/modes.h"
 #include "shell/rules.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/region_rows.h"
 #include "tools/forest_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -99,11 +100,7 @@ TEST(ForestSample, ThePondHasWetNodesAndThePlantItsLeaves)
 
 TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
 {
-    Bytes rules = rulw_RegionRules(frsw_Rules());
-    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    rul_Load(f);
-    fclose(f);
+    rgnt_LoadRules(rulw_RegionRules(frsw_Rules()));
     for (const CreatureType* row = frs_GetCreatureTable(); row->key; row++)
         EXPECT_NE(rul_FindCreature(row->key), nullptr) << row->key;
     for (const char* a : { "W_KOBOLD", "W_GORGOR", "W_KOBOLD2", "W_SWAMPTHING", "W_MANTIS", "W_ASSEL", "W_DARKLING",

@@ -34,6 +34,7 @@
 #include "world/timer.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
+#include "tests/regions/region_rows.h"
 
 namespace {
 
@@ -110,13 +111,7 @@ protected:
 
     Bytes blob;
 
-    static void LoadRules(Bytes rules)
-    {
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
-    }
+    static void LoadRules(Bytes rules) { rgnt_LoadRules(std::move(rules)); }
     static void Place(GameObject* o, i32 x, i32 z)
     {
         o->pos[0] = o->prevPos[0] = x;

@@ -21,6 +21,7 @@
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "tests/regions/region_rows.h"
 
 namespace {
 
@@ -63,11 +64,7 @@ protected:
         gEffectCalls = { NoSound, CountHit, NoExperience, nullptr };
         gRegionNumber = 1;
         gAttackCooldown = 0;
-        Bytes rules = rulw_SampleTown();
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
+        rgnt_LoadRules(rulw_SampleTown());
         hero = obj_Create(okd_LOGIC);
         hero->typeMask = otm_HERO;
         hero->flagsA |= ofa_CONTACTS;
