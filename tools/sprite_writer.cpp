@@ -604,6 +604,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     // The beholder's ice ray is a row of ice cubes; the lizard mage's shock wave shines in green bands.
     add("ICECUBE", 1, 224, 128, spw_InPage(224, 32), 32);
     add("PLASMA_GREEN", 1, 192, 176, 32, 16);
+    add("PLASMA_BLUE", 1, 192, 160, 32, 16);   // the volcano's crystal beams
     // The falling rocks of the meteor rain and the earthquake: a lumpy stone in two turns.
     AnimSetDesc rock{ "ROCK", { { "ROCK", 0, 2, 0 } }, {} };
     for (int f = 0; f < 2; f++) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "regions/common/region.h"
 #include "regions/volcano/volcano.h"
 #include "render/light.h"
 #include "shell/datafile.h"
@@ -209,6 +210,42 @@ TEST_F(VolcanoDungeonsTest, TheWyrmDungeonFollowsTheFightsEnd)
     EXPECT_TRUE(Patched("WURM_2"));
     EXPECT_EQ(gSaveAllowed, 0u);
     EXPECT_FALSE(cnyt_Done("WD_WYRMTOT"));
+}
+
+// The wyrm's own entry comes with the wyrm; the set-up asks the region's factory for it.
+const char* gAskedFor;
+i32 gAskedAt[3];
+GameObject* RecordCreature(const char* key, const i32 pos[3], const char*)
+{
+    gAskedFor = key;
+    for (int k = 0; k < 3; k++) gAskedAt[k] = pos[k];
+    return nullptr;
+}
+
+TEST_F(VolcanoDungeonsTest, TheWyrmIsMadeOnEntryOnlyOnceTheHeroHasWokenIt)
+{
+    RegionHandlers& volcano = gRegionHandlers[6];
+    const RegionHandlers saved = volcano;
+    volcano.CreateCreature = RecordCreature;
+    volcano.CreateBoss = nullptr;
+    const struct {
+        u8 music, dead;
+        bool made;
+    } cases[] = { { 0, 0, false }, { 1, 0, true }, { 2, 0, true }, { 200, 0, false }, { 1, 1, false } };
+    for (const auto& c : cases) {
+        SetUp();
+        gAskedFor = nullptr;
+        gVolcanoState.wyrmMusic = c.music, gVolcanoState.wyrmDead = c.dead;
+        Enter(4);
+        EXPECT_EQ(gAskedFor != nullptr, c.made) << int(c.music) << " " << int(c.dead);
+        if (gAskedFor) {
+            EXPECT_STREQ(gAskedFor, "V_WYRM");
+            EXPECT_EQ(gAskedAt[0], 138076);
+            EXPECT_EQ(gAskedAt[2], 137216);
+        }
+        TearDown();
+    }
+    volcano = saved;
 }
 
 TEST_F(VolcanoDungeonsTest, TheSecondWyrmsPartsAreRemovedOnlyWhileTheyAreStillItsOwn)

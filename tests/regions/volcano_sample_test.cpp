@@ -82,6 +82,12 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
             }
             if (s.map == 8) {
                 for (Light* l : gVolcanoDungeon.crystalLights) EXPECT_NE(l, nullptr);
+                EXPECT_NE(gVolcanoDungeon.beamPlasma, nullptr);
+                EXPECT_NE(gVolcanoDungeon.beamDust, nullptr);
+            }
+            if (s.map == 6) {
+                EXPECT_NE(gVolcanoDungeon.oldOnePlasma, nullptr);
+                EXPECT_NE(gVolcanoDungeon.oldOneLightning, nullptr);
             }
         }
 }
