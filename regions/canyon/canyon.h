@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/common/frame.h"
 #include "world/object.h"
 
 struct GameObject;
@@ -154,11 +155,6 @@ struct CanyonCreatureArea {
     GameObject* companion;   // bomber: its bomb; mage: its spell
     u32 companionSerial;
 };
-// A hit box a creature carries: the owner's slot and the behaviour that made the box.
-struct CarriedHitBoxArea {
-    GameObject** slot;
-    void (*ownerBehave)(GameObject*);
-};
 CanyonCreatureArea* cny_Creature(GameObject* cr);
 void cny_CountGroup(GameObject* cr, int group, bool byteForm);
 void cny_RenewPath(GameObject* cr);
@@ -196,7 +192,6 @@ GameObject* cny_CastSpell(GameObject* cr);
 void cny_InitHolderStar(GameObject* star, GameObject* holder);
 void cny_SetStormFound(int step);
 void cny_InitTurnLever(GameObject* lever);
-void cny_ReleaseCarriedHitBox(GameObject* box);
 void cny_ThrowRockBurst(GameObject* missile);
 
 // Crystals, the force field and the first mine scene.

@@ -513,13 +513,6 @@ void cny_BurstCrystal(GameObject* crystal)
 
 void cny_ThrowRockBurst(GameObject* missile) { cny_BurstCrystal(missile); }
 
-void cny_ReleaseCarriedHitBox(GameObject* box)
-{
-    const CarriedHitBoxArea& h = *reinterpret_cast<const CarriedHitBoxArea*>(&box->area);
-    GameObject* owner = box->parent;
-    if (owner && h.slot && h.ownerBehave && owner->behave == h.ownerBehave) *h.slot = nullptr;
-}
-
 GameObject* cny_FireCrystal(GameObject* cr, const CreatureType* row)
 {
     GameObject* m = crt_FireMissileAtHero(cr, 2, 0, 409);

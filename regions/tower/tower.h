@@ -193,3 +193,18 @@ void twr_TickBomb(int ticks);
 void twr_OnBeamPolderEvent(int what);
 void twr_CheckBattleWaves(int phase);
 void twr_InitShield(GameObject* shield);
+
+// Creatures: the undead of the castle halls and the creatures of the ice world.
+void twr_UpdateLiche(GameObject* cr);
+void twr_UpdateLicheFireball(GameObject* fireball);
+void twr_UpdateSkeleton(GameObject* cr);
+void twr_UpdateCasandra(GameObject* cr);
+void twr_OnCasandraDeath(GameObject* cr);
+void twr_UpdateGargoyle(GameObject* cr);
+void twr_UpdateYeg(GameObject* cr);
+void twr_UpdateSnowman(GameObject* cr);
+void twr_UpdateSnowKobold(GameObject* cr);
+// The dragon, its heart and the frozen Arkan: create hooks that install their own callbacks.
+GameObject* twr_CreateDragon(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* twr_CreateDragonHeart(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* twr_CreateIcedArkan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);

@@ -388,10 +388,10 @@ TEST_F(CanyonCreaturesTest, ACarriedBoxReleasesItsOwnersSlot)
     h->slot = &slot;
     h->ownerBehave = cny_UpdateScorpion;
     cr->behave = cny_UpdateAnt;
-    cny_ReleaseCarriedHitBox(box);
+    rgn_ReleaseCarriedHitBox(box);
     EXPECT_EQ(slot, box);
     cr->behave = cny_UpdateScorpion;
-    cny_ReleaseCarriedHitBox(box);
+    rgn_ReleaseCarriedHitBox(box);
     EXPECT_EQ(slot, nullptr);
 }
 

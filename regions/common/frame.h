@@ -1,0 +1,62 @@
+// regions/common/frame.h — the standard creature frame that the creatures of several regions follow:
+// courage from a head counter, the idle sound, the moving states with a stop distance, and the attack
+// that strikes on a sprite frame and ends when its animation has chained on; and the carried hit-box.
+#pragma once
+
+#include "foundation/types.h"
+#include "world/object.h"
+
+struct CreatureType;
+
+// The words such a creature keeps behind its creature block.
+struct FrameCreatureArea {
+    CreatureArea creature;
+    u8 animState;    // the state whose animation the behaviour last started
+    u8 attackDone;   // the current attack has made its hit
+    i16 timer;       // a charge or glow timer of a single behaviour
+    i32 kept;        // a word of a single behaviour (the snowman's first hit points)
+    GameObject* carried;   // a hit-box the creature carries along
+};
+
+// What a carried hit-box keeps in its own area: the owner's slot and the behaviour that made it.
+struct CarriedHitBoxArea {
+    GameObject** slot;
+    void (*ownerBehave)(GameObject*);
+};
+
+FrameCreatureArea* rgn_Frame(GameObject* cr);
+// The creature's row while its rule is known; null otherwise (the behaviours then do nothing).
+const CreatureType* rgn_FrameRow(GameObject* cr);
+bool rgn_IsMovingState(u8 aiState);
+i32 rgn_HeroDistance(const GameObject* cr);
+// A sound at the creature: pitch 4096, default volume and parameter, 3-D; bound when bind is given.
+void rgn_SoundAt(GameObject* cr, int sound, SoundChannel** bind);
+
+// Counts the creature in counter `counter`; courage from last frame's counter `from`, 0..255.
+void rgn_CountCourage(GameObject* cr, int counter, int from);
+// A frame right after a decision with the sound handle empty: an idle sound may start.
+bool rgn_IdleSoundDue(GameObject* cr);
+// A moving state: the move animation at rate `rate`, animState = aiState, and the speed (flee
+// accelerates by 32 a step up to twice the walk speed, else the walk speed).
+void rgn_MovePose(GameObject* cr, i16 rate);
+// Within `distance` of the hero: stands, and decides again next frame when `rethink`. 1 when it stood.
+int rgn_StopWithin(GameObject* cr, i32 distance, bool rethink);
+// The attack's first frame: the attack animation at rate 32, facing `towards`, standing, animState 5,
+// no hit yet, the row's attack sound.
+void rgn_StartAttack(GameObject* cr, const i32 towards[3]);
+// A melee hit-box with that attack (null: the creature's own), or null when the pool is full.
+GameObject* rgn_HitBox(GameObject* cr, const char* attack);
+// The hit at sprite frame `frame`, once an attack; the box, or null.
+GameObject* rgn_StrikeAtFrame(GameObject* cr, int frame, const char* attack);
+// Once the attack animation has chained on: the chase at the walk speed. 1 when it ended.
+int rgn_EndAttack(GameObject* cr);
+// The point `distance` ahead of the object along its heading, at its height.
+void rgn_Ahead(const GameObject* o, i32 distance, i32 out[3]);
+
+// Makes box the creature's carried hit-box, with the release hook bound to the creature's behaviour.
+void rgn_CarryHitBox(GameObject* cr, GameObject* box);
+// Marks the carried hit-box removed and forgets it.
+void rgn_DropCarried(GameObject* cr);
+// Removal hook of a carried hit-box: clears the owner's slot while the owner still runs the
+// behaviour that made the box and the slot still holds this box.
+void rgn_ReleaseCarriedHitBox(GameObject* box);
