@@ -11,10 +11,10 @@ struct CreatureType;
 // The words such a creature keeps behind its creature block.
 struct FrameCreatureArea {
     CreatureArea creature;
-    u8 animState;    // the state whose animation the behaviour last started
-    u8 attackDone;   // the current attack has made its hit
-    i16 timer;       // a charge or glow timer of a single behaviour
-    i32 kept;        // a word of a single behaviour (the snowman's first hit points)
+    u8 animState;          // the state whose animation the behaviour last started
+    u8 attackDone;         // the current attack has made its hit
+    i16 timer;             // a charge or glow timer of a single behaviour
+    i32 kept;              // a word of a single behaviour (the snowman's first hit points)
     GameObject* carried;   // a hit-box the creature carries along
 };
 

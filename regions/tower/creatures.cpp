@@ -125,7 +125,10 @@ void twr_UpdateLicheFireball(GameObject* fb)
 {
     FireballArea& f = *reinterpret_cast<FireballArea*>(&fb->area);
     fb->pos[1] = fb->ground + 3072;
-    f.glow = (i16)Clamp((i64)f.glow + (fb->life > 360 ? frm_Scale(256) : fb->life < 360 ? -frm_Scale(256) : 0), 0, 4095);
+    f.glow = (i16)Clamp((i64)f.glow + (fb->life > 360   ? frm_Scale(256)
+                                       : fb->life < 360 ? -frm_Scale(256)
+                                                        : 0),
+                        0, 4095);
     const i32 v = f.glow;
     if (fb->light) lgt_SetIntensity(fb->light, v / 2);
     const u8 outer[3] = { (u8)(v * 5 / 256), (u8)(v / 64), (u8)(v * 160 / 4096) };
@@ -276,10 +279,7 @@ void twr_OnCasandraDeath(GameObject* cr) { rgn_DropCarried(cr); }
 
 // --- the stone gargoyle ------------------------------------------------------------------------
 
-static void GlideTo(GameObject* cr, i64 goal)
-{
-    cr->pos[1] += frm_Scale(Clamp(goal - cr->pos[1], -128, 128));
-}
+static void GlideTo(GameObject* cr, i64 goal) { cr->pos[1] += frm_Scale(Clamp(goal - cr->pos[1], -128, 128)); }
 
 void twr_UpdateGargoyle(GameObject* cr)
 {
