@@ -1,9 +1,13 @@
 // tools/tower_writer.cpp — the tower's sample maps: flat floors of each map's size at the heights its
 // scripts place things, the entry points, the foyer's teleport zones and fountains, the laboratory's
-// lasers with their hurt zones, levers and the crate that blocks the fourth, the summit's floor.
+// lasers with their hurt zones, levers and the crate that blocks the fourth, the summit's floor; the
+// four undead in the corridor (map 2), the battle's fighters in the laboratory (map 6) and the snow
+// creatures on the ice (map 13), with their figures, sounds, rules and attacks.
 #include "tools/tower_writer.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "audio/speech.h"
 #include "shell/levelblob.h"
@@ -73,6 +77,30 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     level.objects.push_back(crate);
 }
 
+// Creatures before the entries, each in a slot of its own: x from the first entry, z ahead of it.
+struct Placed {
+    int map;
+    const char* key;
+    const char* anim;
+    i32 x, z;
+};
+
+static const Placed kCreatures[] = {
+    { 2, "T_LICHE", "WALK", 8192, 18432 },        { 2, "T_SKELETON", "WALK", 12288, 18432 },
+    { 2, "T_CASANDRA", "WALK", 16384, 18432 },    { 2, "T_GARGOYLE", "FLY", 20480, 18432 },
+    { 6, "T_SKELETON", "WALK", 53248, 65536 },    { 6, "T_SKELETON", "WALK", 57344, 65536 },
+    { 6, "T_GARGOYLE", "FLY", 61440, 63488 },     { 13, "T_YEG", "WALK", 8192, 16384 },
+    { 13, "T_SNOWMAN", "WALK", 10240, 12288 },    { 13, "T_SNOWKOBOLD", "WALK", 16384, 18432 },
+    { 13, "T_SNOWKOBOLD", "WALK", 20480, 18432 },
+};
+
+static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 y, i32 z)
+{
+    CreaturePlacement c = levw_Creature(key, anim, x, y, z, 0);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", key);
+    return c;
+}
+
 LevelDesc twrw_Map(int map)
 {
     const TowerMapInfo* info = twrw_MapInfo(map);
@@ -88,6 +116,8 @@ LevelDesc twrw_Map(int map)
         rgnw_AddEntries(level, 6, 4096, y, 6144);
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
+    for (const Placed& c : kCreatures)
+        if (c.map == m.map) level.creatures.push_back(Creature(c.key, c.anim, c.x, y, c.z));
     return level;
 }
 
@@ -105,6 +135,27 @@ std::vector<RegionArchive> twrw_Archives()
     return out;
 }
 
+// The creatures' figures: their move animation, an attack of four frames that strikes on the third
+// and goes back to the move, and a hit that does too; and the kobold's snowball.
+static const char* const kFigureSets[] = { "YEG",      "SNOWMAN",        "LICHE",     "CASTLE_SKELETON",
+                                           "CASANDRA", "STONE_GARGOYLE", "SNOWKOBOLD" };
+
+void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+{
+    const u8 colours[] = { 11, 1, 6, 9, 0, 3, 10 };
+    std::vector<RegionFigure> figures;
+    for (size_t i = 0; i < std::size(kFigureSets); i++) {
+        const char* move = std::string(kFigureSets[i]) == "STONE_GARGOYLE" ? "FLY" : "WALK";
+        figures.push_back({ kFigureSets[i], colours[i], { { move, 2 }, { "ATTACK", 4 }, { "HIT", 2 } } });
+    }
+    figures.push_back({ "SNOWKOBOLD_MISSILE", 1, { { "MISSILE", 1 } } });
+    const size_t first = sets.size();
+    rgnw_AddFigures(set, sets, figures);
+    for (size_t i = first; i < first + std::size(kFigureSets); i++)
+        for (AnimDesc& a : sets[i].anims)
+            if (a.name != "WALK" && a.name != "FLY") a.next = 0;
+}
+
 void twrw_AddSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
@@ -115,9 +166,42 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(wind);
     out.push_back(sndw_Sound("ELECTRIC", sndw_Noise(r, 250, 9000, 602), r));
     out.push_back(sndw_Sound("BOMBTICK", sndw_Tone(r, 1800, 40, 9000), r));
+    // The creatures' steps and strikes, each a pitch of its own; the liche has a second step.
+    int hz = 140;
+    char name[40];
+    for (const char* f : kFigureSets) {
+        std::snprintf(name, sizeof name, "%s_ATTACK", f);
+        out.push_back(sndw_Sound(name, sndw_Noise(r, 200, 6000, u32(hz)), r));
+        std::snprintf(name, sizeof name, "%s_WALK", f);
+        out.push_back(sndw_Sound(name, sndw_Tone(r, hz, 150, 3000), r));
+        hz += 40;
+    }
+    out.push_back(sndw_Sound("LICHE_WALK1", sndw_Tone(r, 260, 180, 3000), r));
 }
 
-Bytes twrw_Rules() { return rulw_Build({}, {}); }
+const char* const kTowerAttacks[7] = { "W_LICHE", "W_TSKELETON", "W_CASANDRA",  "W_GARGOYLE",
+                                       "W_YEG",   "W_SNOWMAN",   "W_SNOWKOBOLD" };
+
+// The seven fighters stand and fight; their blows take two hit points, so the sample hero lasts.
+Bytes twrw_Rules()
+{
+    std::vector<CreatureRule> creatures;
+    for (const char* key :
+         { "T_YEG", "T_SNOWMAN", "T_LICHE", "T_SKELETON", "T_CASANDRA", "T_GARGOYLE", "T_SNOWKOBOLD" }) {
+        CreatureRule r = rulw_Creature(key, 2, 0x0308, 20);
+        r.walkSpeed = 120;
+        r.courage = 220;
+        r.groupCourage = 20;
+        r.sightRange = 10;
+        r.attackRange = 2;
+        if (std::string(key) == "T_SNOWKOBOLD") r.attackRange = 4;   // it throws from where it keeps away
+        r.idleChance = 0;
+        creatures.push_back(r);
+    }
+    std::vector<AttackRule> attacks;
+    for (const char* a : kTowerAttacks) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
+    return rulw_Build(creatures, attacks);
+}
 
 DlgEntries twrw_Texts(const std::string& language)
 {

@@ -28,6 +28,10 @@ const TowerMapInfo* twrw_MapInfo(int map);
 LevelDesc twrw_Map(int map);
 // The level archives of "TOWER_IN" and "TOWER_BS".
 std::vector<RegionArchive> twrw_Archives();
+// The creatures' figures and the snow kobold's snowball.
+void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The creatures' attack keys.
+extern const char* const kTowerAttacks[7];
 // The tower's own sounds, to go into both of its banks.
 void twrw_AddSounds(std::vector<SoundDesc>& out);
 // RUL\TOWER.RUL before the shared attacks.

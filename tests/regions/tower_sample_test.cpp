@@ -1,6 +1,7 @@
 // The sample tower: its levels hold the sizes, floors, entries and names the tower's scripts need, every
 // map loads through the map change, and on the laboratory the lasers hurt, the crate switches laser 4
-// and the state comes back from a save.
+// and the state comes back from a save; the creatures stand on their maps, find their figures, rules
+// and sounds, and fight the hero, who lives through it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "world/script.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
+#include "world/ai.h"
 
 namespace {
 
@@ -108,6 +110,34 @@ TEST(TowerSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     EXPECT_FALSE(z4->min[2] <= crate->pos[2] + 1024 && crate->pos[2] + 1024 <= z4->max[2]) << "it starts off the beam";
 }
 
+int CountCreatures(const LevelDesc& level, const char* key)
+{
+    int n = 0;
+    for (const CreaturePlacement& c : level.creatures)
+        if (!std::strncmp(c.key, key, sizeof c.key)) n++;
+    return n;
+}
+
+TEST(TowerSample, TheCreaturesStandOnTheirMapsWithTheirRules)
+{
+    const struct {
+        int map;
+        const char* key;
+        int count;
+    } cases[] = { { 2, "T_LICHE", 1 },    { 2, "T_SKELETON", 1 }, { 2, "T_CASANDRA", 1 },
+                  { 2, "T_GARGOYLE", 1 }, { 6, "T_SKELETON", 2 }, { 6, "T_GARGOYLE", 1 },
+                  { 13, "T_YEG", 1 },     { 13, "T_SNOWMAN", 1 }, { 13, "T_SNOWKOBOLD", 2 } };
+    for (const auto& c : cases) EXPECT_EQ(CountCreatures(Map(c.map), c.key), c.count) << c.map << " " << c.key;
+    Bytes rules = rulw_RegionRules(twrw_Rules());
+    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    rul_Load(f);
+    fclose(f);
+    for (const auto& c : cases) EXPECT_NE(rul_FindCreature(c.key), nullptr) << c.key;
+    for (const char* a : kTowerAttacks) EXPECT_NE(rul_FindAttack(a), nullptr) << a;
+    gCreatureRuleCount = gAttackRuleCount = 0;
+}
+
 class TowerLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
@@ -117,9 +147,8 @@ protected:
         stats_ = {};
         savedStats_ = gHeroStats;
         gHeroStats = &stats_;
-        const RegionFiles files = {
-            "TOWER", nullptr, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack
-        };
+        const RegionFiles files = { "TOWER",    twrw_AddPictures, nullptr,        twrw_AddSounds,
+                                    twrw_Texts, twrw_Rules,       twrw_SpeechPack };
         for (const DataFile& f : rgnw_RegionFiles(twrw_Archives(), files)) Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
         twr_ResetState();
@@ -206,6 +235,44 @@ TEST_F(TowerLoadTest, OnTheLaboratoryTheLasersHurtTheCrateSwitchesAndASaveKeepsT
     ASSERT_NE(twr_LabShield(), nullptr);
     EXPECT_EQ(twr_LabShield()->hitPoints, 500);
     EXPECT_EQ(gTowerState.labInitDone, 1);
+}
+
+// Each creature map: the figures chain the attack back to the move, the creatures come and strike,
+// and the hero, standing at the entry, is worn down but lives.
+TEST_F(TowerLoadTest, TheCreaturesFightTheHeroWhoLives)
+{
+    const struct {
+        int map;
+        std::vector<const char*> attacks;
+    } maps[] = { { 2, { "W_LICHE", "W_TSKELETON" } }, { 6, { "W_TSKELETON" } }, { 13, { "W_YEG", "W_SNOWKOBOLD" } } };
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.map);
+        Enter(m.map, 0);
+        if (HasFatalFailure()) return;
+        ASSERT_NE(gHeroObject, nullptr);
+        for (const char* set : { "YEG", "SNOWMAN", "LICHE", "CASTLE_SKELETON", "CASANDRA", "STONE_GARGOYLE",
+                                 "SNOWKOBOLD", "SNOWKOBOLD_MISSILE" })
+            EXPECT_GE(anm_FindSet(set), 0) << set;
+        EXPECT_GE(snd_FindSound("LICHE_WALK1"), 0);
+        EXPECT_GE(snd_FindSound("YEG_ATTACK"), 0);
+        gHeroObject->hitPoints = 60;
+        std::vector<bool> seen(m.attacks.size());
+        bool lost = false;
+        for (int f = 0; f < 900; f++) {
+            obj_UpdateAll();
+            ai_Update();
+            for (GameObject& o : gObjectPool) {
+                if (!o.kind || (o.flagsA & ofa_REMOVED)) continue;
+                if (o.kind == okd_SPRITE && o.visual.sprite.anim.anim < 0) lost = true;
+                for (size_t i = 0; i < m.attacks.size(); i++)
+                    if (o.attack && o.attack == rul_FindAttack(m.attacks[i])) seen[i] = true;
+            }
+        }
+        for (size_t i = 0; i < m.attacks.size(); i++) EXPECT_TRUE(seen[i]) << m.attacks[i];
+        EXPECT_FALSE(lost) << "every figure finds its animation";
+        EXPECT_LT(gHeroObject->hitPoints, 60) << "the hero was struck";
+        EXPECT_GT(gHeroObject->hitPoints, 0) << "and lives";
+    }
 }
 
 }   // namespace
