@@ -18,6 +18,7 @@
 #include "shell/levelblob.h"
 #include "shell/rules.h"
 #include "tools/rules_writer.h"
+#include "tests/regions/region_rows.h"
 #include "world/ai.h"
 #include "world/collision.h"
 #include "world/creature.h"
@@ -88,11 +89,7 @@ protected:
         }
         std::vector<AttackRule> attacks;
         for (const char* a : kAttackKeys) attacks.push_back(rulw_Attack(a, 0, 0, 0));
-        Bytes rules = rulw_Build(creatures, attacks);
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
+        rgnt_LoadRules(rulw_Build(creatures, attacks));
         hero = obj_Create(okd_LOGIC);
         hero->typeMask = otm_HERO;
         gHeroObject = hero;
@@ -145,15 +142,7 @@ protected:
 
 TEST_F(TowerCreaturesTest, TheTablesHoldTheirRowsInOrderAndEnd)
 {
-    struct Case {
-        const char* key;
-        const char* model;
-        int cls;
-        i8 blood;
-        CreatureCreateHook create;
-        void (*behave)(GameObject*);
-        void (*death)(GameObject*);
-    } creatures[] = {
+    const CreatureRowCase creatures[] = {
         { "T_YEG", "YEG", 0, 7, crt_CreateDefault, twr_UpdateYeg, crt_OnDeathNone },
         { "T_SNOWMAN", "SNOWMAN", 0, 7, crt_CreateDefault, twr_UpdateSnowman, crt_OnDeathNone },
         { "T_LICHE", "LICHE", 20, -1, crt_CreateDefault, twr_UpdateLiche, crt_OnDeathNone },
@@ -166,22 +155,9 @@ TEST_F(TowerCreaturesTest, TheTablesHoldTheirRowsInOrderAndEnd)
         { "DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop, crt_OnDeathNone },
         { "T_ARCAN_ICE", "ARCAN", 0, 0, twr_CreateIcedArkan, nullptr, nullptr },
     };
-    const CreatureType* row = twr_GetCreatureTable();
-    for (const Case& c : creatures) {
-        ASSERT_NE(row->key, nullptr) << c.key;
-        EXPECT_STREQ(row->key, c.key);
-        EXPECT_STREQ(row->model, c.model) << c.key;
-        EXPECT_EQ(row->cls, &gCreatureClasses[c.cls]) << c.key;
-        EXPECT_EQ(row->bloodColour, c.blood) << c.key;
-        EXPECT_EQ(row->prepare, crt_PrepareNone) << c.key;
-        EXPECT_EQ(row->create, c.create) << c.key;
-        EXPECT_EQ(row->behave, c.behave) << c.key;
-        EXPECT_EQ(row->onDeath, c.death) << c.key;
-        EXPECT_FALSE(row->cls->flags & 0x100) << c.key << " takes the next creature id";
-        row++;
-    }
-    EXPECT_EQ(row->key, nullptr);
-    EXPECT_NE(row->cls, nullptr);
+    rgnt_ExpectCreatureRows(twr_GetCreatureTable(), creatures);
+    for (const CreatureRowCase& c : creatures)
+        EXPECT_FALSE(gCreatureClasses[c.cls].flags & 0x100) << c.key << " takes the next creature id";
     EXPECT_EQ(gCreatureClasses[37].flags & 0x100, 0x100u) << "the dragon's and its heart's class: no id";
     GameObject* probe = twr_CreateCreature("T_ASQDRAGON", kAt, nullptr);
     EXPECT_EQ(probe, nullptr) << "a boss key is not a creature";

@@ -23,6 +23,7 @@
 #include "shell/rules.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/region_rows.h"
 #include "tools/rules_writer.h"
 #include "tools/tower_writer.h"
 #include "tools/tpl_writer.h"
@@ -128,11 +129,7 @@ TEST(TowerSample, TheCreaturesStandOnTheirMapsWithTheirRules)
                   { 2, "T_GARGOYLE", 1 }, { 6, "T_SKELETON", 2 }, { 6, "T_GARGOYLE", 1 },
                   { 13, "T_YEG", 1 },     { 13, "T_SNOWMAN", 1 }, { 13, "T_SNOWKOBOLD", 2 } };
     for (const auto& c : cases) EXPECT_EQ(CountCreatures(Map(c.map), c.key), c.count) << c.map << " " << c.key;
-    Bytes rules = rulw_RegionRules(twrw_Rules());
-    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    rul_Load(f);
-    fclose(f);
+    rgnt_LoadRules(rulw_RegionRules(twrw_Rules()));
     for (const auto& c : cases) EXPECT_NE(rul_FindCreature(c.key), nullptr) << c.key;
     for (const char* a : kTowerAttacks) EXPECT_NE(rul_FindAttack(a), nullptr) << a;
     gCreatureRuleCount = gAttackRuleCount = 0;
