@@ -36,7 +36,16 @@ static bool FacesHero(GameObject* cr)
     return e > -1024 && e < 1024;
 }
 
-// A hit-box's start: the attacker's own box, then placed and given its heading.
+// The skeleton and the gargoyle strike only out of the chase, facing the hero; else back to it.
+static bool MayStrike(GameObject* cr)
+{
+    FrameCreatureArea* a = rgn_Frame(cr);
+    if (a->animState == ais_CHASE && FacesHero(cr)) return true;
+    a->creature.aiState = ais_CHASE;
+    return false;
+}
+
+// Puts an object at a point with no motion since the last frame.
 static void PlaceAt(GameObject* o, const i32 at[3])
 {
     for (int k = 0; k < 3; k++) o->pos[k] = o->prevPos[k] = at[k];
@@ -186,10 +195,7 @@ void twr_UpdateSkeleton(GameObject* cr)
     }
     if (c.aiState != ais_ATTACK) return;
     if (a->animState != ais_ATTACK) {
-        if (a->animState != ais_CHASE || !FacesHero(cr)) {
-            c.aiState = ais_CHASE;
-            return;
-        }
+        if (!MayStrike(cr)) return;
         rgn_StartAttack(cr, gHeroObject->pos);
     }
     // A blow in every frame the sword is down.
@@ -305,10 +311,7 @@ void twr_UpdateGargoyle(GameObject* cr)
     }
     if (c.aiState != ais_ATTACK) return;
     if (a->animState != ais_ATTACK) {
-        if (a->animState != ais_CHASE || !FacesHero(cr)) {
-            c.aiState = ais_CHASE;
-            return;
-        }
+        if (!MayStrike(cr)) return;
         cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, gHeroObject->pos) & 4095);
         cr->speed = (i16)(2 * Walk(row));
         a->animState = ais_ATTACK;
