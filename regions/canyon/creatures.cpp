@@ -51,9 +51,9 @@ void cny_CountGroup(GameObject* cr, int group, bool byteForm)
     i32 v = (i32)rule->groupCourage * (gCreatureCountsLast[group] - 1);
     if (byteForm) {
         u8 b = (u8)((gCreatureCountsLast[group] - 1) * rule->groupCourage);
-        c.courage = b ? b : 1;
+        c.groupCourage = b ? b : 1;
     } else {
-        c.courage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
+        c.groupCourage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
     }
 }
 

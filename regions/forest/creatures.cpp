@@ -136,7 +136,7 @@ void frs_CountGroup(GameObject* cr, int group)
     if (group < 0 || group >= CREATURE_COUNTERS || !rule) return;
     gCreatureCounts[group]++;
     i64 v = (i64)(gCreatureCountsLast[group] - 1) * rule->groupCourage;
-    c.courage = (u8)(v < 1 ? 1 : v > 255 ? 255 : v);
+    c.groupCourage = (u8)(v < 1 ? 1 : v > 255 ? 255 : v);
 }
 
 void frs_AvoidDeepWater(GameObject* cr, int depth)

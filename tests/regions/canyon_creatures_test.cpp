@@ -155,11 +155,13 @@ TEST_F(CanyonCreaturesTest, GroupCourageTakesLastFramesCount)
                   { 0, true, 216 }, { 1, true, 1 },  { 3, true, 80 },  { 10, true, 104 } };
     GameObject* cr = Make("C_SKELETON");
     ASSERT_NE(cr, nullptr);
+    const u8 own = cr->area.creature.courage;
     for (const Case& c : cases) {
         gCreatureCountsLast[1] = c.last;
         gCreatureCounts[1] = 0;
         cny_CountGroup(cr, 1, c.byteForm);
-        EXPECT_EQ(cr->area.creature.courage, c.courage) << c.last << " " << c.byteForm;
+        EXPECT_EQ(cr->area.creature.groupCourage, c.courage) << c.last << " " << c.byteForm;
+        EXPECT_EQ(cr->area.creature.courage, own) << "the rule's own courage stays";
         EXPECT_EQ(gCreatureCounts[1], 1);
     }
 }

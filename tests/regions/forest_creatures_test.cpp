@@ -246,7 +246,7 @@ TEST_F(ForestCreaturesTest, GroupCourageCountsTheOthersOfLastFrame)
             gCreatureCountsLast[group] = c.last;
             gCreatureCounts[group] = 0;
             cr->behave(cr);
-            EXPECT_EQ(cr->area.creature.courage, c.courage) << key << " " << c.last;
+            EXPECT_EQ(cr->area.creature.groupCourage, c.courage) << key << " " << c.last;
             EXPECT_EQ(gCreatureCounts[group], 1);
         }
         cr->flagsA |= ofa_REMOVED;
