@@ -9,6 +9,8 @@ void rui_TickBomb(int) {}
 void rui_ResetParrotBait(int) {}
 void rui_RunBombPlatforms(int) {}
 void rui_CheckAreaSwitches(int) {}
+void rui_RunWeaponTrial(int) {}
+void rui_RunOldOneWaves(int) {}
 
 GameObject* rui_CreateVoodooWarrior2(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* rui_CreateBigApe(int, const i32*, const char*, int, const char*) { return nullptr; }

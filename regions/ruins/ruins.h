@@ -153,6 +153,25 @@ extern i32 gRuinsBarrierPoints[RUINS_BARRIER_POINTS][3];
 extern GameObject* gRuinsBarriers[6];
 extern GameObject* gRuinsFireBox;
 
+struct AnimTexture;
+extern AnimTexture* gRuinsManaTexture;   // "RMMANAANIM1A_001" of map 1
+extern i32 gRuinsLavaTimer;              // map 7, ticks of 1/960 s
+extern i32 gRuinsShockTimer;
+// The thunder machine of map 11: the ribbons' level, their fading, and the light blend under way.
+extern i32 gRuinsBeamLevel;
+extern u8 gRuinsBeamFading;
+extern i32 gRuinsLightBlend;
+extern i32 gRuinsGeneratorPhase[3];   // kept for the whole run
+
+// The neighbours' calls whose effect the tests watch; each is the owning module's routine.
+struct RuinsCalls {
+    void (*drawGlow)(const i32 pos[3], u32 size, int r, int g, int b, u32 flags, int style);
+    void (*drawBeam)(const i32 from[3], const i32 to[3], Sprite* sprite, i32 width, u32 phase1, i32 amp1, i32 step1,
+                     u32 phase2, i32 amp2, i32 step2, u32 flags, i32* endOut, u32 phase3, i32 amp3, i32 step3);
+    int (*damageArea)(const i32 centre[3], int radius, AttackRule* attack, u32 mask, int scale, u32 flags);
+};
+extern RuinsCalls gRuinsCalls;
+
 // The boulder of map 2, one at a time.
 extern GameObject* gBoulder;
 extern GameObject* gBoulderFists[2];
@@ -187,6 +206,20 @@ void rui_RecountEvents();
 void rui_AnswerSaveHint(int answer);
 void rui_ForgetFish(int);
 void rui_CloseLever(int lever);
+
+// The map rules of the frame and their helpers.
+// The current map's rules, between the save-menu watch and the event queue.
+void rui_RunMapRules();
+void rui_UpdateBarrierGroup(int group);   // 0 A, 1 B, 2 C
+// Horizontal distance of p from the line through a and b; 20480 well off the segment's box.
+i32 rui_DistanceToSegment(const i32 p[3], const i32 a[3], const i32 b[3]);
+void rui_DrawGeneratorRing(int generator);
+void rui_DrawMachineBeam(const i32 start[3], int heading, Sprite* sprite, int phase);
+void rui_DrawSealBeam(const i32 centre[3], int inner, int outer, int lowY, int highY, int angle, int fade, int r,
+                      int g, int b);
+void rui_EmitMachineDust(const i32 pos[3], int height, int radius);
+void rui_RunWeaponTrial(int wave);
+void rui_RunOldOneWaves(int step);
 
 // The turtles of map 6: the shell's own area, and its kept record.
 struct TurtleArea {

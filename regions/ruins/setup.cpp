@@ -101,7 +101,8 @@ static void EnterCrystalRoom()
 {
     RuinsState& s = gRuinsState;
     // The script expects its room to hold the mana texture and Dagomar: without them it goes on.
-    if (AnimTexture* mana = anm_FindAnimTexture("RMMANAANIM1A_001")) {
+    gRuinsManaTexture = anm_FindAnimTexture("RMMANAANIM1A_001");
+    if (AnimTexture* mana = gRuinsManaTexture) {
         mana->period = 0;
         mana->frame = 0;
         mana->vSpeed = -64;
@@ -334,6 +335,10 @@ static void ForgetLookups()
     std::memset(gRuinsBarrierPoints, 0, sizeof gRuinsBarrierPoints);
     for (GameObject*& o : gRuinsBarriers) o = nullptr;
     gRuinsFireBox = nullptr;
+    gRuinsManaTexture = nullptr;
+    gRuinsLavaTimer = gRuinsShockTimer = 0;
+    gRuinsBeamLevel = gRuinsLightBlend = 0;
+    gRuinsBeamFading = 0;
 }
 
 void rui_EnterMap()

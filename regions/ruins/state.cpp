@@ -154,6 +154,7 @@ static void WatchTheSaveMenu()
 void rui_Update()
 {
     WatchTheSaveMenu();
+    rui_RunMapRules();
     TickEvents();
 }
 
