@@ -291,6 +291,7 @@ static void RunDefenceTrial()
     for (const auto& beam : kBeams[phase]) {
         const i32* from = gRuinsBlitzPoints[beam[0]];
         const i32* to = gRuinsBlitzPoints[beam[1]];
+        if (Missing(from) || Missing(to)) continue;
         if (!obj_InTerrainWindow(from)) break;
         u32 wave[6];
         for (u32& v : wave) v = u32(mth_Rand() / 64);
