@@ -62,6 +62,8 @@ static const RegionNamed kNames[] = {
     { 3, OBJECT, "MSTONE5", "IR_STONE2" },
     { 3, OBJECT, "MSTONE6", "IR_STONE2" },
     { 3, OBJECT, "MAGICKEY", "KEY_GOLD" },
+    { 3, OBJECT, "RUINS I MAGICBOX", "IR_MAGICBOX" },
+    { 3, ZONE, "E_MANASTONE", nullptr },
     // Map 5: the tool master's plates: both patches; the zones lie on their own field.
     { 5, PATCH, "BDECKEL", nullptr },
     { 5, PATCH, "BGRUBE", nullptr },
@@ -98,6 +100,7 @@ static const RegionNamed kNames[] = {
     { 9, MARKER, "WP_E1", nullptr },
     { 9, MARKER, "WP_E2", nullptr },
     { 9, MARKER, "WP_E3", nullptr },
+    { 9, ZONE, "_WALL", nullptr },
     { 9, OBJECT, "LIFEPOOL", "S_LIFEPOOL" },
     // Map 11: the stepping path, the barriers' points, the key locks, the Old One's waves, the fires.
     { 11, OBJECT, "MPL_1A", "ORB_PSYM1A" },
@@ -204,6 +207,33 @@ static void AddPlates(LevelDesc& level, const RuinsMapInfo& m)
     level.patches.push_back(cover);
 }
 
+// Map 2: the floor that breaks behind the boulder run, 18 by 5 cells from (10240, 133120): "BCOVER"
+// lays it whole, "BGROUND" opens each cell into a pit.
+static void AddBreakingFloor(LevelDesc& level, const RuinsMapInfo& m)
+{
+    CellPatchDesc cover{ "BCOVER", {} }, ground{ "BGROUND", {} };
+    for (int row = 0; row < 5; row++)
+        for (int column = 0; column < 18; column++) {
+            const u32 cell = u32((64 + row) * m.columns + 4 + column);
+            cover.cells.insert(cover.cells.end(), { cell * 2, levw_CellWord(GROUND_BASE, 0, 1, 4) });
+            ground.cells.insert(ground.cells.end(), { cell * 2, levw_CellWord(0, 0, 1, 4) });
+        }
+    level.patches.push_back(cover);
+    level.patches.push_back(ground);
+}
+
+// Map 7: the defence trial's floor: a strip that poisons (material 1) and one of lava (material 2).
+static void AddTrialFloor(LevelDesc& level, const RuinsMapInfo& m)
+{
+    for (int z = 20; z < 23; z++)
+        for (int x = 4; x < 18; x++) {
+            const size_t at = size_t(z * m.columns + x) * 2;
+            const int material = x < 11 ? 1 : 2;
+            level.grid[at] = levw_CellWord(GROUND_BASE, 0, 1, material);
+            level.grid[at + 1] = levw_CellWord(GROUND_BASE, 0, 1, 0);
+        }
+}
+
 // Map 6: the throwing points "WP_nA" on the near shore and "WP_nE" across the water, at four bays.
 static void AddFishPoints(LevelDesc& level, const RuinsMapInfo& m)
 {
@@ -234,11 +264,13 @@ LevelDesc ruiw_Map(int map)
             level.zones.push_back(rgnw_Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
         }
     // Everything named, in rows of slots between; the lake's points lie round the water instead,
-    // and the plates' patches cover the plate field.
+    // and the plates' and the breaking floor's patches cover their fields.
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, GROUND_Y, 12288, 4096, GROUND_BASE + 1);
-    if (m.map == 5) level.patches.clear();
+    if (m.map == 5 || m.map == 2) level.patches.clear();
     if (m.map == 5) AddPlates(level, m);
     if (m.map == 6) AddFishPoints(level, m);
+    if (m.map == 2) AddBreakingFloor(level, m);
+    if (m.map == 7) AddTrialFloor(level, m);
     return level;
 }
 

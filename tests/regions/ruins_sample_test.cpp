@@ -3,6 +3,7 @@
 // comes back with the story block and its running events.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,12 +91,12 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
           { "BCOVER", "BGROUND" },
           { "BOULDER" },
           { "STONE1", "STONE12", "SEAL SCROLL", "SEAL GEAR", "SEAL SHIELD", "SEAL SWORD" } },
-        { 3, { "W_8_2_3_180" }, {}, { "MSTONE1", "MSTONE6", "MAGICKEY" }, {} },
+        { 3, { "W_8_2_3_180", "E_MANASTONE" }, {}, { "MSTONE1", "MSTONE6", "MAGICKEY", "RUINS I MAGICBOX" }, {} },
         { 5, { "B_1A", "B_2C", "B_4D" }, { "BDECKEL", "BGRUBE" }, {}, {} },
         { 6, {}, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E" }, {} },
         { 7, {}, {}, { "PLATFORM1", "BLITZ1", "BLITZ4" }, {} },
         { 9,
-          { "E_LEVER1A", "E_LEVER3B" },
+          { "E_LEVER1A", "E_LEVER3B", "_WALL" },
           {},
           { "SYMBOL1A", "SYMBOL3B", "LEVER2B", "WP_E1", "WP_E3", "LIFEPOOL" },
           {} },
@@ -113,6 +114,29 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
         for (const char* n : c.shown) EXPECT_EQ(smpl_Placed(level, n), 1) << c.map << " " << n;
         for (const char* n : c.hidden) EXPECT_EQ(smpl_Placed(level, n), 2) << c.map << " " << n;
     }
+}
+
+// The floor the boulder run breaks: every cell of its 18 by 5 under both patches, one entry each.
+TEST(RuinsSample, TheBreakingFloorAndTheTrialFloorLieWhereTheScriptsLook)
+{
+    const LevelDesc& hall = Map(2);
+    for (const CellPatchDesc& p : hall.patches) {
+        if (p.name != "BCOVER" && p.name != "BGROUND") continue;
+        ASSERT_EQ(p.cells.size(), 180u) << p.name;
+        for (int row = 0; row < 5; row++)
+            for (int column = 0; column < 18; column++) {
+                const i32 x = (column + 5) * 2048, z = (row + 65) * 2048;
+                const u32 cell = u32(((z - 1024) >> 11) * hall.columns + ((x - 1024) >> 11));
+                EXPECT_EQ(p.cells[size_t(2 * (row * 18 + column))], 2 * cell) << p.name << " " << column << "," << row;
+            }
+    }
+    const LevelDesc& trial = Map(7);
+    bool poison = false, lava = false;
+    for (size_t i = 0; i < trial.grid.size(); i += 2) {
+        poison |= (trial.grid[i] & 0xF) == 1;
+        lava |= (trial.grid[i] & 0xF) == 2;
+    }
+    EXPECT_TRUE(poison && lava);
 }
 
 // The map change on the written files.
@@ -183,6 +207,35 @@ TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(g->pos[1], 3072);
     }
+}
+
+TEST_F(RuinsLoadTest, OnTheWrittenMapsTheFloorBreaksAndTheRingsSpin)
+{
+    Enter(2, 1);
+    if (HasFatalFailure()) return;
+    // The stones' own type is not built yet: plain stand-ins take their slots.
+    for (GameObject*& stone : gRuinsStones)
+        if (!stone) stone = obj_Create(okd_RIGID);
+    GameObject* first = gRuinsStones[0];
+    ASSERT_NE(first, nullptr);
+    const i32 x = 14 * 2048, z = 67 * 2048;   // group 0's first cell
+    const i32 before = obj_GetGroundHeight(std::array<i32, 3>{ x, 0, z }.data());
+    gRuinsCollapseClock = 1;
+    rui_Update();
+    EXPECT_FALSE(first->flagsA & ofa_HIDDEN);
+    EXPECT_EQ(first->pos[0], x);
+    EXPECT_LT(obj_GetGroundHeight(first->pos), before) << "the cell under the stone opens";
+    const i32 beside[3] = { x + 2 * 2048, 0, z };
+    EXPECT_EQ(obj_GetGroundHeight(beside), before) << "a cell of a later group stays";
+
+    Enter(9, 1);
+    if (HasFatalFailure()) return;
+    const i32 phase = gRuinsGeneratorPhase[0];
+    rui_Update();
+    EXPECT_EQ(gRuinsGeneratorPhase[0], phase) << "far from the entry: out of view";
+    gCameraFocus[0] = gRuinsGeneratorPoints[0][0], gCameraFocus[2] = gRuinsGeneratorPoints[0][2];   // walked up to it
+    rui_Update();
+    EXPECT_NE(gRuinsGeneratorPhase[0], phase) << "a generator in view turns its ring";
 }
 
 TEST_F(RuinsLoadTest, ASavedGameComesBackWithItsStoryAndItsBombCountdown)
