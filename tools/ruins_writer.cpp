@@ -97,9 +97,6 @@ static const RegionNamed kNames[] = {
     { 9, OBJECT, "LEVER2B", "ORB_LEVER" },
     { 9, OBJECT, "LEVER3A", "ORB_LEVER" },
     { 9, OBJECT, "LEVER3B", "ORB_LEVER" },
-    { 9, MARKER, "WP_E1", nullptr },
-    { 9, MARKER, "WP_E2", nullptr },
-    { 9, MARKER, "WP_E3", nullptr },
     { 9, ZONE, "_WALL", nullptr },
     { 9, OBJECT, "LIFEPOOL", "S_LIFEPOOL" },
     // Map 11: the stepping path, the barriers' points, the key locks, the Old One's waves, the fires.
@@ -270,6 +267,12 @@ LevelDesc ruiw_Map(int map)
     if (m.map == 5) AddPlates(level, m);
     if (m.map == 6) AddFishPoints(level, m);
     if (m.map == 2) AddBreakingFloor(level, m);
+    // Map 9: the three generators stand across the way ahead of the entry, where their rings show.
+    if (m.map == 9)
+        for (int n = 0; n < 3; n++) {
+            std::snprintf(name, sizeof name, "WP_E%d", n + 1);
+            Marker(level, name, 4096 + 6144 * n, GROUND_Y, 24576);
+        }
     if (m.map == 7) AddTrialFloor(level, m);
     return level;
 }
