@@ -271,7 +271,7 @@ LevelDesc ruiw_Map(int map)
     if (m.map == 9)
         for (int n = 0; n < 3; n++) {
             std::snprintf(name, sizeof name, "WP_E%d", n + 1);
-            Marker(level, name, 4096 + 6144 * n, GROUND_Y, 24576);
+            Marker(level, name, 8192 + 6144 * n, GROUND_Y, 12288);
         }
     if (m.map == 7) AddTrialFloor(level, m);
     return level;
