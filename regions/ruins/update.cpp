@@ -23,6 +23,7 @@
 #include "ui/questlog.h"
 #include "world/collision.h"
 #include "world/lifts.h"
+#include "world/motion.h"
 #include "world/npc.h"
 #include "world/object.h"
 #include "world/objeffect.h"
@@ -446,7 +447,7 @@ static void RaiseTheKey()
     gRuinsKeyRise += frm_ScaleToZero(120);
     if (gRuinsKeyRise > 4096) gRuinsKeyRise = 4096;
     key->pos[0] += i32(i64(ang_Cos(gRuinsKeyRise / 4) / 8) * gFrameStep / 4096);
-    key->pos[1] = ang_Sin(gRuinsKeyRise / 2) + 1024 + obj_GetGroundAndWater(key->pos, nullptr);
+    key->pos[1] = ang_Sin(gRuinsKeyRise / 2) + 1024 + obj_GetGroundHeight(key->pos);
     if (gRuinsKeyRise == 4096) s.story |= rsb_KEY_RISEN;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/renderstate.h"
 #include "regions/ruins/ruins.h"
 #include "render/anim.h"
+#include "render/particle.h"
 #include "render/prim.h"
 #include "render/terrain.h"
 #include "shell/gamestate.h"
@@ -22,6 +23,7 @@
 #include "tests/regions/canyon_fixture.h"
 #include "tests/support/anim_tail.h"
 #include "tests/support/packet_decoder.h"
+#include "hero/spells.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
 #include "world/lifts.h"
@@ -540,6 +542,64 @@ TEST_F(RuinsRulesTest, MissingMarkersAndZonesMakeNothing)
     Frame(7);
     EXPECT_EQ(gBeams, 0) << "no lightning markers";
     EXPECT_EQ(gHurts, 0);
+}
+
+TEST_F(RuinsRulesTest, TheKeyRisesOnceTheBoxIsBrokenAndTheHeroHasTouchedIt)
+{
+    GameObject* box = obj_Create(okd_RIGID);
+    box->name = "RUINS I MAGICBOX";
+    GameObject* key = obj_Create(okd_RIGID);
+    key->name = "MAGICKEY";
+    key->pos[0] = 2048, key->pos[2] = 8192;
+    Frame(3);
+    EXPECT_FALSE(key->flagsA & ofa_CONTACTS) << "the box still holds it";
+    box->name = "GONE";
+    Frame(3);
+    EXPECT_TRUE(key->flagsA & ofa_CONTACTS);
+    EXPECT_EQ(key->radius, 1024);
+    EXPECT_FALSE(gRuinsState.story & rsb_KEY_TOUCHED);
+    key->flagsA |= ofa_TOUCHING;
+    Frame(3);
+    EXPECT_TRUE(gRuinsState.story & rsb_KEY_TOUCHED);
+    int frames = 0;
+    while (!(gRuinsState.story & rsb_KEY_RISEN) && frames < 100) Frame(3), frames++;
+    EXPECT_EQ(frames, 35) << "4096 at 120 a frame";
+    EXPECT_GT(key->pos[0], 2048 + 8192) << "it drifted along x";
+    EXPECT_EQ(key->pos[1], ang_Sin(2048) + 1024 + 1024) << "over the ground at 1024";
+}
+
+TEST_F(RuinsRulesTest, AnEarthquakeNearTheManaStonesUsesThemUp)
+{
+    GameObject* stone = cnyt_Named("MSTONE3", okd_RIGID);
+    stone->flagsA &= ~ofa_HIDDEN;
+    PlaceHero(146432 + 14000, 43008);
+    gSpellsCast = spc_EARTHQUAKE;
+    Frame(3);
+    EXPECT_TRUE(gRuinsState.story & rsb_MANA_USED);
+    EXPECT_TRUE(stone->flagsA & ofa_HIDDEN);
+    EXPECT_EQ(gSpellsCast, 0u);
+    gRuinsState.story &= ~rsb_MANA_USED;
+    stone->flagsA &= ~ofa_HIDDEN;
+    PlaceHero(146432 + 15000, 43008);
+    gSpellsCast = spc_EARTHQUAKE;
+    Frame(3);
+    EXPECT_FALSE(gRuinsState.story & rsb_MANA_USED) << "too far";
+    EXPECT_EQ(gSpellsCast, 0u) << "the cast is forgotten while the stones last";
+}
+
+TEST_F(RuinsRulesTest, TheMachineDrawsItsDustAndTheLightBlendsToTheSecondPreset)
+{
+    prt_Init();
+    gRuinsBeamLevel = 16384;
+    Frame(11);
+    EXPECT_EQ(gRuinsBeamLevel, 16384 + 3 * 30) << "three ribbons, each a step";
+    ASSERT_EQ(gParticleCount, 4);
+    EXPECT_EQ(gParticleStack[0]->colour[0], 130);
+    EXPECT_EQ(gParticleStack[0]->life, 250);
+    gRuinsLightBlend = 4096 - 20;
+    Frame(11);
+    EXPECT_EQ(gRuinsLightBlend, 0) << "at the second preset the blend ends";
+    prt_Init();
 }
 
 }   // namespace
