@@ -9,7 +9,3 @@ void hiv_HandleTalk(const char*) {}
 void hiv_EnterMap() {}
 void hiv_StoreMapState() {}
 void hiv_ResetState() {}
-void hiv_DrawBlueBolt(GameObject*) {}
-void hiv_UpdateBlueBolt(GameObject*) {}
-void hiv_UpdateSpinner(GameObject*) {}
-void hiv_InitStalagmite(GameObject*) {}
