@@ -7,6 +7,7 @@
 #include "tools/canyon_writer.h"
 #include "tools/font_writer.h"
 #include "tools/forest_writer.h"
+#include "tools/hive_writer.h"
 #include "tools/keyconfig_writer.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
@@ -181,6 +182,13 @@ static void mkd_WriteForest(const std::string& out)
                     { "FOREST", frsw_AddPictures, nullptr, frsw_AddSounds, frsw_Texts, frsw_Rules, frsw_SpeechPack });
 }
 
+// Region 3, the hive: the sets of its map table, the sample maps 3 and 5.
+static void mkd_WriteHive(const std::string& out)
+{
+    mkd_WriteRegion(out, hivw_Archives(),
+                    { "THEHIVE", hivw_AddPictures, nullptr, hivw_AddSounds, hivw_Texts, hivw_Rules, hivw_SpeechPack });
+}
+
 // The movies the start-up and the first scripts play.
 static void mkd_WriteMovies(const std::string& out)
 {
@@ -211,6 +219,7 @@ int main(int argc, char** argv)
     mkd_WriteSteamTown(out);
     mkd_WriteRuins(out);
     mkd_WriteForest(out);
+    mkd_WriteHive(out);
     mkd_WriteMovies(out);
     return sFailures ? 1 : 0;
 }
