@@ -26,15 +26,19 @@ const HiveMapInfo* hivw_MapInfo(int map)
 
 constexpr int GROUND_BASE = 2;
 constexpr i32 GROUND = GROUND_BASE * 512;
+constexpr i32 DEPTH = 48 * 2048;
+
+// Places count from the far wall, where the entries are: the hero looks from there into the map.
+static i32 FromFar(i32 z) { return DEPTH - z; }
 
 static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 z)
 {
-    return levw_Creature(key, anim, x, GROUND, z, 0);
+    return levw_Creature(key, anim, x, GROUND, FromFar(z), 0);
 }
 
 static ObjectPlacement Object(const char* key, const char* name, i32 x, i32 z, u16 yaw = 0)
 {
-    ObjectPlacement p = rgnw_Object(key, 0, name, x, GROUND, z);
+    ObjectPlacement p = rgnw_Object(key, 0, name, x, GROUND, FromFar(z));
     p.rot[1] = yaw;
     return p;
 }
@@ -83,7 +87,7 @@ LevelDesc hivw_Map(int map)
     const HiveMapInfo* m = hivw_MapInfo(map);
     if (!m) return {};
     LevelDesc level = rgnw_FlatMap(m->columns, m->rows, GROUND_BASE);
-    rgnw_AddEntries(level, 4, 8192, GROUND, 6144);
+    rgnw_AddEntries(level, 4, 8192, GROUND, FromFar(10240));
     AddHive(level, map);
     return level;
 }
