@@ -702,11 +702,10 @@ GameObject* hiv_CreateGlowworm(int, const i32 pos[3], const char*, int, const ch
     for (int k = 0; k < 3; k++) gw->pos[k] = gw->prevPos[k] = pos[k];
     gw->typeMask = otm_AMBIENT;
     gw->flagsA |= ofa_GRAVITY | ofa_CONTACTS | ofa_SHADOW;
-    gw->flagsB |= ofb_VISIBLE | ofb_REFLECT;
+    gw->flagsB |= ofb_REFLECT | 0x8;
     gw->contactMask = 0x1001;
     gw->radius = gw->height = 614;
     gw->yaw = (u16)(mth_Rand() & 4095);
-    gw->spin = 256;
     gw->fade = 1024;
     gw->visual.sprite.anim.set = (i8)gGlowwormSet;
     gw->visual.sprite.anim.anim = gGlowwormSet >= 0 ? (i8)anm_FindAnim(gGlowwormSet, "WALK") : 0;
