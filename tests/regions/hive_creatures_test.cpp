@@ -246,10 +246,10 @@ TEST_F(HiveCreaturesTest, CourageSaturatesAt255)
     ASSERT_NE(s, nullptr);
     gCreatureCountsLast[0] = 100;
     hiv_UpdateSpider(s);
-    EXPECT_EQ(s->area.creature.courage, 255);
+    EXPECT_EQ(s->area.creature.groupCourage, 255);
     gCreatureCountsLast[0] = 1;
     hiv_UpdateSpider(s);
-    EXPECT_EQ(s->area.creature.courage, 1);
+    EXPECT_EQ(s->area.creature.groupCourage, 1);
 }
 
 // --- glowworms -------------------------------------------------------------------------------
