@@ -117,6 +117,26 @@ void rgn_Ahead(const GameObject* o, i32 distance, i32 out[3])
     out[2] = o->pos[2] - (i32)(((i64)ang_Cos(o->yaw) * distance) >> 12);
 }
 
+void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot)
+{
+    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
+}
+
+bool rgn_InAnim(const GameObject* cr, const CreatureType* row, int slot)
+{
+    return cr->visual.sprite.anim.anim == row->anims[slot];
+}
+
+void rgn_FaceTarget(GameObject* cr) { cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, cr->area.creature.target) & 4095); }
+
+void rgn_EaseHeight(GameObject* cr, i64 goal, i32 most)
+{
+    const i64 step = frm_Scale(most);
+    i64 d = goal - cr->pos[1];
+    d = d > step ? step : d < -step ? -step : d;
+    cr->pos[1] = (i32)(cr->pos[1] + d);
+}
+
 void rgn_CarryHitBox(GameObject* cr, GameObject* box)
 {
     FrameCreatureArea* a = rgn_Frame(cr);

@@ -52,6 +52,13 @@ GameObject* rgn_StrikeAtFrame(GameObject* cr, int frame, const char* attack);
 int rgn_EndAttack(GameObject* cr);
 // The point `distance` ahead of the object along its heading, at its height.
 void rgn_Ahead(const GameObject* o, i32 distance, i32 out[3]);
+// The row's animation of that slot, when the row has one.
+void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot);
+bool rgn_InAnim(const GameObject* cr, const CreatureType* row, int slot);
+// Turns the creature to its target point.
+void rgn_FaceTarget(GameObject* cr);
+// Eases the height towards a goal by at most `most` per frame.
+void rgn_EaseHeight(GameObject* cr, i64 goal, i32 most);
 
 // Makes box the creature's carried hit-box, with the release hook bound to the creature's behaviour.
 void rgn_CarryHitBox(GameObject* cr, GameObject* box);

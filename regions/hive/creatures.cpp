@@ -7,6 +7,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/forest/forest.h"
+#include "regions/common/frame.h"
 #include "regions/hive/hive.h"
 #include "render/anim.h"
 #include "render/light.h"
@@ -30,8 +31,6 @@ int gGlowwormSet = -1;
 // The row slots of the creature animations.
 constexpr int STAND = 0, MOVE = 1, ATTACK = 2, HIT = 3, EXTRA1 = 4;
 
-static bool Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
-
 static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
 {
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
@@ -42,27 +41,6 @@ static void NamedSound3D(const char* name, i16 pitch, GameObject* at, SoundChann
     Sound3D(snd_FindSound(name), pitch, at, bind);
 }
 
-static i32 HeroDistance(GameObject* cr)
-{
-    return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF;
-}
-
-static const CreatureType* Row(GameObject* cr)
-{
-    const CreatureType* row = cr->area.creature.creatureType;
-    return row && row->rule ? row : nullptr;
-}
-
-static void SetAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
-}
-
-static bool InAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    return cr->visual.sprite.anim.anim == row->anims[slot];
-}
-
 static int FrameOf(GameObject* cr) { return cr->visual.sprite.anim.frame; }
 static void SetRate(GameObject* cr, i16 rate) { cr->visual.sprite.anim.speed = rate; }
 static i16 Walk(const CreatureType* row) { return (i16)row->rule->walkSpeed; }
@@ -71,26 +49,6 @@ static i16 CountDown(i16 t) { return mth_ClampS16((i32)t - frm_Ticks()); }
 
 // Another object can still be made: the fighters that shoot give up with the pool full.
 static bool ObjectFree() { return gLiveCount < OBJECT_POOL_SIZE; }
-
-static void FaceTarget(GameObject* cr)
-{
-    cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, cr->area.creature.target) & 4095);
-}
-
-static void Ahead(const GameObject* cr, i32 dist, i32 out[3])
-{
-    out[0] = cr->pos[0] + (i32)(((i64)ang_Sin(cr->yaw) * dist) >> 12);
-    out[1] = cr->pos[1];
-    out[2] = cr->pos[2] - (i32)(((i64)ang_Cos(cr->yaw) * dist) >> 12);
-}
-
-static void EaseHeight(GameObject* cr, i64 goal, i32 most)
-{
-    const i64 step = frm_Scale(most);
-    i64 d = goal - cr->pos[1];
-    d = d > step ? step : d < -step ? -step : d;
-    cr->pos[1] = (i32)(cr->pos[1] + d);
-}
 
 // The hero lies within a quarter turn of the creature's facing.
 static bool HeroInFront(GameObject* cr)
@@ -114,10 +72,10 @@ static void TouchWakes(GameObject* cr)
 static void StartAttack(GameObject* cr, const CreatureType* row)
 {
     HiveCreatureArea* a = hiv_Creature(cr);
-    FaceTarget(cr);
+    rgn_FaceTarget(cr);
     cr->speed = 0;
     Sound3D(row->attackSound, 4096, cr, nullptr);
-    SetAnim(cr, row, ATTACK);
+    rgn_SetAnim(cr, row, ATTACK);
     a->struck = 0;
     a->prevState = ais_ATTACK;
 }
@@ -149,9 +107,9 @@ static void HeightControl(GameObject* cr)
     if (!gHeroObject) return;
     const bool nearGround = mth_Abs64((i64)cr->ground - cr->pos[1]) <= 2048;
     if (nearGround && gHeroObject->pos[1] <= cr->pos[1])
-        EaseHeight(cr, (i64)cr->ground + 2048, 128);
+        rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
     else if (gHeroObject->fallSpeed == 0)
-        EaseHeight(cr, (i64)gHeroObject->pos[1] + 2048, 128);
+        rgn_EaseHeight(cr, (i64)gHeroObject->pos[1] + 2048, 128);
 }
 
 static void Burst(const i32 pos[3], int count)
@@ -170,20 +128,20 @@ static void Burst(const i32 pos[3], int count)
 
 void hiv_UpdateArcher(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
-    if (!InAnim(cr, row, ATTACK)) ai_Think(cr);
+    if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
     TouchWakes(cr);
     WalkSound(cr, row);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         SetRate(cr, 32);
         a->prevState = c.aiState;
         cr->speed = (i16)(c.aiState == ais_FLEE ? 2 * Walk(row) : Walk(row));
         if (!(c.creatureFlags & HIVE_DONTMOVE))
-            ai_SteerKeepDistance(cr, HeroDistance(cr), 6144);
+            ai_SteerKeepDistance(cr, rgn_HeroDistance(cr), 6144);
         else
             ai_SteerToTarget(cr);
         ai_UpdateAttackToken(cr, 0);
@@ -212,7 +170,7 @@ void hiv_UpdateArcher(GameObject* cr)
             a->struck = 1;
             hiv_ShootArcherBolt(cr);
         }
-        if (InAnim(cr, row, MOVE)) ToChase(cr, row);
+        if (rgn_InAnim(cr, row, MOVE)) ToChase(cr, row);
     }
 }
 
@@ -256,26 +214,26 @@ void hiv_UpdateBlueBolt(GameObject* bolt)
 
 void hiv_UpdateFlybug(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
     frs_CountGroup(cr, 2);
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         a->prevState = c.aiState;
         if (c.aiState == ais_FLEE) {
-            SetAnim(cr, row, MOVE);
+            rgn_SetAnim(cr, row, MOVE);
             cr->flagsA |= ofa_GRAVITY;
         } else {
             HeightControl(cr);
-            SetAnim(cr, row, EXTRA1);
+            rgn_SetAnim(cr, row, EXTRA1);
             cr->fallSpeed = 0;
             cr->flagsA &= ~ofa_GRAVITY;
         }
         cr->speed = Walk(row);
         ai_SteerToTarget(cr);
-        if (InAnim(cr, row, MOVE)) ai_AvoidWater(cr, 409);
+        if (rgn_InAnim(cr, row, MOVE)) ai_AvoidWater(cr, 409);
     } else if (c.aiState == ais_ATTACK) {
         SetRate(cr, 64);
         LowHitBox(cr, "W_FLYBUG");
@@ -285,13 +243,13 @@ void hiv_UpdateFlybug(GameObject* cr)
 
 void hiv_UpdateSkullGhost(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         HeightControl(cr);
         cr->speed = Walk(row);
@@ -299,9 +257,9 @@ void hiv_UpdateSkullGhost(GameObject* cr)
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
             a->prevState = ais_ATTACK;
-            FaceTarget(cr);
+            rgn_FaceTarget(cr);
             cr->speed = (i16)(4 * Walk(row));
-            SetAnim(cr, row, ATTACK);
+            rgn_SetAnim(cr, row, ATTACK);
             LowHitBox(cr, "W_SKULLGHOST");
             Sound3D(row->attackSound, 4096, cr, nullptr);
             a->dashTimer = 240;
@@ -316,15 +274,15 @@ void hiv_UpdateSkullGhost(GameObject* cr)
 
 void hiv_UpdateWebSpitter(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
     ai_Think(cr);
     TouchWakes(cr);
     WalkSound(cr, row);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         SetRate(cr, 64);
         a->prevState = c.aiState;
         cr->speed = Walk(row);
@@ -340,7 +298,7 @@ void hiv_UpdateWebSpitter(GameObject* cr)
         ToChase(cr, row);
         return;
     }
-    if (attacking && InAnim(cr, row, MOVE)) {
+    if (attacking && rgn_InAnim(cr, row, MOVE)) {
         ToChase(cr, row);
         a->prevState = ais_CHASE;
         hiv_SpitWebBall(cr);
@@ -349,7 +307,7 @@ void hiv_UpdateWebSpitter(GameObject* cr)
     if (!a->struck) Sound3D(row->attackSound, 4096, cr, nullptr);
     a->struck = 1;
     a->prevState = ais_ATTACK;
-    SetAnim(cr, row, ATTACK);
+    rgn_SetAnim(cr, row, ATTACK);
     SetRate(cr, 16);
     cr->speed = 0;
 }
@@ -415,7 +373,7 @@ static GameObject* CarriedBox(HiveCreatureArea* a)
 
 void hiv_UpdateSpider(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
@@ -424,10 +382,10 @@ void hiv_UpdateSpider(GameObject* cr)
     cr->radius = 409;
     if (c.thinkTimer >= row->rule->thinkTime && !cr->sound && c.aiState == ais_CHASE && mth_Rand() < 10000)
         Sound3D(row->walkSound, 4096, cr, &cr->sound);
-    const i32 dist = HeroDistance(cr);
+    const i32 dist = rgn_HeroDistance(cr);
     if (c.aiState == ais_IDLE && dist < 10240) c.aiState = ais_CHASE;
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         SetRate(cr, 64);
         a->prevState = c.aiState;
         ai_SteerToTarget(cr);
@@ -446,16 +404,16 @@ void hiv_UpdateSpider(GameObject* cr)
             cr->speed = (i16)(Walk(row) / 2);
         }
     } else if (c.aiState == ais_ATTACK) {
-        SetAnim(cr, row, ATTACK);
+        rgn_SetAnim(cr, row, ATTACK);
         if (GameObject* box = CarriedBox(a)) {
-            Ahead(cr, 1024, box->pos);
+            rgn_Ahead(cr, 1024, box->pos);
             for (int k = 0; k < 3; k++) box->prevPos[k] = box->pos[k];
         }
         if (a->prevState != ais_ATTACK) {
             if (cr->fallSpeed != 0) return;
             a->prevState = ais_ATTACK;
             SetRate(cr, 64);
-            FaceTarget(cr);
+            rgn_FaceTarget(cr);
             cr->fallSpeed = -10240;
             cr->speed = 600;
             Sound3D(row->attackSound, 4096, cr, nullptr);
@@ -480,19 +438,19 @@ void hiv_UpdateSpider(GameObject* cr)
 
 void hiv_UpdateCirclar(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
     if (c.aiState != ais_ATTACK && c.aiState != HIVE_STUNNED) ai_Think(cr);
     cr->flagsA |= ofa_GROUND | ofa_CONTACTS;
-    if ((cr->flagsA & (ofa_BLOCKED | ofa_TOUCHING)) && InAnim(cr, row, ATTACK)) {
+    if ((cr->flagsA & (ofa_BLOCKED | ofa_TOUCHING)) && rgn_InAnim(cr, row, ATTACK)) {
         a->rollTimer = CountDown(a->rollTimer);
         SetRate(cr, (i16)(cr->visual.sprite.anim.speed + 1 > 100 ? 100 : cr->visual.sprite.anim.speed + 1));
         if (GameObject* puff = obj_CreateSmokePuff(cr->pos, 400, 400)) puff->mark = 1;
         const bool hero = gHeroObject && (cr->flagsA & ofa_TOUCHING) && !(cr->flagsA & ofa_BLOCKED);
         if (a->bounces++ > 3 || hero) {
-            SetAnim(cr, row, HIT);
+            rgn_SetAnim(cr, row, HIT);
             c.aiState = HIVE_STUNNED;
             cr->speed = 0;
             a->bounces = 0;
@@ -502,16 +460,16 @@ void hiv_UpdateCirclar(GameObject* cr)
         NamedSound3D("CIRCLAR_ATTACK2", 4096, cr, &cr->sound);
     }
     if (c.aiState == HIVE_STUNNED) {
-        if (InAnim(cr, row, MOVE)) {
+        if (rgn_InAnim(cr, row, MOVE)) {
             c.aiState = ais_CHASE;
             c.thinkTimer = -1;
             cr->attack = nullptr;
         }
         return;
     }
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         SetRate(cr, 16);
-        SetAnim(cr, row, MOVE);
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = ais_CHASE;
         cr->attack = nullptr;
         cr->contactMask = 0;
@@ -529,7 +487,7 @@ void hiv_UpdateCirclar(GameObject* cr)
         ai_AvoidWater(cr, 409);
         return;
     }
-    if (InAnim(cr, row, ATTACK) && (i64)cr->ground > (i64)cr->pos[1] + 2048) {
+    if (rgn_InAnim(cr, row, ATTACK) && (i64)cr->ground > (i64)cr->pos[1] + 2048) {
         if (!a->turnedBack) a->turnBackYaw = cr->yaw, a->turnedBack = 1;
         cr->yaw = (u16)((a->turnBackYaw + 2048) & 4095);
         cr->speed = 160;
@@ -545,11 +503,11 @@ void hiv_UpdateCirclar(GameObject* cr)
         ToChase(cr, row);
         return;
     }
-    SetAnim(cr, row, ATTACK);
+    rgn_SetAnim(cr, row, ATTACK);
     if (!cr->attack) cr->attack = rul_FindAttack("W_CIRCLAR");
     if (a->prevState != ais_ATTACK) {
         a->rollTimer = 480;
-        FaceTarget(cr);
+        rgn_FaceTarget(cr);
         cr->speed = 0;
         a->prevState = ais_ATTACK;
         cr->contactMask = 0x1001;
@@ -580,7 +538,7 @@ void hiv_UpdateCirclar(GameObject* cr)
 
 void hiv_UpdateSkeleton(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
@@ -590,8 +548,8 @@ void hiv_UpdateSkeleton(GameObject* cr)
     if (cr->blinkTimer != 0) c.aiState = HIVE_DEFENCE;
     if (c.aiState == HIVE_DEFENCE) {
         a->defenceTimer = CountDown(a->defenceTimer);
-        if (!InAnim(cr, row, EXTRA1)) {
-            SetAnim(cr, row, EXTRA1);
+        if (!rgn_InAnim(cr, row, EXTRA1)) {
+            rgn_SetAnim(cr, row, EXTRA1);
             a->prevState = ais_ATTACK;
             SetRate(cr, 0);
             a->defenceTimer = (i16)RandIn(384, 1407);
@@ -599,15 +557,15 @@ void hiv_UpdateSkeleton(GameObject* cr)
             ToChase(cr, row);
         }
     }
-    if (InAnim(cr, row, EXTRA1))
+    if (rgn_InAnim(cr, row, EXTRA1))
         cr->flagsA |= ofa_ARMOUR;
     else
         cr->flagsA &= ~ofa_ARMOUR;
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = ais_CHASE;
         ai_SteerToTarget(cr);
-        if (HeroDistance(cr) >= 3072) {
+        if (rgn_HeroDistance(cr) >= 3072) {
             SetRate(cr, 32);
             cr->speed = (i16)(Walk(row) - c.rand / 4 + 32);
         } else {
@@ -629,7 +587,7 @@ void hiv_UpdateSkeleton(GameObject* cr)
             a->struck = 1;
             if (GameObject* box = crt_SpawnHitBox(cr)) box->attack = rul_FindAttack("W_SKELETON2");
         }
-        if (InAnim(cr, row, MOVE)) ToChase(cr, row);
+        if (rgn_InAnim(cr, row, MOVE)) ToChase(cr, row);
     }
 }
 
@@ -637,7 +595,7 @@ void hiv_UpdateSkeleton(GameObject* cr)
 
 void hiv_UpdateCritter(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
@@ -647,7 +605,7 @@ void hiv_UpdateCritter(GameObject* cr)
     } else {
         c.thinkTimer = (i16)(row->rule->thinkTime + mth_RandBelow(32));
         a->struck = 0;
-        if (HeroDistance(cr) >= 6144) {
+        if (rgn_HeroDistance(cr) >= 6144) {
             c.aiState = ais_ROAM;
             ai_PlanWander(cr);
         } else {
@@ -656,10 +614,10 @@ void hiv_UpdateCritter(GameObject* cr)
         }
         ai_AvoidWater(cr, 409);
     }
-    SetAnim(cr, row, MOVE);
+    rgn_SetAnim(cr, row, MOVE);
     const i32 flat[3] = { c.target[0], cr->pos[1], c.target[2] };
     if (obj_GetDistance(cr->pos, flat) < 6144) c.pathState = aps_NEXT;
-    if (!(cr->flagsA & ofa_GRAVITY)) EaseHeight(cr, (i64)cr->ground + 2048, 128);
+    if (!(cr->flagsA & ofa_GRAVITY)) rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
     const int toTarget = ai_GetTargetHeading(cr->pos, c.target);
     obj_TurnTowards(cr, toTarget, 128);
     if (cr->flagsA & ofa_BLOCKED) {
@@ -675,7 +633,7 @@ void hiv_UpdateCritter(GameObject* cr)
             }
         }
         i32 p[3], ground;
-        Ahead(cr, cr->speed, p);
+        rgn_Ahead(cr, cr->speed, p);
         ai_GetSurfaceHeight(p, &ground);
         if (cr->fallSpeed == 0 && (cr->flagsA & ofa_GRAVITY) && mth_Abs64((i64)ground - cr->pos[1]) >= 205)
             c.aiState = ais_FLEE;
@@ -787,7 +745,7 @@ static void ReleaseSpider(GameObject* em, const CreatureType* row)
 
 void hiv_UpdateEmitter(GameObject* em)
 {
-    const CreatureType* row = Row(em);
+    const CreatureType* row = rgn_FrameRow(em);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(em);
     ModelAnimState& an = em->visual.animated;
@@ -817,7 +775,7 @@ void hiv_UpdateEmitter(GameObject* em)
 
 void hiv_EmitterDeath(GameObject* em)
 {
-    const CreatureType* row = Row(em);
+    const CreatureType* row = rgn_FrameRow(em);
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(em);
     em->visual.animated.requestedAnim = row->anims[HIT];
