@@ -1,13 +1,9 @@
 // Placeholders of the volcano module (not built yet): each does the least a caller needs.
 #include "regions/volcano/volcano.h"
 
-void vlc_HandleWalkIn(const char*) {}
-void vlc_HandleAction(const char*) {}
-void vlc_HandleTalk(const char*) {}
 void vlc_HandleStomp(u8) {}
 void vlc_RunStompRule() {}
 void vlc_WaitJailRelease(int) {}
-void vlc_ClearRotations() {}
 bool vlc_IsRiddleRoomFilled() { return false; }
 void vlc_RunRiddlePlatform(int) {}
 void vlc_RunVision(int) {}
@@ -43,3 +39,29 @@ void vlc_SetupGlowingCoal(GameObject*) {}
 void vlc_DrawBallGlow(GameObject*) {}
 void vlc_SpawnFlipperBall(int) {}
 void vlc_RunArrival(int) {}
+u8 gVolcanoGearSpinning;
+void vlc_RunArrest(int) {}
+void vlc_RunWorkerBlast(int) {}
+void vlc_RunPipeRepair(int) {}
+void vlc_RunGamblerGame(int) {}
+void vlc_OpenVillageTrader(int) {}
+void vlc_TalkBarterTrader(u8) {}
+void vlc_RunCrystalCandidate(int) {}
+void vlc_RunMasterFarewell(int) {}
+void vlc_PlaceBucketOnScale(int) {}
+void vlc_StartFlipperBall(int) {}
+void vlc_TouchMonolith(i8) {}
+void vlc_RunGuardianRiddle(int) {}
+void vlc_RunGuardianReminder(int) {}
+void vlc_RunGearLever(int) {}
+void vlc_TurnGear(i8) {}
+void vlc_RunTorchDoorsClose(int) {}
+void vlc_RunTorchesOut(int) {}
+void vlc_StartSwitchPlatform(int) {}
+void vlc_MountCrystalKey(int) {}
+void vlc_RunMoonSolved(int) {}
+void vlc_RunOldOneScene(int) {}
+void vlc_RunFinale(int) {}
+void vlc_RunShachGuards(int) {}
+void vlc_RunWyrmBreakthrough(int) {}
+void vlc_RunSaveHint(int) {}

@@ -277,7 +277,80 @@ void vlc_PickUpEvidence(GameObject* obj);
 void vlc_UpdateTalis(GameObject* npc);
 void vlc_UpdateOldOne(GameObject* npc);
 
+// --- Walk-in zones, action zones, talk and the timed rotator ---------------------------------
+
+// The villager who turns the hero back: who speaks, the line, where the hero walks back to.
+struct VolcanoTurnBack {
+    const char* speaker;
+    const char* key;
+    const i32* point;
+    int step;
+};
+constexpr int VOLCANO_SPEAKER_SIZE = 32;
+extern VolcanoTurnBack gVolcanoTurnBack;
+extern char gVolcanoTurnBackSpeaker[VOLCANO_SPEAKER_SIZE];
+extern const u8 kVolcanoMoonSequence[16];
+constexpr int VLC_TURNBACK_RECORD = 3;   // the argument that stands for the shared record
+
+void vlc_RunTurnBack(int arg);   // 1 the box closed, 2 the end, VLC_TURNBACK_RECORD the record
+void vlc_RunMasterWelcome(int step);
+void vlc_RunGuardTurnBack(int step);
+void vlc_RunJailDoorTurnBack(int step);
+
+// The wyrm's fight record, as far as the walk-in zones read it: its creation fills it, its end
+// clears it. One wyrm at a time.
+struct VolcanoWyrmFight {
+    GameObject* head;
+    u32 headSerial;   // the head's record number when it was made: a kept pointer checks it
+};
+extern VolcanoWyrmFight gVolcanoWyrmFight;
+bool vlc_WyrmAlive();
+
+constexpr int VOLCANO_ROTATIONS = 10;
+constexpr int VLC_LEAVE = 9999;   // a rotator target that leaves its angle alone
+struct RotationSlot {
+    GameObject* object;   // null: free
+    i32 axis;             // 0 pitch, 1 heading, 2 roll
+    i32 interval[3];      // ms between two steps, at least 1
+    i32 value[3];         // angle * 1000
+    i32 rate[3];          // angle * 1000 per step at a frame step of 4096, before the factor 8
+    i32 target[3];        // pitch, heading, roll
+    i32 inUse;
+};
+extern RotationSlot gVolcanoRotations[VOLCANO_ROTATIONS];
+extern i8 gVolcanoRotationsRunning;
+
+int vlc_RotateObjectTimed(GameObject* obj, int pitch, int heading, int roll, int ms);
+void vlc_StepObjectRotation(int slot);
+
 // --- Called here, built with the Parts that own them ------------------------------------------
+
+extern u8 gVolcanoGearSpinning;   // map 2: the gear ticks back after its lever
+void vlc_RunArrest(int step);
+void vlc_RunWorkerBlast(int step);
+void vlc_RunPipeRepair(int step);
+void vlc_RunGamblerGame(int step);
+void vlc_OpenVillageTrader(int step);
+void vlc_TalkBarterTrader(u8 trader);
+void vlc_RunCrystalCandidate(int step);
+void vlc_RunMasterFarewell(int step);
+void vlc_PlaceBucketOnScale(int step);
+void vlc_StartFlipperBall(int step);
+void vlc_TouchMonolith(i8 n);
+void vlc_RunGuardianRiddle(int step);
+void vlc_RunGuardianReminder(int step);
+void vlc_RunGearLever(int step);
+void vlc_TurnGear(i8 gear);
+void vlc_RunTorchDoorsClose(int step);
+void vlc_RunTorchesOut(int step);
+void vlc_StartSwitchPlatform(int step);
+void vlc_MountCrystalKey(int step);
+void vlc_RunMoonSolved(int step);
+void vlc_RunOldOneScene(int step);
+void vlc_RunFinale(int step);
+void vlc_RunShachGuards(int step);
+void vlc_RunWyrmBreakthrough(int step);
+void vlc_RunSaveHint(int step);
 
 void vlc_HandleStomp(u8 keyframe);
 void vlc_RunStompRule();   // the map-1 frame's random stomps and the bucket's
