@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "audio/speech.h"
+#include "regions/volcano/volcano.h"
 #include "shell/levelblob.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
@@ -33,6 +34,40 @@ static void Person(LevelDesc& level, const char* key, const char* name, i32 x, i
     level.creatures.push_back(c);
 }
 
+// A zone of half size 1024 on the village's ground.
+static void Zone(LevelDesc& level, const char* name, i32 x, i32 z) { level.zones.push_back(rgnw_Zone(name, x, 0, z, 1024)); }
+
+// The village's walk-in and action zones, each by what it concerns, clear of the points its scenes
+// walk the hero back to.
+static void AddVillageZones(LevelDesc& level)
+{
+    Zone(level, "WD_QH_STARTSHACH", 37888, 119808);   // on entry point 0
+    Zone(level, "W_HANDELSM", 45056, 124928);
+    Zone(level, "W_HANDELCHANGE", 53248, 126976);
+    Zone(level, "W_DONTLEAVE", 140288, 163840);
+    Zone(level, "W_SHOVEL", 38912, 179200);
+    Zone(level, "W_GETOUT", 36864, 47104);
+    Zone(level, "W_STOMPON", 153600, 164864);
+    Zone(level, "W_STOMPOFF", 149504, 164864);
+    Zone(level, "W_ZOCKERWOMAN", 92160, 169984);
+    Zone(level, "E_PINBOARD", 53248, 118784);
+    Zone(level, "E_TREASURE", 61440, 110592);
+    char rule[16];
+    for (int r = 1; r <= 8; r++) {
+        std::snprintf(rule, sizeof rule, "E_REGEL%d", r);
+        Zone(level, rule, 118784 + 2048 * (r - 1), 102400);
+    }
+    Zone(level, "E_BROKENPIPE", 35840, 185344);
+    Zone(level, "E_STAMPFEN", 157224, 160768);
+    Zone(level, "E_BOMBWALL", 32768, 182272);
+    Zone(level, "E_ELEVATOR", 61440, 102400);
+    // The errands' things to pick up: a bucket, a flat bucket, the evidence and Fredo's crystal.
+    level.objects.push_back(rgnw_Object("Q_EIMER", 0, "VS EIMER", 65536, 0, 114688));
+    level.objects.push_back(rgnw_Object("Q_EIMERP", 0, "VS EIMERP", 69632, 0, 114688));
+    level.objects.push_back(rgnw_Object("Q_DOKU", 0, "DOKUMENTE", 73728, 0, 114688));
+    level.objects.push_back(rgnw_Object("Q_CRYST_BLUE", 0, "VS CRYSTAL", 77824, 0, 114688));
+}
+
 // The village: its people by the jail, the square and the gambler's game, and its own objects.
 static void AddVillage(LevelDesc& level)
 {
@@ -47,16 +82,22 @@ static void AddVillage(LevelDesc& level)
     Person(level, "V_SHACHWORKER", "WORKER", 40960, 0, 176128);
     Person(level, "V_SHACHWOMAN1", "ZOCKERWOMAN", 92160, 0, 172032);
     Person(level, "V_SHACHZOCKER", "ZOCKER", 94208, 0, 174080);
-    // The rest of the village once each, around the square.
-    const char* const others[][2] = { { "V_SHACHGRANDPA", "GRANDPA1" }, { "V_SHACHGRANDPA2", "GRANDPA2" },
-                                      { "V_SHACHPRAYER", "PRAYER" },    { "V_SHACHBROTHER", "BROTHER" },
-                                      { "V_SHACHFREDO", "FREDO" },      { "V_SHACHMAN1", "SHACHMAN1" },
-                                      { "V_SHACHWOMAN2", "SHACHWOMAN2" }, { "V_SHACHWOMAN3", "SHACHWOMAN3" } };
+    // The rest of the village once each, around the square, by the names they answer to.
+    const char* const others[][2] = { { "V_SHACHGRANDPA", "GRANDPA" },   { "V_SHACHGRANDPA2", "LEGLESSGRANDPA" },
+                                      { "V_SHACHPRAYER", "SHACH PRAYER" }, { "V_SHACHBROTHER", "BRUDER" },
+                                      { "V_SHACHFREDO", "SHACH FREDO" },  { "V_SHACHMAN1", "STALLKNECHT" },
+                                      { "V_SHACHWOMAN2", "WOMAN2" },      { "V_SHACHWOMAN3", "WOMAN3" },
+                                      { "V_SHACHWOMAN1", "WOMAN1" },      { "V_SHACHTRADE2", "SHACH_TRADERX" },
+                                      { "V_SHACHMAN1", "TRADER1" },       { "V_SHACHGUARD", "GUARDDUMMY" } };
     int i = 0;
     for (const auto& o : others) {
         Person(level, o[0], o[1], 28672 + 4096 * (i % 4), 0, 131072 + 4096 * (i / 4));
         i++;
     }
+    // The guard at the village's way out, and the candidate by the north gate.
+    Person(level, "V_SHACHGUARD", "GUARD1", 142336, 0, 159744);
+    Person(level, "V_SHACHTRADE", "HANDELSMEISTER2", 36864, 0, 45056);
+    AddVillageZones(level);
 
     // The scale under the stomping creature, and the two buckets the set-up hides on it.
     level.objects.push_back(rgnw_Object("BARREL", 0, "EIMERKORBATT", 157224, 0, 164433));
@@ -101,6 +142,11 @@ static const RegionNamed kNames[] = {
     { 2, OBJECT, "TORCH4", "S_MAGTORCH" },
     { 2, OBJECT, "SHACH LIFT", "VS_LIFT" },
     { 2, PATCH, "SCHALTER_1", nullptr },
+    { 2, ZONE, "WD_TORZU", nullptr },
+    { 2, ZONE, "WD_TORCHOFF", nullptr },
+    { 2, ZONE, "E_SCHALTER1", nullptr },
+    { 2, ZONE, "E_WALLFACE", nullptr },
+    { 2, ZONE, "E_LIGHTRIDDLE", nullptr },
     { 2, PATCH, "RIDDLELIGHT", nullptr },
     { 3, OBJECT, "RAD1", "VSD_GEAR2" },
     { 3, OBJECT, "RAD2", "VSD_GEAR2" },
@@ -113,6 +159,19 @@ static const RegionNamed kNames[] = {
     { 3, OBJECT, "SWITCH1", "VSD_SAILOR1" },
     { 3, OBJECT, "SWITCH2", "VSD_SAILOR2" },
     { 3, OBJECT, "SWITCH3", "VSD_SAILOR3" },
+    { 3, ZONE, "W_RIDDLESTART", nullptr },
+    { 3, ZONE, "W_RIDDLESTOP", nullptr },
+    { 3, ZONE, "ED_SCHALTER1", nullptr },
+    { 3, ZONE, "E_WALLFACE2", nullptr },
+    { 3, ZONE, "E_INFO1", nullptr },
+    { 3, ZONE, "E_INFO2", nullptr },
+    { 3, ZONE, "E_INFO3", nullptr },
+    { 3, ZONE, "E_INFO4", nullptr },
+    { 3, ZONE, "E_INFO5", nullptr },
+    { 3, ZONE, "E_INFO6", nullptr },
+    { 3, ZONE, "E_SCHALTER3", nullptr },
+    { 3, ZONE, "E_SCHALTER4", nullptr },
+    { 3, ZONE, "E_SCHALTER5", nullptr },
     { 3, PATCH, "CHAINL2", nullptr },
     { 3, PATCH, "CHAINL3", nullptr },
     { 3, PATCH, "CHAINL4", nullptr },
@@ -123,6 +182,20 @@ static const RegionNamed kNames[] = {
     { 4, HIDDEN_PLATFORM, "PLATFORMDRAGON", "V_PLATFORM" },
     { 4, OBJECT, "SPELL EARTHQUAKE", "SP_EARTHQUAKE" },
     { 4, ZONE, "WD_WYRMTOT", nullptr },
+    { 4, ZONE, "WD_HINTSAVE", nullptr },
+    { 4, ZONE, "WD_SHOW", nullptr },
+    { 4, ZONE, "W_MUSICON", nullptr },
+    { 4, ZONE, "W_MUSICOFF", nullptr },
+    { 4, ZONE, "W_RESETMOON", nullptr },
+    { 4, ZONE, "W_MOON1", nullptr },
+    { 4, ZONE, "W_MOON2", nullptr },
+    { 4, ZONE, "W_MOON3", nullptr },
+    { 4, ZONE, "W_MOON4", nullptr },
+    { 4, ZONE, "E_INFO", nullptr },
+    { 4, ZONE, "E_UPSWURM", nullptr },
+    { 4, ZONE, "E_UPSWURM1", nullptr },
+    { 4, ZONE, "E_UPSWURM2", nullptr },
+    { 4, ZONE, "E_UPSWURM3", nullptr },
     { 4, PATCH, "WURM_1", nullptr },
     { 4, PATCH, "WURM_2", nullptr },
     { 5, OBJECT, "REFLECT_A", "V_FLIPPER3" },
@@ -131,15 +204,32 @@ static const RegionNamed kNames[] = {
     { 5, OBJECT, "REFLECT_D", "V_FLIPPER3" },
     { 5, PLATFORM, "PLATFORM4", "V_PLATFORM" },
     { 5, OBJECT, "SPELL OSHIELD", "SP_OSHIELD" },
+    { 5, ZONE, "E_REFLECT_A", nullptr },
+    { 5, ZONE, "E_REFLECT_B", nullptr },
+    { 5, ZONE, "E_REFLECT_C", nullptr },
+    { 5, ZONE, "E_REFLECT_D", nullptr },
+    { 5, ZONE, "E_START", nullptr },
     { 6, PLATFORM, "PLATFORM1", "V_PLATFORM" },
     { 6, PLATFORM, "PLATFORM2", "V_PLATFORM22" },
     { 6, PLATFORM, "PLATFORM3", "V_PLATFORM42" },
     { 6, OBJECT, "VUL SCHALTER1", "V_LEVER3" },
     { 6, ZONE, "BDX_BWALL", nullptr },
     { 6, PATCH, "BWALL", nullptr },
+    { 6, ZONE, "WD_ARCAN", nullptr },
+    { 6, ZONE, "E_ARCANTALK", nullptr },
+    { 6, ZONE, "E_SWITCH1", nullptr },
+    { 6, ZONE, "E_SWITCH2", nullptr },
     { 8, PATCH, "KARTE_1", nullptr },
     { 8, PATCH, "KARTE_2", nullptr },
     { 8, PATCH, "BEHAELTER", nullptr },
+    { 8, ZONE, "W_MONOLITH_STARTFACE", nullptr },
+    { 8, ZONE, "WD_D1", nullptr },
+    { 8, ZONE, "WD_D2", nullptr },
+    { 8, ZONE, "WD_D3", nullptr },
+    { 8, ZONE, "W_ENDSEQ", nullptr },
+    { 8, ZONE, "E_RESET", nullptr },
+    { 8, ZONE, "ED_CRYSTALGET", nullptr },
+    { 8, ZONE, "E_STARTER", nullptr },
 };
 
 LevelDesc vlcw_Map(int map)
@@ -161,8 +251,20 @@ LevelDesc vlcw_Map(int map)
     if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 8192, y, ahead));
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, m.rows * 2048 - 30720, -4096, m.base + 2);
     if (m.map == 5) {
-        Person(level, "V_SHACHGUARD", "SHACH GUARD", 8192, y, ahead);
+        // The Shach guard before the way into the village, whose zone turns the hero back east.
+        Person(level, "V_SHACHGUARD", "SHACH GUARD", 173056, y, 51200);
+        level.zones.push_back(rgnw_Zone("W_HANDELSMEISTERA", 173056, y, 47104, 1024));
         Person(level, "V_SHACHGUARD", "SHACH GUARD2", 12288, y, ahead);
+        // His seven gifts along the way.
+        for (int g = 0; g < 7; g++) level.objects.push_back(rgnw_Object("Q_GAEN", 0, "GAEN", 20480 + 4096 * g, y, ahead - 8192));
+    }
+    if (m.map == 8) {
+        char name[16];
+        for (int n = 0; n < VOLCANO_MONOLITHS; n++) {
+            std::snprintf(name, sizeof name, "E_MONOLITH%d", n + 1);
+            const i32* p = kVolcanoMonoliths[n];
+            level.zones.push_back(rgnw_Zone(name, p[0], p[1], p[2], 1024));
+        }
     }
     if (m.map == 6) {
         Person(level, "TALIS_VU", "TALIS", 8192, y, ahead);
@@ -256,7 +358,122 @@ Bytes vlcw_Rules() { return rulw_Build({}, {}); }
 DlgEntries vlcw_Texts(const std::string& language)
 {
     (void)language;
-    return { { "QH_WONTGOTHERE", u"I will not go there again." } };
+    DlgEntries texts = {
+        // The walk-in zones' lines.
+        { "!QH_STARTSHACH", u"So this is the Shach village. I should find their trade master." },
+        { "ASWELCOME_MASTER1TALK", u"A stranger! Come and see me, I am the trade master here." },
+        { "ASNOWAY_GUARD1TALK", u"Nobody leaves the village. Go back." },
+        { "ASJAIL_GUARD2TALK", u"Stay away from the jail!" },
+        { "ASSHOVEL_WORKER1", u"Hands off my shovel, that is work gear." },
+        { "ASLEAVE_CANDIDATE1TALK", u"Not this way. The gate is closed." },
+        { "ASGETOUT_WOMAN41TALK", u"Get out of my house!" },
+        { "SHACHGUARD_NOBODYENTERS", u"Nobody enters the village without a gift." },
+        // The action zones' lines.
+        { "QH_PINBOARD1", u"A notice: the trade master seeks a worker." },
+        { "QH_PINBOARD2", u"A notice: the boiler must not be touched." },
+        { "QH_PINBOARD3", u"A notice: a reward for the lost coins." },
+        { "QH_PINBOARD4", u"A notice: no strangers after dark." },
+        { "QH_NEEDSHOVEL", u"Something is buried here. I need a shovel." },
+        { "QH_PLANT", u"Just a plant." },
+        { "QH_FOUNDCOIN", u"A coin! This is what the prayer spoke of." },
+        { "QH_RULE1", u"Rule one: obey the trade master." },
+        { "QH_RULE2", u"Rule two: no stealing." },
+        { "QH_RULE3", u"Rule three: no fighting in the village." },
+        { "QH_RULE4", u"Rule four: strangers must trade first." },
+        { "QH_RULE5", u"Rule five: the boiler is sacred." },
+        { "QH_RULE6", u"Rule six: nobody leaves before the festival." },
+        { "QH_RULE7", u"Rule seven: pay your debts." },
+        { "QH_RULE8", u"Rule eight: the guards are always right." },
+        { "QH_IKNOW", u"I have read that already." },
+        { "QH_BROKENPIPE", u"The pipe is broken. Something flat could close it." },
+        { "QH_FIXEDPIPE", u"The pipe holds now." },
+        { "QH_MAGNET", u"The magnet turns." },
+        { "QH_WONTGOTHERE", u"I will not go there again." },
+        { "QH_DANGEROUS", u"That stamping is dangerous." },
+        { "QH_BOMBWALL", u"A thin wall. A bomb would break it." },
+        { "QH_WHEELFOR", u"A wheel for the lift." },
+        { "QH_RIDDLECOMPLETED", u"The riddle is solved already." },
+        { "KHAN_ISTAY", u"I stay here." },
+        { "!KHAN_IMSORRY", u"I am sorry for what happened." },
+        { "QH_ALREADYRUNNING", u"It is running already." },
+        { "WALLFACE_1TALK", u"Who wakes the stone?" },
+        { "WALLFACE2_1TALK", u"Again a stranger at my wall." },
+        { "QH_CODESHOWN", u"The code shows in the light." },
+        { "QH_CODEHIDDEN", u"Something is written here, but it is too dark." },
+        { "INFO1", u"The first plate: the gears turn the chains." },
+        { "INFO2", u"The second plate: the left chain lifts the way." },
+        { "INFO3", u"The third plate: the middle gear is coupled." },
+        { "INFO4", u"The fourth plate: the right chain holds the block." },
+        { "INFO5", u"The fifth plate: the wheels turn without end." },
+        { "INFO6", u"The sixth plate: wait until all stands still." },
+        { "QH_MOONRIDDLEDOC", u"Walk the moons as they wax and wane." },
+        { "QH_DRAGONBARRIER", u"Something huge blocks the way." },
+        { "QH_MAPQUESTDONE", u"The symbols are quiet now." },
+        { "QH_WRONGSYMBOLS", u"The symbols are in the wrong order." },
+        { "QH_STRANGESYMBOLS", u"Strange symbols." },
+        { "QH_LOOKSDIFFERENT", u"It looks different from the others." },
+        { "QH_CRYSTAL_PICKUP", u"A crystal key." },
+        { "QH_MOUNTINGPLATE", u"A mounting plate. Something fits on it." },
+        // The villagers' answers.
+        { "SHACHGUARD_DONE", u"Seven gifts. You may pass." },
+        { "!SHACHGUARD_1ST", u"Bring me seven gifts and I let you in." },
+        { "SHACHGUARD_2ND", u"Seven gifts, not fewer." },
+        { "SHACHGUARD2_1ST", u"Talk to the other guard." },
+        { "TALIS_WHATSUP", u"What is it?" },
+        { "SHACH_TRADERX_1TALK", u"Wares from the whole volcano!" },
+        { "!MASTER_1TALK", u"You found me. Bring me three coins and I will help you." },
+        { "MASTER_NEED3", u"Three coins, stranger." },
+        { "MASTER_NEED2", u"Two more coins." },
+        { "MASTER_NEED1", u"One more coin." },
+        { "MASTER_QUESTDONE", u"All three coins. You have earned my help." },
+        { "!WORKER_NEEDBOMB", u"I need a bomb for that wall." },
+        { "WORKER_REPAIRIT", u"The pipe broke in the blast. Repair it." },
+        { "WORKER_QUESTDONE", u"Good work." },
+        { "GUARD_NOBODYLEAVE", u"Nobody leaves." },
+        { "FORKBOY_1TALK", u"I muck out the stable." },
+        { "FORKBOY_2TALK", u"Still mucking out." },
+        { "TRADER1_1TALK", u"I have nothing to sell." },
+        { "CANDIDATE_NOTYET", u"Not yet." },
+        { "WOMAN1_1TALK", u"Good day." },
+        { "WOMAN2_1TALK", u"The steam makes my washing wet." },
+        { "WOMAN3_1TALK", u"Have you seen my husband?" },
+        { "GUARD2_1TALK", u"The jail is shut." },
+        { "SHACHGUARD2_IN", u"Welcome inside." },
+        { "BROTHER_MOREEVIDENCE", u"I need evidence." },
+        { "!BROTHER_1TALK", u"My brother sits in jail for nothing." },
+        { "!BROTHER_NEEDEVIDENCE", u"Find evidence that he is innocent." },
+        { "BROTHER_QUESTDONE", u"Thank you again." },
+        { "!BROTHER_HEREISCOIN", u"The papers! Take this coin." },
+        { "GRANDPA1_1TALK", u"The wall blocks the steam." },
+        { "GRANDPA1_GOODJOB", u"Good job with the wall." },
+        { "GRANDPA1_REPAIRIT", u"Now the steam is gone. Repair the pipe!" },
+        { "GRANDPA1_QUESTDONE", u"All is well." },
+        { "GRANDPA2_1TALK", u"I cannot walk to the wall." },
+        { "GRANDPA2_2TALK", u"The pipe hisses." },
+        { "GRANDPA2_3TALK", u"Warm again." },
+        { "!FREDO_1TALK", u"Without an axe I cannot help you." },
+        { "FREDO_TALKING", u"Later, I am busy." },
+        { "!FREDO_IHELPYOU", u"Bring me a blue crystal and I help you." },
+        { "FREDO_IDOTRADE", u"The crystal! A trade then." },
+        { "FREDO_NOTYET", u"Not yet." },
+        { "!PRAYER_1TALK", u"A coin lies buried under the plant by the square." },
+        { "PRAYER_QUESTDONE", u"Go in peace." },
+        { "GAMBLER_QUESTDONE", u"You beat me fair." },
+        { "ASGAMBLER_LETSPLAY", u"A ball! Let us play." },
+        { "GAMBLER_1TALK", u"Bring me a ball and we play for a coin." },
+        // The quest log.
+        { "QUESTLOG_FINDTALIS", u"Find Talis." },
+        { "QUESTLOG_RUINSLOC", u"Find the way to the ruins." },
+        { "QUESTLOG_GOTOHMEISTER", u"Go to the trade master." },
+        { "QUESTLOG_GET3COINS", u"Bring the trade master three coins." },
+        { "QUESTLOG_FIND7GAENS", u"Find seven gifts for the Shach guard." },
+        { "QUESTLOG_PRAYERCOIN", u"Dig up the prayer's coin." },
+        { "QUESTLOG_FIXPIPE", u"Repair the broken pipe." },
+        { "QUESTLOG_BRINGEVIDENCE", u"Bring the brother evidence." },
+        { "QUESTLOG_BRINGCRYSTAL", u"Bring Fredo a blue crystal." },
+        { "QUESTLOG_NEEDQUATTERBALL", u"Find a ball for the gambler." },
+    };
+    return texts;
 }
 
 Bytes vlcw_SpeechPack() { return sndw_BuildSpeechPack({}, SPEECH_KEY_START); }

@@ -15,7 +15,10 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tools/volcano_writer.h"
 #include "world/camera.h"
+#include "tests/support/scene_play.h"
+#include "ui/text.h"
 #include "world/script.h"
+#include "world/trigger.h"
 #include "world/verbs.h"
 
 namespace {
@@ -109,7 +112,7 @@ TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
     }
     EXPECT_EQ(obj_FindByName("SHACH MAGNET", 0)->yaw, 3072);
     // The village's people: the guard at the jail, the traders behind it, the women tinted.
-    for (const char* shown : { "GUARDJAIL", "HANDELSMEISTER", "WORKER", "ZOCKERWOMAN", "PRAYER", "SHACHWOMAN3" }) {
+    for (const char* shown : { "GUARDJAIL", "HANDELSMEISTER", "WORKER", "ZOCKERWOMAN", "SHACH PRAYER", "WOMAN3" }) {
         const GameObject* o = obj_FindByName(shown, 0);
         ASSERT_NE(o, nullptr) << shown;
         EXPECT_FALSE(o->flagsA & ofa_HIDDEN) << shown;
@@ -143,6 +146,48 @@ TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
     EXPECT_EQ(gVolcanoSteam.jailBarrier, nullptr);
     EXPECT_TRUE(obj_FindByName("GUARDJAIL", 0)->flagsA & ofa_HIDDEN);
     EXPECT_FALSE(obj_FindByName("TRADER3", 0)->flagsA & ofa_HIDDEN);
+}
+
+TEST_F(VolcanoSampleTest, TheVillageGreetsTurnsTheHeroBackAndAnswers)
+{
+    Enter(7, 1, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gHeroObject, nullptr);
+    // The hero arrives in the village's first zone; the master's welcome and the guards' turn-backs
+    // play to their ends.
+    trg_SetActionPoint(gHeroObject->pos, chk_WALKIN);
+    trg_Update();
+    EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "!QH_STARTSHACH" });
+    tst_PlayOut();
+    for (const char* zone : { "W_HANDELSM", "W_DONTLEAVE", "W_JAILDOOR", "W_ZOCKERWOMAN" }) {
+        ASSERT_NE(trg_FindZone(zone), nullptr) << zone;
+        vlc_HandleWalkIn(zone);
+        EXPECT_NE(gGameMode & mode_SEQUENCE, 0u) << zone;
+        EXPECT_EQ(tst_PlayOut().size(), 1u) << zone;
+        EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u) << zone;
+    }
+    // Each villager is one to talk to, by the name his talk gives, and answers by the story.
+    const struct {
+        const char* name;
+        const char* first;
+    } people[] = { { "HANDELSMEISTER", "!MASTER_1TALK" }, { "BRUDER", "!BROTHER_1TALK" }, { "GRANDPA", "GRANDPA1_1TALK" },
+                   { "LEGLESSGRANDPA", "GRANDPA2_1TALK" }, { "SHACH PRAYER", "!PRAYER_1TALK" }, { "SHACH FREDO", "!FREDO_1TALK" },
+                   { "STALLKNECHT", "FORKBOY_1TALK" }, { "WOMAN1", "WOMAN1_1TALK" }, { "GUARD1", "GUARD_NOBODYLEAVE" },
+                   { "ZOCKER", "GAMBLER_1TALK" }, { "WORKER", "!WORKER_NEEDBOMB" }, { "GUARDJAIL", "GUARD2_1TALK" },
+                   { "SHACH_TRADERX", "SHACH_TRADERX_1TALK" }, { "HANDELSMEISTER2", "CANDIDATE_NOTYET" },
+                   { "GUARDDUMMY", "SHACHGUARD2_IN" } };
+    for (const auto& p : people) {
+        GameObject* o = obj_FindByName(p.name, 0);
+        ASSERT_NE(o, nullptr) << p.name;
+        EXPECT_NE(o->typeMask & otm_TALKER, 0u) << p.name;
+        vlc_HandleTalk(o->name);
+        const std::vector<std::string> said = tst_QueuedKeys();
+        ASSERT_FALSE(said.empty()) << p.name;
+        EXPECT_EQ(said[0], p.first) << p.name;
+        tst_PlayOut();
+    }
+    // Every line the village says has its text.
+    for (const auto& p : people) EXPECT_NE(dlg_FindText(p.first), nullptr) << p.first;
 }
 
 }   // namespace
