@@ -129,15 +129,6 @@ protected:
     {
         for (const auto& [routine, arg] : calls) EXPECT_NE(tst_Booked(routine, arg), nullptr) << "step " << arg;
     }
-    static Lines Quests()
-    {
-        Lines out;
-        for (u32 i = 0; i < gGameState->questCount; i++) {
-            const QuestEntry& e = gGameState->quests[i];
-            out.push_back(std::string(e.name, strnlen(e.name, QUEST_NAME_SIZE)) + ((e.flags & 1) ? "+" : ""));
-        }
-        return out;
-    }
     static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
 };
 
@@ -192,7 +183,7 @@ TEST_F(VolcanoStoryTest, WalkInZones)
         ExpectBytes(r.after);
         ExpectCalls(r.calls);
         EXPECT_EQ(InCutScene(), r.cutScene);
-        EXPECT_EQ(Quests(), r.quests);
+        EXPECT_EQ(tst_Quests(), r.quests);
     }
 }
 
@@ -347,7 +338,7 @@ TEST_F(VolcanoStoryTest, ActionZones)
         ExpectBytes(r.after);
         ExpectCalls(r.calls);
         EXPECT_EQ(stats.bonusExperience, r.bonus);
-        EXPECT_EQ(Quests(), r.quests);
+        EXPECT_EQ(tst_Quests(), r.quests);
     }
 }
 
@@ -515,7 +506,7 @@ TEST_F(VolcanoStoryTest, Talks)
         EXPECT_EQ(tst_QueuedKeys(), r.said);
         ExpectBytes(r.after);
         EXPECT_EQ(stats.bonusExperience, r.bonus);
-        EXPECT_EQ(Quests(), r.quests);
+        EXPECT_EQ(tst_Quests(), r.quests);
     }
 }
 

@@ -1,6 +1,10 @@
 // tests/support/scene_play.cpp — playing scripted sequences out for the region tests.
 #include "tests/support/scene_play.h"
 
+#include <cstring>
+
+#include "shell/gamestate.h"
+#include "ui/questlog.h"
 #include "world/script.h"
 #include "world/timer.h"
 
@@ -16,6 +20,16 @@ std::vector<std::string> tst_QueuedKeys()
     std::vector<std::string> out;
     const ConversationRing& q = gConversationQueue;
     for (int i = 0; i < q.count; i++) out.push_back(q.entries[(q.read + i) % CONVERSATION_RING].key);
+    return out;
+}
+
+std::vector<std::string> tst_Quests()
+{
+    std::vector<std::string> out;
+    for (u32 i = 0; i < gGameState->questCount; i++) {
+        const QuestEntry& e = gGameState->quests[i];
+        out.push_back(std::string(e.name, strnlen(e.name, QUEST_NAME_SIZE)) + ((e.flags & 1) ? "+" : ""));
+    }
     return out;
 }
 

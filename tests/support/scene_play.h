@@ -11,5 +11,7 @@ struct DelayedCall;
 const DelayedCall* tst_Booked(void (*routine)(int), int arg);
 // The keys waiting in the conversation ring, oldest first.
 std::vector<std::string> tst_QueuedKeys();
+// The quest log's entries, each with "+" once done.
+std::vector<std::string> tst_Quests();
 // Runs the sequence until nothing is booked or queued (or the frames run out); the keys said, in order.
 std::vector<std::string> tst_PlayOut(int frames = 20000);
