@@ -129,6 +129,21 @@ protected:
     {
         for (const auto& [routine, arg] : calls) EXPECT_NE(tst_Booked(routine, arg), nullptr) << "step " << arg;
     }
+    // A fresh map with the story's bytes and the hero's items, and the handler called with the name.
+    void Run(int mapNumber, const Bytes8& bytes, const Items& items, void (*handler)(const char*), const char* name)
+    {
+        Fresh(mapNumber);
+        Set(bytes);
+        Give(items);
+        handler(name);
+    }
+    void ExpectResult(const Lines& said, const Bytes8& after, i32 bonus, const Lines& quests)
+    {
+        EXPECT_EQ(tst_QueuedKeys(), said);
+        ExpectBytes(after);
+        EXPECT_EQ(stats.bonusExperience, bonus);
+        EXPECT_EQ(tst_Quests(), quests);
+    }
     static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
 };
 
@@ -176,14 +191,10 @@ TEST_F(VolcanoStoryTest, WalkInZones)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.map) + " " + r.zone);
-        Fresh(r.map);
-        Set(r.bytes);
-        vlc_HandleWalkIn(r.zone);
-        EXPECT_EQ(tst_QueuedKeys(), r.said);
-        ExpectBytes(r.after);
+        Run(r.map, r.bytes, {}, vlc_HandleWalkIn, r.zone);
+        ExpectResult(r.said, r.after, 0, r.quests);
         ExpectCalls(r.calls);
         EXPECT_EQ(InCutScene(), r.cutScene);
-        EXPECT_EQ(tst_Quests(), r.quests);
     }
 }
 
@@ -330,15 +341,9 @@ TEST_F(VolcanoStoryTest, ActionZones)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.map) + " " + r.zone);
-        Fresh(r.map);
-        Set(r.bytes);
-        Give(r.items);
-        vlc_HandleAction(r.zone);
-        EXPECT_EQ(tst_QueuedKeys(), r.said);
-        ExpectBytes(r.after);
+        Run(r.map, r.bytes, r.items, vlc_HandleAction, r.zone);
+        ExpectResult(r.said, r.after, r.bonus, r.quests);
         ExpectCalls(r.calls);
-        EXPECT_EQ(stats.bonusExperience, r.bonus);
-        EXPECT_EQ(tst_Quests(), r.quests);
     }
 }
 
@@ -499,14 +504,8 @@ TEST_F(VolcanoStoryTest, Talks)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.map) + " " + r.name);
-        Fresh(r.map);
-        Set(r.bytes);
-        Give(r.items);
-        vlc_HandleTalk(r.name);
-        EXPECT_EQ(tst_QueuedKeys(), r.said);
-        ExpectBytes(r.after);
-        EXPECT_EQ(stats.bonusExperience, r.bonus);
-        EXPECT_EQ(tst_Quests(), r.quests);
+        Run(r.map, r.bytes, r.items, vlc_HandleTalk, r.name);
+        ExpectResult(r.said, r.after, r.bonus, r.quests);
     }
 }
 
