@@ -225,8 +225,17 @@ static bool ZoneMiddle(const char* name, i32* x, i32* z)
 bool tst_PlayerUseZone(const char* name, int frames)
 {
     i32 x, z;
-    if (!ZoneMiddle(name, &x, &z) || !tst_PlayerWalkTo(x, z, 512, frames)) return false;
-    // The key looks 2048 ahead of the hero, still inside the zone.
+    if (!ZoneMiddle(name, &x, &z)) return false;
+    // The key looks 2048 ahead of the hero: into a zone too small to hold that, from its edge,
+    // facing its middle.
+    const TriggerZone* zone = trg_FindZone(name);
+    if (zone->max[0] - zone->min[0] < 5120 || zone->max[2] - zone->min[2] < 5120) {
+        if (!tst_PlayerWalkTo(x, z, 2048 + 256, frames)) return false;
+        tst_PlayerFrame(0);
+        Tap(Steer(x, z, 0));
+    } else if (!tst_PlayerWalkTo(x, z, 512, frames)) {
+        return false;
+    }
     tst_PlayerFrame(0);
     Tap(in_ACTION);
     return true;
