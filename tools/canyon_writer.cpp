@@ -68,12 +68,13 @@ static const RegionNamed kNames[] = {
     { 2, HIDDEN, "CRYSTAL_YELLOW_2", "CNCRYSTAL2_YEL" },
     { 2, HIDDEN, "CRYSTAL_GREEN", "CNCRYSTAL2_GR" },
     { 2, OBJECT, "CRYSTAL_BLUE_2", "CNCRYSTAL_BLUE" },
-    { 2, OBJECT, "CRYSTAL_YELLOW_1", "CNCRYSTAL_YEL" },
     { 2, HIDDEN, "LEVER_2", "CN_LEVER" },
     { 2, OBJECT, "Q_LEVER", "Q_LEVER" },
     { 2, PLATFORM, "PLATFORM1", "CM_PLATFORM" },
     { 2, CREATURE, "TALIS1", "TALIS" },
     { 2, HIDDEN_CREATURE, "SCORPION2", "C_SCORPION" },
+    // On the next row, beyond the reach of the bomb that frees the blue crystal.
+    { 2, OBJECT, "CRYSTAL_YELLOW_1", "CNCRYSTAL_YEL" },
     // Map 3: the Old One's favour and lens scenes, three sockets, the platform down to the caves.
     { 3, ZONE, "W_ASOLDONETWO", nullptr },
     { 3, ZONE, "W_ASOLDONETHREE", nullptr },
