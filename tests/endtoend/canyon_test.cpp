@@ -110,15 +110,25 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheTopOfTheCanyonThroughASaveAndItsLoad)
     ASSERT_TRUE(tst_PlayerUseZone("E_LEVER2", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     Shot("canyon_lever");
+    // A bomb frees the blue crystal from the rock.
+    const auto freed = [] {
+        GameObject* c = obj_FindByName("CRYSTAL_BLUE_2", 0);
+        return c && c->state != 0;
+    };
+    ASSERT_TRUE(tst_PlayerBomb("CRYSTAL_BLUE_2", freed, kWalk)) << "the blue crystal stays in the rock";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Shot("canyon_bomb");
 
     EXPECT_NE(s.socketRed1, 0);
     EXPECT_EQ(s.lever2, 2) << "pulled";
     EXPECT_EQ(s.torloreGreeted, 1);
     EXPECT_EQ(s.talisLeft, 1);
+    EXPECT_EQ(s.crystals, 0u) << "the freed crystal is kept as the map is left";
 
     // A save in slot 1 ("Save" left of "Back", the slot, yes); back to map 1; the load of slot 1
     // ("Load" three to the left, the slot, yes) brings map 2 and the block as saved.
     ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
+    EXPECT_EQ(s.crystals, cnc_CRYSTAL_BLUE_2) << "the save keeps the freed crystal";
     u8 saved[sizeof(CanyonState)];
     std::memcpy(saved, &gCanyonState, sizeof saved);
     ASSERT_TRUE(tst_PlayerWalkInto("WJ_5_1_2_0", kWalk));

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "compat/win32.h"
 #include "hero/hero.h"
+#include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
@@ -285,6 +287,25 @@ bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
         }
     }
     return false;
+}
+
+bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames)
+{
+    constexpr u8 kBomb = 1;   // the first tool
+    for (int i = 0; i < 5 && gHeroGear.tool != kBomb; i++) {
+        app_WindowProc(nullptr, WM_KEYDOWN, VK_F4, 0);
+        tst_PlayerFrame(0);
+    }
+    if (gHeroGear.tool != kBomb) return false;
+    for (int round = 0; round < 4 && !done(); round++) {
+        GameObject* o = obj_FindByName(name, 0);
+        if (!o || !tst_PlayerWalkTo(o->pos[0], o->pos[2], 3072, frames)) return false;
+        tst_PlayerFrame(0);
+        Tap(Steer(o->pos[0], o->pos[2], 0));
+        Tap(in_TOOL);
+        tst_PlayerWaitFor(done, 150);
+    }
+    return done();
 }
 
 std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }

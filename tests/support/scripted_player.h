@@ -49,6 +49,9 @@ bool tst_PlayerAnswer(int answer, int frames);
 // Strikes whatever `target` names, going up to it, until it names nothing or a box asks a question
 // (true), or the frames ran out.
 bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames);
+// Takes up the bomb (the tool quick key), goes within a bomb's throw of the named object, faces
+// it and throws, again until `done` holds (true) or the frames run out.
+bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
 // Whether a conversation or hint with this key has been shown.
