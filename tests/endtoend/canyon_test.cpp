@@ -50,6 +50,18 @@ protected:
             }
     }
 
+    // Walks over the named object, which the hero takes up as `item`, then uses it at the zone.
+    static void TakeUpAndUse(const char* name, const char* item, const char* zone)
+    {
+        GameObject* o = obj_FindByName(name, 0);
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_EQ(inv_GetCount(item), 1) << item;
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+
     // The quick key of the load/save menu, then the keys through it; back in play afterwards.
     static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
     {
@@ -76,13 +88,7 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheTopOfTheCanyonThroughASaveAndItsLoad)
     ASSERT_TRUE(tst_PlayerAnswer(1, 300));
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(s.flags & cnf_SHOP_QUESTION, 0u) << "the no closes the shop question";
-    GameObject* red = obj_FindByName("ROTER", 0);
-    ASSERT_NE(red, nullptr);
-    ASSERT_TRUE(tst_PlayerWalkTo(red->pos[0], red->pos[2], 256, kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(inv_GetCount("CNCRYSTAL_RED"), 1);
-    ASSERT_TRUE(tst_PlayerUseZone("E_RED1", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_NO_FATAL_FAILURE(TakeUpAndUse("ROTER", "CNCRYSTAL_RED", "E_RED1"));
     EXPECT_EQ(inv_GetCount("CNCRYSTAL_RED"), 0);
     GameObject* shown = obj_FindByName("CRYSTAL_RED_1", 0);
     ASSERT_NE(shown, nullptr);
@@ -98,13 +104,7 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheTopOfTheCanyonThroughASaveAndItsLoad)
     EXPECT_TRUE(tst_PlayerSaw("!TALIS_VISION1"));
     ASSERT_TRUE(tst_PlayerWalkInto("W_BABEASQ", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(1800));
-    GameObject* lever = obj_FindByName("Q_LEVER", 0);
-    ASSERT_NE(lever, nullptr);
-    ASSERT_TRUE(tst_PlayerWalkTo(lever->pos[0], lever->pos[2], 256, kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(inv_GetCount("Q_LEVER"), 1);
-    ASSERT_TRUE(tst_PlayerUseZone("E_LEVER2", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_NO_FATAL_FAILURE(TakeUpAndUse("Q_LEVER", "Q_LEVER", "E_LEVER2"));
     EXPECT_EQ(s.lever2, 1) << "set in";
     EXPECT_EQ(inv_GetCount("Q_LEVER"), 0);
     ASSERT_TRUE(tst_PlayerUseZone("E_LEVER2", kWalk));
