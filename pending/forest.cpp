@@ -15,10 +15,4 @@ void frs_KoboldChiefDeath(GameObject*) {}
 GameObject* frs_CreateTwister(int, const i32*, const char*, int, const char*) { return nullptr; }
 void frs_UpdateTwister(GameObject*) {}
 void frs_RemoveTwister(GameObject*) {}
-void frs_UpdateRaceBug(GameObject*) {}
-void frs_KeepRacer(GameObject*) {}
-void frs_UpdateRaceSlug(GameObject*) {}
-void frs_InitBell(GameObject*) {}
-void frs_InitCableCar(GameObject*) {}
-void frs_InitRaft(GameObject*) {}
-void frs_InitRaft2(GameObject*) {}
+void frs_RaceResult(int) {}

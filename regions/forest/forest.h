@@ -69,6 +69,47 @@ void frs_UpdateRaceBug(GameObject* cr);
 void frs_KeepRacer(GameObject* cr);
 void frs_UpdateRaceSlug(GameObject* cr);
 
+// The race: its track of checkpoints from the level's "RACE" markers, the hero's progress and the
+// racers' own bytes behind the creature block.
+constexpr int RACE_CHECKPOINTS = 64;
+struct RacerArea {
+    CreatureArea creature;
+    u8 driving;   // 0 start, 2 driving, 3 checkpoint reached, 4 driving to the next
+    u8 lastCounted;
+    u8 profile;
+    u8 overrideProfile;
+    i16 current;
+    i16 passed;
+    i16 overrideTimer;
+    SoundChannel* drive;
+    SoundChannel* brake;
+};
+struct RaceHero {
+    u8 checkpoint;
+    i16 passed;
+    u8 laps;
+    u8 lastSample;
+    i16 stalled;
+    i16 stallTimer;
+    u8 gatheredPlace;
+    u8 lastPlace;
+    u8 divider;   // 0..4, shared by all racers
+};
+extern u8 gRaceRunning;
+extern u8 gRaceFinished;
+extern u32 gRaceResult;   // the hero's place at the finish, 5 when lost by stalling
+extern u8 gRaceTrackBuilt;
+extern u8 gRaceCheckpointCount;
+extern i32 gRaceCheckpoints[RACE_CHECKPOINTS][3];
+extern u8 gRaceCheckpointKinds[RACE_CHECKPOINTS];
+extern const i16 gRaceSpeedTable[6][5];
+extern RaceHero gRaceHero;
+RacerArea* frs_Racer(GameObject* cr);
+void frs_SetRaceRunning(u8 on);
+void frs_BuildRaceTrack();
+void frs_ResetRace();
+void frs_RaceResult(int step);
+
 // The biting plant and its leaves.
 extern u8 gBitingPlantAwake;   // set by every frame of a plant; its removal throws logs only then
 GameObject* frs_CreateBitingPlant(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
@@ -80,6 +121,26 @@ void frs_UpdatePlantCalm(GameObject* timer);
 void frs_CalmPlantLeaves(const i32 pos[3]);
 GameObject* frs_CreatePlantLeaf(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 void frs_UpdatePlantLeaf(GameObject* leaf);
+
+// Non-player characters: their own bytes behind the NPC block. A ladybug keeps its sign in the
+// NPC block's held-item pointer (a ladybug has no parts) and checks it by the sign's serial.
+struct ForestNpcExtra {
+    i16 counter;
+    u16 heading;   // little fairy: the heading to the hero; Tollemchen: his remembered yaw
+    i16 blend;
+    u16 signSerial;
+};
+ForestNpcExtra* frs_NpcExtra(GameObject* npc);
+void frs_UpdateLittleFairy(GameObject* npc);
+void frs_DrawLittleFairy(GameObject* npc);
+void frs_UpdateFairy(GameObject* npc);
+void frs_UpdateRaceBunny(GameObject* npc);
+void frs_UpdateTollemchen(GameObject* npc);
+void frs_UpdateLadybug(GameObject* npc);
+void frs_UpdateBee(GameObject* npc);
+void frs_UpdateAmbientBugA(GameObject* npc);
+void frs_UpdateAmbientBugB(GameObject* npc);
+void frs_UpdateAmbientBugC(GameObject* npc);
 
 // Scenery objects
 struct GuardFaceArea {
@@ -159,7 +220,50 @@ void frs_UpdateLightWisps(GameObject* obj);
 void frs_InitLeafTrap(GameObject* obj);
 void frs_InitLever(GameObject* obj);
 // The bell, the cable cars and the rafts.
+struct CableCarArea {
+    i32 endA[3];
+    i32 endB[3];
+    i32 direction[3];   // A to B, length 4096; zero when the car has no two distinct ends
+    i32 baseHeight;
+    i32 phase;
+    BoxCollider* box;
+    i16 timer;
+    i16 state;   // 0 to B, 1 to A, 2 waiting for a rider, 3 arrived
+};
+struct BellArea {
+    i32 timer;
+};
+struct RaftArea {
+    BoxCollider* box;
+    i32 phase;
+    i32 startX, startZ;
+    i32 targetX, targetZ;
+    i32 length;
+    i32 progress;   // -1 idle
+    u16 turn;       // 0xFFFF none
+    u16 dip;        // 0xFFFF none
+    u16 turnHeading;
+    u16 ease;
+    u8 boarding, boarded, activated, spare;
+};
+constexpr int RAFT_RECORD_SIZE = 46;
+constexpr int CABLE_CAR_RECORD_SIZE = 8;
+CableCarArea* frs_CableCar(GameObject* obj);
+RaftArea* frs_Raft(GameObject* obj);
 void frs_InitBell(GameObject* obj);
+void frs_UpdateBell(GameObject* obj);
 void frs_InitCableCar(GameObject* obj);
+void frs_UpdateCableCar(GameObject* obj);
+void frs_PackCableCar(const char* name, u8 record[CABLE_CAR_RECORD_SIZE]);
+void frs_UnpackCableCar(const char* name, const u8 record[CABLE_CAR_RECORD_SIZE]);
 void frs_InitRaft(GameObject* obj);
+void frs_UpdateRaft(GameObject* obj);
 void frs_InitRaft2(GameObject* obj);
+void frs_UpdateRaft2(GameObject* obj);
+void frs_PlaceRaft(const char* name, const i32 pos[3]);
+void frs_SaveRaft(const char* name, u8 record[RAFT_RECORD_SIZE]);
+void frs_LoadRaft(const char* name, const u8 record[RAFT_RECORD_SIZE]);
+void frs_MoveRaft(const char* name, const i32 target[3], int ease);
+void frs_TurnRaft(const char* name, int heading);
+void frs_ActivateRaft(const char* name);
+int frs_PollRaftRider(const char* name);

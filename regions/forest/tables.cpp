@@ -1,5 +1,5 @@
 // regions/forest/tables.cpp — the fairy forest's creature, boss, object and NPC tables and their bindings to the
-// common factory; the boss and NPC tables hold only their end rows until their types are built.
+// common factory; the boss table holds only its end row until its types are built.
 #include "regions/common/region.h"
 #include "regions/forest/forest.h"
 #include "world/creature.h"
@@ -115,7 +115,59 @@ static ObjectType sObjects[] = {
     Model("DF_LEVER", "DFLEVER", 0, otm_SWITCH, frs_InitLever),
     {},
 };
-static NpcType sNpcs[] = { {} };
+static const char* const kS[10] = { "WALK", "WALK", "WALK", nullptr, "STAND", "STAND", "STAND", nullptr, "STAND" };
+static const char* const kD[10] = { "TALK", "TALK", "TALK", "TALK" };
+static const char* const kF[10] = { "FLY", "FLY", "FLY", nullptr, "FLY", "FLY", "FLY", nullptr, "FLY", "FLY" };
+static const char* const kP[10] = { "FLY", "FLY", "FLY", "FLY" };
+static const char* const kW[10] = { "WALK", "WALK", "WALK", nullptr, "WALK", "WALK", "WALK", nullptr, "WALK", "WALK" };
+static const char* const kG[10] = { "STAND", "WALK", "STAND", nullptr, "WALK", "WALK", nullptr, nullptr, "WALK", "WALK" };
+static const char* const kM[10] = { "STAND", "STAND", "STAND", "STAND" };
+static const char* const kH[10] = { "FLY", "FLY", "TALK", "SAD", "FLY", "FLY", "FLY", nullptr, "FLY", "FLY" };
+static const char* const kA[10] = { "STAND", "STAND", "STAND", nullptr, "STAND", "STAND", "STAND", nullptr, "STAND", "STAND" };
+static const char* const kR[10] = { "TALK", nullptr, "TALK", "STAND", "TALK", nullptr, "TALK", "STAND", "TALK", "TALK" };
+static const char* const kB[10] = { "FLY", nullptr, "FLY" };
+static const char* const kT[10] = { "STAND", nullptr, "STOP", "SLEEP" };
+static const char* const kJ[10] = { "JUMP", "JUMP", "JUMP", "JUMP" };
+static const char* const kK[10] = { "WALK", "WALK", "WALK", "ATTACK" };
+
+// A composite's parts follow its legs in one block of strings, closed by an empty name.
+static NpcType sNpcs[] = {
+    { "F_SHACH1", "*L_SHACHD\0", nullptr, kS, 48, 0, 0 },
+    { "F_SHACH2", "*L_SHACHD\0", nullptr, kS, 48, 0, 0 },
+    { "F_DRUIDESS", "DRUIDESS", nullptr, kD, 48, 0, 0 },
+    { "F_LITTLEFAIRY2", "*LITTLEFAIRY_GREEN\0", frs_UpdateLittleFairy, kF, 100, 0xC2, 0 },
+    { "F_LITTLEFAIRY", "*LITTLEFAIRY\0", frs_UpdateLittleFairy, kF, 100, 0xC2, 0 },
+    { "F_LPRINCESS", "LITTLEPRINCESS", frs_UpdateLittleFairy, kP, 100, 0xC2, 0 },
+    { "F_FAIRY1", "*L_FAIRYA\0", frs_UpdateFairy, kW, 64, 0, 0 },
+    { "F_FAIRY2", "*L_FAIRYB\0", frs_UpdateFairy, kW, 64, 0, 0 },
+    { "F_FAIRY3", "*L_FAIRYC\0", frs_UpdateFairy, kW, 64, 0, 0 },
+    { "F_FAIRY4", "*L_FAIRYA\0", frs_UpdateFairy, kW, 64, 0, 0 },
+    { "F_FAIRY5", "*L_FAIRYC\0", frs_UpdateFairy, kW, 64, 0, 0 },
+    { "F_GUARD", "*FAIRY_GUARD\0", nullptr, kG, 48, 0, 0 },
+    { "F_IMKERIN", "*FAIRY_IMKERIN\0", nullptr, kF, 48, 0, 0 },
+    { "F_ERZMAGUS", "FAIRY_ERZMAGUS", nullptr, kM, 48, 0, 0 },
+    { "F_PRINCESS", "*FAIRY_PRINCESS\0", nullptr, kH, 48, 0, 0 },
+    { "F_AMME", "*FAIRY_AMME\0", nullptr, kA, 48, 0, 0 },
+    { "F_ALCHEMISTIN", "*FAIRY_ALCHEMISTIN\0", nullptr, kG, 48, 0, 0 },
+    { "F_DORFMEISTERIN", "*FAIRY_DORFMEISTERIN\0", nullptr, kF, 48, 0, 0 },
+    { "F_SCHNITZERIN", "*FAIRY_SCHNITZERIN\0", nullptr, kA, 48, 0, 0 },
+    { "F_RACEBUNNY", "*FAIRY_RACEBUNNY\0", frs_UpdateRaceBunny, kR, 48, 0, 0 },
+    { "F_LADYBUG_R", "LADYBUGRED", frs_UpdateLadybug, kB, 48, 0x80, 0x01 },
+    { "F_LADYBUG_G", "LADYBUGGREEN", frs_UpdateLadybug, kB, 48, 0x80, 0x01 },
+    { "F_LADYBUG_Y", "LADYBUGYELLOW", frs_UpdateLadybug, kB, 48, 0x80, 0x01 },
+    { "F_BRIDGETROLL", "BRIDGETROLL", nullptr, kT, 48, 0, 0x01 },
+    { "F_TOLLEMCHEN", "TOLLEMCHEN", frs_UpdateTollemchen, kJ, 48, 0, 0 },
+    { "F_SUMMERMIST", "*FAIRY_SUMMER_MISTRESS\0", nullptr, kG, 48, 0, 0x80 },
+    { "F_SPRINGMIST", "*FAIRY_SPRING_MISTRESS\0", nullptr, kG, 48, 0, 0x40 },
+    { "F_WINTERMIST", "*FAIRY_WINTER_MISTRESS\0", nullptr, kG, 48, 0, 0x10 },
+    { "F_AUTUMNMIST", "*FAIRY_AUTUMN_MISTRESS\0", nullptr, kG, 48, 0, 0x20 },
+    { "F_BEE", "BEE", frs_UpdateBee, kB, 160, 0x90, 0x02 },
+    { "F_KOBOLDCHEF2", "KOBOLD_CHEF", nullptr, kK, 48, 0x20, 0 },
+    { "F_AMB_BUGA", "*FT_BUGA\0", frs_UpdateAmbientBugA, kF, 170, 0x80, 0x02 },
+    { "F_AMB_BUGB", "*FT_BUGB\0", frs_UpdateAmbientBugB, kF, 140, 0x80, 0x02 },
+    { "F_AMB_BUGC", "FT_BUGC", frs_UpdateAmbientBugC, kB, 200, 0x80, 0x02 },
+    {},
+};
 
 CreatureType* frs_GetCreatureTable() { return sCreatures; }
 ObjectType* frs_GetObjectTable() { return sObjects; }
