@@ -273,6 +273,13 @@ static void MakeSign(GameObject* npc)
     s->flagsA |= ofa_NODRAW;
 }
 
+static void PlaceSign(GameObject* npc, GameObject* sign)
+{
+    if (!sign) return;
+    for (int k = 0; k < 3; k++) sign->pos[k] = npc->pos[k];
+    sign->pos[1] -= 1228;
+}
+
 void frs_UpdateLadybug(GameObject* npc)
 {
     NpcArea& n = npc->area.npc;
@@ -287,6 +294,8 @@ void frs_UpdateLadybug(GameObject* npc)
         gBeetleCount++;
         npc->flagsA |= ofa_SOUND;
         n.mode = 100;
+        PlaceSign(npc, sign);
+        return;
     }
     static const char* const kPos[6] = { "POSA", "POSB", "POSC", "POSD", "POSE", "POSF" };
     static const char* const kLap[6] = { "LAPA", "LAPB", "LAPC", "LAPD", "LAPE", "LAPF" };
@@ -322,10 +331,7 @@ void frs_UpdateLadybug(GameObject* npc)
                          LADYBUG_HEIGHT, n.home[2]);
         if (x->blend >= 4096) n.mode = 202;
     }
-    if (sign) {
-        for (int k = 0; k < 3; k++) sign->pos[k] = npc->pos[k];
-        sign->pos[1] -= 1228;
-    }
+    PlaceSign(npc, sign);
 }
 
 // --- the bee and the ambient bugs ------------------------------------------------------------
