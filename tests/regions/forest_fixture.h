@@ -39,7 +39,8 @@ constexpr u8 kFactor = 40;   // every rule's group courage
 
 inline const char* const kCreatureKeys[] = { "F_MANTIS",    "F_GORGOR",   "F_BUNNY",    "F_BIRD2",
                                              "F_KOBOLD",    "F_PIRANHIA", "F_DARKLING", "F_ASSEL",
-                                             "F_JELLYFISH", "FIO_BPLANT", "F_KOBOLD2",  "F_SWAMPTHING" };
+                                             "F_JELLYFISH", "FIO_BPLANT", "F_KOBOLD2",  "F_SWAMPTHING",
+                                             "F_BUGA",      "F_BUGB",     "F_SLUG" };
 inline const char* const kAttackKeys[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
                                            "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
 
