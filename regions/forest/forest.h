@@ -250,6 +250,7 @@ constexpr int RAFT_RECORD_SIZE = 46;
 constexpr int CABLE_CAR_RECORD_SIZE = 8;
 CableCarArea* frs_CableCar(GameObject* obj);
 RaftArea* frs_Raft(GameObject* obj);
+BellArea* frs_Bell(GameObject* obj);
 void frs_InitBell(GameObject* obj);
 void frs_UpdateBell(GameObject* obj);
 void frs_InitCableCar(GameObject* obj);

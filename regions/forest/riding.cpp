@@ -19,7 +19,7 @@ static_assert(sizeof(RaftArea) <= sizeof(ObjectClassArea::raw));
 
 CableCarArea* frs_CableCar(GameObject* obj) { return reinterpret_cast<CableCarArea*>(obj->area.raw); }
 RaftArea* frs_Raft(GameObject* obj) { return reinterpret_cast<RaftArea*>(obj->area.raw); }
-static BellArea* Bell(GameObject* obj) { return reinterpret_cast<BellArea*>(obj->area.raw); }
+BellArea* frs_Bell(GameObject* obj) { return reinterpret_cast<BellArea*>(obj->area.raw); }
 
 constexpr u16 NONE = 0xFFFF;
 constexpr i32 SHORTEST_TRIP = 204;
@@ -172,7 +172,7 @@ void frs_InitBell(GameObject* obj)
     obj->flagsA |= ofa_CONTACTS;
     obj->radius = 819;
     obj->height = 2048;
-    Bell(obj)->timer = 0;
+    frs_Bell(obj)->timer = 0;
 }
 
 // The hero's arrows and weapons ring it.
@@ -203,7 +203,7 @@ static void CallCar(GameObject* bell, const char* carName)
 
 void frs_UpdateBell(GameObject* obj)
 {
-    BellArea* b = Bell(obj);
+    BellArea* b = frs_Bell(obj);
     b->timer -= frm_Scale(64);
     if (b->timer < 0) b->timer = 0;
     if (!(obj->flagsA & ofa_TOUCHING) || b->timer != 0) return;
