@@ -2,9 +2,11 @@
 // entry points; the bridge map (6) with every fighter, the wildlife, a piranha pond over its
 // waypoints, the biting plant ringed by leaves and the scenery objects; the meadow (4) with the
 // guardian's face and arm, the second town house (8) with the bandit wheels, the fairy town (2)
-// with the magic flower's wisps.
+// with the magic flower's wisps, the cable cars with their bells and the bees, the race (10), and
+// the rafts on the lake (27) and the river (29).
 #include "tools/forest_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,10 +18,13 @@
 const char* const kForestSets[6] = { "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST" };
 
 static const ForestMapInfo kMaps[] = {
-    { 2, "FAIRYTOWN", "FTOWNS", 40, 40 },
+    { 2, "FAIRYTOWN", "FTOWNS", 40, 98 },   // the beam show reaches z 199680
     { 4, "FAIRYMEADOW", "FFOREST", 40, 40 },
     { 6, "FAIRYBRIDGE", "FFOREST", 66, 47 },
     { 8, "FTOWN_BUILD2", "FTOWNS", 40, 40 },
+    { 10, "FRACE", "FRACE", 48, 48 },
+    { 27, "DFOREST2", "DFOREST", 40, 40 },
+    { 29, "IFOREST", "DFOREST", 60, 66 },
 };
 
 const ForestMapInfo* frsw_MapInfo(int map)
@@ -53,9 +58,15 @@ static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 
     return c;
 }
 
+// The water of each map: the piranha pond on map 6, the lake of map 27 and the river of map 29.
 static bool InPond(const ForestMapInfo& m, int x, int z)
 {
-    return m.map == 6 && x >= POND_X0 && x < POND_X1 && z >= POND_Z0 && z < POND_Z1;
+    switch (m.map) {
+    case 6: return x >= POND_X0 && x < POND_X1 && z >= POND_Z0 && z < POND_Z1;
+    case 27: return x >= 4 && x < 36 && z >= 8 && z < 36;
+    case 29: return x >= 4 && x < 56 && z >= 20 && z < 40;
+    default: return false;
+    }
 }
 
 // Flat grass with the wall ring round it, the light over its middle, and the pond on map 6.
@@ -123,6 +134,120 @@ static void AddBridge(LevelDesc& level)
     level.objects.push_back(Object("F_FOGPATCH2", "GREYFOG", 53248, GROUND, 32768));
 }
 
+static CreaturePlacement Npc(const char* key, const char* name, i32 x, i32 y, i32 z, u16 waypoint = 0xFFFF)
+{
+    CreaturePlacement c = levw_Creature(key, "STAND", x, y, z, 0);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", name);
+    c.waypoint = waypoint;
+    return c;
+}
+
+static void Marker(LevelDesc& level, const char* name, i32 x, i32 z)
+{
+    level.objects.push_back(levw_Object(name, pkd_MARKER, x, GROUND, z, 0));
+}
+
+static u16 AddWaypoint(LevelDesc& level, i32 x, i32 y, i32 z)
+{
+    Waypoint w = {};
+    w.x = u16(x / 64), w.y = u16(y / 64), w.z = u16(z / 64);
+    for (u16& n : w.next) n = 0xFFFF;
+    level.waypoints.push_back(w);
+    return u16(level.waypoints.size() - 1);
+}
+
+static void Join(LevelDesc& level, u16 a, u16 b)
+{
+    level.waypoints[a].next[0] = b;
+    level.waypoints[b].next[0] = a;
+}
+
+// The race track: a ring of 48 checkpoints round the map's middle, checkpoint 0 nearest the entry
+// and the next ones going east; their letters choose the racers' speeds (E the fastest).
+constexpr int RACE_MARKERS = 48;
+constexpr i32 RACE_CX = 49152, RACE_CZ = 53248, RACE_R = 40960;
+static void RacePoint(int i, i32* x, i32* z)
+{
+    const double a = 2 * 3.14159265358979 * i / RACE_MARKERS;
+    *x = RACE_CX + i32(RACE_R * std::sin(a));
+    *z = RACE_CZ - i32(RACE_R * std::cos(a));
+}
+
+// Map 10: the track with a ramp and a plant beside it, the two bugs and the slug at the start,
+// the ladybugs that show lap and place, and the race bunny.
+static void AddRace(LevelDesc& level)
+{
+    for (int i = 0; i < RACE_MARKERS; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "RACE%03i%c", i, i == 0 ? 'E' : "ABCDE"[i % 5]);
+        i32 x, z;
+        RacePoint(i, &x, &z);
+        Marker(level, name, x, z);
+    }
+    i32 x, z;
+    RacePoint(12, &x, &z);
+    level.zones.push_back(rgnw_Zone("RAMP", x, GROUND, z, 3072));
+    RacePoint(30, &x, &z);
+    level.zones.push_back(rgnw_Zone("PLANT", x, GROUND, z, 3072));
+    RacePoint(0, &x, &z);
+    level.creatures.push_back(Creature("F_BUGA", "WALK", x - 2048, GROUND, z - 1024));
+    level.creatures.push_back(Creature("F_BUGB", "WALK", x - 2048, GROUND, z + 1024));
+    level.creatures.push_back(Creature("F_SLUG", "WALK", x - 4096, GROUND, z));
+    level.creatures.push_back(Npc("F_LADYBUG_R", "LADYBUG RED", x - 10240, GROUND, z + 4096));
+    level.creatures.push_back(Npc("F_LADYBUG_G", "LADYBUG GREEN", x - 7168, GROUND, z + 4096));
+    level.creatures.push_back(Npc("F_LADYBUG_Y", "LADYBUG YELLOW", x - 13312, GROUND, z + 4096));
+    level.creatures.push_back(Npc("F_RACEBUNNY", "FAIRY RACEBUNNY", x - 6144, GROUND, z - 3072));
+}
+
+// Map 2: five cable cars, each on a pair of waypoints from z 16384 to z 65536 with a bell by its
+// far end, and five bees flying loops of their own farther in.
+static void AddCableCars(LevelDesc& level)
+{
+    for (int i = 0; i < 5; i++) {
+        const i32 x = 24576 + 9216 * i;
+        Join(level, AddWaypoint(level, x, GROUND, 16384), AddWaypoint(level, x, GROUND, 65536));
+        char name[16];
+        std::snprintf(name, sizeof name, "CABLE%d", i + 1);
+        level.objects.push_back(Object("F_CABLERAILWAY", name, x, GROUND + 512, 16384 + 1024));
+        std::snprintf(name, sizeof name, "BELLCABLE%d", i + 1);
+        level.objects.push_back(Object("F_BELL", name, x + 3072, GROUND + 1024, 65536));
+    }
+    for (int i = 0; i < 5; i++) {
+        const i32 x = 12288 + 12288 * i, z = 110592;
+        const u16 a = AddWaypoint(level, x, GROUND + 2048, z), b = AddWaypoint(level, x + 4096, GROUND + 3072, z + 4096),
+                  c = AddWaypoint(level, x, GROUND + 2048, z + 8192);
+        level.waypoints[a].next[0] = b, level.waypoints[b].next[0] = c, level.waypoints[c].next[0] = a;
+        char name[16];
+        std::snprintf(name, sizeof name, "BEE%d", i + 1);
+        level.creatures.push_back(Npc("F_BEE", name, x, GROUND + 2048, z, a));
+    }
+}
+
+// Map 29: the raft "RAFT2" on the river between its markers, and a hidden "RAFT".
+static void AddRiverRafts(LevelDesc& level)
+{
+    Marker(level, "RAFT1", CellMid(10), CellMid(30));
+    Marker(level, "RAFT2", CellMid(48), CellMid(30));
+    level.objects.push_back(Object("F_RAFT2", "RAFT2", CellMid(10), 0, CellMid(30)));
+    ObjectPlacement hidden = Object("F_RAFT", "RAFT", CellMid(30), 0, CellMid(34));
+    hidden.flags |= plc_HIDDEN;
+    level.objects.push_back(hidden);
+}
+
+// Map 27: the raft "RAFT" on the lake and its 14 stops, a grid of three by four and two more.
+static void AddLakeRaft(LevelDesc& level)
+{
+    level.objects.push_back(Object("FD_RAFT", "RAFT", CellMid(8), 0, CellMid(10)));
+    for (int row = 0; row < 4; row++)
+        for (int col = 0; col < 3; col++) {
+            char name[8];
+            std::snprintf(name, sizeof name, "W%d%d", col, row);
+            Marker(level, name, CellMid(8 + 10 * col), CellMid(10 + 7 * row));
+        }
+    Marker(level, "WA", CellMid(33), CellMid(12));
+    Marker(level, "WB", CellMid(33), CellMid(32));
+}
+
 LevelDesc frsw_Map(int map)
 {
     const ForestMapInfo* info = frsw_MapInfo(map);
@@ -131,9 +256,16 @@ LevelDesc frsw_Map(int map)
     LevelDesc level = Ground(m);
     // Entry points 0 to 4 in a row along the near wall; what the hero is shown first on maps 2,
     // 4 and 8 stands beside them, in the camera's view.
-    rgnw_AddEntries(level, 5, 4096, GROUND, 6144);
+    // On the race map they stand before the start line.
+    if (m.map == 10)
+        rgnw_AddEntries(level, 5, RACE_CX - 14336, GROUND, 4096);
+    else
+        rgnw_AddEntries(level, 5, 4096, GROUND, 6144);
     switch (m.map) {
-    case 2: level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 12288, GROUND, 6144)); break;
+    case 2:
+        level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 12288, GROUND, 6144));
+        AddCableCars(level);
+        break;
     case 4:
         level.objects.push_back(Object("F_GUARDFACE", "GUARDFACE", 12288, GROUND, 4096));
         level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIAN_LARM", 17408, GROUND, 4096));
@@ -146,6 +278,9 @@ LevelDesc frsw_Map(int map)
             level.objects.push_back(Object("F_BANDIT", name, 10240 + 2048 * i, GROUND + 1024, 4096));
         }
         break;
+    case 10: AddRace(level); break;
+    case 27: AddLakeRaft(level); break;
+    case 29: AddRiverRafts(level); break;
     default: break;
     }
     return level;
@@ -162,7 +297,8 @@ static void AddModels(LevelDesc& level)
         { "FGUARDFACE", 1536 },       { "FGUARDFACE_A", 1792 },  { "FGUARDFACE_O", 1664 }, { "FGUARDFACE_EVIL", 2048 },
         { "FGUARDFACE_BLINK", 1408 }, { "FCGATEWING", 1024 },    { "FBANDIT", 768 },       { "FMAGICACRYSTAL", 512 },
         { "FFOGPATCH", 1024 },        { "F_FOGPATCH", 1024 },    { "F_FOGPATCH_N", 1024 }, { "FEXTREMOTRAP", 1024 },
-        { "DFLEVER", 256 },           { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },
+        { "DFLEVER", 256 },           { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },        { "FCABLERAILWAY", 2048 },
+        { "FBELL", 512 },             { "FRAFT", 2048 },         { "FDRAFT", 2048 },
     };
     for (const auto& md : models) {
         level.rigidModels.push_back(levw_BoxModel(md.half));
@@ -261,6 +397,21 @@ void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
     leaf->frames.push_back(spw_Frame(texture, 0, u8(base), 8, 8, 0));
     sets.push_back({ "KOBOLD2_MISSILE", { { "STONE", 0, 1, 0 } }, { spw_Frame(texture, 24, u8(base), 8, 8, 0) } });
     sets.push_back({ "SWAMPTHING_MISSILE", { { "SLIME", 0, 1, 0 } }, { spw_Frame(texture, 32, u8(base), 8, 8, 0) } });
+    // The racers, the ladybugs with their place and lap signs, the race bunny and the bee.
+    std::vector<RegionFigure> racers = {
+        { "BUGA", 2, { { "WALK", 2 } } },          { "BUGB", 3, { { "WALK", 2 } } },
+        { "SLUG", 5, { { "WALK", 2 } } },          { "LADYBUGRED", 2, { { "FLY", 2 } } },
+        { "LADYBUGGREEN", 7, { { "FLY", 2 } } },   { "LADYBUGYELLOW", 11, { { "FLY", 2 } } },
+        { "FAIRY_RACEBUNNY", 10, { { "TALK", 2 }, { "STAND", 2 } } }, { "BEE", 11, { { "FLY", 2 } } },
+        { "POS", 1, {} },                          { "LAP", 9, {} },
+    };
+    for (RegionFigure& sign : racers)
+        if (sign.anims.empty()) {
+            static const char* const kPos[6] = { "POSA", "POSB", "POSC", "POSD", "POSE", "POSF" };
+            static const char* const kLap[6] = { "LAPA", "LAPB", "LAPC", "LAPD", "LAPE", "LAPF" };
+            for (int i = 0; i < 6; i++) sign.anims.push_back({ std::string(sign.name) == "POS" ? kPos[i] : kLap[i], 1 });
+        }
+    rgnw_AddFigures(d, sets, racers);
 }
 
 void frsw_AddSounds(std::vector<SoundDesc>& out)
@@ -273,6 +424,19 @@ void frsw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(wheel);
     out.push_back(sndw_Sound("LEAVES1", sndw_Noise(r, 300, 4000, 603), r));
     out.push_back(sndw_Sound("SWITCH", sndw_Tone(r, 700, 120, 8000), r));
+    // The NPCs' hums, the racers' engines, the cable car, the bell and the wood of the rafts.
+    const struct {
+        const char* name;
+        int hz;
+        bool loop;
+    } hums[] = { { "FAIRIES", 1760, true }, { "BEETLE", 140, true },  { "BEE", 220, true },    { "DRIVE", 90, true },
+                 { "CABLECAR", 70, true },  { "BELL", 990, false },   { "WOOD1", 160, false } };
+    for (const auto& h : hums) {
+        SoundDesc tone = sndw_Sound(h.name, sndw_Tone(r, h.hz, h.loop ? 500 : 400, 5000), r);
+        tone.loop = h.loop ? 1 : 0;
+        out.push_back(tone);
+    }
+    out.push_back(sndw_Sound("BRAKE", sndw_Noise(r, 300, 6000, 604), r));
     // The fighters' steps and strikes, each a pitch of its own.
     const char* const fighters[] = { "MANTIS", "GORGOR", "KOBOLD", "KOBOLD2", "SWAMPTHING", "ASSEL", "DARKLING" };
     int hz = 180;

@@ -16,7 +16,7 @@ struct TplDesc;
 // The forest's sets: "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST".
 extern const char* const kForestSets[6];
 
-// The forest map of that number (2, 4, 6, 8), its member name and set name; the level is empty
+// The forest map of that number (2, 4, 6, 8, 10, 27, 29), its member name and set name; the level is empty
 // (no rows) for a map the sample does not have.
 struct ForestMapInfo {
     int map;

@@ -4,6 +4,8 @@
 // throws its corn.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,7 +69,10 @@ TEST(ForestSample, EachMapHoldsWhatItShows)
         { 6, "F_BIRD2", 1 },         { 6, "F_JELLYFISH", 2 },  { 6, "F_PIRANHIA", 2 },      { 6, "FIO_BPLANT", 1 },
         { 6, "FIO_BBLATT", 6 },      { 6, "FC_GATEWING", 2 },  { 6, "F_MAGICACRYSTAL", 1 }, { 6, "F_FOGPATCH", 1 },
         { 6, "F_FOGPATCH2", 1 },     { 6, "FEXTREMOTRAP", 1 }, { 6, "DF_LEVER", 1 },        { 4, "F_GUARDFACE", 1 },
-        { 4, "F_GUARDIAN_LARM", 1 }, { 8, "F_BANDIT", 3 },     { 2, "F_MAGICFLOWER", 1 },
+        { 4, "F_GUARDIAN_LARM", 1 }, { 8, "F_BANDIT", 3 },     { 2, "F_MAGICFLOWER", 1 },       { 2, "F_CABLERAILWAY", 5 },
+        { 2, "F_BELL", 5 },          { 2, "F_BEE", 5 },        { 10, "F_BUGA", 1 },           { 10, "F_BUGB", 1 },
+        { 10, "F_SLUG", 1 },         { 10, "F_LADYBUG_R", 1 }, { 10, "F_LADYBUG_G", 1 },      { 10, "F_LADYBUG_Y", 1 },
+        { 10, "F_RACEBUNNY", 1 },    { 29, "F_RAFT2", 1 },     { 29, "F_RAFT", 1 },           { 27, "FD_RAFT", 1 },
     };
     for (const auto& c : cases) EXPECT_EQ(Count(frsw_Map(c.map), c.key), c.count) << c.map << " " << c.key;
     const LevelDesc bridge = frsw_Map(6);
@@ -75,6 +80,30 @@ TEST(ForestSample, EachMapHoldsWhatItShows)
     EXPECT_GE(bridge.rows, 47);
     for (const char* name : { "BANDIT1", "BANDIT2", "BANDIT3" }) EXPECT_TRUE(Named(frsw_Map(8), name)) << name;
     EXPECT_TRUE(Named(frsw_Map(4), "GUARDFACE"));
+    const LevelDesc town = frsw_Map(2);
+    EXPECT_GE(town.columns, 32);
+    EXPECT_GT(i32(town.rows) * 2048, 199680) << "the beam show's reach";
+    for (int i = 1; i <= 5; i++)
+        for (const char* f : { "CABLE%d", "BELLCABLE%d" }) {
+            char name[16];
+            std::snprintf(name, sizeof name, f, i);
+            EXPECT_TRUE(Named(town, name)) << name;
+        }
+    const LevelDesc race = frsw_Map(10);
+    EXPECT_TRUE(Named(race, "RACE000E") || Count(race, "RACE000E") == 1);
+    EXPECT_GE(Count(race, "RACE047C"), 1) << "a ring long enough for its laps";
+    for (const char* zone : { "RAMP", "PLANT" }) {
+        bool found = false;
+        for (const TriggerZone& z : race.zones) found |= !std::strncmp(z.name, zone, sizeof z.name);
+        EXPECT_TRUE(found) << zone;
+    }
+    const LevelDesc river = frsw_Map(29);
+    EXPECT_GE(river.columns, 59);
+    EXPECT_GE(river.rows, 65);
+    for (const char* m : { "RAFT1", "RAFT2" }) EXPECT_EQ(Count(river, m), 1) << m;
+    const LevelDesc lake = frsw_Map(27);
+    for (const char* m : { "W00", "W10", "W20", "W01", "W11", "W21", "W02", "W12", "W22", "W03", "W13", "W23", "WA", "WB" })
+        EXPECT_EQ(Count(lake, m), 1) << m;
 }
 
 // The piranhas' waypoints lie under water, and every leaf stands within reach of the plant.
@@ -125,7 +154,7 @@ protected:
 
 TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
 {
-    for (int map : { 2, 4, 6, 8 }) {
+    for (int map : { 2, 4, 6, 8, 10, 27, 29 }) {
         Enter(map);
         if (HasFatalFailure()) return;
         EXPECT_EQ(gLevelMapColumns, frsw_MapInfo(map)->columns) << map;
@@ -151,6 +180,61 @@ TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(w->behave, frs_UpdateBandit) << name;
     }
+}
+
+// On the race map with the race started: the bugs and the slug drive off the start line, the
+// ladybugs show the hero's place and lap; on map 2 an arrow at a bell calls its cable car; the rafts
+// float on their water.
+TEST_F(ForestLoadTest, TheRacersDriveTheBellCallsItsCarAndTheRaftsFloat)
+{
+    Enter(10);
+    if (HasFatalFailure()) return;
+    GameObject* bug = obj_FindByName("F_BUGA", 0);
+    GameObject* slug = obj_FindByName("F_SLUG", 0);
+    GameObject* red = obj_FindByName("LADYBUG RED", 0);
+    ASSERT_TRUE(bug && slug && red);
+    EXPECT_EQ(bug->behave, frs_UpdateRaceBug);
+    const i32 start[2] = { bug->pos[0], slug->pos[0] };
+    for (int f = 0; f < 5; f++) obj_UpdateAll();
+    ASSERT_NE(red->area.npc.item, nullptr) << "its sign";
+    EXPECT_EQ(red->area.npc.item->visual.sprite.anim.set, anm_FindSet("POS"));
+    EXPECT_FALSE(red->area.npc.item->flagsA & ofa_NODRAW) << "parked, the sign shows place 1";
+    frs_SetRaceRunning(1);
+    for (int f = 0; f < 90; f++) obj_UpdateAll();
+    EXPECT_EQ(gRaceCheckpointCount, 48);
+    EXPECT_GT(bug->speed, 0);
+    EXPECT_GT(std::abs(bug->pos[0] - start[0]), 2048) << "the bug drove";
+    EXPECT_GT(std::abs(slug->pos[0] - start[1]), 1024) << "the slug crept";
+    frs_ResetRace();
+
+    Enter(2);
+    GameObject* car = obj_FindByName("CABLE1", 0);
+    GameObject* bell = obj_FindByName("BELLCABLE1", 0);
+    ASSERT_TRUE(car && bell);
+    EXPECT_EQ(frs_CableCar(car)->state, 2);
+    GameObject* arrow = obj_Create(okd_LOGIC);
+    arrow->name = "BOW_ARROW";
+    arrow->typeMask = 0x1000;
+    bell->flagsA |= ofa_TOUCHING;
+    gContactTable[bell->firstContact = 0].other = arrow;
+    frs_UpdateBell(bell);
+    EXPECT_EQ(frs_CableCar(car)->state, 0) << "called from A to the bell's end";
+    EXPECT_GE(snd_FindSound("BELL"), 0);
+
+    Enter(27);
+    GameObject* raft = obj_FindByName("RAFT", 0);
+    ASSERT_NE(raft, nullptr);
+    EXPECT_EQ(raft->behave, frs_UpdateRaft);
+    for (int f = 0; f < 40; f++) obj_UpdateAll();   // past the freeze of the map's start
+    EXPECT_NE(raft->water, NO_WATER);
+    EXPECT_EQ(raft->pos[1], raft->water + 204) << "it floats on the lake";
+    Enter(29);
+    GameObject* raft2 = obj_FindByName("RAFT2", 0);
+    ASSERT_NE(raft2, nullptr);
+    EXPECT_EQ(raft2->behave, frs_UpdateRaft2);
+    GameObject* hidden = obj_FindByName("RAFT", 0);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->flagsA & ofa_HIDDEN);
 }
 
 // On the bridge with the hero at the entry: the fighters come and strike, a piranha leaps ashore,
