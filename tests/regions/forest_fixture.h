@@ -20,7 +20,7 @@
 #include "shell/rules.h"
 #include "tests/support/anim_tail.h"
 #include "tools/rules_writer.h"
-#include "tools/sound_writer.h"
+#include "tests/world/worldobj_fixture.h"
 #include "world/ai.h"
 #include "world/collision.h"
 #include "world/creature.h"
@@ -62,24 +62,10 @@ inline int CountBehaviour(void (*behave)(GameObject*))
 }
 
 // A bank of the named sounds, loaded as the map loader does.
-inline void LoadSounds(const std::vector<const char*>& names)
-{
-    std::vector<SoundDesc> sounds;
-    for (const char* n : names) {
-        SoundDesc s = sndw_Sound(n, std::vector<i16>(2205, 100), 22050);
-        s.loop = 1;
-        s.maxInstances = 16;
-        sounds.push_back(s);
-    }
-    Bytes bank = sndw_BuildBank(sounds);
-    FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bank.data(), 1, bank.size(), f);
-    std::rewind(f);
-    snd_LoadBank(f);
-    std::fclose(f);
-    snd_AttachBankSamples();
-}
+struct SoundLoader : WorldObjectTest {
+    using WorldObjectTest::LoadSounds;
+};
+inline void LoadSounds(const std::vector<const char*>& names) { SoundLoader::LoadSounds(names); }
 
 // The pitches of the active channels playing that sound, in channel order.
 inline std::vector<int> Pitches(const char* name)
@@ -91,17 +77,7 @@ inline std::vector<int> Pitches(const char* name)
     return out;
 }
 
-// A sprite set whose animations have four frames each.
-inline AnimSetDesc Set(const char* name, const std::vector<const char*>& anims)
-{
-    AnimSetDesc set{ name, {}, {} };
-    for (const char* a : anims) {
-        u8 first = u8(set.frames.size());
-        set.anims.push_back({ a, first, 4, u8(set.anims.size()) });
-        for (int f = 0; f < 4; f++) set.frames.push_back(spw_Frame(0, u8(16 * f), 0, 16, 16, 4));
-    }
-    return set;
-}
+inline AnimSetDesc Set(const char* name, const std::vector<const char*>& anims) { return tst_AnimSet(name, anims); }
 
 class ForestTest : public ::testing::Test {
 protected:

@@ -22,3 +22,14 @@ bool tst_LoadAnimTail(const std::vector<SpriteDesc>& sprites, const std::vector<
     anm_LoadAnims(p);
     return true;
 }
+
+AnimSetDesc tst_AnimSet(const char* name, const std::vector<const char*>& anims)
+{
+    AnimSetDesc set{ name, {}, {} };
+    for (const char* a : anims) {
+        u8 first = u8(set.frames.size());
+        set.anims.push_back({ a, first, 4, u8(set.anims.size()) });
+        for (int f = 0; f < 4; f++) set.frames.push_back(spw_Frame(0, u8(16 * f), 0, 16, 16, 4));
+    }
+    return set;
+}
