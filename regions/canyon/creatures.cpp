@@ -9,6 +9,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
+#include "regions/common/frame.h"
 #include "render/anim.h"
 #include "render/screenfx.h"
 #include "render/vfx.h"
@@ -25,14 +26,12 @@ static_assert(sizeof(CanyonCreatureArea) <= sizeof(ObjectClassArea::raw));
 
 CanyonCreatureArea* cny_Creature(GameObject* cr) { return reinterpret_cast<CanyonCreatureArea*>(&cr->area); }
 
-static bool Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
 
 static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
 {
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
 }
 
-static i32 HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF; }
 
 // Speeds up towards a limit, never beyond it.
 static i16 Accelerate(i16 speed, i32 step, i32 limit)
@@ -150,13 +149,13 @@ void cny_UpdateScorpion(GameObject* cr)
     cny_CountGroup(cr, 0, false);
     ai_Think(cr);
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         ai_SteerToTarget(cr);
         cr->visual.sprite.anim.speed = 64;
         i32 walk = row->rule->walkSpeed;
         cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
-        if (HeroDistance(cr) < 3072) cr->speed = cr->visual.sprite.anim.speed = 0;
+        if (rgn_HeroDistance(cr) < 3072) cr->speed = cr->visual.sprite.anim.speed = 0;
         ai_AvoidWaterAndDrops(cr, 409);
         ai_UpdateAttackToken(cr, 0);
     } else if (c.aiState == ais_ATTACK) {
@@ -193,7 +192,7 @@ void cny_UpdateSkeleton(GameObject* cr)
     if (c.aiState == ais_CHASE || c.aiState == ais_ROAM || c.aiState == ais_FLEE) {
         WalkPose(cr, row);
         ai_SteerToTarget(cr);
-        StrideOrStop(cr, row, HeroDistance(cr) < 3072);
+        StrideOrStop(cr, row, rgn_HeroDistance(cr) < 3072);
         ai_AvoidWater(cr, 3686);
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
@@ -218,10 +217,10 @@ void cny_UpdateAnt(GameObject* cr)
     CreatureArea& c = a->creature;
     cny_RenewPath(cr);
     ThinksUnlessAttacking(cr, true);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         LowWalkSound(cr, row);
         WalkPose(cr, row);
-        if (HeroDistance(cr) < 3072) {
+        if (rgn_HeroDistance(cr) < 3072) {
             cr->speed = cr->visual.sprite.anim.speed = 0;
         } else {
             cr->visual.sprite.anim.speed = 64;
@@ -279,9 +278,9 @@ void cny_UpdateMollusk(GameObject* cr)
     cny_RenewPath(cr);
     ThinksUnlessAttacking(cr, true);
     WalkSound(cr, row, true, true);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
-        cr->speed = HeroDistance(cr) < 3072 ? 0 : (i16)row->rule->walkSpeed;
+        cr->speed = rgn_HeroDistance(cr) < 3072 ? 0 : (i16)row->rule->walkSpeed;
         cr->visual.sprite.anim.speed = 32;
         ai_SteerToTarget(cr);
         ai_AvoidWater(cr, 3686);
@@ -347,10 +346,10 @@ void cny_UpdateDynamiteKobold(GameObject* cr)
     cny_CountGroup(cr, 1, true);
     ThinksUnlessAttacking(cr, false);
     WalkSound(cr, row, true, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         ai_SteerToTarget(cr);
-        StrideOrStop(cr, row, c.aiState == ais_CHASE && HeroDistance(cr) < 3072);
+        StrideOrStop(cr, row, c.aiState == ais_CHASE && rgn_HeroDistance(cr) < 3072);
         ai_AvoidWater(cr, 3686);
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
@@ -436,7 +435,7 @@ void cny_UpdateLizardWarrior(GameObject* cr)
     cny_CountGroup(cr, 0, false);
     ai_Think(cr);
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         cr->visual.sprite.anim.speed = 48;
         i32 d = obj_GetDistance(cr->pos, c.target);
@@ -486,7 +485,7 @@ void cny_UpdateLizardW2(GameObject* cr)
     cny_CountGroup(cr, 0, false);
     ai_Think(cr);
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         ai_SteerToTarget(cr);
         WarriorPace(cr, row, obj_GetDistance(cr->pos, c.target) <= 3072);
@@ -537,10 +536,10 @@ void cny_UpdateStoneMonster(GameObject* cr)
     CreatureArea& c = a->creature;
     cny_RenewPath(cr);
     ThinksUnlessAttacking(cr, true);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         LowWalkSound(cr, row);
         WalkPose(cr, row);
-        if (HeroDistance(cr) < 8192) ai_PlanFlee(cr);
+        if (rgn_HeroDistance(cr) < 8192) ai_PlanFlee(cr);
         ai_SteerToTarget(cr);
         static const i16 kPace[4] = { 24, 36, 24, 16 };
         u8 ev = EventOf(cr);
@@ -573,7 +572,7 @@ void cny_UpdateSandworm(GameObject* cr)
     cr->flagsB |= ofb_IMMOVABLE;
     ThinksUnlessAttacking(cr, false);
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         cr->speed = (i16)row->rule->walkSpeed;
         cr->visual.sprite.anim.speed = 32;
@@ -663,10 +662,11 @@ void cny_UpdateLizardPilot(GameObject* cr)
     if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
     if (c.thinkTimer >= row->rule->thinkTime && !cr->sound) {
         i32 r = mth_Rand();
-        if (r < 10000) Sound3D(snd_FindSound((r & 1) ? "LIZZARD_PILOT_FLEE" : "LIZZARD_PILOT_FLEE1"), 4096, cr, &cr->sound);
+        if (r < 10000)
+            Sound3D(snd_FindSound((r & 1) ? "LIZZARD_PILOT_FLEE" : "LIZZARD_PILOT_FLEE1"), 4096, cr, &cr->sound);
     }
     if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
-    if (!Moving(c.aiState)) return;
+    if (!rgn_IsMovingState(c.aiState)) return;
     WalkPose(cr, row);
     cr->visual.sprite.anim.speed = 64;
     i32 walk = row->rule->walkSpeed;
@@ -688,7 +688,7 @@ void cny_UpdateDrone(GameObject* cr)
     cny_RenewPath(cr);
     ThinksUnlessAttacking(cr, true);
     if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
-    if (!Moving(c.aiState)) return;
+    if (!rgn_IsMovingState(c.aiState)) return;
     SetAnim(cr, row, 1);
     LowWalkSound(cr, row);
     a->attackPhase = 0;
@@ -722,7 +722,7 @@ void cny_UpdateLimulus(GameObject* cr)
     cr->visual.sprite.anim.speed = 64;
     if (!(cr->flagsA & ofa_GRAVITY)) GlideTo(cr, cr->ground + 2048);
     cr->speed = (i16)row->rule->walkSpeed;
-    if (HeroDistance(cr) > 6143) {
+    if (rgn_HeroDistance(cr) > 6143) {
         ai_SteerToTarget(cr);
         return;
     }
@@ -775,7 +775,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
             bomb->pos[1] = cr->pos[1] - 1024;
         }
     }
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         SetAnim(cr, row, 1);
         cr->visual.sprite.anim.speed = 64;
         a->prevState = c.aiState;
@@ -904,7 +904,8 @@ void cny_UpdateIceBeam(GameObject* ray)
         const i32 scale = ang_SinCos((int)((b.wave + 300 * i) & 4095)).cos;
         const u16 angles[3] = { ray->yaw, 1024, 0 };
         const i32 width = 1024 + scale / 8;
-        if (cube) scrfx_DrawWorldQuad(at, angles, cube, 0, 0, (int)((i64)width * scale >> 12), width, colour, colour, 4, 0);
+        if (cube)
+            scrfx_DrawWorldQuad(at, angles, cube, 0, 0, (int)((i64)width * scale >> 12), width, colour, colour, 4, 0);
     }
     if (ray->flagsA & (ofa_BLOCKED | ofa_TOUCHING)) ray->flagsA |= ofa_REMOVED;
 }
@@ -937,7 +938,7 @@ void cny_UpdateBeholder(GameObject* cr)
     CreatureArea& c = a->creature;
     ai_Think(cr);
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         const i32 g = cr->ground, y = cr->pos[1];
         bool heroHigher = gHeroObject && gHeroObject->pos[1] > y;
@@ -985,7 +986,8 @@ static MageSpellArea& Spell(GameObject* o) { return *reinterpret_cast<MageSpellA
 void cny_OnMageWaveRemoved(GameObject* wave)
 {
     GameObject* owner = wave->parent;
-    if (owner && owner->kind && owner->behave == cny_UpdateMageSpell && Spell(owner).wave == wave) Spell(owner).wave = nullptr;
+    if (owner && owner->kind && owner->behave == cny_UpdateMageSpell && Spell(owner).wave == wave)
+        Spell(owner).wave = nullptr;
 }
 
 constexpr u32 SPARK_OWN_COLOUR = 0x20;   // the light mode that shows the sprite in its own colour
@@ -1115,10 +1117,10 @@ void cny_UpdateLizardMage(GameObject* cr)
     ThinksUnlessAttacking(cr, false);
     if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
     WalkSound(cr, row, false, false);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         WalkPose(cr, row);
         cr->visual.sprite.anim.speed = 48;
-        ai_SteerKeepDistance(cr, HeroDistance(cr), 8192);
+        ai_SteerKeepDistance(cr, rgn_HeroDistance(cr), 8192);
         i32 walk = row->rule->walkSpeed;
         cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * walk) : (i16)walk;
         if (obj_GetDistance(cr->pos, c.target) <= 2048) {

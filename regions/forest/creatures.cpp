@@ -5,6 +5,7 @@
 #include "foundation/random.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
+#include "regions/common/frame.h"
 #include "regions/forest/forest.h"
 #include "render/anim.h"
 #include "render/model.h"
@@ -22,58 +23,14 @@ ForestCreatureArea* frs_Creature(GameObject* cr) { return reinterpret_cast<Fores
 // The row slots of the creature animations.
 constexpr int MOVE = 1, ATTACK = 2, HIT = 3, EXTRA1 = 4;
 
-static bool Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
-
 static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
 {
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
 }
 
-static i32 HeroDistance(GameObject* cr)
-{
-    return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF;
-}
-
-static const CreatureType* Row(GameObject* cr)
-{
-    const CreatureType* row = cr->area.creature.creatureType;
-    return row && row->rule ? row : nullptr;
-}
-
-static void SetAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
-}
-
-static bool InAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    return cr->visual.sprite.anim.anim == row->anims[slot];
-}
-
 static int FrameOf(GameObject* cr) { return cr->visual.sprite.anim.frame; }
 static void SetRate(GameObject* cr, i16 rate) { cr->visual.sprite.anim.speed = rate; }
 static i16 Walk(const CreatureType* row) { return (i16)row->rule->walkSpeed; }
-
-static void FaceTarget(GameObject* cr)
-{
-    cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, cr->area.creature.target) & 4095);
-}
-
-static void Ahead(const GameObject* cr, i32 dist, i32 out[3])
-{
-    out[0] = cr->pos[0] + (i32)(((i64)ang_Sin(cr->yaw) * dist) >> 12);
-    out[1] = cr->pos[1];
-    out[2] = cr->pos[2] - (i32)(((i64)ang_Cos(cr->yaw) * dist) >> 12);
-}
-
-// Eases the height towards a goal by at most `most` per frame.
-static void EaseHeight(GameObject* cr, i64 goal, i32 most)
-{
-    const i64 step = frm_Scale(most);
-    i64 d = goal - cr->pos[1];
-    d = d > step ? step : d < -step ? -step : d;
-    cr->pos[1] = (i32)(cr->pos[1] + d);
-}
 
 static i16 Accelerate(i16 speed, i32 step, i32 limit)
 {
@@ -98,10 +55,10 @@ static void TouchWakes(GameObject* cr)
 static void StartAttack(GameObject* cr, const CreatureType* row)
 {
     ForestCreatureArea* a = frs_Creature(cr);
-    FaceTarget(cr);
+    rgn_FaceTarget(cr);
     cr->speed = 0;
     Sound3D(row->attackSound, 4096, cr, nullptr);
-    SetAnim(cr, row, ATTACK);
+    rgn_SetAnim(cr, row, ATTACK);
     a->struck = 0;
     a->prevState = ais_ATTACK;
 }
@@ -109,7 +66,7 @@ static void StartAttack(GameObject* cr, const CreatureType* row)
 // Once the move animation shows again: the chase at the walk speed.
 static bool EndAttack(GameObject* cr, const CreatureType* row)
 {
-    if (!InAnim(cr, row, MOVE)) return false;
+    if (!rgn_InAnim(cr, row, MOVE)) return false;
     cr->area.creature.aiState = ais_CHASE;
     cr->speed = Walk(row);
     frs_Creature(cr)->struck = 0;
@@ -121,7 +78,7 @@ static GameObject* HitBoxAhead(GameObject* cr, const char* attack, i32 ahead)
     GameObject* box = crt_SpawnHitBox(cr);
     if (!box) return nullptr;
     if (ahead) {
-        Ahead(cr, ahead, box->pos);
+        rgn_Ahead(cr, ahead, box->pos);
         for (int k = 0; k < 3; k++) box->prevPos[k] = box->pos[k];
     }
     box->attack = rul_FindAttack(attack);
@@ -143,7 +100,7 @@ void frs_AvoidDeepWater(GameObject* cr, int depth)
 {
     CreatureArea& c = cr->area.creature;
     i32 p[3], ground;
-    Ahead(cr, 2457, p);
+    rgn_Ahead(cr, 2457, p);
     const i32 water = obj_GetGroundAndWater(p, &ground);
     if ((i64)cr->pos[1] < (i64)ground - 2048) c.aiState = ais_ROAM;
     if (water != cr->water) {
@@ -165,19 +122,19 @@ void frs_AvoidDeepWater(GameObject* cr, int depth)
 
 void frs_UpdateKobold(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
-    if (!InAnim(cr, row, ATTACK)) ai_Think(cr);
+    if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
     WalkSound(cr, row, cr->speed != 0);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         if (c.aiState == ais_FLEE) {
             SetRate(cr, 64);
             cr->speed = (i16)(2 * Walk(row));
-        } else if (HeroDistance(cr) < 4096) {
+        } else if (rgn_HeroDistance(cr) < 4096) {
             SetRate(cr, 0);
             cr->speed = 0;
         } else {
@@ -204,24 +161,24 @@ void frs_UpdateKobold(GameObject* cr)
 
 void frs_UpdateGorgor(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
     TouchWakes(cr);
-    if (!InAnim(cr, row, ATTACK)) {
+    if (!rgn_InAnim(cr, row, ATTACK)) {
         ai_Think(cr);
         cr->radius = 2048;
         cr->height = 4096;
     }
     WalkSound(cr, row, true);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         SetRate(cr, 32);
         if (c.aiState == ais_FLEE) {
             cr->speed = (i16)(2 * Walk(row));
-        } else if (HeroDistance(cr) >= 4096) {
+        } else if (rgn_HeroDistance(cr) >= 4096) {
             cr->speed = Walk(row);
         } else {
             cr->speed = 0;
@@ -270,21 +227,21 @@ void frs_GorgorDeath(GameObject* cr)
 
 void frs_UpdateKobold2(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
     TouchWakes(cr);
-    if (!InAnim(cr, row, ATTACK)) ai_Think(cr);
+    if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
     WalkSound(cr, row, cr->speed != 0);
-    if (Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         a->prevState = c.aiState;
         if (c.aiState == ais_FLEE) {
             SetRate(cr, 16);
             cr->speed = (i16)(Walk(row) / 2);
         } else {
-            SetAnim(cr, row, MOVE);
-            if (HeroDistance(cr) < 2458) {
+            rgn_SetAnim(cr, row, MOVE);
+            if (rgn_HeroDistance(cr) < 2458) {
                 cr->speed = 0;
                 SetRate(cr, 0);
                 c.thinkTimer = 0;
@@ -296,7 +253,7 @@ void frs_UpdateKobold2(GameObject* cr)
         ai_SteerToTarget(cr);
         // It looks before it steps: a boundary or a drop turns it back.
         i32 p[3], ground;
-        Ahead(cr, 409, p);
+        rgn_Ahead(cr, 409, p);
         obj_GetGroundAndWater(p, &ground);
         const bool boundary = ai_GetCellFlags(p, CELL_BOUNDARY) && !ai_GetCellFlags(cr->pos, CELL_BOUNDARY);
         if (boundary || (i64)ground < (i64)cr->pos[1] - 2048) {
@@ -337,17 +294,17 @@ void frs_UpdateKobold2(GameObject* cr)
 
 void frs_UpdateSwampThing(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = ais_CHASE;
         ai_SteerToTarget(cr);
         ai_AvoidWater(cr, 2048);
-        if (HeroDistance(cr) >= 1024) {
+        if (rgn_HeroDistance(cr) >= 1024) {
             SetRate(cr, 32);
             cr->speed = Walk(row);
             if (!cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
@@ -357,7 +314,7 @@ void frs_UpdateSwampThing(GameObject* cr)
         }
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
-            SetAnim(cr, row, ATTACK);
+            rgn_SetAnim(cr, row, ATTACK);
             SetRate(cr, 32);
             cr->speed = 0;
             a->struck = 0;
@@ -377,7 +334,7 @@ void frs_UpdateSwampThing(GameObject* cr)
             Sound3D(row->attackSound, 4096, cr, nullptr);
             return;
         }
-        if (!InAnim(cr, row, ATTACK)) c.aiState = ais_CHASE;
+        if (!rgn_InAnim(cr, row, ATTACK)) c.aiState = ais_CHASE;
     }
 }
 
@@ -390,21 +347,21 @@ static void TurnOrSlide(GameObject* cr, int heading)
 
 void frs_UpdateMantis(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
-    if (InAnim(cr, row, HIT)) {
+    if (rgn_InAnim(cr, row, HIT)) {
         c.thinkTimer = 240;
         c.aiState = ais_FLEE;
         ai_PlanFlee(cr);
     }
     TouchWakes(cr);
-    if (!InAnim(cr, row, ATTACK)) ai_Think(cr);
+    if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
     if (c.aiState == ais_CHASE && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
-    const i32 d = HeroDistance(cr);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    const i32 d = rgn_HeroDistance(cr);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         SetRate(cr, 32);
         cr->speed = (i16)(c.aiState == ais_FLEE ? 2 * Walk(row) : Walk(row));
@@ -422,13 +379,13 @@ void frs_UpdateMantis(GameObject* cr)
             return;
         }
         if (d < 3072 && !a->struck) {
-            SetAnim(cr, row, ATTACK);
+            rgn_SetAnim(cr, row, ATTACK);
             cr->visual.sprite.anim.frame = 0;
             SetRate(cr, 64);
             cr->speed = 0;
             a->struck = 1;
         }
-        if (InAnim(cr, row, ATTACK) && FrameOf(cr) == 2 && !a->struck2) {
+        if (rgn_InAnim(cr, row, ATTACK) && FrameOf(cr) == 2 && !a->struck2) {
             a->struck2 = 1;
             Sound3D(row->attackSound, 4096, cr, nullptr);
             HitBoxAhead(cr, "W_MANTIS", 2457);
@@ -437,7 +394,7 @@ void frs_UpdateMantis(GameObject* cr)
         const int toHero = ai_GetTargetHeading(cr->pos, gHeroObject->pos);
         if (!a->struck) {
             TurnOrSlide(cr, toHero);
-        } else if (InAnim(cr, row, MOVE)) {
+        } else if (rgn_InAnim(cr, row, MOVE)) {
             if (d < 8192) {
                 TurnOrSlide(cr, toHero + 2048);
                 cr->speed = (i16)(2 * Walk(row));
@@ -451,22 +408,22 @@ void frs_UpdateMantis(GameObject* cr)
 
 void frs_UpdateWoodlouse(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
     frs_CountGroup(cr, 1);
     if (c.aiState != ais_ATTACK) ai_Think(cr);
     WalkSound(cr, row, mth_Rand() < 10000);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         SetRate(cr, 32);
         ai_SteerToTarget(cr);
         cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * Walk(row)) : Walk(row);
         ai_UpdateAttackToken(cr, 0);
         ai_AvoidWater(cr, 1024);
-        if (HeroDistance(cr) < 3072) {
+        if (rgn_HeroDistance(cr) < 3072) {
             cr->speed = 0;
             SetRate(cr, 0);
         }
@@ -474,7 +431,7 @@ void frs_UpdateWoodlouse(GameObject* cr)
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
             cr->speed = 0;
-            SetAnim(cr, row, ATTACK);
+            rgn_SetAnim(cr, row, ATTACK);
             SetRate(cr, 32);
             a->struck = 0;
             a->prevState = ais_ATTACK;
@@ -484,35 +441,35 @@ void frs_UpdateWoodlouse(GameObject* cr)
             a->struck = 1;
             HitBoxAhead(cr, "W_ASSEL", 0);
         }
-        if (!InAnim(cr, row, ATTACK)) c.aiState = ais_CHASE;
+        if (!rgn_InAnim(cr, row, ATTACK)) c.aiState = ais_CHASE;
     }
 }
 
 void frs_UpdateDarkling(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
     ai_Think(cr);
     WalkSound(cr, row, cr->speed != 0);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         a->prevState = c.aiState;
         SetRate(cr, 128);
         const bool heroAbove = gHeroObject && gHeroObject->pos[1] > cr->pos[1];
         if (mth_Abs64((i64)cr->ground - cr->pos[1]) <= 2048 && !heroAbove)
-            EaseHeight(cr, (i64)cr->ground + 2048, 256);
+            rgn_EaseHeight(cr, (i64)cr->ground + 2048, 256);
         else if (gHeroObject && gHeroObject->fallSpeed == 0)
-            EaseHeight(cr, (i64)gHeroObject->pos[1] + 2048, 256);
+            rgn_EaseHeight(cr, (i64)gHeroObject->pos[1] + 2048, 256);
         cr->speed = Walk(row);
         ai_SteerToTarget(cr);
     } else if (c.aiState == ais_ATTACK) {
         if (a->prevState != ais_ATTACK) {
             a->prevState = ais_ATTACK;
-            FaceTarget(cr);
+            rgn_FaceTarget(cr);
             cr->speed = (i16)(2 * Walk(row));
-            SetAnim(cr, row, ATTACK);
+            rgn_SetAnim(cr, row, ATTACK);
             GameObject* box = crt_SpawnHitBox(cr);
             if (box) {
                 box->pos[0] += (i32)(((i64)ang_Sin(cr->yaw) * 409) >> 12);
@@ -528,8 +485,8 @@ void frs_UpdateDarkling(GameObject* cr)
             Sound3D(row->attackSound, 4096, cr, nullptr);
             return;
         }
-        if (cr->flagsA & ofa_BLOCKED) SetAnim(cr, row, MOVE);
-        if (!InAnim(cr, row, ATTACK)) {
+        if (cr->flagsA & ofa_BLOCKED) rgn_SetAnim(cr, row, MOVE);
+        if (!rgn_InAnim(cr, row, ATTACK)) {
             c.aiState = ais_CHASE;
             cr->speed = Walk(row);
         }
@@ -542,7 +499,7 @@ static void CountDown(i16& timer) { timer = mth_ClampS16((i32)timer - frm_Ticks(
 
 void frs_UpdateBunny(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
@@ -552,12 +509,12 @@ void frs_UpdateBunny(GameObject* cr)
         c.thinkTimer = mth_ClampS16(rule->thinkTime + (mth_Rand() & 31));
         a->struck = 0;
         c.aiState = ais_CHASE;
-        if (HeroDistance(cr) < 6144)
+        if (rgn_HeroDistance(cr) < 6144)
             ai_PlanFlee(cr);
         else
             ai_PlanWander(cr);
         if (a->idleTimer < 0) {
-            if (rule->idleChance > mth_RandBelow(256) && HeroDistance(cr) > rule->sightRange * 2048) {
+            if (rule->idleChance > mth_RandBelow(256) && rgn_HeroDistance(cr) > rule->sightRange * 2048) {
                 c.aiState = ais_IDLE;
                 const i32 ms = rule->idleTime * 10 + (mth_Rand() & 1023);
                 c.thinkTimer = mth_ClampS16(ms * 480 / 1000);
@@ -571,8 +528,8 @@ void frs_UpdateBunny(GameObject* cr)
         cr->speed = (i16)(s < 0 ? 0 : s);
     } else {
         if (c.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
-        SetAnim(cr, row, MOVE);
-        if (!(cr->flagsA & ofa_GRAVITY)) EaseHeight(cr, (i64)cr->ground + 2048, 128);
+        rgn_SetAnim(cr, row, MOVE);
+        if (!(cr->flagsA & ofa_GRAVITY)) rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
         if (cr->speed < Walk(row)) cr->speed = (i16)(cr->speed + frm_Scale(8));
     }
     ai_SteerToTarget(cr);
@@ -583,7 +540,7 @@ void frs_UpdateBunny(GameObject* cr)
 
 void frs_UpdateBird(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
@@ -595,10 +552,10 @@ void frs_UpdateBird(GameObject* cr)
         CountDown(c.thinkTimer);
     }
     ai_PlanWander(cr);
-    SetAnim(cr, row, MOVE);
+    rgn_SetAnim(cr, row, MOVE);
     SetRate(cr, 32);
-    if (!(cr->flagsA & ofa_GRAVITY)) EaseHeight(cr, (i64)cr->ground + 2048, 128);
-    if (gHeroObject && HeroDistance(cr) < 6144) {
+    if (!(cr->flagsA & ofa_GRAVITY)) rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
+    if (gHeroObject && rgn_HeroDistance(cr) < 6144) {
         // It turns away from the hero; a wall sends it circling one way until it thinks again.
         int turn = (int)cr->yaw - ai_GetTargetHeading(cr->pos, gHeroObject->pos) + 2048;
         if (a->mode == 0 && (cr->flagsA & ofa_BLOCKED)) a->mode = ai_WrapAngle(turn) > 0 ? 1 : 2;
@@ -616,7 +573,7 @@ void frs_UpdateBird(GameObject* cr)
 
 void frs_UpdateJellyfish(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
@@ -624,18 +581,18 @@ void frs_UpdateJellyfish(GameObject* cr)
     if (c.homeCell[0] == 0) c.homeCell[0] = 4;
     ai_Think(cr);
     WalkSound(cr, row, mth_Rand() < 10000);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         SetRate(cr, 64);
         a->prevState = c.aiState;
         ai_SteerToTarget(cr);
         cr->speed = c.aiState == ais_FLEE ? Accelerate(cr->speed, 32, 2 * Walk(row)) : Walk(row);
         if (c.aiState == ais_ROAM) cr->speed = (i16)(cr->speed / 2);
     } else if (c.aiState == ais_ATTACK) {
-        SetAnim(cr, row, ATTACK);
+        rgn_SetAnim(cr, row, ATTACK);
         if (a->prevState != ais_ATTACK) {
             if (cr->fallSpeed == 0) {
-                FaceTarget(cr);
+                rgn_FaceTarget(cr);
                 cr->fallSpeed = -8192;   // it jumps at the hero with its body
                 cr->speed = Walk(row);
                 a->prevState = ais_ATTACK;
@@ -709,17 +666,17 @@ static void PiranhaOnLand(GameObject* cr, const CreatureType* row)
     ai_Think(cr);
     TouchWakes(cr);
     WalkSound(cr, row, true);
-    if (Moving(c.aiState)) {
-        SetAnim(cr, row, MOVE);
+    if (rgn_IsMovingState(c.aiState)) {
+        rgn_SetAnim(cr, row, MOVE);
         SetRate(cr, 64);
         a->prevState = c.aiState;
         cr->speed = (i16)(c.aiState == ais_FLEE ? 2 * Walk(row) : Walk(row));
         obj_TurnTowards(cr, ai_GetTargetHeading(cr->pos, c.target), 64);
         if (c.aiState == ais_ROAM) cr->speed = (i16)(cr->speed / 2);
     } else if (c.aiState == ais_ATTACK) {
-        SetAnim(cr, row, ATTACK);
+        rgn_SetAnim(cr, row, ATTACK);
         if (a->prevState != ais_ATTACK) {
-            FaceTarget(cr);
+            rgn_FaceTarget(cr);
             cr->fallSpeed = -8192;
             cr->speed = (i16)(3 * Walk(row));
             a->prevState = ais_ATTACK;
@@ -735,7 +692,7 @@ static void PiranhaOnLand(GameObject* cr, const CreatureType* row)
 
 void frs_UpdatePiranha(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
@@ -745,7 +702,7 @@ void frs_UpdatePiranha(GameObject* cr)
     if (a->mode == PIRANHA_SWIMMING && inWater) {
         if (a->leapt == 1) c.pathState = 0, a->leapt = 0;
         frs_PlanSwim(cr);
-        SetAnim(cr, row, EXTRA1);
+        rgn_SetAnim(cr, row, EXTRA1);
         SetRate(cr, 64);
         a->prevState = c.aiState;
         cr->speed = Walk(row);
@@ -762,7 +719,7 @@ void frs_UpdatePiranha(GameObject* cr)
         }
     } else if (a->mode == PIRANHA_HUNTING && inWater) {
         i32 p[3], groundAhead;
-        Ahead(cr, 4096, p);
+        rgn_Ahead(cr, 4096, p);
         const i32 waterAhead = obj_GetGroundAndWater(p, &groundAhead);
         if (waterAhead <= groundAhead) {
             // A shore without any water ahead: the leap starts from its own water.
