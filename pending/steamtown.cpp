@@ -4,6 +4,5 @@
 void stm_InitPlasma(GameObject*) {}
 void stm_WatchLorry() {}
 void stm_SetUpRailway() {}
-void stm_WatchSwitchman() {}
 void stm_PlugLeak(int) {}
 void stm_SearchCork(const char*) {}

@@ -83,9 +83,27 @@ void stm_ResetState()
 
 // --- the handlers' rows ------------------------------------------------------------------------
 
-static const SteamZoneRow kWalkInRows[] = { {} };
-static const SteamZoneRow kActionRows[] = { {} };
-static const SteamZoneRow kTalkRows[] = { {} };
+static const SteamZoneRow kWalkInRows[] = {
+    { 10, 10, "W_FIELD1", stm_JudgeMemoryField }, { 10, 10, "W_FIELD2", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD3", stm_JudgeMemoryField }, { 10, 10, "W_FIELD4", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD5", stm_JudgeMemoryField }, { 10, 10, "W_FIELD6", stm_JudgeMemoryField },
+    { 10, 10, "W_JUMP", stm_JudgeMemoryField },   { 10, 10, "W_ERROR", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD1", stm_JudgeMemoryField }, { 14, 14, "W_FIELD2", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD3", stm_JudgeMemoryField }, { 14, 14, "W_FIELD4", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD5", stm_JudgeMemoryField }, { 14, 14, "W_FIELD6", stm_JudgeMemoryField },
+    { 14, 14, "W_JUMP", stm_JudgeMemoryField },   { 14, 14, "W_ERROR", stm_JudgeMemoryField },
+    { 17, 17, "W_GOTCHAHOUSE2", stm_FindSleepingSwitchman },
+    {},
+};
+static const SteamZoneRow kActionRows[] = {
+    { 17, 17, "E_SWITCHHAUS2", stm_UseLightSwitch },
+    {},
+};
+static const SteamZoneRow kTalkRows[] = {
+    { 10, 10, "STEAMER_GIRL1", stm_TalkToKids }, { 10, 10, "STEAMER_BOY1", stm_TalkToKids },
+    { 14, 14, "STEAMER_GIRL1", stm_TalkToKids }, { 14, 14, "STEAMER_BOY1", stm_TalkToKids },
+    {},
+};
 
 static bool OnMap(const SteamZoneRow& r)
 {
@@ -348,6 +366,7 @@ void stm_EnterMap()
 {
     const SteamTownState& s = State();
     ClearTransient();
+    stm_ClearKidAnswers();
     // Without a cork row the count stays 0 and no cork check runs.
     gSteamCorkRow = inv_FindItem("Q_KORK");
     gSteamCorkCountAtEntry = gSteamCorkRow ? gSteamCorkRow->count : 0;

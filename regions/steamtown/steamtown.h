@@ -181,3 +181,25 @@ void stm_SearchCork(const char* zoneName);
 inline int stm_MapCorkBit(int map) { return map == 16 ? 0x1 : map == 17 ? 0x2 : map == 18 ? 0x4 : map == 21 ? 0x8 : 0; }
 
 void stm_InitPlasma(GameObject* obj);
+
+// The engine yard's hopping game: the girl's walk of fields and the two counters of her questions'
+// end routine (cleared at every map entry: a question cut off by a map change leaves no half answer).
+constexpr int MEMORY_WALK = 7;
+extern int gSteamKidAnswerYes, gSteamKidAnswerNo;
+int stm_MemoryRunLength();   // 3, 5 or 7
+void stm_ClearKidAnswers();
+void stm_JoinKidAnswer(int arg);
+void stm_CountMemoryField();
+void stm_RunMemoryGame(int step);
+void stm_JumpGirlToField(int field);
+void stm_JudgeMemoryField(const char* zone);
+void stm_TalkToKids(const char* name);
+GameObject* stm_SpawnDebrisRock(const i32 point[3], int upSpeed, int headingBase, int headingMask);
+void stm_UpdateDebrisRock(GameObject* rock);
+
+// The switch house and the townsfolk's behaviours.
+void stm_UseLightSwitch(const char* name);
+void stm_FindSleepingSwitchman(const char* name);
+void stm_RunSwitchmanScene(int step);
+void stm_UpdateSwitchman(GameObject* npc);
+void stm_UpdateGrannyGhost(GameObject* npc);
