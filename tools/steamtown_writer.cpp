@@ -20,14 +20,14 @@ static const SteamMapInfo kMaps[] = {
     { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 },
     { 8, "STEAMER_A", "STEAM_AB", 72, 64 },
     { 9, "STEAMER_B", "STEAM_AB", 40, 40 },
-    { 10, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 10, "STEAMER_C", "STEAM_CD", 76, 88 },
     { 11, "STEAMER_D", "STEAM_CD", 48, 52 },
     { 12, "STEAMER_A", "STEAM_AB", 72, 64 },
     { 13, "STEAMER_B", "STEAM_AB", 40, 40 },
-    { 14, "STEAMER_C", "STEAM_CD", 76, 56 },
+    { 14, "STEAMER_C", "STEAM_CD", 76, 88 },
     { 15, "STEAMER_D", "STEAM_CD", 48, 52 },
     { 16, "STEAMER_HAUS1", "STEAM_AB", 20, 20 },
-    { 17, "STEAMER_HAUS2", "STEAM_AB", 20, 20 },
+    { 17, "STEAMER_HAUS2", "STEAM_AB", 24, 24 },
     { 18, "STEAMER_HAUS3", "STEAM_AB", 20, 20 },
     { 19, "STEAMER_VATER", "STEAM_AB", 20, 20 },
     { 20, "STEAMER_SCHMIED", "STEAM_AB", 20, 20 },
@@ -102,7 +102,6 @@ static const RegionNamed kNames[] = {
     { 10, OBJECT, "STEAMER_INDICATOR2", "S_TANK" },
     { 10, OBJECT, "STEAMER_INDICATOR3", "S_TANK" },
     { 10, HIDDEN, "STEAMERTOWN PNEUL", "Q_PNEUL2" },
-    { 10, PATCH, "YARDFENCE", nullptr },
     { 11, ZONE, "W_SAVEHINT", nullptr },
     { 11, PATCH, "YARDFENCE", nullptr },
     // The houses: the cork searches, the switch house's oil can, the cat.
@@ -129,10 +128,66 @@ static TriggerZone Box(const char* name, i32 x0, i32 z0, i32 x1, i32 z1)
     return levw_Zone(name, min, max);
 }
 
+// An NPC of that table row under the name the scripts know it by; the placement's corner lies 1024
+// before the spawned figure's place on x and z.
+static CreaturePlacement Npc(const char* key, const char* anim, const char* name, i32 x, i32 z)
+{
+    CreaturePlacement c = levw_Creature(key, anim, x - 1024, 0, z - 1024, 0);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", name);
+    return c;
+}
+
+// The hopping game on the engine yard: six fields on the girl's landing points, the jump over them,
+// the ground beside them, the girl on her place, her friend by the scrapyard fence.
+static void AddHoppingGame(LevelDesc& level)
+{
+    static const i32 kFields[6][2] = { { 92160, 154624 }, { 89497, 154624 }, { 86630, 154624 },
+                                       { 86630, 157696 }, { 86630, 151552 }, { 83968, 154624 } };
+    char name[16];
+    for (int i = 0; i < 6; i++) {
+        std::snprintf(name, sizeof name, "W_FIELD%d", i + 1);
+        level.zones.push_back(rgnw_Zone(name, kFields[i][0], 0, kFields[i][1], 1024));
+    }
+    // Only a hero in the air passes through the jump zone.
+    const i32 jumpMin[3] = { 82432, 256, 149504 }, jumpMax[3] = { 93696, 8192, 159744 };
+    level.zones.push_back(levw_Zone("W_JUMP", jumpMin, jumpMax));
+    level.zones.push_back(Box("W_ERROR", 82432, 159744, 93696, 161792));
+    level.zones.push_back(Box("W_ERROR", 80384, 149504, 82432, 159744));
+    level.creatures.push_back(Npc("S_GIRL", "TALK", "STEAMER_GIRL1", 83968, 147456));
+    level.creatures.push_back(Npc("S_BOYC", "STAND", "STEAMER_BOY1", 79872, 163840));
+    const u32 fence = u32((167936 / 2048) * 76 + 81920 / 2048);
+    level.patches.push_back({ "YARDFENCE", { fence * 2, levw_CellWord(2, 0, 1, 4) } });
+}
+
+// The switch house: the switchman at home at one end of his path, which ends at the light switch
+// just past the node he turns back at; the switch's action zone and the zone where he sleeps.
+static void AddSwitchHouse(LevelDesc& level)
+{
+    static const i32 kNodes[4][2] = { { 12288, 22528 }, { 26624, 22528 }, { 38912, 22528 }, { 38912, 28672 } };
+    for (int i = 0; i < 4; i++) {
+        Waypoint w = {};
+        w.x = u16(kNodes[i][0] / 64), w.z = u16(kNodes[i][1] / 64);
+        for (u16& n : w.next) n = 0xFFFF;
+        // Forward along the second link, back along the first.
+        if (i < 3) w.next[1] = u16(i + 1);
+        if (i > 0) w.next[0] = u16(i - 1);
+        level.waypoints.push_back(w);
+    }
+    CreaturePlacement man = Npc("S_SWITCHMAN", "STAND", "ST_SWITCHMAN", kNodes[0][0], kNodes[0][1]);
+    man.waypoint = 0;
+    man.heading = 2048;
+    level.creatures.push_back(man);
+    level.objects.push_back(rgnw_Object("ST_SWITCH", 0, "ST SWITCH", 40960, 0, 28672));
+    level.zones.push_back(rgnw_Zone("E_SWITCHHAUS2", 40960, 0, 28672, 1024));
+    level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 12288, 0, 10240, 2048));
+}
+
 // The places the scripts fix: the crate places and fire trap of room I, the gold key, the
-// arrival's path on the square, the cook's pot.
+// arrival's path on the square, the cook's pot, the hopping game and the switch house.
 static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
 {
+    if (m.map == 10 || m.map == 14) AddHoppingGame(level);
+    if (m.map == 17) AddSwitchHouse(level);
     if (m.map == 1) {
         // Room I round the plasma field's view point, its four places and a crate beside each.
         const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
@@ -195,6 +250,40 @@ std::vector<RegionArchive> stmw_Archives()
     return out;
 }
 
+void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+{
+    // The townsfolk's legs, bodies, heads and tools; the parts all walk.
+    std::vector<RegionFigure> figures;
+    static const char* const kParts[] = { "L_STEAMERA",      "L_STEAMERB",      "B_STEAMERA",      "B_STEAMERB",
+                                          "H_STEAMERA",      "H_STEAMERB",      "H_STEAMERC",      "H_STEAMERD",
+                                          "L_STEAMERWOMANA", "L_STEAMERWOMANB", "B_STEAMERWOMANA", "B_STEAMERWOMANB",
+                                          "H_STEAMERWOMANA", "H_STEAMERWOMANB", "H_STEAMERWOMANC" };
+    for (const char* part : kParts)
+        figures.push_back({ part, u8(part[0] == 'H' ? 7 : 9), { { "STAND", 1 }, { "WALK", 2 } } });
+    for (const char* tool : { "HAMMER", "SCREWDRIVER", "SPANNER", "PADDLE", "PIMPLE", "BUCKET" })
+        figures.push_back({ tool, 10, { { "WALK", 2 } } });
+    const std::vector<RegionFigure> whole = {
+        { "STEAMER_OLDMAN", 8, { { "STAND", 1 } } },
+        { "STEAMER_SOLDIER", 11, { { "STAND", 1 }, { "WALK", 2 }, { "STOP", 1 } } },
+        { "STEAMER_COUNCILLORC", 5, { { "STAND", 1 }, { "WALK", 2 }, { "TALK", 2 } } },
+        { "STEAMER_COUNCILLOR", 5, { { "STAND", 1 }, { "WALK", 2 }, { "TALK", 2 } } },
+        { "STEAMER_GIRLC", 4, { { "TALK", 2 }, { "WALK", 2 }, { "JUMP", 2 } } },
+        { "STEAMER_GIRL", 4, { { "TALK", 2 }, { "WALK", 2 }, { "JUMP", 2 } } },
+        { "STEAMER_BOYC", 3, { { "STAND", 1 }, { "WALK", 2 }, { "TALK", 2 }, { "PUSH", 2 } } },
+        { "STEAMER_BOY", 3, { { "STAND", 1 }, { "TALK", 2 } } },
+        { "STEAMER_SMITH", 2, { { "STAND", 1 }, { "WALK", 2 }, { "WORK", 2 } } },
+        { "STEAMER_COOK", 1, { { "STAND", 1 }, { "WALK", 2 } } },
+        { "STEAMER_PRIEST", 6, { { "STAND", 1 } } },
+        { "STEAMER_INJURED", 2, { { "STAND", 1 }, { "WALK", 2 }, { "WAVE", 2 } } },
+        { "STEAMER_INGENIEUR", 6, { { "WORK", 2 }, { "WALK", 2 }, { "TALK", 2 }, { "HAPPY", 2 } } },
+        { "STEAMER_GHOST", 12, { { "WALK", 2 } } },
+        { "KATJES", 8, { { "WALK", 2 } } },
+        { "ROCK", 9, { { "ROCK", 1 } } },
+    };
+    figures.insert(figures.end(), whole.begin(), whole.end());
+    rgnw_AddFigures(set, sets, figures);
+}
+
 void stmw_AddSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
@@ -215,6 +304,8 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     moan.loop = 1;
     out.push_back(moan);
     out.push_back(sndw_Sound("KEY", sndw_Tone(r, 1760, 250, 7000), r));
+    // The scrapyard fence breaking.
+    out.push_back(sndw_Sound("JUNKYARD", sndw_Noise(r, 700, 6000, 603), r));
 }
 
 Bytes stmw_Rules()
@@ -233,6 +324,30 @@ DlgEntries stmw_Texts(const std::string& language)
         { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
         { "SAVE_HINT_YES", u"Yes" },
         { "SAVE_HINT_NO", u"No" },
+        // The hopping game: each answer of the girl's questions has its follow-up, which her end
+        // routine counts on.
+        { "KID1_1TALK", u"Hello! My friend and I play on the stones here." },
+        { "QUESTLOG_SCRAPYARD", u"Win the girl's hopping game on the engine yard." },
+        { "KID1_LIKETOPLAY", u"Will you play the hopping game with me?@KID1_YES KID1_NO" },
+        { "KID1_RETRY", u"Will you try again?@KID1_YES KID1_NO" },
+        { "KID1_FAULT", u"Wrong! Start that run again?@KID1_YES KID1_NO" },
+        { "KID1_YES", u"Watch me, then jump the same stones." },
+        { "KID1_NO", u"Another time, then." },
+        { "KID1_PLAYSTART", u"Now you. Jump from stone to stone!" },
+        { "KID1_TRYNEXT", u"Good! Now a longer one." },
+        { "KID1_TRYLAST", u"Very good! Now the longest." },
+        { "KID1_QHWINGAME", u"You won! My friend will show you something." },
+        { "KID1_QUESTDONE", u"You jump like a frog." },
+        { "KID2_1TALK", u"She never loses." },
+        { "KID2_HALFAGAME", u"Keep trying, you nearly had it." },
+        { "KID2_SHOWYARD", u"Come, I know a way into the scrapyard." },
+        { "KID2_QUESTDONE", u"Mind the junk in there." },
+        { "QH_THEYARD", u"So that is the scrapyard." },
+        // The switch house.
+        { "ASFULO_SLEEPING", u"The switchman is asleep. Better not wake him." },
+        { "ASFULO_NOTICEDQH", u"Hey! Who is there?" },
+        { "ASFULO_KICKSQH1", u"Out of my switch house!" },
+        { "ASFULO_KICKSQH2", u"And leave my oil can here! Out!" },
     };
 }
 

@@ -23,6 +23,8 @@ LevelDesc stmw_Map(int map);
 // Every level archive of the steam town ("CRYPT", "ST_MINE", "STEAM_AB", "STEAM_CD"), the levels
 // without the common models.
 std::vector<RegionArchive> stmw_Archives();
+// The townsfolk's part sprites and whole figures, and the debris rock.
+void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The steam town's own sounds (the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
 // into every steam-town bank.
 void stmw_AddSounds(std::vector<SoundDesc>& out);

@@ -138,10 +138,7 @@ void stm_JumpGirlToField(int field)
     npc_PlaySpecialAnim(GIRL, 1100);
 }
 
-static void StartHeroWalkOn()
-{
-    After(32, cam_WalkObject(HERO, kFields[1], 120) + 200);
-}
+static void StartHeroWalkOn() { After(32, cam_WalkObject(HERO, kFields[1], 120) + 200); }
 
 static void ShowRun()
 {

@@ -84,14 +84,22 @@ void stm_ResetState()
 // --- the handlers' rows ------------------------------------------------------------------------
 
 static const SteamZoneRow kWalkInRows[] = {
-    { 10, 10, "W_FIELD1", stm_JudgeMemoryField }, { 10, 10, "W_FIELD2", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD3", stm_JudgeMemoryField }, { 10, 10, "W_FIELD4", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD5", stm_JudgeMemoryField }, { 10, 10, "W_FIELD6", stm_JudgeMemoryField },
-    { 10, 10, "W_JUMP", stm_JudgeMemoryField },   { 10, 10, "W_ERROR", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD1", stm_JudgeMemoryField }, { 14, 14, "W_FIELD2", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD3", stm_JudgeMemoryField }, { 14, 14, "W_FIELD4", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD5", stm_JudgeMemoryField }, { 14, 14, "W_FIELD6", stm_JudgeMemoryField },
-    { 14, 14, "W_JUMP", stm_JudgeMemoryField },   { 14, 14, "W_ERROR", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD1", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD2", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD3", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD4", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD5", stm_JudgeMemoryField },
+    { 10, 10, "W_FIELD6", stm_JudgeMemoryField },
+    { 10, 10, "W_JUMP", stm_JudgeMemoryField },
+    { 10, 10, "W_ERROR", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD1", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD2", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD3", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD4", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD5", stm_JudgeMemoryField },
+    { 14, 14, "W_FIELD6", stm_JudgeMemoryField },
+    { 14, 14, "W_JUMP", stm_JudgeMemoryField },
+    { 14, 14, "W_ERROR", stm_JudgeMemoryField },
     { 17, 17, "W_GOTCHAHOUSE2", stm_FindSleepingSwitchman },
     {},
 };
@@ -100,8 +108,10 @@ static const SteamZoneRow kActionRows[] = {
     {},
 };
 static const SteamZoneRow kTalkRows[] = {
-    { 10, 10, "STEAMER_GIRL1", stm_TalkToKids }, { 10, 10, "STEAMER_BOY1", stm_TalkToKids },
-    { 14, 14, "STEAMER_GIRL1", stm_TalkToKids }, { 14, 14, "STEAMER_BOY1", stm_TalkToKids },
+    { 10, 10, "STEAMER_GIRL1", stm_TalkToKids },
+    { 10, 10, "STEAMER_BOY1", stm_TalkToKids },
+    { 14, 14, "STEAMER_GIRL1", stm_TalkToKids },
+    { 14, 14, "STEAMER_BOY1", stm_TalkToKids },
     {},
 };
 

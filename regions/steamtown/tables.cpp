@@ -11,8 +11,11 @@ static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 static ObjectType sObjects[] = { {} };
 // The townsfolk are legs, body and head with a tool in hand; animations of the legs first, then the
 // body's, then the head's.
-static const char* const kMan[10] = { "STAND", "WALK", "STAND", nullptr, "WALK", "WALK", nullptr, nullptr, "WALK", "WALK" };
-static const char* const kWoman[10] = { "WALK", "WALK", "WALK", nullptr, "WALK", "WALK", "WALK", nullptr, "WALK", "WALK" };
+static const char* const kMan[10] = { "STAND", "WALK",  "STAND", nullptr, "WALK",
+                                      "WALK",  nullptr, nullptr, "WALK",  "WALK" };
+static const char* const kWoman[10] = {
+    "WALK", "WALK", "WALK", nullptr, "WALK", "WALK", "WALK", nullptr, "WALK", "WALK"
+};
 static const char* const kStill[10] = { "STAND", "STAND", "STAND", "STAND" };
 static const char* const kSoldier[10] = { "STAND", "WALK", "STOP" };
 static const char* const kCouncillor[10] = { "STAND", "WALK", "TALK" };

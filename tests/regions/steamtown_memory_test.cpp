@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kZones[] = { "W_FIELD1", "W_FIELD2", "W_FIELD3", "W_FIELD4", "W_FIELD5",
+const char* const kZones[] = { "W_FIELD1", "W_FIELD2", "W_FIELD3", "W_FIELD4",   "W_FIELD5",
                                "W_FIELD6", "W_JUMP",   "W_ERROR",  "E_MAINWHEEL" };
 const char* const kPatches[] = { "YARDFENCE" };
 

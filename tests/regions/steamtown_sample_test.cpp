@@ -29,11 +29,14 @@
 #include "tools/tpl_writer.h"
 #include "ui/text.h"
 #include "world/camera.h"
+#include "world/motion.h"
+#include "world/npc.h"
 #include "world/object.h"
 #include "world/respawn.h"
 #include "world/script.h"
 #include "world/timer.h"
 #include "world/trigger.h"
+#include "world/verbs.h"
 
 namespace {
 
@@ -113,8 +116,8 @@ protected:
     {
         RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", nullptr, nullptr, stmw_AddSounds, stmw_Texts,
-                                                               stmw_Rules, stmw_SpeechPack }))
+        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", stmw_AddPictures, nullptr, stmw_AddSounds,
+                                                               stmw_Texts, stmw_Rules, stmw_SpeechPack }))
             Write(f.name, f.bytes);
         gMapNumber = -1;
         stm_ResetState();
@@ -222,6 +225,63 @@ TEST_F(SteamTownLoadTest, TheSwitchHouseEntersDark)
     if (HasFatalFailure()) return;
     EXPECT_EQ(gSteamTownState.switchLight, 0);
     EXPECT_EQ(gSteamTownState.switchLightOn, 0);
+}
+
+TEST_F(SteamTownLoadTest, TheKidsPlayOnTheEngineYardWithTheirFieldsAndFence)
+{
+    for (int map : { 10, 14 }) {
+        gForceMapReload = 1;
+        Enter(map, 0);
+        if (HasFatalFailure()) return;
+        GameObject* girl = obj_FindByName("STEAMER_GIRL1", 0);
+        GameObject* boy = obj_FindByName("STEAMER_BOY1", 0);
+        ASSERT_NE(girl, nullptr) << map;
+        ASSERT_NE(boy, nullptr) << map;
+        EXPECT_EQ(girl->pos[0], 83968);
+        EXPECT_EQ(girl->pos[2], 147456);
+        EXPECT_EQ(girl->gravity, 512);
+        EXPECT_NE(girl->area.npc.animIndex[ani_SPECIAL], 255) << "she jumps";
+        EXPECT_NE(boy->area.npc.animIndex[ani_SPECIAL], 255) << "he pushes";
+        for (const char* zone : { "W_FIELD1", "W_FIELD6", "W_JUMP", "W_ERROR" })
+            EXPECT_NE(trg_FindZone(zone), nullptr) << zone;
+        for (const char* sound : { "MENU_POSITIVE", "MENU_NEGATIVE", "JUNKYARD" })
+            EXPECT_GE(snd_FindSound(sound), 0) << sound;
+        for (const char* key : { "KID1_LIKETOPLAY", "KID1_RETRY", "KID1_FAULT" }) {
+            const char16_t* text = dlg_FindText(key);
+            ASSERT_NE(text, nullptr) << key;
+            EXPECT_NE(std::u16string(text).find(u"@KID1_YES KID1_NO"), std::u16string::npos) << key;
+        }
+    }
+    // The girl asks; the show starts from her place on the sample yard.
+    stm_HandleTalk("STEAMER_GIRL1");
+    EXPECT_EQ(gConversationQueue.count, 2);
+}
+
+TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
+{
+    Enter(17, 0);
+    if (HasFatalFailure()) return;
+    GameObject* man = obj_FindByName("ST_SWITCHMAN", 0);
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(man->behave, stm_UpdateSwitchman);
+    EXPECT_NE(man->area.npc.item, nullptr) << "his hammer";
+    ASSERT_NE(trg_FindZone("E_SWITCHHAUS2"), nullptr);
+    ASSERT_NE(trg_FindZone("W_GOTCHAHOUSE2"), nullptr);
+    gHeroObject->pos[0] = 2048, gHeroObject->pos[2] = 2048;   // out of his sight, behind him
+    man->area.npc.mode = 1;
+    int reached = -1;
+    for (int f = 0; f < 30 * 60; f++) {
+        stm_UpdateSwitchman(man);
+        man->pos[0] += frm_Scale(ang_Sin(man->yaw) * man->speed / 4096);
+        man->pos[2] -= frm_Scale(ang_Cos(man->yaw) * man->speed / 4096);
+        stm_Update();
+        if (man->area.npc.mode == 4 && reached < 0) reached = f;
+        if (reached >= 0 && man->area.npc.mode == 0) break;
+    }
+    EXPECT_GE(reached, 0) << "he reached the switch";
+    EXPECT_EQ(man->area.npc.mode, 0) << "and walked home";
+    const i32 home[3] = { 12288, 0, 22528 };
+    EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
 }
 
 }   // namespace
