@@ -12,7 +12,7 @@
 #include "regions/steamtown/steamtown.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/steamtown_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
@@ -27,40 +27,9 @@ const char* const kZones[] = { "W_FIELD1", "W_FIELD2", "W_FIELD3", "W_FIELD4",  
                                "W_FIELD6", "W_JUMP",   "W_ERROR",  "E_MAINWHEEL" };
 const char* const kPatches[] = { "YARDFENCE" };
 
-class SteamMemoryTest : public ::testing::Test {
+class SteamMemoryTest : public SteamScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject hero = {};
-    GameObject* savedHero = nullptr;
-
-    void SetUp() override
-    {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 2;
-        gMapNumber = 10;
-        gCurrentMapEntry = nullptr;
-        cnyt_LoadMap(map, kPatches, kZones);
-        if (HasFatalFailure()) return;
-        quest_Clear();
-        scr_Init();
-        savedHero = gHeroObject;
-        gHeroObject = &hero;
-        cam_EndCutScene();
-        stm_ResetState();
-        stm_ClearKidAnswers();
-    }
-    void TearDown() override
-    {
-        cam_EndCutScene();
-        gHeroObject = savedHero;
-        gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        lev_FreeBlob();
-        tim_Init();
-        scr_Init();
-    }
+    void SetUp() override { Load(10, kPatches, kZones); }
     static void Running(int length, int step, int jumped)
     {
         SteamTownState& s = gSteamTownState;

@@ -10,7 +10,7 @@
 #include "regions/steamtown/steamtown.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/steamtown_fixture.h"
 #include "tests/support/scene_play.h"
 #include "world/camera.h"
 #include "world/motion.h"
@@ -31,42 +31,21 @@ struct Travel {
 std::vector<Travel> sTravels;
 void RecordTravel(int region, int map, int entry, int) { sTravels.push_back({ region, map, entry }); }
 
-class SteamSwitchTest : public ::testing::Test {
+class SteamSwitchTest : public SteamScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject hero = {};
-    GameObject* savedHero = nullptr;
     void (*savedRequest)(int, int, int, int) = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 2;
-        gMapNumber = 17;
-        gCurrentMapEntry = nullptr;
-        cnyt_LoadMap(map, kPatches, kZones);
-        if (HasFatalFailure()) return;
-        scr_Init();
-        savedHero = gHeroObject;
-        gHeroObject = &hero;
+        Load(17, kPatches, kZones);
         savedRequest = gScriptCalls.requestMapChange;
         gScriptCalls.requestMapChange = RecordTravel;
         sTravels.clear();
-        cam_EndCutScene();
-        stm_ResetState();
     }
     void TearDown() override
     {
-        cam_EndCutScene();
         gScriptCalls.requestMapChange = savedRequest;
-        gHeroObject = savedHero;
-        gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        lev_FreeBlob();
-        tim_Init();
-        scr_Init();
+        SteamScriptTest::TearDown();
     }
     static GameObject* Switchman(int mode)
     {
