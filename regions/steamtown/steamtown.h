@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "world/object.h"
 
 struct GameObject;
 struct CreatureType;
@@ -203,3 +204,38 @@ void stm_FindSleepingSwitchman(const char* name);
 void stm_RunSwitchmanScene(int step);
 void stm_UpdateSwitchman(GameObject* npc);
 void stm_UpdateGrannyGhost(GameObject* npc);
+
+// Creatures
+// The steam-town creatures' own bytes behind the creature block.
+struct SteamCreatureArea {
+    CreatureArea creature;
+    u8 animState;          // the behaviour state the animation was set for
+    u8 attackDone;         // the strike of this attack was made; the shoteht's sight
+    u16 stomps;            // emitter: the hero's stomps on it
+    u16 released;          // emitter: daudins let out
+    i16 flutter;           // chicken: ticks it keeps running after a fright
+    i32 timerB;            // emitter: stomp cool-down; daudin: spit; pile: watch; hulax: charge; shoteht: phase
+    i32 stoneTimer;        // stone pile
+    GameObject* carried;   // emitter: its trigger sensor; hulax: its hit-box
+    u32 carriedSerial;
+};
+SteamCreatureArea* stm_Creature(GameObject* cr);
+void stm_UpdatePig(GameObject* cr);
+void stm_UpdateChicken(GameObject* cr);
+void stm_UpdateScarab(GameObject* cr);
+void stm_UpdateOilMonster(GameObject* cr);
+void stm_UpdateMineMan(GameObject* cr);
+void stm_UpdateEmitter(GameObject* cr);
+void stm_DestroyEmitter(GameObject* cr);
+void stm_UpdateEmitterWreck(GameObject* obj);
+void stm_UpdateDaudin(GameObject* cr);
+void stm_UpdateStonePile(GameObject* cr);
+void stm_OnStonePileDeath(GameObject* cr);
+void stm_UpdatePileRock(GameObject* obj);
+void stm_UpdateCrystaron(GameObject* cr);
+void stm_UpdateLevran(GameObject* cr);
+void stm_UpdateShoteht(GameObject* cr);
+void stm_UpdateHulax(GameObject* cr);
+void stm_OnHulaxDeath(GameObject* cr);
+void stm_UpdateMummy(GameObject* cr);
+void stm_UpdateSkeleton(GameObject* cr);

@@ -1,12 +1,36 @@
 // regions/steamtown/tables.cpp — the steam town's creature, boss, object and NPC tables and their bindings to the
-// common factory; the creature, boss and object tables hold only their end rows until their types are built.
+// common factory; the boss and object tables hold only their end rows until their types are built.
 #include "regions/common/region.h"
 #include "regions/steamtown/steamtown.h"
 #include "world/creature.h"
 #include "world/npc.h"
 #include "world/objtype.h"
 
-static CreatureType sCreatures[] = { rgn_CreatureEndRow() };
+static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
+                        void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
+{
+    return rgn_CreatureRow(key, model, cls, blood, create, behave, onDeath);
+}
+
+// The emitter is only ever placed as a mesh creature; its model names the creature it lets out.
+static CreatureType sCreatures[] = {
+    Row("S_SKELETON", "SKELETON1", 9, -1, crt_CreateDefault, stm_UpdateSkeleton),
+    Row("S_SCARABEUS", "SCARABEUS", 3, 0, crt_CreateDefault, stm_UpdateScarab),
+    Row("S_MUMMY", "MUMMY", 0, -1, crt_CreateDefault, stm_UpdateMummy),
+    Row("S_HULAX", "HULAX", 4, -1, crt_CreateDefault, stm_UpdateHulax, stm_OnHulaxDeath),
+    Row("S_SHOTEHT", "SHOTEHT", 17, 6, crt_CreateDefault, stm_UpdateShoteht),
+    Row("S_LEVRAN", "LEVRAN", 5, 1, crt_CreateDefault, stm_UpdateLevran),
+    Row("S_DAUDIN", "DAUDIN", 6, 1, crt_CreateDefault, stm_UpdateDaudin),
+    Row("S_EMITTER1", "S_DAUDIN", 39, 1, nullptr, stm_UpdateEmitter, stm_DestroyEmitter),
+    Row("S_CRYSTARON", "CRYSTARON", 0, -1, crt_CreateDefault, stm_UpdateCrystaron),
+    Row("S_OILMONSTER", "OILMONSTER", 7, 6, crt_CreateDefault, stm_UpdateOilMonster),
+    Row("S_MINEMAN", "MINEMAN", 0, 1, crt_CreateDefault, stm_UpdateMineMan),
+    Row("S_STONEPILE", "STONEPILE", 29, -1, crt_CreateDefault, stm_UpdateStonePile, stm_OnStonePileDeath),
+    Row("S_PIG", "PIG", 3, 0, crt_CreateDefault, stm_UpdatePig),
+    Row("S_CHICKEN", "CHICKEN", 15, 0, crt_CreateDefault, stm_UpdateChicken),
+    Row("S_CROW", "CROW", 8, 0, crt_CreateDefault, stm_UpdateScarab),
+    rgn_CreatureEndRow(),
+};
 static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 static ObjectType sObjects[] = { {} };
 // The townsfolk are legs, body and head with a tool in hand; animations of the legs first, then the

@@ -1,0 +1,44 @@
+// regions/common/creatures.cpp — small pieces that the regions' creature behaviours share.
+#include "audio/sound.h"
+#include "hero/hero.h"
+#include "regions/common/region.h"
+#include "shell/rules.h"
+#include "world/ai.h"
+#include "world/creature.h"
+#include "world/object.h"
+#include "world/objeffect.h"
+
+bool rgn_Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
+
+void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
+{
+    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
+}
+
+i32 rgn_HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF; }
+
+const CreatureType* rgn_CreatureRowOf(GameObject* cr)
+{
+    const CreatureType* row = cr->area.creature.creatureType;
+    return row && row->rule ? row : nullptr;
+}
+
+void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot)
+{
+    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
+}
+
+bool rgn_InAnim(GameObject* cr, const CreatureType* row, int slot)
+{
+    return cr->visual.sprite.anim.anim == row->anims[slot];
+}
+
+void rgn_CountGroup(GameObject* cr, int group)
+{
+    CreatureArea& c = cr->area.creature;
+    const CreatureRule* rule = c.creatureType ? c.creatureType->rule : nullptr;
+    if (group < 0 || group >= CREATURE_COUNTERS || !rule) return;
+    gCreatureCounts[group]++;
+    const i64 v = (i64)rule->groupCourage * (gCreatureCountsLast[group] - 1);
+    c.groupCourage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
+}
