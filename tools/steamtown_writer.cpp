@@ -216,6 +216,49 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     }
 }
 
+// --- creatures ------------------------------------------------------------------------------
+
+static CreaturePlacement Creature(const char* key, i32 x, i32 z, const char* anim = "WALK")
+{
+    CreaturePlacement c = levw_Creature(key, anim, x, 0, z, 0);
+    std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", key);
+    return c;
+}
+
+// The animals on the square; in the mine a miner, a stone pile and an emitter on each map past the
+// lifts, the cave creatures behind them on maps 6 and 7; the undead in crypt rooms H, F and M, inside each room's enemy zone.
+static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
+{
+    if (m.map == 8) {
+        const char* const animals[] = { "S_PIG",  "S_PIG",  "S_CHICKEN",   "S_CHICKEN",   "S_CHICKEN",
+                                        "S_CROW", "S_CROW", "S_SCARABEUS", "S_OILMONSTER" };
+        int i = 0;
+        for (const char* key : animals) {
+            level.creatures.push_back(Creature(key, 16384 + 4096 * (i % 5), 22528 + 4096 * (i / 5)));
+            i++;
+        }
+    }
+    if (m.map >= 4 && m.map <= 7) {
+        level.creatures.push_back(Creature("S_MINEMAN", 8192, 18432));
+        level.creatures.push_back(Creature("S_STONEPILE", 16384, 20480, "STAND"));
+        CreaturePlacement emitter = Creature("S_EMITTER1", 24576, 18432);
+        emitter.flags |= plc_MESH | plc_MESHCREATURE;
+        level.creatures.push_back(emitter);
+        if (m.map >= 6) {
+            level.creatures.push_back(Creature("S_CRYSTARON", 8192, 26624));
+            level.creatures.push_back(Creature("S_LEVRAN", 16384, 28672));
+            level.creatures.push_back(Creature("S_SHOTEHT", 24576, 26624));
+        }
+    }
+    // Each room's enemy zone is a square of 16384 round (4096, 14336).
+    const char* const undead[][3] = { { "S_SKELETON", "S_SKELETON", "S_MUMMY" },
+                                      { "S_HULAX", "S_SKELETON", "S_MUMMY" },
+                                      { "S_MUMMY", "S_HULAX", "S_SKELETON" } };
+    if (m.map >= 1 && m.map <= 3)
+        for (int i = 0; i < 3; i++)
+            level.creatures.push_back(Creature(undead[m.map - 1][i], 2048 + 4096 * i, 19456, i ? "WALK" : "FALL"));
+}
+
 LevelDesc stmw_Map(int map)
 {
     const SteamMapInfo* info = stmw_MapInfo(map);
@@ -236,6 +279,7 @@ LevelDesc stmw_Map(int map)
         }
     rgnw_PlaceNamed(level, kNames, day, m.columns, 0, 14336, 4096, 2);
     AddFixed(level, m);
+    AddCreatures(level, m);
     return level;
 }
 
@@ -245,9 +289,59 @@ std::vector<RegionArchive> stmw_Archives()
     for (const SteamMapInfo& m : kMaps) {
         if (m.map >= 12 && m.map <= 15) continue;   // the night shares the day's level
         RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
-        a->levels.push_back({ m.member, stmw_Map(m.map) });
+        LevelDesc level = stmw_Map(m.map);
+        // The emitter standing and its wreck.
+        for (const char* model : { "MINE_EMITTER_1", "MINE_EMITTER_2" }) {
+            level.rigidModels.push_back(levw_BoxModel(1024));
+            level.modelNames.push_back(model);
+        }
+        a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
+}
+
+// The creatures' figures: their sets, colours and animations with their frames; the attack and hit
+// go back to the walk (the strikes fall on frames 2 to 4), the fall chains into the heap of bones,
+// and getting up into the walk.
+static const RegionFigure kFigures[] = {
+    { "SKELETON1", 15, { { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 }, { "WAKEUP", 4 }, { "FALL", 3 } } },
+    { "SCARABEUS", 3, { { "WALK", 2 } } },
+    { "MUMMY", 9, { { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 } } },
+    { "HULAX", 8, { { "WALK", 2 }, { "HIT", 2 } } },
+    { "SHOTEHT", 5, { { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 } } },
+    { "LEVRAN", 6, { { "FLY", 2 }, { "HIT", 2 } } },
+    { "DAUDIN", 2, { { "WALK", 2 }, { "HIT", 2 } } },
+    { "CRYSTARON", 4, { { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 } } },
+    { "OILMONSTER", 0, { { "WALK", 2 } } },
+    { "MINEMAN", 10, { { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 } } },
+    { "STONEPILE", 7, { { "STAND", 1 }, { "WALK", 2 }, { "ATTACK", 6 }, { "HIT", 2 } } },
+    { "PIG", 11, { { "WALK", 2 } } },
+    { "CHICKEN", 1, { { "STAND", 1 }, { "WALK", 2 } } },
+    { "CROW", 0, { { "FLY", 2 } } },
+    { "CRYSTARON_MISSILE", 4, { { "CRYSTAL", 1 } } },
+    { "MUMMY_MISSILE", 9, { { "BANDAGE", 1 } } },
+    { "SKELETON1_MISSILE", 15, { { "BONE", 1 } } },
+};
+
+static void AddCreatureFigures(TplDesc& d, std::vector<AnimSetDesc>& sets)
+{
+    const size_t first = sets.size();
+    rgnw_AddFigures(d, sets, std::vector<RegionFigure>(std::begin(kFigures), std::end(kFigures)));
+    for (size_t i = first; i < sets.size(); i++) {
+        std::vector<AnimDesc>& anims = sets[i].anims;
+        auto index = [&](const char* name) {
+            for (size_t a = 0; a < anims.size(); a++)
+                if (anims[a].name == name) return int(a);
+            return -1;
+        };
+        // Four ticks a frame: at the behaviours' rates 16 to 64 every event frame is shown.
+        for (AnimFrame& f : sets[i].frames) f.duration = 4;
+        const int walk = index("WALK");
+        for (AnimDesc& a : anims) {
+            if ((a.name == "ATTACK" || a.name == "HIT" || a.name == "WAKEUP") && walk >= 0) a.next = u8(walk);
+            if (a.name == "FALL" && index("WAKEUP") >= 0) a.next = u8(index("WAKEUP"));
+        }
+    }
 }
 
 void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
@@ -282,11 +376,36 @@ void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
     };
     figures.insert(figures.end(), whole.begin(), whole.end());
     rgnw_AddFigures(set, sets, figures);
+    AddCreatureFigures(set, sets);
 }
 
 void stmw_AddSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
+    // Each creature's walk, attack, hit and death, a pitch of its own.
+    int hz = 160;
+    for (const RegionFigure& f : kFigures) {
+        if (std::strstr(f.name, "_MISSILE")) continue;
+        char name[40];
+        u32 seed = u32(hz);
+        for (const char* what : { "WALK", "ATTACK", "HIT", "DEAD" }) {
+            std::snprintf(name, sizeof name, "%s_%s", f.name, what);
+            out.push_back(
+                sndw_Sound(name, what[0] == 'W' ? sndw_Tone(r, hz, 180, 3000) : sndw_Noise(r, 200, 6000, seed++), r));
+        }
+        hz += 30;
+    }
+    const struct {
+        const char* name;
+        int hz, ms;
+    } named[] = { { "PIG1", 180, 300 },
+                  { "PIG2", 150, 350 },
+                  { "CHICKEN1", 1200, 150 },
+                  { "CHICKEN2", 1400, 120 },
+                  { "SKELETON1_WAKEUP", 300, 400 },
+                  { "SKELETON1_SEE", 500, 250 },
+                  { "EARTH", 90, 600 } };
+    for (const auto& n : named) out.push_back(sndw_Sound(n.name, sndw_Tone(r, n.hz, n.ms, 5000), r));
     // The leaks' hiss and the cook's pots loop where their emitters stand.
     const struct {
         const char* name;
@@ -310,8 +429,28 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
 
 Bytes stmw_Rules()
 {
+    std::vector<CreatureRule> creatures;
+    static const char* const kKeys[] = { "S_SKELETON", "S_SCARABEUS", "S_MUMMY",    "S_HULAX",     "S_SHOTEHT",
+                                         "S_LEVRAN",   "S_DAUDIN",    "S_EMITTER1", "S_CRYSTARON", "S_OILMONSTER",
+                                         "S_MINEMAN",  "S_STONEPILE", "S_PIG",      "S_CHICKEN",   "S_CROW" };
+    for (const char* key : kKeys) {
+        CreatureRule r = rulw_Creature(key, 2, 0x0308, 20);   // 8 + 3 hit points
+        r.walkSpeed = 120;
+        r.courage = 200;
+        r.groupCourage = 20;
+        r.sightRange = 10;
+        r.attackRange = 3;
+        r.idleChance = 0;
+        if (std::strcmp(key, "S_EMITTER1") == 0) r.thinkTime = 2400;   // five seconds between daudins
+        creatures.push_back(r);
+    }
+    std::vector<AttackRule> attacks;
+    for (const char* a : { "W_SKELETON", "W_MUMMY", "W_HULAX", "W_SHOTEHT", "W_LEVRAN", "W_DAUDIN", "W_MINEMAN",
+                           "W_CRYSTARON", "W_STONEPILE" })
+        attacks.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     // The fire trap of the crypt burns whoever stands in it.
-    return rulw_Build({}, { rulw_Attack("W_FIREWALLTRAP", 0x0306, 0x0306, 1) });
+    attacks.push_back(rulw_Attack("W_FIREWALLTRAP", 0x0306, 0x0306, 1));
+    return rulw_Build(creatures, attacks);
 }
 
 DlgEntries stmw_Texts(const std::string& language)

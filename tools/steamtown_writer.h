@@ -23,9 +23,10 @@ LevelDesc stmw_Map(int map);
 // Every level archive of the steam town ("CRYPT", "ST_MINE", "STEAM_AB", "STEAM_CD"), the levels
 // without the common models.
 std::vector<RegionArchive> stmw_Archives();
-// The townsfolk's part sprites and whole figures, and the debris rock.
+// The townsfolk's part sprites and whole figures, the debris rock, and the creatures' figures and
+// the sets of their missiles.
 void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
-// The steam town's own sounds (the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
+// The steam town's own sounds (the creatures', the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
 // into every steam-town bank.
 void stmw_AddSounds(std::vector<SoundDesc>& out);
 // RUL\STEAMER.RUL before the shared attacks.

@@ -1,6 +1,7 @@
 // The sample steam town: every map of region 2 loads through the map change with the hero at the
 // entry point he came through, the arrival plays on the square, the leaks and the cook's pots get
-// their steam and sounds, and the levels hold the names the town's update and set-up look for.
+// their steam and sounds, the levels hold the names the town's update and set-up look for, and the
+// creatures stand on the square, in the mine and in the crypt rooms and fight there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,9 +29,13 @@
 #include "tools/steamtown_writer.h"
 #include "tools/tpl_writer.h"
 #include "ui/text.h"
+#include "shell/rules.h"
+#include "world/ai.h"
 #include "world/camera.h"
+#include "world/creature.h"
 #include "world/motion.h"
 #include "world/npc.h"
+#include "world/objeffect.h"
 #include "world/object.h"
 #include "world/respawn.h"
 #include "world/script.h"
@@ -282,6 +287,85 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     EXPECT_EQ(man->area.npc.mode, 0) << "and walked home";
     const i32 home[3] = { 12288, 0, 22528 };
     EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
+
+int CountBehaviour(void (*behave)(GameObject*))
+{
+    int n = 0;
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
+    return n;
+}
+
+TEST_F(SteamTownLoadTest, TheAnimalsTheMineCreaturesAndTheUndeadAreMadeWhereTheyBelong)
+{
+    const struct {
+        int map;
+        void (*behave)(GameObject*);
+        int count;
+    } cases[] = {
+        { 8, stm_UpdatePig, 2 },        { 8, stm_UpdateChicken, 3 },   { 8, stm_UpdateScarab, 3 },
+        { 8, stm_UpdateOilMonster, 1 }, { 4, stm_UpdateMineMan, 1 },   { 4, stm_UpdateStonePile, 1 },
+        { 5, stm_UpdateEmitter, 1 },    { 7, stm_UpdateCrystaron, 1 }, { 6, stm_UpdateLevran, 1 },
+        { 7, stm_UpdateShoteht, 1 },    { 1, stm_UpdateSkeleton, 2 },  { 2, stm_UpdateHulax, 1 },
+        { 3, stm_UpdateMummy, 1 },
+    };
+    Enter(8, 0);
+    if (HasFatalFailure()) return;
+    for (const auto& c : cases) {
+        gForceMapReload = 1;
+        Enter(c.map, 0);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(CountBehaviour(c.behave), c.count) << "map " << c.map;
+        for (const char* set : { "SKELETON1", "CRYSTARON_MISSILE", "MUMMY_MISSILE", "SKELETON1_MISSILE" })
+            EXPECT_GE(anm_FindSet(set), 0) << c.map << " " << set;
+        for (const char* sound : { "MINEMAN_WALK", "PIG1", "CHICKEN2", "SKELETON1_SEE", "EARTH" })
+            EXPECT_GE(snd_FindSound(sound), 0) << c.map << " " << sound;
+    }
+}
+
+// In the mine with the hero among them: the miner claws, the emitter lets a daudin out, and every
+// figure finds its animation.
+TEST_F(SteamTownLoadTest, InTheMineTheMinerStrikesAndTheEmitterReleasesDaudins)
+{
+    Enter(4, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gHeroObject, nullptr);
+    bool clawed = false, released = false, lost = false;
+    for (int f = 0; f < 900; f++) {
+        gHeroObject->pos[0] = 9216, gHeroObject->pos[2] = 22528;   // before the miner
+        obj_UpdateAll();
+        ai_Update();
+        for (GameObject& o : gObjectPool) {
+            if (!o.kind || (o.flagsA & ofa_REMOVED)) continue;
+            if (o.behave == stm_UpdateDaudin) released = true;
+            if (o.kind == okd_SPRITE && (o.typeMask & otm_CREATURE) && o.visual.sprite.anim.anim < 0) lost = true;
+            if (o.behave == stm_UpdateMineMan && stm_Creature(&o)->attackDone) clawed = true;
+        }
+    }
+    EXPECT_TRUE(clawed) << "the miner struck";
+    EXPECT_TRUE(released) << "a daudin came out";
+    EXPECT_FALSE(lost) << "every figure finds its animation";
+}
+
+// On the square the crows keep 2048 above the ground and the scarab walks on it.
+TEST_F(SteamTownLoadTest, OnTheSquareTheCrowsHoverAndTheScarabWalksOnTheGround)
+{
+    gSteamTownState.story |= stf_ARRIVAL_SHOWN;
+    Enter(8, 0);
+    if (HasFatalFailure()) return;
+    for (int f = 0; f < 300; f++) {
+        obj_UpdateAll();
+        ai_Update();
+    }
+    int crows = 0, scarabs = 0;
+    for (GameObject& o : gObjectPool) {
+        if (!o.kind || (o.flagsA & ofa_REMOVED) || o.behave != stm_UpdateScarab) continue;
+        const bool crow = !std::strcmp(o.area.creature.creatureType->key, "S_CROW");
+        EXPECT_EQ(o.pos[1] - o.ground, crow ? 2048 : 0);
+        crow ? crows++ : scarabs++;
+    }
+    EXPECT_EQ(crows, 2);
+    EXPECT_EQ(scarabs, 1);
 }
 
 }   // namespace
