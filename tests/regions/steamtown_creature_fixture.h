@@ -59,6 +59,7 @@ protected:
     u32 grid[kCells * kCells * 2] = {};
     CellMesh dry = {};
     GameObject* hero = nullptr;
+    int region = 0;   // the region number before the test: a later map change must see a region change
 
     void LoadRules()
     {
@@ -96,6 +97,7 @@ protected:
         lgt_Init();
         mth_SeedRand();
         crt_ResetIds();
+        region = gRegionNumber;
         gRegionNumber = 2;
         gAttackCooldown = 0;
         gHeroGear = {};
@@ -116,6 +118,7 @@ protected:
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         gHeroGear = {};
+        gRegionNumber = region;
         obj_ResetAll();
     }
     // The hero straight ahead (north) of the spawn point.
