@@ -225,8 +225,9 @@ static CreaturePlacement Creature(const char* key, i32 x, i32 z, const char* ani
     return c;
 }
 
-// The animals on the square; in the mine a miner, a stone pile and an emitter on each map past the
-// lifts, the cave creatures behind them on maps 6 and 7; the undead in crypt rooms H, F and M, inside each room's enemy zone.
+// The animals on the square, west of the road the hero comes in by; in the mine a miner, a stone
+// pile and an emitter on each map past the lifts, the cave creatures behind them on maps 6 and 7;
+// the undead in crypt rooms H, F and M, inside each room's enemy zone.
 static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
 {
     if (m.map == 8) {
@@ -234,7 +235,7 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
                                         "S_CROW", "S_CROW", "S_SCARABEUS", "S_OILMONSTER" };
         int i = 0;
         for (const char* key : animals) {
-            level.creatures.push_back(Creature(key, 16384 + 4096 * (i % 5), 22528 + 4096 * (i / 5)));
+            level.creatures.push_back(Creature(key, 69632 + 3072 * (i % 5), 36864 + 4096 * (i / 5)));
             i++;
         }
     }
