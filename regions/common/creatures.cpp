@@ -8,19 +8,9 @@
 #include "world/object.h"
 #include "world/objeffect.h"
 
-bool rgn_Moving(u8 s) { return s == ais_CHASE || s == ais_ROAM || s == ais_GO_HOME || s == ais_FLEE; }
-
 void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
 {
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
-}
-
-i32 rgn_HeroDistance(GameObject* cr) { return gHeroObject ? obj_GetDistance(cr->pos, gHeroObject->pos) : 0x7FFFFFFF; }
-
-const CreatureType* rgn_CreatureRowOf(GameObject* cr)
-{
-    const CreatureType* row = cr->area.creature.creatureType;
-    return row && row->rule ? row : nullptr;
 }
 
 void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot)

@@ -89,16 +89,10 @@ CreatureType rgn_CreatureRow(const char* key, const char* model, int cls, i8 blo
                              GameObject* (*create)(int, const i32*, const char*, int, const char*),
                              void (*behave)(GameObject*), void (*onDeath)(GameObject*));
 
-// What the regions' creature behaviours share.
+// What the regions' creature behaviours share besides the creature frame (regions/common/frame.h).
 struct SoundChannel;
-// Moving states: chase, roam, go home, flee.
-bool rgn_Moving(u8 aiState);
 // A sound of the bank at the object, bound to the handle when one is given; index -1 plays nothing.
 void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind);
-// The distance to the hero; very far without one.
-i32 rgn_HeroDistance(GameObject* cr);
-// The creature's row, when it has one with a rule.
-const CreatureType* rgn_CreatureRowOf(GameObject* cr);
 // The row's animation in that slot (stand, move, attack, hit, extra 1, extra 2) when it has one.
 void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot);
 bool rgn_InAnim(GameObject* cr, const CreatureType* row, int slot);

@@ -7,6 +7,7 @@
 #include "hero/hero.h"
 #include "hero/bow.h"
 #include "regions/canyon/canyon.h"
+#include "regions/common/frame.h"
 #include "regions/common/region.h"
 #include "regions/steamtown/steamtown.h"
 #include "render/anim.h"
@@ -57,13 +58,6 @@ static void TurnBy(GameObject* cr, int turn, int most)
     turn = ai_WrapAngle(turn);
     turn = turn < -most ? -most : turn > most ? most : turn;
     cr->yaw = (u16)((cr->yaw - frm_Scale(turn)) & 4095);
-}
-
-static void Ahead(const GameObject* cr, i32 dist, i32 out[3])
-{
-    out[0] = cr->pos[0] + (i32)(((i64)ang_Sin(cr->yaw) * dist) >> 12);
-    out[1] = cr->pos[1];
-    out[2] = cr->pos[2] - (i32)(((i64)ang_Cos(cr->yaw) * dist) >> 12);
 }
 
 static void PlaceAt(GameObject* obj, const i32 at[3])
@@ -124,7 +118,7 @@ static void SmokePuffs(GameObject* at, int count, int scale, int speedMask)
 
 void stm_UpdatePig(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CreatureArea& c = cr->area.creature;
     rgn_SetAnim(cr, row, MOVE);
@@ -141,7 +135,7 @@ void stm_UpdatePig(GameObject* cr)
 
 void stm_UpdateChicken(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -180,7 +174,7 @@ void stm_UpdateChicken(GameObject* cr)
 // Scarabs walk, crows fly 2048 above the ground; both run from the hero.
 void stm_UpdateScarab(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -208,7 +202,7 @@ void stm_UpdateScarab(GameObject* cr)
 
 void stm_UpdateOilMonster(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CreatureArea& c = cr->area.creature;
     rgn_SetAnim(cr, row, MOVE);
@@ -226,7 +220,7 @@ void stm_UpdateOilMonster(GameObject* cr)
 
 void stm_UpdateMineMan(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -246,7 +240,7 @@ void stm_UpdateMineMan(GameObject* cr)
     }
     if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
     if (c.thinkTimer >= row->rule->thinkTime && c.aiState == ais_CHASE && cr->speed != 0) IdleSound(cr, row);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         a->animState = c.aiState;
         if (c.aiState == ais_FLEE) {
             SetRate(cr, 64);
@@ -273,7 +267,7 @@ void stm_UpdateMineMan(GameObject* cr)
         if (FrameOf(cr) == 3 && !a->attackDone) {
             if (GameObject* box = HitBox(cr, "W_MINEMAN")) {
                 i32 at[3];
-                Ahead(cr, 2457, at);
+                rgn_Ahead(cr, 2457, at);
                 PlaceAt(box, at);
             }
             a->attackDone = 1;
@@ -300,7 +294,7 @@ static void ReleaseDaudin(GameObject* em, const CreatureType* row)
 
 void stm_UpdateEmitter(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -348,7 +342,7 @@ void stm_UpdateEmitter(GameObject* cr)
 
 void stm_DestroyEmitter(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -378,7 +372,7 @@ void stm_UpdateEmitterWreck(GameObject* obj) { obj->pos[1] = 0; }
 
 void stm_UpdateDaudin(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -386,7 +380,7 @@ void stm_UpdateDaudin(GameObject* cr)
     if (c.aiState != ais_ATTACK) ai_Think(cr);
     if (c.thinkTimer >= row->rule->thinkTime) IdleSound(cr, row);
     cr->radius = 409;
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         SetRate(cr, 64);
         rgn_SetAnim(cr, row, MOVE);
         a->animState = ais_CHASE;
@@ -419,13 +413,13 @@ void stm_UpdateDaudin(GameObject* cr)
 
 void stm_UpdateStonePile(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
     ai_Think(cr);
     if (cr->flagsA & ofa_TOUCHING) c.thinkTimer = -1;
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         SetRate(cr, 32);
         rgn_SetAnim(cr, row, MOVE);
         a->animState = c.aiState;
@@ -510,12 +504,12 @@ static void ThinkUnlessAttacking(GameObject* cr)
 
 void stm_UpdateCrystaron(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
     ThinkUnlessAttacking(cr);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         a->animState = ais_CHASE;
         rgn_SetAnim(cr, row, MOVE);
         if (!cr->sound && c.thinkTimer < 1) rgn_Sound3D(row->walkSound, 2048, cr, &cr->sound);
@@ -558,13 +552,13 @@ void stm_UpdateCrystaron(GameObject* cr)
 
 void stm_UpdateLevran(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
     if (c.aiState != ais_ATTACK) ai_Think(cr);
     if (c.thinkTimer < 1) IdleSound(cr, row);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         SetRate(cr, 256);
         rgn_SetAnim(cr, row, MOVE);
         a->animState = ais_CHASE;
@@ -609,7 +603,7 @@ static void PullSparks(GameObject* cr, SteamCreatureArea* a, i32 d)
 
 void stm_UpdateShoteht(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
@@ -629,7 +623,7 @@ void stm_UpdateShoteht(GameObject* cr)
         a->attackDone = (u8)(ai_IsPathClear(hero->pos, cr->pos, 0, 2048) ? 1 : 0);
     rgn_CountGroup(cr, SHOTEHT_GROUP);
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         Shade(cr, 255);
         cr->blend = 2;
         rgn_SetAnim(cr, row, MOVE);
@@ -647,13 +641,13 @@ void stm_UpdateShoteht(GameObject* cr)
 
 void stm_UpdateHulax(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
     const int tick = frm_Ticks();
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         rgn_SetAnim(cr, row, MOVE);
         cr->speed = Walk(row);
         a->animState = ais_CHASE;
@@ -675,7 +669,7 @@ void stm_UpdateHulax(GameObject* cr)
     TurnBy(cr, cr->yaw - HeroHeading(cr), 128);
     if (GameObject* box = Carried(a)) {
         i32 at[3];
-        Ahead(cr, 1024, at);
+        rgn_Ahead(cr, 1024, at);
         PlaceAt(box, at);
     }
     if (a->animState != ais_ATTACK) {
@@ -719,13 +713,13 @@ void stm_OnHulaxDeath(GameObject* cr) { DropCarried(stm_Creature(cr)); }
 
 void stm_UpdateMummy(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
     if (rgn_InAnim(cr, row, HIT)) SetRate(cr, 16);
     if (c.aiState != ais_ATTACK) ai_Think(cr);
-    if (rgn_Moving(c.aiState)) {
+    if (rgn_IsMovingState(c.aiState)) {
         rgn_SetAnim(cr, row, MOVE);
         a->animState = ais_CHASE;
         ai_SteerToTarget(cr);
@@ -787,7 +781,7 @@ static void ThrowBone(GameObject* cr, const CreatureType* row)
 
 void stm_UpdateSkeleton(GameObject* cr)
 {
-    const CreatureType* row = rgn_CreatureRowOf(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     SteamCreatureArea* a = stm_Creature(cr);
     CreatureArea& c = a->creature;
