@@ -9,6 +9,7 @@
 
 #include "foundation/bytes.h"
 #include "shell/rules.h"
+#include "tools/archive_writer.h"
 #include "world/creature.h"
 
 inline void rgnt_LoadRules(Bytes rules)

@@ -22,6 +22,7 @@
 #include "world/collision.h"
 #include "world/creature.h"
 #include "world/object.h"
+#include "tests/regions/region_rows.h"
 
 namespace steamtown_fixture {
 
@@ -75,11 +76,7 @@ protected:
         }
         std::vector<AttackRule> attacks;
         for (const char* a : kAttackKeys) attacks.push_back(rulw_Attack(a, 0, 0, 0));
-        Bytes rules = rulw_Build(creatures, attacks);
-        FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        rul_Load(f);
-        fclose(f);
+        rgnt_LoadRules(rulw_Build(creatures, attacks));
     }
 
     void SetUp() override

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/regions/region_rows.h"
 #include "tests/regions/steamtown_creature_fixture.h"
 
 namespace {
@@ -36,45 +37,24 @@ protected:
 
 TEST_F(SteamCreaturesTest, TheTableHoldsItsRowsInOrderAndEnds)
 {
-    struct Case {
-        const char* key;
-        const char* model;
-        int cls;
-        i8 blood;
-        void (*behave)(GameObject*);
-        void (*death)(GameObject*);
-    } cases[] = {
-        { "S_SKELETON", "SKELETON1", 9, -1, stm_UpdateSkeleton, crt_OnDeathNone },
-        { "S_SCARABEUS", "SCARABEUS", 3, 0, stm_UpdateScarab, crt_OnDeathNone },
-        { "S_MUMMY", "MUMMY", 0, -1, stm_UpdateMummy, crt_OnDeathNone },
-        { "S_HULAX", "HULAX", 4, -1, stm_UpdateHulax, stm_OnHulaxDeath },
-        { "S_SHOTEHT", "SHOTEHT", 17, 6, stm_UpdateShoteht, crt_OnDeathNone },
-        { "S_LEVRAN", "LEVRAN", 5, 1, stm_UpdateLevran, crt_OnDeathNone },
-        { "S_DAUDIN", "DAUDIN", 6, 1, stm_UpdateDaudin, crt_OnDeathNone },
-        { "S_EMITTER1", "S_DAUDIN", 39, 1, stm_UpdateEmitter, stm_DestroyEmitter },
-        { "S_CRYSTARON", "CRYSTARON", 0, -1, stm_UpdateCrystaron, crt_OnDeathNone },
-        { "S_OILMONSTER", "OILMONSTER", 7, 6, stm_UpdateOilMonster, crt_OnDeathNone },
-        { "S_MINEMAN", "MINEMAN", 0, 1, stm_UpdateMineMan, crt_OnDeathNone },
-        { "S_STONEPILE", "STONEPILE", 29, -1, stm_UpdateStonePile, stm_OnStonePileDeath },
-        { "S_PIG", "PIG", 3, 0, stm_UpdatePig, crt_OnDeathNone },
-        { "S_CHICKEN", "CHICKEN", 15, 0, stm_UpdateChicken, crt_OnDeathNone },
-        { "S_CROW", "CROW", 8, 0, stm_UpdateScarab, crt_OnDeathNone },
+    const CreatureRowCase cases[] = {
+        { "S_SKELETON", "SKELETON1", 9, -1, crt_CreateDefault, stm_UpdateSkeleton, crt_OnDeathNone },
+        { "S_SCARABEUS", "SCARABEUS", 3, 0, crt_CreateDefault, stm_UpdateScarab, crt_OnDeathNone },
+        { "S_MUMMY", "MUMMY", 0, -1, crt_CreateDefault, stm_UpdateMummy, crt_OnDeathNone },
+        { "S_HULAX", "HULAX", 4, -1, crt_CreateDefault, stm_UpdateHulax, stm_OnHulaxDeath },
+        { "S_SHOTEHT", "SHOTEHT", 17, 6, crt_CreateDefault, stm_UpdateShoteht, crt_OnDeathNone },
+        { "S_LEVRAN", "LEVRAN", 5, 1, crt_CreateDefault, stm_UpdateLevran, crt_OnDeathNone },
+        { "S_DAUDIN", "DAUDIN", 6, 1, crt_CreateDefault, stm_UpdateDaudin, crt_OnDeathNone },
+        { "S_EMITTER1", "S_DAUDIN", 39, 1, nullptr, stm_UpdateEmitter, stm_DestroyEmitter },
+        { "S_CRYSTARON", "CRYSTARON", 0, -1, crt_CreateDefault, stm_UpdateCrystaron, crt_OnDeathNone },
+        { "S_OILMONSTER", "OILMONSTER", 7, 6, crt_CreateDefault, stm_UpdateOilMonster, crt_OnDeathNone },
+        { "S_MINEMAN", "MINEMAN", 0, 1, crt_CreateDefault, stm_UpdateMineMan, crt_OnDeathNone },
+        { "S_STONEPILE", "STONEPILE", 29, -1, crt_CreateDefault, stm_UpdateStonePile, stm_OnStonePileDeath },
+        { "S_PIG", "PIG", 3, 0, crt_CreateDefault, stm_UpdatePig, crt_OnDeathNone },
+        { "S_CHICKEN", "CHICKEN", 15, 0, crt_CreateDefault, stm_UpdateChicken, crt_OnDeathNone },
+        { "S_CROW", "CROW", 8, 0, crt_CreateDefault, stm_UpdateScarab, crt_OnDeathNone },
     };
-    const CreatureType* row = stm_GetCreatureTable();
-    for (const Case& c : cases) {
-        ASSERT_NE(row->key, nullptr) << c.key;
-        EXPECT_STREQ(row->key, c.key);
-        EXPECT_STREQ(row->model, c.model) << c.key;
-        EXPECT_EQ(row->cls, &gCreatureClasses[c.cls]) << c.key;
-        EXPECT_EQ(row->bloodColour, c.blood) << c.key;
-        EXPECT_EQ(row->prepare, crt_PrepareNone) << c.key;
-        EXPECT_EQ(row->create, std::string(c.key) == "S_EMITTER1" ? nullptr : crt_CreateDefault) << c.key;
-        EXPECT_EQ(row->behave, c.behave) << c.key;
-        EXPECT_EQ(row->onDeath, c.death) << c.key;
-        row++;
-    }
-    EXPECT_EQ(row->key, nullptr);
-    EXPECT_NE(row->cls, nullptr);
+    rgnt_ExpectCreatureRows(stm_GetCreatureTable(), cases);
     EXPECT_EQ(stm_CreateCreature("S_EMITTER1", kAt, nullptr), nullptr);   // a mesh creature only
 }
 
