@@ -13,16 +13,6 @@ void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
     if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
 }
 
-void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
-}
-
-bool rgn_InAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    return cr->visual.sprite.anim.anim == row->anims[slot];
-}
-
 void rgn_CountGroup(GameObject* cr, int group)
 {
     CreatureArea& c = cr->area.creature;

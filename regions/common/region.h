@@ -93,8 +93,5 @@ CreatureType rgn_CreatureRow(const char* key, const char* model, int cls, i8 blo
 struct SoundChannel;
 // A sound of the bank at the object, bound to the handle when one is given; index -1 plays nothing.
 void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind);
-// The row's animation in that slot (stand, move, attack, hit, extra 1, extra 2) when it has one.
-void rgn_SetAnim(GameObject* cr, const CreatureType* row, int slot);
-bool rgn_InAnim(GameObject* cr, const CreatureType* row, int slot);
 // Group courage of the counter: the companions of the last frame times the rule's factor, 0..255.
 void rgn_CountGroup(GameObject* cr, int group);
