@@ -287,6 +287,7 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     EXPECT_EQ(man->area.npc.mode, 0) << "and walked home";
     const i32 home[3] = { 12288, 0, 22528 };
     EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
+}
 
 int CountBehaviour(void (*behave)(GameObject*))
 {
