@@ -6,6 +6,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/common/frame.h"
+#include "regions/common/region.h"
 #include "regions/forest/forest.h"
 #include "render/anim.h"
 #include "render/model.h"
@@ -23,11 +24,6 @@ ForestCreatureArea* frs_Creature(GameObject* cr) { return reinterpret_cast<Fores
 // The row slots of the creature animations.
 constexpr int MOVE = 1, ATTACK = 2, HIT = 3, EXTRA1 = 4;
 
-static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
-{
-    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
-}
-
 static int FrameOf(GameObject* cr) { return cr->visual.sprite.anim.frame; }
 static void SetRate(GameObject* cr, i16 rate) { cr->visual.sprite.anim.speed = rate; }
 static i16 Walk(const CreatureType* row) { return (i16)row->rule->walkSpeed; }
@@ -43,7 +39,7 @@ static void WalkSound(GameObject* cr, const CreatureType* row, bool extra)
 {
     const CreatureArea& c = cr->area.creature;
     if (c.thinkTimer < row->rule->thinkTime || cr->sound || c.aiState != ais_CHASE || !extra) return;
-    Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
 }
 
 static void TouchWakes(GameObject* cr)
@@ -57,7 +53,7 @@ static void StartAttack(GameObject* cr, const CreatureType* row)
     ForestCreatureArea* a = frs_Creature(cr);
     rgn_FaceTarget(cr);
     cr->speed = 0;
-    Sound3D(row->attackSound, 4096, cr, nullptr);
+    rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     rgn_SetAnim(cr, row, ATTACK);
     a->struck = 0;
     a->prevState = ais_ATTACK;
@@ -285,7 +281,7 @@ void frs_UpdateKobold2(GameObject* cr)
                 m->radius = m->height = 1024;
                 m->spin = (i16)(mth_Rand() & 255);
                 m->attack = rul_FindAttack("W_KOBOLD2");
-                Sound3D(row->attackSound, 6000, cr, nullptr);
+                rgn_Sound3D(row->attackSound, 6000, cr, nullptr);
             }
         }
         EndAttack(cr, row);
@@ -307,7 +303,7 @@ void frs_UpdateSwampThing(GameObject* cr)
         if (rgn_HeroDistance(cr) >= 1024) {
             SetRate(cr, 32);
             cr->speed = Walk(row);
-            if (!cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+            if (!cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
         } else {
             cr->speed = 0;
             SetRate(cr, 0);
@@ -331,7 +327,7 @@ void frs_UpdateSwampThing(GameObject* cr)
                 m->fallSpeed = 0;
             }
             c.aiState = ais_IDLE;
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             return;
         }
         if (!rgn_InAnim(cr, row, ATTACK)) c.aiState = ais_CHASE;
@@ -358,7 +354,7 @@ void frs_UpdateMantis(GameObject* cr)
     }
     TouchWakes(cr);
     if (!rgn_InAnim(cr, row, ATTACK)) ai_Think(cr);
-    if (c.aiState == ais_CHASE && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    if (c.aiState == ais_CHASE && !cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
     const i32 d = rgn_HeroDistance(cr);
     if (rgn_IsMovingState(c.aiState)) {
         rgn_SetAnim(cr, row, MOVE);
@@ -387,7 +383,7 @@ void frs_UpdateMantis(GameObject* cr)
         }
         if (rgn_InAnim(cr, row, ATTACK) && FrameOf(cr) == 2 && !a->struck2) {
             a->struck2 = 1;
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             HitBoxAhead(cr, "W_MANTIS", 2457);
         }
         if (!gHeroObject) return;
@@ -482,7 +478,7 @@ void frs_UpdateDarkling(GameObject* cr)
                 box->life = 384;
                 box->radius = box->height = 409;
             }
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             return;
         }
         if (cr->flagsA & ofa_BLOCKED) rgn_SetAnim(cr, row, MOVE);
@@ -527,7 +523,7 @@ void frs_UpdateBunny(GameObject* cr)
         const i32 s = cr->speed - frm_Scale(8);
         cr->speed = (i16)(s < 0 ? 0 : s);
     } else {
-        if (c.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+        if (c.thinkTimer < 1 && !cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
         rgn_SetAnim(cr, row, MOVE);
         if (!(cr->flagsA & ofa_GRAVITY)) rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
         if (cr->speed < Walk(row)) cr->speed = (i16)(cr->speed + frm_Scale(8));
@@ -544,7 +540,7 @@ void frs_UpdateBird(GameObject* cr)
     if (!row) return;
     ForestCreatureArea* a = frs_Creature(cr);
     CreatureArea& c = a->creature;
-    if (c.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    if (c.thinkTimer < 1 && !cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
     if (c.thinkTimer < 1) {
         c.thinkTimer = mth_ClampS16(row->rule->thinkTime + (mth_Rand() & 31));
         a->mode = 0;
@@ -596,7 +592,7 @@ void frs_UpdateJellyfish(GameObject* cr)
                 cr->fallSpeed = -8192;   // it jumps at the hero with its body
                 cr->speed = Walk(row);
                 a->prevState = ais_ATTACK;
-                Sound3D(row->attackSound, 4096, cr, nullptr);
+                rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
                 cr->attack = rul_FindAttack("W_JELLYFISH");
             }
         } else if (cr->fallSpeed == 0) {
@@ -680,7 +676,7 @@ static void PiranhaOnLand(GameObject* cr, const CreatureType* row)
             cr->fallSpeed = -8192;
             cr->speed = (i16)(3 * Walk(row));
             a->prevState = ais_ATTACK;
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             cr->attack = rul_FindAttack("W_PIRANHIA");
         } else {
             c.aiState = ais_CHASE;

@@ -8,6 +8,7 @@
 #include "hero/hero.h"
 #include "regions/forest/forest.h"
 #include "regions/common/frame.h"
+#include "regions/common/region.h"
 #include "regions/hive/hive.h"
 #include "render/anim.h"
 #include "render/light.h"
@@ -31,14 +32,9 @@ int gGlowwormSet = -1;
 // The row slots of the creature animations.
 constexpr int STAND = 0, MOVE = 1, ATTACK = 2, HIT = 3, EXTRA1 = 4;
 
-static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
-{
-    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
-}
-
 static void NamedSound3D(const char* name, i16 pitch, GameObject* at, SoundChannel** bind)
 {
-    Sound3D(snd_FindSound(name), pitch, at, bind);
+    rgn_Sound3D(snd_FindSound(name), pitch, at, bind);
 }
 
 static int FrameOf(GameObject* cr) { return cr->visual.sprite.anim.frame; }
@@ -61,7 +57,7 @@ static void WalkSound(GameObject* cr, const CreatureType* row)
 {
     const CreatureArea& c = cr->area.creature;
     if (c.thinkTimer < row->rule->thinkTime || cr->sound || c.aiState != ais_CHASE) return;
-    Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
 }
 
 static void TouchWakes(GameObject* cr)
@@ -74,7 +70,7 @@ static void StartAttack(GameObject* cr, const CreatureType* row)
     HiveCreatureArea* a = hiv_Creature(cr);
     rgn_FaceTarget(cr);
     cr->speed = 0;
-    Sound3D(row->attackSound, 4096, cr, nullptr);
+    rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     rgn_SetAnim(cr, row, ATTACK);
     a->struck = 0;
     a->prevState = ais_ATTACK;
@@ -261,7 +257,7 @@ void hiv_UpdateSkullGhost(GameObject* cr)
             cr->speed = (i16)(4 * Walk(row));
             rgn_SetAnim(cr, row, ATTACK);
             LowHitBox(cr, "W_SKULLGHOST");
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             a->dashTimer = 240;
             return;
         }
@@ -304,7 +300,7 @@ void hiv_UpdateWebSpitter(GameObject* cr)
         hiv_SpitWebBall(cr);
         return;
     }
-    if (!a->struck) Sound3D(row->attackSound, 4096, cr, nullptr);
+    if (!a->struck) rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     a->struck = 1;
     a->prevState = ais_ATTACK;
     rgn_SetAnim(cr, row, ATTACK);
@@ -381,7 +377,7 @@ void hiv_UpdateSpider(GameObject* cr)
     ai_Think(cr);
     cr->radius = 409;
     if (c.thinkTimer >= row->rule->thinkTime && !cr->sound && c.aiState == ais_CHASE && mth_Rand() < 10000)
-        Sound3D(row->walkSound, 4096, cr, &cr->sound);
+        rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
     const i32 dist = rgn_HeroDistance(cr);
     if (c.aiState == ais_IDLE && dist < 10240) c.aiState = ais_CHASE;
     if (rgn_IsMovingState(c.aiState)) {
@@ -416,7 +412,7 @@ void hiv_UpdateSpider(GameObject* cr)
             rgn_FaceTarget(cr);
             cr->fallSpeed = -10240;
             cr->speed = 600;
-            Sound3D(row->attackSound, 4096, cr, nullptr);
+            rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
             if (GameObject* box = crt_SpawnHitBox(cr)) {
                 box->radius = 204;
                 box->attack = rul_FindAttack("W_SPIDER");
@@ -543,7 +539,7 @@ void hiv_UpdateSkeleton(GameObject* cr)
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
     frs_CountGroup(cr, 1);
-    if (c.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    if (c.thinkTimer < 1 && !cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
     if (c.aiState != ais_ATTACK && c.aiState != HIVE_DEFENCE) ai_Think(cr);
     if (cr->blinkTimer != 0) c.aiState = HIVE_DEFENCE;
     if (c.aiState == HIVE_DEFENCE) {
@@ -599,7 +595,7 @@ void hiv_UpdateCritter(GameObject* cr)
     if (!row) return;
     HiveCreatureArea* a = hiv_Creature(cr);
     CreatureArea& c = a->creature;
-    if (c.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    if (c.thinkTimer < 1 && !cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
     if (c.thinkTimer > 0) {
         c.thinkTimer = CountDown(c.thinkTimer);
     } else {
