@@ -10,6 +10,7 @@
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
 #include "regions/common/frame.h"
+#include "regions/common/region.h"
 #include "render/anim.h"
 #include "render/screenfx.h"
 #include "render/vfx.h"
@@ -26,11 +27,6 @@ static_assert(sizeof(CanyonCreatureArea) <= sizeof(ObjectClassArea::raw));
 
 CanyonCreatureArea* cny_Creature(GameObject* cr) { return reinterpret_cast<CanyonCreatureArea*>(&cr->area); }
 
-
-static void Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
-{
-    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
-}
 
 
 // Speeds up towards a limit, never beyond it.
@@ -63,30 +59,20 @@ static void WalkSound(GameObject* cr, const CreatureType* row, bool chanceTest, 
     if (c.thinkTimer < row->rule->thinkTime || cr->sound) return;
     if (!anyState && c.aiState != ais_CHASE) return;
     if (chanceTest && mth_Rand() >= 10000) return;
-    Sound3D(row->walkSound, 4096, cr, &cr->sound);
+    rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
 }
 
 // The low walk noise of the heavy creatures, whenever the think timer has run out.
 static void LowWalkSound(GameObject* cr, const CreatureType* row)
 {
-    if (cr->area.creature.thinkTimer < 1 && !cr->sound) Sound3D(row->walkSound, 2048, cr, &cr->sound);
-}
-
-static void SetAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    if (row->anims[slot] >= 0) cr->visual.sprite.anim.anim = row->anims[slot];
+    if (cr->area.creature.thinkTimer < 1 && !cr->sound) rgn_Sound3D(row->walkSound, 2048, cr, &cr->sound);
 }
 
 // The walk animation, and the state it was set in, so a later frame sees what changed.
 static void WalkPose(GameObject* cr, const CreatureType* row)
 {
-    SetAnim(cr, row, 1);
+    rgn_SetAnim(cr, row, 1);
     cny_Creature(cr)->prevState = cny_Creature(cr)->creature.aiState;
-}
-
-static bool InAnim(GameObject* cr, const CreatureType* row, int slot)
-{
-    return cr->visual.sprite.anim.anim == row->anims[slot];
 }
 
 static u8 EventOf(GameObject* cr) { return (u8)cr->visual.sprite.anim.frame; }
@@ -97,16 +83,16 @@ static void StartAttack(GameObject* cr, const CreatureType* row, bool face, bool
     CanyonCreatureArea* a = cny_Creature(cr);
     if (face) cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, a->creature.target) & 4095);
     cr->speed = 0;
-    SetAnim(cr, row, 2);
+    rgn_SetAnim(cr, row, 2);
     a->prevState = ais_ATTACK;
     a->attackPhase = 0;
-    if (sound) Sound3D(row->attackSound, 4096, cr, nullptr);
+    if (sound) rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
 }
 
 // After the swing: back to the chase at the walk speed.
 static bool EndAttack(GameObject* cr, const CreatureType* row)
 {
-    if (InAnim(cr, row, 2)) return false;
+    if (rgn_InAnim(cr, row, 2)) return false;
     cr->area.creature.aiState = ais_CHASE;
     cr->speed = (i16)row->rule->walkSpeed;
     return true;
@@ -117,12 +103,6 @@ static GameObject* HitBox(GameObject* cr, const char* attack)
     GameObject* box = crt_SpawnHitBox(cr);
     if (box) box->attack = rul_FindAttack(attack);
     return box;
-}
-
-static const CreatureType* Row(GameObject* cr)
-{
-    const CreatureType* row = cr->area.creature.creatureType;
-    return row && row->rule ? row : nullptr;
 }
 
 // Ant, mollusk, stone monster and drone: a finished node wait sends the planner back to the first node.
@@ -142,7 +122,7 @@ static bool ThinksUnlessAttacking(GameObject* cr, bool alsoSeven)
 
 void cny_UpdateScorpion(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -182,7 +162,7 @@ static void StrideOrStop(GameObject* cr, const CreatureType* row, bool stop)
 
 void cny_UpdateSkeleton(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -211,7 +191,7 @@ void cny_UpdateSkeleton(GameObject* cr)
 
 void cny_UpdateAnt(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -232,12 +212,12 @@ void cny_UpdateAnt(GameObject* cr)
         if (a->prevState != ais_ATTACK) {
             cr->visual.sprite.anim.speed = 32;
             cr->speed = 0;
-            SetAnim(cr, row, 2);
+            rgn_SetAnim(cr, row, 2);
             a->prevState = ais_ATTACK;
             a->attackPhase = 0;
             return;
         }
-        if (InAnim(cr, row, 1)) {
+        if (rgn_InAnim(cr, row, 1)) {
             c.aiState = ais_CHASE;
             return;
         }
@@ -271,7 +251,7 @@ int cny_SpitRing(GameObject* cr)
 
 void cny_UpdateMollusk(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -302,7 +282,7 @@ void cny_UpdateDynamite(GameObject* stick)
     stick->flagsA |= ofa_REMOVED;
     obj_SpawnExplosion(stick->pos, 2 + (mth_Rand() & 3), 2 + (mth_Rand() & 3));
     obj_CreateShockWave(stick->pos);
-    Sound3D(snd_FindSound("EXPLO01"), 4096, stick, nullptr);
+    rgn_Sound3D(snd_FindSound("EXPLO01"), 4096, stick, nullptr);
     GameObject* box = crt_SpawnHitBox(stick);
     if (!box) return;
     for (int k = 0; k < 3; k++) box->pos[k] = box->prevPos[k] = stick->pos[k];
@@ -333,13 +313,13 @@ GameObject* cny_ThrowDynamite(GameObject* cr, const CreatureType* row)
     m->speed = (i16)(d / 64 + d / 32);
     m->fallSpeed = -20480;
     m->yaw = (u16)(ai_GetTargetHeading(m->pos, target) & 4095);
-    Sound3D(row->attackSound, 4096, cr, nullptr);
+    rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     return m;
 }
 
 void cny_UpdateDynamiteKobold(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -387,7 +367,7 @@ GameObject* cny_FireLizardMissile(GameObject* cr, const char* attack)
     m->height = 4096;
     m->fallSpeed = (i16)-m->fallSpeed;
     const CreatureType* row = cr->area.creature.creatureType;
-    if (row) Sound3D(row->attackSound, 4096, cr, nullptr);
+    if (row) rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     return m;
 }
 
@@ -407,7 +387,7 @@ static void WarriorAttack(GameObject* cr, const CreatureType* row, const char* a
         cny_FireLizardMissile(cr, attack);
     }
     cr->visual.sprite.anim.speed = 48;
-    if (InAnim(cr, row, 1)) c.aiState = ais_CHASE;
+    if (rgn_InAnim(cr, row, 1)) c.aiState = ais_CHASE;
 }
 
 // Speeds to and from the target point: off between the two rings, on outside them.
@@ -427,7 +407,7 @@ static void WarriorPace(GameObject* cr, const CreatureType* row, bool slowDown)
 
 void cny_UpdateLizardWarrior(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -476,7 +456,7 @@ static void LookAhead(GameObject* cr)
 
 void cny_UpdateLizardW2(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -519,7 +499,7 @@ GameObject* cny_FireCrystal(GameObject* cr, const CreatureType* row)
     m->visual.sprite.anim.set = (i8)anm_FindSet("CRYSTARON_MISSILE");
     m->visual.sprite.anim.anim = 0;
     m->onRemove = cny_BurstCrystal;
-    Sound3D(row->attackSound, 6000, cr, nullptr);
+    rgn_Sound3D(row->attackSound, 6000, cr, nullptr);
     m->pos[1] += 2457;
     m->prevPos[1] = m->pos[1];
     m->fallSpeed = 0;
@@ -530,7 +510,7 @@ GameObject* cny_FireCrystal(GameObject* cr, const CreatureType* row)
 
 void cny_UpdateStoneMonster(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -555,7 +535,7 @@ void cny_UpdateStoneMonster(GameObject* cr)
             a->attackPhase = 1;
             cny_FireCrystal(cr, row);
         }
-        if (!InAnim(cr, row, 2)) {
+        if (!rgn_InAnim(cr, row, 2)) {
             c.aiState = ais_CHASE;
             if (!(cr->state & 0x1)) cr->speed = (i16)row->rule->walkSpeed;
         }
@@ -564,7 +544,7 @@ void cny_UpdateStoneMonster(GameObject* cr)
 
 void cny_UpdateSandworm(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -653,7 +633,7 @@ static void GlideTo(GameObject* cr, i32 target)
 
 void cny_UpdateLizardPilot(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -663,7 +643,7 @@ void cny_UpdateLizardPilot(GameObject* cr)
     if (c.thinkTimer >= row->rule->thinkTime && !cr->sound) {
         i32 r = mth_Rand();
         if (r < 10000)
-            Sound3D(snd_FindSound((r & 1) ? "LIZZARD_PILOT_FLEE" : "LIZZARD_PILOT_FLEE1"), 4096, cr, &cr->sound);
+            rgn_Sound3D(snd_FindSound((r & 1) ? "LIZZARD_PILOT_FLEE" : "LIZZARD_PILOT_FLEE1"), 4096, cr, &cr->sound);
     }
     if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
     if (!rgn_IsMovingState(c.aiState)) return;
@@ -680,7 +660,7 @@ void cny_UpdateLizardPilot(GameObject* cr)
 
 void cny_UpdateDrone(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -689,7 +669,7 @@ void cny_UpdateDrone(GameObject* cr)
     ThinksUnlessAttacking(cr, true);
     if (c.aiState == ais_ATTACK) c.aiState = ais_CHASE;   // it never fights
     if (!rgn_IsMovingState(c.aiState)) return;
-    SetAnim(cr, row, 1);
+    rgn_SetAnim(cr, row, 1);
     LowWalkSound(cr, row);
     a->attackPhase = 0;
     ai_SteerToTarget(cr);
@@ -707,18 +687,18 @@ void cny_UpdateDrone(GameObject* cr)
 // The limulus wanders by itself and turns away from a near hero; a block picks a turning side it keeps.
 void cny_UpdateLimulus(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
     c.thinkTimer = (i16)(c.thinkTimer - frm_Scale(16));
     if (c.thinkTimer <= 0) {
-        if (!cr->sound) Sound3D(row->walkSound, 4096, cr, &cr->sound);
+        if (!cr->sound) rgn_Sound3D(row->walkSound, 4096, cr, &cr->sound);
         a->phase2 = 0;
         c.thinkTimer = (i16)(row->rule->thinkTime + (mth_Rand() & 31));
     }
     ai_PlanWander(cr);
-    SetAnim(cr, row, 1);
+    rgn_SetAnim(cr, row, 1);
     cr->visual.sprite.anim.speed = 64;
     if (!(cr->flagsA & ofa_GRAVITY)) GlideTo(cr, cr->ground + 2048);
     cr->speed = (i16)row->rule->walkSpeed;
@@ -747,7 +727,7 @@ constexpr u8 BOMB_LANDED = 1;   // the bomb's mark: "BALL" played for this drop
 
 void cny_UpdateLizardBomber(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -776,7 +756,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
         }
     }
     if (rgn_IsMovingState(c.aiState)) {
-        SetAnim(cr, row, 1);
+        rgn_SetAnim(cr, row, 1);
         cr->visual.sprite.anim.speed = 64;
         a->prevState = c.aiState;
         const SinCos& sc = ang_SinCos(cr->yaw);
@@ -798,7 +778,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
         return;
     }
     if (c.aiState != ais_ATTACK) return;
-    SetAnim(cr, row, 1);
+    rgn_SetAnim(cr, row, 1);
     switch (a->attackPhase) {
     case 0: {
         if (!gHeroObject) return;
@@ -822,7 +802,7 @@ void cny_UpdateLizardBomber(GameObject* cr)
     case 1:
         a->timer = (i16)(a->timer - frm_Scale(16));
         if (bomb && bomb->pos[1] == bomb->ground && bomb->mark != BOMB_LANDED && !cr->sound) {
-            Sound3D(snd_FindSound("BALL"), 4096, cr, &cr->sound);
+            rgn_Sound3D(snd_FindSound("BALL"), 4096, cr, &cr->sound);
             bomb->mark = BOMB_LANDED;
         }
         if (a->timer < 0) a->attackPhase = 2;
@@ -932,7 +912,7 @@ GameObject* cny_FireIceBeam(GameObject* cr)
 
 void cny_UpdateBeholder(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -1109,7 +1089,7 @@ GameObject* cny_CastSpell(GameObject* cr)
 
 void cny_UpdateLizardMage(GameObject* cr)
 {
-    const CreatureType* row = Row(cr);
+    const CreatureType* row = rgn_FrameRow(cr);
     if (!row) return;
     CanyonCreatureArea* a = cny_Creature(cr);
     CreatureArea& c = a->creature;
@@ -1148,7 +1128,7 @@ void cny_UpdateLizardMage(GameObject* cr)
         }
         cr->visual.sprite.anim.speed = 10;
         a->attackPhase = 1;
-        Sound3D(row->attackSound, 4096, cr, nullptr);
+        rgn_Sound3D(row->attackSound, 4096, cr, nullptr);
     } else if (EventOf(cr) == 1 && a->attackPhase == 1 && a->companion && Spell(a->companion).phase == 3) {
         DropSpell(a);
         cr->visual.sprite.anim.speed = 16;
