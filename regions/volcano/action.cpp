@@ -135,7 +135,8 @@ static void Stamp()
 {
     const VolcanoState& s = gVolcanoState;
     const bool bucket = inv_GetCount("Q_EIMER") > 0;
-    if (gVolcanoLastStompFrame == 4 && bucket)
+    // The bucket goes on the scale once a game: a second one only hears it won't go there.
+    if (gVolcanoLastStompFrame == 4 && bucket && !s.bucketOnScale)
         vlc_PlaceBucketOnScale(0);
     else if (s.bucketOnScale)
         Say("QH_WONTGOTHERE");

@@ -304,6 +304,7 @@ TEST_F(VolcanoStoryTest, ActionZones)
         { 1, "E_BROKENPIPE", { { &VolcanoState::pipeRepaired, 1 } }, {}, { "QH_FIXEDPIPE" }, {}, {}, 0, {} },
         { 1, "E_STAMPFEN", {}, {}, { "QH_DANGEROUS" }, {}, {}, 0, {} },
         { 1, "E_STAMPFEN", { { &VolcanoState::bucketOnScale, 1 } }, {}, { "QH_WONTGOTHERE" }, {}, {}, 0, {} },
+        { 1, "E_STAMPFEN", { { &VolcanoState::bucketOnScale, 1 } }, { { "Q_EIMER", 1 } }, { "QH_WONTGOTHERE" }, {}, {}, 0, {} },
         { 1, "E_BOMBWALL", {}, {}, { "QH_BOMBWALL" }, {}, {}, 0, {} },
         { 1, "E_ELEVATOR", {}, {}, { "QH_WHEELFOR" }, {}, {}, 0, {} },
         { 5, "E_START", { { &VolcanoState::ballsPlaced, 3 } }, {}, { "QH_RIDDLECOMPLETED" }, {}, {}, 0, {} },
