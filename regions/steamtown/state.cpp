@@ -101,6 +101,17 @@ static const SteamZoneRow kWalkInRows[] = {
     { 14, 14, "W_JUMP", stm_JudgeMemoryField },
     { 14, 14, "W_ERROR", stm_JudgeMemoryField },
     { 17, 17, "W_GOTCHAHOUSE2", stm_FindSleepingSwitchman },
+    // The story scenes of the square, the graveyard, the crypt and the mine.
+    { 1, 1, "W_SPOOKY2", stm_StartCryptGhost },
+    { 5, 5, "W_ALDER", stm_StartMineRescue },
+    { 5, 5, "W_ALDER_B", stm_StartMineRescue },
+    { 5, 5, "W_ALDER_C", stm_StartMineRescue },
+    { 8, 8, "WD_MINERTALKING", stm_StartWorkersTalk },
+    { 8, 8, "WD_EXPLOSION", stm_StartExplosion },
+    { 12, 12, "WD_MINERTALKING", stm_StartWorkersTalk },
+    { 12, 12, "WD_EXPLOSION", stm_StartExplosion },
+    { 9, 9, "W_SPOOKY", stm_StartGraveyardGhost },
+    { 13, 13, "W_SPOOKY", stm_StartGraveyardGhost },
     {},
 };
 static const SteamZoneRow kActionRows[] = {
@@ -112,6 +123,8 @@ static const SteamZoneRow kTalkRows[] = {
     { 10, 10, "STEAMER_BOY1", stm_TalkToKids },
     { 14, 14, "STEAMER_GIRL1", stm_TalkToKids },
     { 14, 14, "STEAMER_BOY1", stm_TalkToKids },
+    // The injured miner is led out of the mine.
+    { 5, 5, "STEAMER_INJURED", stm_TalkToInjured },
     {},
 };
 

@@ -239,3 +239,31 @@ void stm_UpdateHulax(GameObject* cr);
 void stm_OnHulaxDeath(GameObject* cr);
 void stm_UpdateMummy(GameObject* cr);
 void stm_UpdateSkeleton(GameObject* cr);
+
+// The town square's, the graveyard's, the crypt's and the mine's story scenes.
+// The workers' talk about the trapped miner and the explosion at the power plant (maps 8, 12).
+void stm_RunWorkersTalk(int step);
+void stm_RunExplosion(int step);
+GameObject* stm_SpawnCrumblingRock(const i32 point[3]);
+void stm_UpdateCrumblingRock(GameObject* rock);
+// The granny ghost on the graveyard (from step 0, map 13) and in the crypt (from step 50, map 1).
+void stm_RunGrannyGhost(int step);
+// The injured miner: the hint (step 0), the finding from either side (20, 40), the way out (80).
+void stm_RunMineRescue(int step);
+// The handlers' rows that start them, each once by its story bit.
+void stm_StartWorkersTalk(const char* zone);
+void stm_StartExplosion(const char* zone);
+void stm_StartGraveyardGhost(const char* zone);
+void stm_StartCryptGhost(const char* zone);
+void stm_StartMineRescue(const char* zone);
+void stm_TalkToInjured(const char* name);
+
+// Ground-plane geometry of the scenes that keep a walker off the hero (also the volcano's).
+struct SteamPlanePoint {
+    i32 x, z;
+};
+// P's projection on the line through A and B falls between A and B, ends included.
+bool stm_IsWithinSpan(i32 px, i32 pz, i32 ax, i32 az, i32 bx, i32 bz);
+// The point dist beside (x0, z0) across the line to (x1, z1): side 0 one way, any other side the
+// other; on a line of equal z side 0 lies at -dx. Two equal points give the point itself.
+SteamPlanePoint stm_OffsetSideways(i32 dist, int side, i32 x0, i32 z0, i32 x1, i32 z1);

@@ -49,9 +49,9 @@ static i32 sArrivalPoint[3];
 
 static SteamTownState& State() { return gSteamTownState; }
 
-static void PlaySound2D(const char* name, int pitch, SoundChannel** handle)
+static SoundChannel* PlaySound2D(const char* name, int pitch, SoundChannel** handle)
 {
-    snd_PlaySound(snd_FindSound(name), i16(pitch), -1, -1, 0, nullptr, handle);
+    return snd_PlaySound(snd_FindSound(name), i16(pitch), -1, -1, 0, nullptr, handle);
 }
 
 void stm_ShowPlasmaIOpening(int step)
@@ -203,7 +203,8 @@ static void WatchArrival()
 static void WatchMoan()
 {
     if (gSteamGraveSound == 1) {
-        PlaySound2D("GRANNY", 4096, &gSteamGraveChannel);
+        // The handle is cleared when the moan ends; it is the caller who keeps the channel in it.
+        gSteamGraveChannel = PlaySound2D("GRANNY", 4096, &gSteamGraveChannel);
         gSteamGraveSound = 2;
     } else if (gSteamGraveSound == 2) {
         gSteamGraveA += frm_Scale(2 + mth_RandBelow(16));
