@@ -15,14 +15,14 @@ static const SteamMapInfo kMaps[] = {
     { 2, "CRYPT_B", "CRYPT", 40, 40 },
     { 3, "CRYPT_C", "CRYPT", 40, 80 },
     { 4, "STEAMER_MINE_1_A", "ST_MINE", 40, 40 },
-    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 40 },
+    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 48 },
     { 6, "STEAMER_MINE_1_C", "ST_MINE", 40, 40 },
     { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 },
-    { 8, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 8, "STEAMER_A", "STEAM_AB", 96, 96 },
     { 9, "STEAMER_B", "STEAM_AB", 40, 40 },
     { 10, "STEAMER_C", "STEAM_CD", 76, 88 },
     { 11, "STEAMER_D", "STEAM_CD", 48, 52 },
-    { 12, "STEAMER_A", "STEAM_AB", 72, 64 },
+    { 12, "STEAMER_A", "STEAM_AB", 96, 96 },
     { 13, "STEAMER_B", "STEAM_AB", 40, 40 },
     { 14, "STEAMER_C", "STEAM_CD", 76, 88 },
     { 15, "STEAMER_D", "STEAM_CD", 48, 52 },
@@ -52,7 +52,6 @@ static const RegionNamed kNames[] = {
     { 1, ZONE, "EO_PLASMAI", nullptr },
     { 1, ZONE, "EO_PLASMAB", nullptr },
     { 1, ZONE, "EDO_DOORATOB", nullptr },
-    { 1, ZONE, "W_SPOOKY2", nullptr },
     { 1, OBJECT, "DOORHTOC", "S_DOOR" },
     { 1, OBJECT, "DOORATOB", "S_DOOR" },
     { 1, OBJECT, "PLASMAH", "SC_PLASMA" },
@@ -92,10 +91,8 @@ static const RegionNamed kNames[] = {
     { 7, OBJECT, "LIFT0", "SM_LIFT" },
     { 7, OBJECT, "LIFT1", "SM_LIFT" },
     { 7, OBJECT, "LIFT2", "SM_LIFT" },
-    // The town by day and night: the explosion, the graveyard's ghost, the engine yard's gauges
+    // The town by day and night: the crypt's entrance on the graveyard, the engine yard's gauges
     // and valve, the scrapyard's save hint and fence.
-    { 8, ZONE, "WD_EXPLOSION", nullptr },
-    { 9, ZONE, "W_SPOOKY", nullptr },
     { 9, OBJECT, "CRYPT ENTRANCE DOOR", "S_CRYPTENTRANCE" },
     { 10, ZONE, "E_MAINWHEEL", nullptr },
     { 10, OBJECT, "STEAMER_INDICATOR1", "S_TANK" },
@@ -182,12 +179,56 @@ static void AddSwitchHouse(LevelDesc& level)
     level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 12288, 0, 10240, 2048));
 }
 
+// An NPC that the scenes show.
+static CreaturePlacement HiddenNpc(const char* key, const char* name, i32 x, i32 z)
+{
+    CreaturePlacement c = Npc(key, "STAND", name, x, z);
+    c.flags |= plc_HIDDEN;
+    return c;
+}
+
+// The story scenes' players and zones: on the square the two workers east of the inn road, where
+// the zone in their way starts their talk, and the smith, the woman and the councillor of the
+// explosion, hidden until it shows them, with Mostik; on the graveyard the granny ghost (black, so
+// unseen until she fades in) by the crypt's entrance; in the crypt's first hall the ghost before the
+// hero's way in; in the mine the injured miner, the hint's zone on the way to him and the two
+// finding zones on either side of him.
+static void AddScenes(LevelDesc& level, const SteamMapInfo& m)
+{
+    const int day = m.map >= 12 && m.map <= 15 ? m.map - 4 : m.map;   // the night shares the day's level
+    if (day == 8) {
+        level.creatures.push_back(Npc("S_MAN3", "STAND", "STEAMER_WORKER1", 172032, 86016));
+        level.creatures.push_back(Npc("S_MAN4", "STAND", "STEAMER_WORKER2", 174080, 88064));
+        level.zones.push_back(rgnw_Zone("WD_MINERTALKING", 161792, 0, 88064, 2048));
+        level.creatures.push_back(HiddenNpc("S_SMITH", "ASSMITH1", 90112, 141312));
+        level.creatures.push_back(HiddenNpc("S_WOMAN", "ASWOMAN1", 86016, 143360));
+        level.creatures.push_back(HiddenNpc("S_COUNCILLOR", "ASCOUNCILLOR1", 94208, 141312));
+        level.creatures.push_back(Npc("S_MAN6", "STAND", "STEAMER_MOSTIK", 98304, 137216));
+        level.zones.push_back(rgnw_Zone("WD_EXPLOSION", 79872, 0, 147456, 2048));
+    }
+    if (day == 9) {
+        level.creatures.push_back(Npc("S_GRANNY", "WALK", "STEAMER_GHOST", 43008, 61440));
+        level.zones.push_back(rgnw_Zone("W_SPOOKY", 57344, 0, 61440, 2048));
+    }
+    if (day == 1) {
+        level.creatures.push_back(Npc("S_GRANNY", "WALK", "STEAMER_GHOST", 87040, 20480));
+        level.zones.push_back(rgnw_Zone("W_SPOOKY2", 87040, 0, 35840, 2048));
+    }
+    if (day == 5) {
+        level.creatures.push_back(Npc("S_INJURED", "STAND", "STEAMER_INJURED", 55808, 69120));
+        level.zones.push_back(rgnw_Zone("W_ALDER", 40960, 0, 30720, 2048));
+        level.zones.push_back(rgnw_Zone("W_ALDER_B", 45056, 0, 59392, 2048));
+        level.zones.push_back(rgnw_Zone("W_ALDER_C", 65536, 0, 59392, 2048));
+    }
+}
+
 // The places the scripts fix: the crate places and fire trap of room I, the gold key, the
 // arrival's path on the square, the cook's pot, the hopping game and the switch house.
 static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
 {
     if (m.map == 10 || m.map == 14) AddHoppingGame(level);
     if (m.map == 17) AddSwitchHouse(level);
+    AddScenes(level, m);
     if (m.map == 1) {
         // Room I round the plasma field's view point, its four places and a crate beside each.
         const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
@@ -424,6 +465,9 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     moan.loop = 1;
     out.push_back(moan);
     out.push_back(sndw_Sound("KEY", sndw_Tone(r, 1760, 250, 7000), r));
+    // The granny showing herself and the crypt's entrance grinding open.
+    out.push_back(sndw_Sound("GRANNY_APPEAR", sndw_Tone(r, 660, 900, 5000), r));
+    out.push_back(sndw_Sound("CRYPTA", sndw_Noise(r, 2000, 5000, 604), r));
     // The scrapyard fence breaking.
     out.push_back(sndw_Sound("JUNKYARD", sndw_Noise(r, 700, 6000, 603), r));
 }
@@ -488,6 +532,48 @@ DlgEntries stmw_Texts(const std::string& language)
         { "ASFULO_NOTICEDQH", u"Hey! Who is there?" },
         { "ASFULO_KICKSQH1", u"Out of my switch house!" },
         { "ASFULO_KICKSQH2", u"And leave my oil can here! Out!" },
+        // The workers on the square and the trapped miner.
+        { "QUESTLOG_FREEMINER", u"Free the miner trapped in the mine." },
+        { "STEAMER_WORKER1_AS1", u"Still no word of him from the mine?" },
+        { "STEAMER_WORKER2_AS1", u"None. The shaft came down behind the bomb walls." },
+        { "STEAMER_WORKER1_AS2", u"Someone has to go down and look for him." },
+        { "STEAMER_WORKER2_AS2", u"Not me. I need a drink at the inn first." },
+        // The explosion at the power plant.
+        { "ASSMITH1_TALK1", u"You there! You are new in town, aren't you?" },
+        { "ODRICK_TALK1", u"I am looking for my father." },
+        { "ASSMITH1_TALK2", u"Then the councillor is the one to ask." },
+        { "ASCOUNCILLOR1_1TALK", u"Your father? He worked at the power plant." },
+        { "ASCOUNCILLOR1_2TALK", u"Since he left, the plant has been..." },
+        { "ASWOMAN1_1TALK", u"The plant! It blew up again!" },
+        { "ASCOUNCILLOR1_3TALK", u"Run! The rocks are falling! Everyone off the square!" },
+        // The granny ghost on the graveyard.
+        { "ASCEMETERY_QH1", u"Who is there? Show yourself!" },
+        { "ASCEMETERY_GRANNY1", u"Do not be afraid, child." },
+        { "ASCEMETERY_QH2", u"Grandmother? But you..." },
+        { "ASCEMETERY_GRANNY2", u"Yes. I have waited here a long time for you." },
+        { "ASCEMETERY_QH3", u"What happened to my father?" },
+        { "!ASCEMETERY_GRANNY3", u"The answer lies below, in the crypt of our family." },
+        { "ASCEMETERY_QH4", u"How do I get in?" },
+        { "ASCEMETERY_GRANNY4", u"I will open it for you. Watch." },
+        { "!SPELL_FIREBALL", u"You have learned the fireball spell." },
+        { "ASCEMETERY_GRANNY5", u"The dead below do not rest. Burn them." },
+        { "QUESTLOG_CRYPT", u"Clear the family crypt under the graveyard." },
+        { "QUESTLOG_GRANNY", u"Find out who haunts the graveyard at night." },
+        // The granny ghost in the crypt.
+        { "ASCRYPTA_GRANNY1", u"You have cleared the crypt. Now I can rest." },
+        { "ASCRYPTA_QH1", u"Will I see you again?" },
+        { "ASCRYPTA_GRANNY2", u"Find your father. Farewell, child." },
+        // The injured miner.
+        { "AS_MINESTEAMER1", u"Help! Is anyone there? Help!" },
+        { "AS_MINEQH1", u"Someone is calling from deeper in the mine." },
+        { "AS_MINEQH2", u"Hold on! I am coming!" },
+        { "AS_MINESTEAMER2", u"Hurry, please! My leg is stuck!" },
+        { "AS_MINESTEAMER3", u"At last! I thought nobody would come." },
+        { "AS_MINEQH3", u"Can you walk?" },
+        { "AS_MINESTEAMER4", u"Give me a moment. Then talk to me and we go." },
+        { "AS2_MINESTEAMER1", u"I am ready. Let us get out of here." },
+        { "AS2_MINEQH1", u"Stay behind me." },
+        { "AS2_MINESTEAMER2", u"I know the way from here. Thank you!" },
     };
 }
 

@@ -24,6 +24,7 @@
 #include "shell/modes.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/support/scene_play.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
 #include "tools/steamtown_writer.h"
@@ -370,3 +371,52 @@ TEST_F(SteamTownLoadTest, OnTheSquareTheCrowsHoverAndTheScarabWalksOnTheGround)
 }
 
 }   // namespace
+
+// The story scenes on their sample maps: the hero walks into each scene's zone (or talks to the
+// miner), the scene plays to its end, and every line it says has its text.
+class SteamTownScenesTest : public SteamTownLoadTest {};
+
+TEST_F(SteamTownScenesTest, EachSceneStartsInItsZoneAndPlaysToItsEnd)
+{
+    const struct {
+        int map;
+        void (*set)();
+        i32 x, z;             // the zone's middle; 0: the talk to the miner
+        const char* first;    // the scene's first line
+        const char* player;   // a figure the scene needs
+    } cases[] = {
+        { 8, [] {}, 161792, 88064, "STEAMER_WORKER1_AS1", "STEAMER_WORKER2" },
+        { 8, [] { gSteamTownState.story |= stf_DIARY_READ; }, 79872, 147456, "ASSMITH1_TALK1", "ASCOUNCILLOR1" },
+        { 13, [] {}, 57344, 61440, "ASCEMETERY_QH1", "STEAMER_GHOST" },
+        { 1, [] { gSteamTownState.story |= stf_CRYPT_CLEARED; }, 87040, 35840, "ASCRYPTA_GRANNY1", "STEAMER_GHOST" },
+        { 5, [] {}, 40960, 30720, "AS_MINESTEAMER1", "STEAMER_INJURED" },
+        { 5, [] {}, 45056, 59392, "AS_MINESTEAMER3", "STEAMER_INJURED" },
+        { 5, [] {}, 0, 0, "AS2_MINESTEAMER1", "STEAMER_INJURED" },
+    };
+    for (const auto& c : cases) {
+        tim_Init();
+        scr_Init();
+        gForceMapReload = 1;
+        EnterWith(c.map, c.set);
+        if (HasFatalFailure()) return;
+        ASSERT_NE(gHeroObject, nullptr);
+        ASSERT_NE(obj_FindByName(c.player, 0), nullptr) << c.map << " " << c.player;
+        for (const char* sound : { "EARTHQUAKE", "EXPLO01", "CRUMBLE", "GRANNY_APPEAR", "CRYPTA" })
+            EXPECT_GE(snd_FindSound(sound), 0) << c.map << " " << sound;
+        if (c.x) {
+            gHeroObject->pos[0] = c.x, gHeroObject->pos[2] = c.z;
+            trg_SetActionPoint(gHeroObject->pos, chk_WALKIN);
+            trg_Update();
+        } else {
+            stm_HandleTalk("STEAMER_INJURED");
+        }
+        EXPECT_NE(gGameMode & mode_SEQUENCE, 0u) << c.first;
+        const std::vector<std::string> said = tst_PlayOut();
+        ASSERT_FALSE(said.empty()) << c.first;
+        EXPECT_EQ(said[0], c.first);
+        for (const std::string& key : said) EXPECT_NE(dlg_FindText(key.c_str()), nullptr) << key;
+        EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u) << c.first;
+    }
+    EXPECT_EQ(gSteamTownState.minerRescued, 1);
+    EXPECT_TRUE(obj_FindByName("STEAMER_INJURED", 0)->flagsA & ofa_HIDDEN);
+}
