@@ -42,6 +42,15 @@ void rgn_CountCourage(GameObject* cr, int counter, int from)
     cr->area.creature.groupCourage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+void rgn_CountCourage8(GameObject* cr, int counter)
+{
+    const CreatureType* row = rgn_FrameRow(cr);
+    if (!row || counter < 0 || counter >= CREATURE_COUNTERS) return;
+    gCreatureCounts[counter]++;
+    const u8 courage = (u8)((gCreatureCountsLast[counter] - 1) * row->rule->groupCourage);
+    cr->area.creature.groupCourage = courage ? courage : 1;
+}
+
 bool rgn_IdleSoundDue(GameObject* cr)
 {
     const CreatureType* row = rgn_FrameRow(cr);

@@ -34,6 +34,9 @@ void rgn_SoundAt(GameObject* cr, int sound, SoundChannel** bind);
 
 // Counts the creature in counter `counter`; courage from last frame's counter `from`, 0..255.
 void rgn_CountCourage(GameObject* cr, int counter, int from);
+// Counts the creature in `counter`; courage from last frame's value there as the 8-bit product
+// (last - 1) x factor, not clamped, and never 0.
+void rgn_CountCourage8(GameObject* cr, int counter);
 // A frame right after a decision with the sound handle empty: an idle sound may start.
 bool rgn_IdleSoundDue(GameObject* cr);
 // A moving state: the move animation at rate `rate`, animState = aiState, and the speed (flee

@@ -178,10 +178,7 @@ void twr_UpdateSkeleton(GameObject* cr)
     if (!row) return;
     FrameCreatureArea* a = rgn_Frame(cr);
     CreatureArea& c = a->creature;
-    // Its courage is the 8-bit product, never 0.
-    gCreatureCounts[1]++;
-    const u8 courage = (u8)((gCreatureCountsLast[1] - 1) * row->rule->groupCourage);
-    c.groupCourage = courage ? courage : 1;
+    rgn_CountCourage8(cr, 1);
     if (c.aiState != ais_ATTACK && c.aiState != 7) ai_Think(cr);
     if (rgn_IdleSoundDue(cr) && mth_Rand() < 10000) rgn_SoundAt(cr, row->walkSound, &cr->sound);
     White(cr);

@@ -1,5 +1,5 @@
 // regions/volcano/tables.cpp — the volcano's creature, boss, object and NPC tables and their bindings to the
-// common factory; the creature and boss tables hold only their end rows until their types are built.
+// common factory; the boss table holds only its end row until its types are built.
 #include "regions/common/region.h"
 #include "regions/volcano/volcano.h"
 #include "world/crates.h"
@@ -10,7 +10,37 @@
 #include "world/pickups.h"
 #include "world/traps.h"
 
-static CreatureType sCreatures[] = { rgn_CreatureEndRow() };
+static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
+                        void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
+{
+    return rgn_CreatureRow(key, model, cls, blood, create, behave, onDeath);
+}
+
+// The volcano's "DREIBEIN2" runs the DREIBEIN behaviour; the old drone's death is the fire face's.
+static CreatureType sCreatures[] = {
+    Row("V_SHOOTER1", "SHOOTERENEMY_A", 19, 0, crt_CreateDefault, vlc_UpdateShooter1, vlc_OnShooterDeath),
+    Row("V_SHOOTER2", "SHOOTERENEMY_B", 19, 0, crt_CreateDefault, vlc_UpdateShooter2, vlc_OnShooterDeath),
+    Row("V_SHOOTER3", "SHOOTERENEMY_C", 19, 0, crt_CreateDefault, vlc_UpdateShooter3),
+    Row("V_SHOOTER4", "SHOOTERENEMY_D", 19, 0, crt_CreateDefault, vlc_UpdateShooter4, vlc_OnShooterDeath),
+    Row("V_SHOOTER5", "SHOOTERENEMY_E", 19, 0, crt_CreateDefault, vlc_UpdateShooter5, vlc_OnShooterDeath),
+    Row("V_SHOOTER6", "SHOOTERENEMY_F", 19, 0, crt_CreateDefault, vlc_UpdateShooter6, vlc_OnShooterDeath),
+    Row("F_RAPID", "RAPID", 0, 5, crt_CreateDefault, vlc_UpdateRapid),
+    Row("V_HAUNTEDKNIGHT", "HAUNTEDKNIGHT", 0, -1, crt_CreateDefault, vlc_UpdateHauntedKnight),
+    Row("V_ABT", "ABT", 0, -1, crt_CreateDefault, vlc_UpdateAbt),
+    Row("V_PAPAGEI", "PAPAGEI", 8, 0, crt_CreateDefault, vlc_UpdateParrot),
+    Row("V_BUTTERFLY", "BUTTERFLY(SHACH)", 8, 0, crt_CreateDefault, vlc_UpdateButterfly),
+    Row("V_SHACHLIZZARD", "SHACH_LIZZARD", 3, 0, crt_CreateDefault, vlc_UpdateShachLizard),
+    Row("S_OLDDROHNE", "OLDDROHNE", 0, 6, crt_CreateDefault, vlc_UpdateOldDrone, vlc_OnFireFaceDeath),
+    Row("V_DROIDEMIT", "DROIDEMIT", 40, 0, crt_CreateDefault, vlc_UpdateDroidEmitter, vlc_OnDroidEmitterDeath),
+    Row("V_FIREFACE", "FIREFACE", 36, -1, crt_CreateDefault, vlc_UpdateFireFace, vlc_OnFireFaceDeath),
+    Row("V_FIREFACE2", "FIREFACE", 36, -1, crt_CreateDefault, vlc_UpdateFireFace2, vlc_OnFireFace2Death),
+    Row("POPOP", "POPOP", 0, 0, crt_CreatePopop, crt_UpdatePopop),
+    Row("DREIBEIN", "DREIBEIN", 0, 0, crt_CreateDreibein, crt_UpdateDreibein),
+    Row("DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdateDreibein),
+    Row("ARCAN", "ARCAN", 0, 0, vlc_CreateArkan, nullptr, nullptr),
+    Row("V_WYRM2", "", 37, 0, vlc_CreateWyrm2, nullptr, nullptr),
+    rgn_CreatureEndRow(),
+};
 static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 static constexpr ObjectType Sprite(const char* key, const char* set, const char* anim, const char* sound, u32 flagsA,
                                    u32 typeMask, void (*init)(GameObject*), void (*pickup)(GameObject*) = nullptr)

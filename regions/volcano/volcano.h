@@ -391,3 +391,54 @@ void vlc_SetupGlowingCoal(GameObject* coal);
 void vlc_DrawBallGlow(GameObject* ball);
 void vlc_SpawnFlipperBall(int zero);
 void vlc_RunArrival(int step);
+
+// --- The creatures -----------------------------------------------------------------------------
+
+// Arkan's pose, as the Old One's scene sets it: 0 seated, 1 the frozen loop, 2 frozen still.
+extern u8 gVolcanoArkanPose;
+constexpr int VLC_DRONE_COUNTER = 7;    // the old drones alive, counted each frame
+constexpr int VLC_KNIGHT_COUNTER = 6;   // the haunted knights alive
+constexpr int VLC_ABT_SUMMONS = 6;      // knights one ABT conjures in its life
+
+// The droid door's words, over the standard frame's: the drones it let out, its phase (0 opening or
+// waiting, 1 releasing, 2 closing) and the door's opening 0..4095, a word of its own.
+struct VolcanoDroidDoorArea {
+    CreatureArea creature;   // its attackTimer is the wait before the next opening
+    u8 animState;
+    u8 phase;
+    i16 released;
+    i32 door;
+};
+// Arkan's two poses, the animations of its set.
+struct VolcanoArkanArea {
+    CreatureArea creature;
+    i8 firstPose;
+    i8 secondPose;
+};
+
+void vlc_UpdateFireFace(GameObject* cr);
+void vlc_UpdateFireFace2(GameObject* cr);
+void vlc_OnFireFaceDeath(GameObject* cr);
+void vlc_OnFireFace2Death(GameObject* cr);
+void vlc_UpdateDroidEmitter(GameObject* cr);
+void vlc_OnDroidEmitterDeath(GameObject* cr);
+void vlc_UpdateOldDrone(GameObject* cr);
+void vlc_UpdateAbt(GameObject* cr);
+void vlc_UpdateHauntedKnight(GameObject* cr);
+void vlc_UpdateRapid(GameObject* cr);
+GameObject* vlc_CreateArkan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void vlc_UpdateArkan(GameObject* arkan);
+void vlc_SetArkanPose(u8 pose);
+
+// The table's other rows, built with their own behaviours.
+void vlc_UpdateShooter1(GameObject* cr);
+void vlc_UpdateShooter2(GameObject* cr);
+void vlc_UpdateShooter3(GameObject* cr);
+void vlc_UpdateShooter4(GameObject* cr);
+void vlc_UpdateShooter5(GameObject* cr);
+void vlc_UpdateShooter6(GameObject* cr);
+void vlc_OnShooterDeath(GameObject* cr);
+void vlc_UpdateParrot(GameObject* cr);
+void vlc_UpdateButterfly(GameObject* cr);
+void vlc_UpdateShachLizard(GameObject* cr);
+GameObject* vlc_CreateWyrm2(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
