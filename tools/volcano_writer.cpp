@@ -270,6 +270,7 @@ LevelDesc vlcw_Map(int map)
         Person(level, "TALIS_VU", "TALIS", 8192, y, ahead);
         Person(level, "OLDONE_VU", "OLDONE", 12288, y, ahead, true);
     }
+    vlcw_AddCreatures(level, m);
     return level;
 }
 
@@ -329,6 +330,7 @@ void vlcw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
                   { "VS_GOLD_C", "GOLDHAUFC", 7 },     { "VS_GOLD_D", "GOLDHAUFD", 7 } };
     for (const auto& it : items) figures.push_back({ it.set, it.colour, { { it.anim, 1 } } });
     rgnw_AddFigures(set, sets, figures);
+    vlcw_AddCreatureFigures(set, sets);
 }
 
 std::vector<RegionArchive> vlcw_Archives()
@@ -338,6 +340,7 @@ std::vector<RegionArchive> vlcw_Archives()
         RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = vlcw_Map(m.map);
         AddModels(level);
+        vlcw_AddCreatureModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -351,9 +354,16 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     steam.loop = 1;
     steam.priority = 2;
     out.push_back(steam);
+    vlcw_AddCreatureSounds(out);
 }
 
-Bytes vlcw_Rules() { return rulw_Build({}, {}); }
+Bytes vlcw_Rules()
+{
+    std::vector<CreatureRule> creatures;
+    std::vector<AttackRule> attacks;
+    vlcw_AddCreatureRules(creatures, attacks);
+    return rulw_Build(creatures, attacks);
+}
 
 DlgEntries vlcw_Texts(const std::string& language)
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/rules.h"
 #include "tools/archive_writer.h"
 #include "tools/region_common.h"
 #include "tools/sound_writer.h"
@@ -30,3 +31,11 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out);
 Bytes vlcw_Rules();
 DlgEntries vlcw_Texts(const std::string& language);
 Bytes vlcw_SpeechPack();
+
+// The creatures (tools/volcano_creatures.cpp): the figures of the creature rows' models, the droid
+// door's and Arkan's animated models, their sounds, rules and attacks, and their places on the maps.
+void vlcw_AddCreatureFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+void vlcw_AddCreatureModels(LevelDesc& level);
+void vlcw_AddCreatureSounds(std::vector<SoundDesc>& out);
+void vlcw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+void vlcw_AddCreatures(LevelDesc& level, const VolcanoMapInfo& m);

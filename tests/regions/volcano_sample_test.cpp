@@ -14,6 +14,8 @@
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/volcano_writer.h"
+#include "shell/rules.h"
+#include "world/ai.h"
 #include "world/camera.h"
 #include "tests/support/scene_play.h"
 #include "ui/text.h"
@@ -188,6 +190,80 @@ TEST_F(VolcanoSampleTest, TheVillageGreetsTurnsTheHeroBackAndAnswers)
     }
     // Every line the village says has its text.
     for (const auto& p : people) EXPECT_NE(dlg_FindText(p.first), nullptr) << p.first;
+}
+
+// --- the creatures --------------------------------------------------------------------------
+
+// A live creature or mesh creature of that behaviour, the nth of them.
+GameObject* Behaving(ObjectCallback behave, int n = 0)
+{
+    for (int i = 0; i < gLiveCount; i++) {
+        GameObject* o = gCurrentLive[i];
+        if (o->behave == behave && !(o->flagsA & (ofa_REMOVED | ofa_HIDDEN)) && n-- == 0) return o;
+    }
+    return nullptr;
+}
+
+int LiveWithAttack(const char* name)
+{
+    AttackRule* a = rul_FindAttack(name);
+    int n = 0;
+    for (int i = 0; i < gLiveCount; i++)
+        if (a && gCurrentLive[i]->attack == a && !(gCurrentLive[i]->flagsA & ofa_REMOVED)) n++;
+    return n;
+}
+
+// The fourth dungeon's hall: the faces charge with their boxes, the droid door lets out drones and
+// the ABT conjures knights, the hero standing among them.
+TEST_F(VolcanoSampleTest, TheDungeonHallsCreaturesChargeReleaseAndSummon)
+{
+    Enter(7, 8, 0);
+    if (HasFatalFailure()) return;
+    GameObject* face = Behaving(vlc_UpdateFireFace);
+    GameObject* door = Behaving(vlc_UpdateDroidEmitter);
+    GameObject* abt = Behaving(vlc_UpdateAbt);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(Behaving(vlc_UpdateFireFace2), nullptr);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(abt, nullptr);
+    ASSERT_NE(Behaving(vlc_UpdateRapid, 1), nullptr) << "two rapids";
+    EXPECT_EQ(door->kind, okd_ANIMATED) << "the door is a model in the wall";
+    GameObject* hero = gHeroObject;
+    ASSERT_NE(hero, nullptr);
+    hero->pos[0] = face->pos[0] + 8192, hero->pos[2] = face->pos[2] - 8192, hero->pos[1] = face->ground;
+    for (int k = 0; k < 3; k++) hero->prevPos[k] = hero->pos[k];
+    bool charged = false;
+    int drones = 0, knights = 0;
+    for (int f = 0; f < 1800 && !(charged && drones && knights); f++) {
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = hero->pos[k];
+        hero->hitPoints = 200;   // he stands his ground
+        ai_Update();
+        obj_UpdateAll();
+        charged = charged || LiveWithAttack("W_FIREFACE") > 0;
+        for (drones = 0; Behaving(vlc_UpdateOldDrone, drones);) drones++;
+        for (knights = 0; Behaving(vlc_UpdateHauntedKnight, knights);) knights++;
+    }
+    EXPECT_TRUE(charged) << "no face charged";
+    EXPECT_GT(drones, 0) << "the door let out no drone";
+    EXPECT_GT(knights, 0) << "the ABT conjured no knight";
+}
+
+// Map 6: Arkan sits by Talis, with his seated and frozen poses.
+TEST_F(VolcanoSampleTest, ArkanSitsOnTheSixthMap)
+{
+    Enter(7, 6, 0);
+    if (HasFatalFailure()) return;
+    GameObject* arkan = obj_FindByName("ARCAN", 0);
+    ASSERT_NE(arkan, nullptr);
+    EXPECT_EQ(arkan->behave, vlc_UpdateArkan);
+    const int set = ren_FindAnimSet("ARCAN");
+    ASSERT_GE(set, 0);
+    EXPECT_EQ(arkan->visual.animated.model, set);
+    EXPECT_EQ(arkan->visual.animated.requestedAnim, ren_FindAnim(set, "ARCAN_SIT"));
+    EXPECT_GE(ren_FindAnim(set, "ARCAN_FREEZED"), 0);
+    for (const char* figure : { "FIREFACE", "OLDDROHNE", "DROIDEMIT", "ABT", "HAUNTEDKNIGHT", "RAPID" })
+        EXPECT_GE(anm_FindSet(figure), 0) << figure;
+    EXPECT_GE(anm_FindAnim(anm_FindSet("DROIDEMIT"), "DROIDDOOR"), 0);
 }
 
 }   // namespace
