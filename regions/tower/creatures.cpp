@@ -282,8 +282,6 @@ void twr_OnCasandraDeath(GameObject* cr) { rgn_DropCarried(cr); }
 
 // --- the stone gargoyle ------------------------------------------------------------------------
 
-static void GlideTo(GameObject* cr, i64 goal) { cr->pos[1] += frm_Scale(Clamp(goal - cr->pos[1], -128, 128)); }
-
 void twr_UpdateGargoyle(GameObject* cr)
 {
     const CreatureType* row = rgn_FrameRow(cr);
@@ -294,12 +292,7 @@ void twr_UpdateGargoyle(GameObject* cr)
     if (rgn_IdleSoundDue(cr) && mth_Rand() < 10000) rgn_SoundAt(cr, row->walkSound, &cr->sound);
     if (rgn_IsMovingState(c.aiState)) {
         rgn_MovePose(cr, 64);
-        const i64 dy = (i64)cr->ground - cr->pos[1];
-        const bool heroAbove = gHeroObject && gHeroObject->pos[1] > cr->pos[1];
-        if (mth_Abs64(dy) <= 2048 && !heroAbove)
-            GlideTo(cr, (i64)cr->ground + 2048);
-        else if (gHeroObject && gHeroObject->fallSpeed == 0)
-            GlideTo(cr, (i64)gHeroObject->pos[1] + 2048);
+        rgn_Hover(cr);
         cr->speed = Walk(row);
         ai_SteerToTarget(cr);
         // The box lives on by its own life.

@@ -84,13 +84,7 @@ static void FireFace(GameObject* cr)
     if (rgn_IdleSoundDue(cr) && mth_Rand() < 10000) rgn_SoundAt(cr, row->walkSound, &cr->sound);
     if (rgn_IsMovingState(c.aiState)) {
         rgn_MovePose(cr, 64);
-        // It hovers over the ground, or at the hero's height while he is not in the air.
-        const i64 dy = (i64)cr->ground - cr->pos[1];
-        const bool heroAbove = gHeroObject && gHeroObject->pos[1] > cr->pos[1];
-        if (mth_Abs64(dy) <= 2048 && !heroAbove)
-            rgn_EaseHeight(cr, (i64)cr->ground + 2048, 128);
-        else if (gHeroObject && gHeroObject->fallSpeed == 0)
-            rgn_EaseHeight(cr, (i64)gHeroObject->pos[1] + 2048, 128);
+        rgn_Hover(cr);
         cr->speed = Walk(row);
         ai_SteerToTarget(cr);
         ai_UpdateAttackToken(cr, 0);

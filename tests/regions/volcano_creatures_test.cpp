@@ -4,46 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "foundation/random.h"
-#include "foundation/units.h"
-#include "hero/hero.h"
-#include "regions/common/frame.h"
 #include "regions/volcano/volcano.h"
-#include "render/model.h"
-#include "shell/datafile.h"
-#include "shell/landscape.h"
-#include "shell/levelblob.h"
-#include "shell/rules.h"
-#include "tests/regions/region_rows.h"
-#include "tools/rules_writer.h"
-#include "world/ai.h"
-#include "world/collision.h"
-#include "world/creature.h"
-#include "world/object.h"
+#include "tests/regions/frame_fixture.h"
 
 namespace {
 
-constexpr int kCells = 64;
-constexpr i32 kGround = 1024;
-const i32 kAt[3] = { 65536, kGround, 65536 };
-constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off during a test
-constexpr u16 kWalk = 256;
-constexpr u16 kDoorWait = 480;
+using namespace frame_fixture;
 
 const char* const kCreatureKeys[] = { "V_FIREFACE", "V_FIREFACE2",     "S_OLDDROHNE", "V_DROIDEMIT",
                                       "V_ABT",      "V_HAUNTEDKNIGHT", "F_RAPID",     "ARCAN" };
 const char* const kAttackKeys[] = { "W_FIREFACE", "W_OLDDROHNE", "W_HAUNTEDKNIGHT", "W_RAPID" };
-
-int CountAttack(const char* name)
-{
-    AttackRule* a = rul_FindAttack(name);
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
-    return n;
-}
 
 int CountBehaving(ObjectCallback behave)
 {
@@ -53,89 +24,17 @@ int CountBehaving(ObjectCallback behave)
     return n;
 }
 
-class VolcanoCreaturesTest : public ::testing::Test {
+class VolcanoCreaturesTest : public FrameCreatureTest {
 protected:
-    u32 grid[kCells * kCells * 2] = {};
-    CellMesh dry = {};
-    GameObject* hero = nullptr;
-
     void SetUp() override
     {
-        gFrameStep = 4096;
-        dry.waterLevel = -128;
-        gCellMeshes[0] = &dry;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        gWaypoints = nullptr;
-        gWaypointCount = 0;
-        obj_ResetAll();
-        col_ClearBoxes();
-        mth_SeedRand();
-        crt_ResetIds();
-        gRegionNumber = 7;
-        gAttackCooldown = 0;
         gVolcanoArkanPose = 0;
-        ClearCounts();
-        std::vector<CreatureRule> creatures;
-        for (const char* k : kCreatureKeys) {
-            CreatureRule r = rulw_Creature(k, 1, 0x0101, 0);
-            r.walkSpeed = kWalk;
-            r.thinkTime = 100;
-            r.attackTime = kDoorWait;
-            r.groupCourage = 40;
-            creatures.push_back(r);
-        }
-        std::vector<AttackRule> attacks;
-        for (const char* a : kAttackKeys) attacks.push_back(rulw_Attack(a, 0, 0, 0));
-        rgnt_LoadRules(rulw_Build(creatures, attacks));
-        Restart();
+        Start(7, vlc_CreateCreature, kCreatureKeys, kAttackKeys);
     }
     void TearDown() override
     {
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
-        gCellMeshes[0] = nullptr;
-        gHeroObject = nullptr;
         gVolcanoArkanPose = 0;
-        ClearCounts();
-        obj_ResetAll();
-    }
-    static void ClearCounts()
-    {
-        for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
-    }
-    // The hero straight ahead (north) of the spawn point.
-    void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }
-    void Restart()
-    {
-        obj_ResetAll();
-        hero = obj_Create(okd_LOGIC);
-        hero->typeMask = otm_HERO;
-        gHeroObject = hero;
-        PlaceHero(8192);
-    }
-    // Without a sprite bank: move animation 0, attack 1, facing the hero, deciding nothing.
-    GameObject* Make(const char* key, const i32* at = kAt)
-    {
-        GameObject* cr = vlc_CreateCreature(key, at, nullptr);
-        EXPECT_NE(cr, nullptr) << key;
-        if (!cr) return nullptr;
-        CreatureType* row = cr->area.creature.creatureType;
-        for (int i = 0; i < 3; i++) row->anims[i + 1] = (i8)i;
-        Calm(cr);
-        cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, hero->pos) & 4095);
-        for (int k = 0; k < 3; k++) cr->area.creature.target[k] = hero->pos[k];
-        cr->water = NO_WATER;
-        return cr;
-    }
-    static void Calm(GameObject* cr) { cr->area.creature.thinkTimer = kCalm; }
-    static void Frame(GameObject* cr, int frame = 0)
-    {
-        cr->visual.sprite.anim.frame = (i8)frame;
-        cr->behave(cr);
-        Calm(cr);
+        FrameCreatureTest::TearDown();
     }
     // Out of the chase into the attack, facing the hero.
     static void Attack(GameObject* cr)
@@ -332,7 +231,7 @@ TEST_F(VolcanoCreaturesTest, TheDroidDoorWaitsWhileTwoDronesLiveAndLetsOutExactl
     EXPECT_FALSE(door->flagsA & (ofa_REMOVED | ofa_WALKING)) << "it stays as scenery";
     EXPECT_EQ(d->door, 0);
     // Each wait: the rule's attack pause, 31 frames, then 16 opening and 16 closing.
-    EXPECT_GT(frames, 9 * (kDoorWait / 16));
+    EXPECT_GT(frames, 9 * (kAttackTime / 16));
 }
 
 TEST_F(VolcanoCreaturesTest, ADroneWithoutItsBoxAndItsAttackOverDoesNotLeap)
