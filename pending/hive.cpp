@@ -1,11 +1,6 @@
 // Placeholders of the hive module (not built yet): each does the least a caller needs.
 #include "regions/hive/hive.h"
 
-void hiv_Update() {}
-void hiv_GetStateBlock(void**, u32*) {}
-void hiv_HandleWalkIn(const char*) {}
-void hiv_HandleAction(const char*) {}
-void hiv_HandleTalk(const char*) {}
-void hiv_EnterMap() {}
-void hiv_StoreMapState() {}
-void hiv_ResetState() {}
+// The big spider's fighting body: none yet, so the fight's entry and the prelude's end make nothing.
+GameObject* hiv_CreateBigSpider(int, const i32*) { return nullptr; }
+void hiv_MakeSpiderCorpse() {}

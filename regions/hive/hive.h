@@ -2,6 +2,8 @@
 // creatures, glowworms and spider emitters, and its objects.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/types.h"
 #include "world/object.h"
 
@@ -124,3 +126,90 @@ void hiv_InitVisionField(GameObject* obj);
 void hiv_VisionFieldIdle(GameObject* obj);
 void hiv_DrawVisionField(GameObject* obj);
 void hiv_PickUpTeleportKey(GameObject* obj);
+
+// Story
+// The hive's story block, as a save keeps it.
+struct HiveState {
+    u8 symbolWatch;   // map 8: the crates on the symbols open the doors
+    u8 doorNorth;     // "DOORNORTH" of map 8 open
+    u8 doorEast;      // 1 from the start: the watch's first frame may close it
+    u8 doorSouth;
+    u8 riddle1Uses;   // "SWITCHRIDDLE1" of map 2: 0, 1, then stays 2
+    u8 riddle2Uses;
+    u8 fredo;           // "SHACH_FREDO": 0 not met, 1 talked without the first answer, 2 done
+    u8 spiderDead;      // the exit to the fairy forest is open (map 10)
+    u8 fatherDone;      // the father's sequence is over (map 2)
+    u8 rings[4];        // teleporter rings A to D of map 6 running
+    u8 bridges[3];      // maps 4, 7, 8: bit n - 1 bridge n lowered, 0x80 stored
+    u8 crystalVision;   // map 7: 0 none, 1 crystal off, 2 green crystal taken and vision seen
+    u8 spiderDoorSeen;
+    u8 fightStarted;
+    u8 spiderDeathDone;
+    u8 map1Entered;
+    u8 stoneMessage;   // the remark on the first teleport key is made
+    u8 bombWalls;      // 0x1 "BWALL1", 0x2 "BWALL2" (map 5), 0x4 "BWALL_1" (map 2)
+};
+static_assert(sizeof(HiveState) == 23);
+static_assert(offsetof(HiveState, rings) == 9 && offsetof(HiveState, bridges) == 13);
+static_assert(offsetof(HiveState, crystalVision) == 16 && offsetof(HiveState, bombWalls) == 22);
+
+constexpr u8 HIVE_BRIDGES_STORED = 0x80;
+constexpr u8 HIVE_BWALL1 = 0x1, HIVE_BWALL2 = 0x2, HIVE_BWALL_FATHER = 0x4;
+constexpr i32 HIVE_FLASH_OFF = 4096;
+constexpr int HIVE_WEB_POINTS = 8;
+constexpr int HIVE_SPIDER_BOXES = 8;
+
+// An object a script keeps across frames; its serial tells whether the record still holds it.
+struct HiveKept {
+    GameObject* obj;
+    u32 serial;
+};
+// The big spider's bodies and parts that outlive a frame.
+struct HiveSpider {
+    HiveKept body;   // the placed dummy first, then the fighting spider
+    HiveKept boxes[HIVE_SPIDER_BOXES];
+    HiveKept web;
+};
+
+extern HiveState gHiveState;
+extern u8 gHiveSaveLockPending;   // the spider's save question opened the save menu
+extern u8 gHivePreludeRunning;
+extern i32 gHiveFlashLevel;   // HIVE_FLASH_OFF: no flash
+extern i32 gHiveFlashSpeed;
+extern u8 gHiveDummyRequest;   // the placed spider acts out gHiveDummyAnim: 0 walk, 1 stand, 2 attack, 3 glory
+extern u8 gHiveDummyAnim;
+extern i32 gHiveWebPoints[HIVE_WEB_POINTS][3];   // spread once a run into a ring round the arena
+extern HiveSpider gHiveSpider;
+extern const i32 kHiveSpiderSpawn[3];
+
+// The kept object while its record still holds it: a map left behind takes its objects with it,
+// and a kept object of an earlier map is forgotten (null) before it can act on a new occupant.
+GameObject* hiv_Kept(HiveKept& kept);
+void hiv_Keep(HiveKept& kept, GameObject* obj);
+
+void hiv_ApplyBridges();
+// Ring 0..3 of map 6 runs: its generator, both teleporter fields and its signs.
+void hiv_StartRing(int ring);
+int hiv_IsBridgeLowered(const char* name);
+void hiv_LowerBridge(const char* name);
+void hiv_RaiseBridge(const char* name);
+void hiv_ResetBridgesZone();
+void hiv_FredoEnd(int step);
+void hiv_SpreadWebPoints();
+
+// The hive's scripted sequences.
+void hiv_StartHiveTalk(int step);
+void hiv_FatherGreetingScene(int step);
+void hiv_FatherAutoScene(int step);
+void hiv_ExitScene(int step);
+void hiv_CrystalVisionScene(int step);
+void hiv_VisionMovieScene(int step);
+void hiv_RiddleDoorToggle(int door);
+void hiv_InfoTermEnd(int step);
+void hiv_SpiderPreludeScene(int step);
+void hiv_SaveHintAnswer(int answer);
+void hiv_SpiderDeathScene(int step);
+
+// The big spider (its fight is not built yet): the fighting body at the point, and its corpse.
+GameObject* hiv_CreateBigSpider(int ignored, const i32 pos[3]);
+void hiv_MakeSpiderCorpse();
