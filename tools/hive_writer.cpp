@@ -1,7 +1,9 @@
 // tools/hive_writer.cpp — the hive's sample maps: flat cave floor of each map's size with its entry
 // points; on the hollow (3) and the old hive (5) every fighter in rows before the entry, the bats
 // and baby spiders beyond them, two spider emitters, glowworms, webs across the way, a tentacle,
-// a vision field far off and a teleport key.
+// a vision field far off and a teleport key; and the story's maps: the arrival with Fredo (1), the
+// father's room and the riddle doors (2), the bridges (4), the bomb walls (5), the teleporter rings
+// (6), the crystal vision (7), the symbol doors (8) and the info terminal (9).
 #include "tools/hive_writer.h"
 
 #include <cstdio>
@@ -11,10 +13,14 @@
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
+#include "tools/wav_writer.h"
 
 static const HiveMapInfo kMaps[] = {
-    { 3, "HIVE_3_A", "THEHIVE", 48, 48 },
-    { 5, "HIVE_4_A", "THEHIVE2", 48, 48 },
+    { 1, "HIVE_1", "THEHIVE", 48, 48 },      { 2, "HIVE_2", "THEHIVE", 104, 84 },
+    { 3, "HIVE_3_A", "THEHIVE", 48, 48 },    { 4, "HIVE_3_B", "THEHIVE", 48, 48 },
+    { 5, "HIVE_4_A", "THEHIVE2", 48, 48 },   { 6, "HIVE_4_B", "THEHIVE2", 48, 48 },
+    { 7, "HIVE_5_A", "THEHIVE2", 48, 48 },   { 8, "HIVE_5_B", "THEHIVE2", 48, 48 },
+    { 9, "HIVE_6_A", "THEHIVE2", 48, 48 },
 };
 
 const HiveMapInfo* hivw_MapInfo(int map)
@@ -82,13 +88,159 @@ static void AddHive(LevelDesc& level, int map)
     level.objects.push_back(Object("H_DOOR", "PLASMADOOR", 61440, 49152));
 }
 
+// --- the story's maps ------------------------------------------------------------------------
+
+// In rows from the entries into the map; the father's room of map 2 has places of its own.
+static const RegionNamed kStory[] = {
+    // Map 1: the arrival, and the Shach who asks a favour.
+    { 1, CREATURE, "SHACH_FREDO", "H_SHACH" },
+    // Map 2: the riddle doors by the entry.
+    { 2, OBJECT, "SWITCHRIDDLE1", "H_SWITCH1" },
+    { 2, DOOR, "DOORRIDDLE1", "H_STALAGMIT2" },
+    { 2, OBJECT, "SWITCHRIDDLE2", "H_SWITCH2" },
+    { 2, DOOR, "DOORRIDDLE2", "H_STALAGMIT2" },
+    // Map 4: the bridge switches and the zone that raises the bridges behind the hero.
+    { 4, OBJECT, "BSWITCH1", "H_SWITCH1" },
+    { 4, OBJECT, "BSWITCH2", "H_SWITCH1" },
+    { 4, OBJECT, "BSWITCH3", "H_SWITCH2" },
+    { 4, OBJECT, "BSWITCH4", "H_SWITCH3" },
+    { 4, OBJECT, "BSWITCH5", "H_SWITCH3" },
+    { 4, BIG_ZONE, "W_RESPAWN1", nullptr },
+    // Map 5: two walls a bomb blows away.
+    { 5, ZONE, "BDX_BWALL1", nullptr },
+    { 5, PATCH, "BWALL1", nullptr },
+    { 5, ZONE, "BDX_BWALL2", nullptr },
+    { 5, PATCH, "BWALL2", nullptr },
+    // Map 6: the four rings, each with its socket, signs and key.
+    { 6, OBJECT, "RING_A", "PLANT_RING" },
+    { 6, ZONE, "E_RS_A", nullptr },
+    { 6, HIDDEN, "RS_A", "PLANT_KEY_BLK" },
+    { 6, OBJECT, "TELEKEYBLK", "TELEKEYBLK" },
+    { 6, OBJECT, "RING_B", "PLANT_RING" },
+    { 6, ZONE, "E_RS_B", nullptr },
+    { 6, HIDDEN, "RS_B", "PLANT_KEY_RED" },
+    { 6, OBJECT, "TELEKEYRED", "TELEKEYRED" },
+    { 6, OBJECT, "RING_C", "PLANT_RING" },
+    { 6, ZONE, "E_RS_C", nullptr },
+    { 6, HIDDEN, "RS_C", "PLANT_KEY_BLU" },
+    { 6, OBJECT, "TELEKEYBLU", "TELEKEYBLU" },
+    { 6, OBJECT, "RING_D", "PLANT_RING" },
+    { 6, ZONE, "E_RS_D", nullptr },
+    { 6, HIDDEN, "RS_D", "PLANT_KEY_GRE" },
+    { 6, OBJECT, "TELEKEYGRE", "TELEKEYGRE" },
+    // Map 7: the switch that turns the crystal off, the field and the green crystal behind it.
+    { 7, ZONE, "ED_CRYSTALOFF", nullptr },
+    { 7, DOOR, "L_CRYSTALOFF", "H_DOOR" },
+    { 7, OBJECT, "VISIONFX", "H_VISION_FX" },
+    { 7, OBJECT, "CRYSTAL GREEN", "CRYSTAL_GREEN" },
+    // Map 8: the counter's zones and the three doors the symbols open.
+    { 8, ZONE, "W_STARTCOUNTER", nullptr },
+    { 8, DOOR, "DOORNORTH", "H_STALAGMIT3" },
+    { 8, DOOR, "DOOREAST", "H_STALAGMIT3" },
+    { 8, DOOR, "DOORSOUTH", "H_STALAGMIT3" },
+    { 8, ZONE, "W_STOPCOUNTER", nullptr },
+    // Map 9: the terminal, the jump back to the entry and the zones that open two doors.
+    { 9, OBJECT, "INFOTERM1", "H_INFOTERM" },
+    { 9, ZONE, "E_INFOTERM", nullptr },
+    { 9, ZONE, "EA_O_TUER4", nullptr },
+    { 9, DOOR, "O_TUER4", "H_DOOR" },
+    { 9, ZONE, "EA_O_TUER5", nullptr },
+    { 9, DOOR, "O_TUER5", "H_DOOR" },
+    { 9, ZONE, "WJI_2_180", nullptr },
+};
+
+// A bridge control and its two segments, numbered 2n - 1 and 2n, in a line along x.
+static void AddBridge(LevelDesc& level, int n, i32 x, i32 z)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "BRIDGE%d", n);
+    ObjectPlacement c = rgnw_Object("H_BRIDGE_CTRL", pkd_BRIDGE, name, x, GROUND, z);
+    c.params[6] = u8(2 * n - 1), c.params[7] = u8(2 * n);
+    level.objects.push_back(c);
+    for (int k = 0; k < 2; k++) {
+        ObjectPlacement s = rgnw_Object("H_BRIDGE_SEG", pkd_BRIDGE, nullptr, x + 2048 * (k + 1), GROUND, z);
+        s.params[4] = u8(2 * n - 1 + k);
+        level.objects.push_back(s);
+    }
+}
+
+static void AddBridges(LevelDesc& level, int count, i32 z)
+{
+    for (int n = 1; n <= count; n++) AddBridge(level, n, 8192 * n - 4096, z);
+}
+
+// Two teleporter fields a ring switches on, partners by their id.
+static void AddRingFields(LevelDesc& level)
+{
+    const char rings[4] = { 'A', 'B', 'C', 'D' };
+    for (int r = 0; r < 4; r++)
+        for (int k = 0; k < 2; k++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "TELEPORTER FIELD %c%d S%d", rings[r], k + 1, 10 + r);
+            ObjectPlacement f =
+                rgnw_Object("TPFIELD", pkd_TELEPORTER, name, 8192 + 16384 * k, GROUND, FromFar(32768 + 6144 * r));
+            f.params[0] = u8(10 + r);
+            level.objects.push_back(f);
+        }
+}
+
+// The nine symbols in a square, each crate beside its symbol, ready to be pushed on.
+static void AddSymbols(LevelDesc& level)
+{
+    for (int n = 1; n <= 9; n++) {
+        const i32 x = 16384 + 8192 * ((n - 1) % 3), z = FromFar(36864 + 8192 * ((n - 1) / 3));
+        char name[24];
+        std::snprintf(name, sizeof name, "SYMBOL_%d", n);
+        level.zones.push_back(rgnw_Zone(name, x, GROUND, z, 1024));
+        level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", x + 4096, GROUND, z, nullptr));
+    }
+}
+
+// The father's room: he waits in it, the hero is noticed on the way in, his long talk starts
+// further in, and the bomb wall lies at its west end.
+static void AddFatherRoom(LevelDesc& level, u16 columns)
+{
+    CreaturePlacement father = levw_Creature("S_DADY", "STAND", 190464, GROUND, 165888, 0);
+    std::snprintf(reinterpret_cast<char*>(father.priv), sizeof father.priv, "%s", "HIVE_FATHER");
+    level.creatures.push_back(father);
+    level.zones.push_back(rgnw_Zone("WD_NOTICEFATHER", 188416, GROUND, 145408, 2048));
+    level.zones.push_back(rgnw_Zone("WD_STARTAUTOSEQ", 188416, GROUND, 157696, 1024));
+    level.zones.push_back(rgnw_Zone("_HILIGHTBWALL", 180224, GROUND, 162816, 2048));
+    level.zones.push_back(rgnw_Zone("BDX_BWALL_1", 180224, GROUND, 162816, 2048));
+    for (const char* wall : { "BWALL_1", "BWALL_VATER" }) {
+        const u32 cell = u32((162816 / 2048) * columns + 180224 / 2048);
+        level.patches.push_back({ wall, { cell * 2, levw_CellWord(GROUND_BASE, 0, 1, 4) } });
+    }
+}
+
+static void AddStory(LevelDesc& level, const HiveMapInfo& m)
+{
+    if (m.map == 2) {
+        rgnw_PlaceNamed(level, kStory, m.map, m.columns, GROUND, 139264, 4096, GROUND_BASE + 2);
+        AddFatherRoom(level, m.columns);
+        return;
+    }
+    rgnw_PlaceNamed(level, kStory, m.map, m.columns, GROUND, FromFar(16384), -4096, GROUND_BASE + 2);
+    if (m.map == 4) AddBridges(level, 7, FromFar(28672));
+    if (m.map == 6) AddRingFields(level);
+    if (m.map == 7) AddBridges(level, 2, FromFar(28672));
+    if (m.map == 8) {
+        AddSymbols(level);
+        AddBridges(level, 2, FromFar(69632));
+    }
+}
+
 LevelDesc hivw_Map(int map)
 {
     const HiveMapInfo* m = hivw_MapInfo(map);
     if (!m) return {};
     LevelDesc level = rgnw_FlatMap(m->columns, m->rows, GROUND_BASE);
-    rgnw_AddEntries(level, 4, 8192, GROUND, FromFar(10240));
-    AddHive(level, map);
+    if (map == 2)
+        rgnw_AddEntries(level, 4, 180224, GROUND, 135168);
+    else
+        rgnw_AddEntries(level, 4, 8192, GROUND, FromFar(10240));
+    if (map == 3 || map == 5) AddHive(level, map);
+    AddStory(level, *m);
     return level;
 }
 
@@ -102,7 +254,10 @@ static void AddModels(LevelDesc& level)
     } models[] = { { "OO_DOOR", 1536 },        { "HLEVER", 256 },           { "HINFOTERM", 768 },
                    { "HSTTRAP_1", 512 },       { "HSTTRAP_2", 512 },        { "HSTTRAP_3", 512 },
                    { "SPIDER2_MISSILE", 256 }, { "SPIDER2_MISSILE2", 512 }, { "EMITTER_DIE", 1024 },
-                   { "HSWITCH_1", 256 },       { "HSWITCH_2", 256 },        { "HSWITCH_3", 256 } };
+                   { "HSWITCH_1", 256 },       { "HSWITCH_2", 256 },        { "HSWITCH_3", 256 },
+                   { "HIVEBRIDGE", 512 },      { "OLDONESBRIDGE2", 1024 },  { "PLANT_RING", 1536 },
+                   { "PLANT_KEY_BLK", 256 },   { "PLANT_KEY_RED", 256 },    { "PLANT_KEY_BLU", 256 },
+                   { "PLANT_KEY_GRE", 256 } };
     for (const auto& md : models) {
         level.rigidModels.push_back(levw_BoxModel(md.half));
         level.modelNames.push_back(md.name);
@@ -155,7 +310,13 @@ void hivw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
                         { "SPIDER2", 5, { { "WALK", 2 }, { "ATTACK", 4 }, { "HIT", 2 } } },
                         { "FLYBUG", 7, { { "WALK", 2 }, { "ATTACK", 4 }, { "HIT", 2 }, { "FLY", 2 } } },
                         { "ARCHER", 8, { { "WALK", 2 }, { "ATTACK", 4 }, { "HIT", 2 }, { "FLY", 2 } } },
-                        { "TPORT_SYM", 4, { { "TELEKEY", 1 } } },
+                        { "TPORT_SYM",
+                          4,
+                          { { "TELEKEY", 1 },
+                            { "TELEKEYBLK", 1 },
+                            { "TELEKEYRED", 1 },
+                            { "TELEKEYBLU", 1 },
+                            { "TELEKEYGRE", 1 } } },
                     });
     for (size_t s = first; s < sets.size(); s++)
         for (AnimDesc& a : sets[s].anims)
@@ -174,6 +335,7 @@ void hivw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("ELECTRIC", sndw_Noise(r, 600, 5000, seed++), r));
     out.push_back(sndw_Sound("PLASMA", sndw_Tone(r, 110, 700, 5000), r));
     out.push_back(sndw_Sound("HIVE_DOOR", sndw_Noise(r, 800, 5000, seed++), r));
+    out.push_back(sndw_Sound("BSPIDER_JUMP", sndw_Noise(r, 500, 8000, seed++), r));
     int hz = 200;
     for (const char* f : { "SPIDER", "SKULLGHOST", "SKELETON2", "SPIDER2", "FLYBUG", "ARCHER", "BAT" }) {
         char name[32];
@@ -210,10 +372,61 @@ Bytes hivw_Rules()
 DlgEntries hivw_Texts(const std::string& language)
 {
     (void)language;
-    return { { "HIVE_WELCOME", u"The hive." }, { "ODRICK_FOUNDSTONE", u"A teleport stone. Odrick will want it." } };
+    return {
+        { "HIVE_WELCOME", u"The hive." },
+        { "ODRICK_FOUNDSTONE", u"A teleport stone. Odrick will want it." },
+        { "!QH_STARTHIVE", u"The cork is gone... and the way back with it." },
+        { "QUESTLOG_FATHER", u"Find father in the hive." },
+        { "QUESTLOG_EXITHIVE", u"Find the way out of the hive." },
+        { "ASQ1_HELLOSON", u"Odrick? Is that you, son?" },
+        { "ASQ1_QHHELLO", u"Father!" },
+        { "ASQ1_SOMEBODYTHERE", u"Is somebody there with you?" },
+        { "ASQ1_QHYES", u"No, only me." },
+        { "ASQ1_COMEOVER", u"Then come over here, quickly." },
+        { "!ASQ2_FATHER1TALK", u"You found me. I knew you would." },
+        { "ASQ2_ODRICK1TALK", u"What is this place?" },
+        { "!ASQ2_FATHERINFOTALK1", u"An old hive, older than the town." },
+        { "!ASQ2_ODRICKINFOTALK1", u"And the spiders?" },
+        { "!ASQ2_FATHER2TALK", u"They keep the way out." },
+        { "ASQ2_ODRICKINFOTALK2", u"Then we fight our way through." },
+        { "!ASQ2_FATHERINFOTALK2", u"Not through them. Through the wall." },
+        { "ASQ2_ODRICK2TALK", u"Which wall?" },
+        { "ASQ2_FATHER3TALK", u"Watch." },
+        { "ASQ2_ODRICK3TALK", u"I am watching." },
+        { "!ASQ2_FATHER4TALK", u"Stand back now." },
+        { "ASQ2_ODRICK4TALK", u"Back it is." },
+        { "ASQ2_FATHER4ATALK", u"This wall. A bomb will open it." },
+        { "ASQ2_ODRICKINFOTALK3", u"That was loud." },
+        { "!ASQ2_FATHER5TALK", u"Go on ahead. I will follow." },
+        { "ASQ2_ODRICK5TALK", u"Take care, father." },
+        { "!ODRICK_POSTVISION", u"What did I just see?" },
+        { "ODRICK_SPIDERDEAD", u"It is over. The way is open." },
+        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
+        { "SAVE_HINT_YES", u"Yes" },
+        { "SAVE_HINT_NO", u"No" },
+        { "TPLANT_UPANDRUNNING", u"The ring is already running." },
+        { "TPLANT_NEEDKEY", u"A key stone belongs in here." },
+        { "TEST", u"The terminal hums and shows old signs." },
+        { "!FREDO_1TALK", u"A stranger! Help me out of here and I will not forget it." },
+        { "FREDO_SHORTPASS", u"You again. Thank you, friend." },
+        { "FREDO_QUESTDONE", u"Go well, friend." },
+    };
 }
 
 Bytes hivw_SpeechPack()
 {
-    return sndw_BuildSpeechPack({ { "ODRICK_FOUNDSTONE", sndw_Voice({ 150, 130, 170 }) } }, SPEECH_KEY_START);
+    return sndw_BuildSpeechPack({ { "ODRICK_FOUNDSTONE", sndw_Voice({ 150, 130, 170 }) },
+                                  { "ASQ1_HELLOSON", sndw_Voice({ 130, 150, 120 }) },
+                                  { "SAVE_HINT", sndw_Voice({ 240, 220 }) } },
+                                SPEECH_KEY_START);
+}
+
+std::string hivw_MusicList() { return "- the big spider's prelude in the hive -\r\njspider_prelude 101\r\n"; }
+
+std::vector<DataFile> hivw_Tracks()
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, { 110, 117, 110, 104, 0, 98, 104, 110 }, 400, 7000)) bw_U16(data, u16(v));
+    return { { "MUS/JSPIDER_PRELUDE.WAV", wavw_BuildPcm(1, r, 16, data) } };
 }

@@ -28,3 +28,6 @@ void hivw_AddSounds(std::vector<SoundDesc>& out);
 Bytes hivw_Rules();
 DlgEntries hivw_Texts(const std::string& language);
 Bytes hivw_SpeechPack();
+// The spider prelude's track and its line of the music list.
+std::string hivw_MusicList();
+std::vector<DataFile> hivw_Tracks();

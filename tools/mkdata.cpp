@@ -114,9 +114,11 @@ static void mkd_WriteSounds(const std::string& out)
 static void mkd_WriteMusicAndSpeech(const std::string& out)
 {
     std::string list = sndw_SampleMusicList() + cnyw_SceneMusicList();
+    list += hivw_MusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : hivw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 
@@ -182,7 +184,7 @@ static void mkd_WriteForest(const std::string& out)
                     { "FOREST", frsw_AddPictures, nullptr, frsw_AddSounds, frsw_Texts, frsw_Rules, frsw_SpeechPack });
 }
 
-// Region 3, the hive: the sets of its map table, the sample maps 3 and 5.
+// Region 3, the hive: the sets of its map table, the sample maps 1 to 9.
 static void mkd_WriteHive(const std::string& out)
 {
     mkd_WriteRegion(out, hivw_Archives(),

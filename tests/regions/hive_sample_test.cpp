@@ -13,12 +13,24 @@
 #include "render/model.h"
 #include "shell/rules.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/sample_level.h"
+#include "tests/support/scene_play.h"
 #include "tools/hive_writer.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/verbs.h"
+#include "shell/gamestate.h"
+#include "shell/modes.h"
+#include "ui/items.h"
+#include "world/camera.h"
+#include "world/doors.h"
+#include "world/lifts.h"
+#include "world/machines.h"
+#include "world/script.h"
+#include "world/timer.h"
+#include "world/trigger.h"
 
 namespace {
 
@@ -47,7 +59,75 @@ TEST(HiveSample, MapsThreeAndFiveHoldWhatTheyShow)
                 EXPECT_NE(c.flags & plc_MESHCREATURE, 0u) << map;
             }
     }
-    EXPECT_EQ(hivw_Map(4).columns, 0);
+    EXPECT_EQ(hivw_Map(10).columns, 0);
+}
+
+// What the story's maps hold: zones (Z), cell patches (P) and placed names (N).
+TEST(HiveSample, TheStoryMapsHoldEveryName)
+{
+    const struct {
+        int map;
+        char what;
+        std::vector<const char*> names;
+    } rows[] = {
+        { 1, 'N', { "SHACH_FREDO" } },
+        { 2, 'Z', { "WD_NOTICEFATHER", "WD_STARTAUTOSEQ", "BDX_BWALL_1", "_HILIGHTBWALL" } },
+        { 2, 'P', { "BWALL_VATER", "BWALL_1" } },
+        { 2, 'N', { "HIVE_FATHER", "SWITCHRIDDLE1", "SWITCHRIDDLE2", "DOORRIDDLE1", "DOORRIDDLE2" } },
+        { 4, 'N', { "BRIDGE1", "BRIDGE2", "BRIDGE3", "BRIDGE4", "BRIDGE5", "BRIDGE6", "BRIDGE7", "BSWITCH1",
+                    "BSWITCH2", "BSWITCH3", "BSWITCH4", "BSWITCH5" } },
+        { 4, 'Z', { "W_RESPAWN1" } },
+        { 5, 'Z', { "BDX_BWALL1", "BDX_BWALL2" } },
+        { 5, 'P', { "BWALL1", "BWALL2" } },
+        { 6, 'Z', { "E_RS_A", "E_RS_B", "E_RS_C", "E_RS_D" } },
+        { 6, 'N', { "RING_A", "RING_B", "RING_C", "RING_D", "RS_A", "RS_B", "RS_C", "RS_D",
+                    "TELEPORTER FIELD A1 S10", "TELEPORTER FIELD A2 S10", "TELEPORTER FIELD B1 S11",
+                    "TELEPORTER FIELD B2 S11", "TELEPORTER FIELD C1 S12", "TELEPORTER FIELD C2 S12",
+                    "TELEPORTER FIELD D1 S13", "TELEPORTER FIELD D2 S13", "TELEKEYBLK", "TELEKEYRED", "TELEKEYBLU",
+                    "TELEKEYGRE" } },
+        { 7, 'Z', { "ED_CRYSTALOFF" } },
+        { 7, 'N', { "VISIONFX", "CRYSTAL GREEN", "L_CRYSTALOFF", "BRIDGE1", "BRIDGE2" } },
+        { 8, 'Z', { "SYMBOL_1", "SYMBOL_2", "SYMBOL_3", "SYMBOL_4", "SYMBOL_5", "SYMBOL_6", "SYMBOL_7", "SYMBOL_8",
+                    "SYMBOL_9", "W_STARTCOUNTER", "W_STOPCOUNTER" } },
+        { 8, 'N', { "DOORNORTH", "DOOREAST", "DOORSOUTH", "BRIDGE1", "BRIDGE2" } },
+        { 9, 'Z', { "E_INFOTERM", "WJI_2_180", "EA_O_TUER4", "EA_O_TUER5" } },
+        { 9, 'N', { "INFOTERM1", "O_TUER4", "O_TUER5" } },
+    };
+    for (const auto& r : rows) {
+        const LevelDesc level = hivw_Map(r.map);
+        for (const char* n : r.names) {
+            const bool has = r.what == 'Z'   ? smpl_HasZone(level, n)
+                             : r.what == 'P' ? smpl_HasPatch(level, n)
+                                             : smpl_Placed(level, n) != 0;
+            EXPECT_TRUE(has) << r.map << " " << n;
+        }
+    }
+    EXPECT_EQ(Count(hivw_Map(8), "CRATE_DRAG"), 9);
+    EXPECT_NE(smpl_Entry(hivw_Map(9), 2), nullptr) << "the jump's entry";
+    // The father's walk ends at x 206848, z 163430: map 2 reaches past it.
+    const HiveMapInfo* two = hivw_MapInfo(2);
+    EXPECT_GE(two->columns, 102);
+    EXPECT_GE(two->rows, 80);
+}
+
+TEST(HiveSample, EveryKeyTheStorySaysIsWritten)
+{
+    const DlgEntries texts = hivw_Texts("ENG");
+    for (const char* key :
+         { "!QH_STARTHIVE", "ASQ1_HELLOSON", "ASQ1_QHHELLO", "ASQ1_SOMEBODYTHERE", "ASQ1_QHYES", "ASQ1_COMEOVER",
+           "!ASQ2_FATHER1TALK", "ASQ2_ODRICK1TALK", "!ASQ2_FATHERINFOTALK1", "!ASQ2_ODRICKINFOTALK1",
+           "!ASQ2_FATHER2TALK", "ASQ2_ODRICKINFOTALK2", "!ASQ2_FATHERINFOTALK2", "ASQ2_ODRICK2TALK",
+           "ASQ2_FATHER3TALK", "ASQ2_ODRICK3TALK", "!ASQ2_FATHER4TALK", "ASQ2_ODRICK4TALK", "ASQ2_FATHER4ATALK",
+           "ASQ2_ODRICKINFOTALK3", "!ASQ2_FATHER5TALK", "ASQ2_ODRICK5TALK", "!ODRICK_POSTVISION",
+           "ODRICK_SPIDERDEAD", "SAVE_HINT", "TPLANT_UPANDRUNNING", "TPLANT_NEEDKEY", "TEST", "!FREDO_1TALK",
+           "FREDO_SHORTPASS", "FREDO_QUESTDONE", "QUESTLOG_FATHER", "QUESTLOG_EXITHIVE", "ODRICK_FOUNDSTONE" }) {
+        bool found = false;
+        for (const auto& t : texts) found |= t.first == key;
+        EXPECT_TRUE(found) << key;
+    }
+    EXPECT_NE(hivw_MusicList().find("jspider_prelude"), std::string::npos);
+    ASSERT_EQ(hivw_Tracks().size(), 1u);
+    EXPECT_EQ(hivw_Tracks()[0].name, "MUS/JSPIDER_PRELUDE.WAV");
 }
 
 TEST(HiveSample, TheRulesHaveEveryRowAndAttack)
@@ -114,6 +194,100 @@ TEST_F(HiveLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
         ASSERT_NE(field, nullptr) << map;
         EXPECT_EQ(field->draw, hiv_DrawVisionField);
     }
+}
+
+// The story's maps on the written files: each loads and enters, and its pieces work.
+TEST_F(HiveLoadTest, TheSymbolsOpenTheNorthDoorOnMap8)
+{
+    Enter(8);
+    if (HasFatalFailure()) return;
+    hiv_HandleWalkIn("W_STARTCOUNTER");
+    for (int n : { 2, 4, 9 }) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SYMBOL_%d", n);
+        const TriggerZone* z = trg_FindZone(name);
+        ASSERT_NE(z, nullptr) << name;
+        GameObject* crate = nullptr;
+        for (int i = 0; i < gLiveCount && !crate; i++) {
+            GameObject* o = gCurrentLive[i];
+            const i32 dx = o->pos[0] - z->max[0], dz = o->pos[2] - (z->min[2] + z->max[2]) / 2;
+            if ((o->typeMask & otm_DRAGGABLE) && dx > 0 && dx < 6144 && dz > -2048 && dz < 2048) crate = o;
+        }
+        ASSERT_NE(crate, nullptr) << name;
+        crate->pos[0] = (z->min[0] + z->max[0]) / 2;
+    }
+    hiv_Update();
+    EXPECT_EQ(gHiveState.doorNorth, 1);
+    EXPECT_EQ(gHiveState.doorEast, 0);
+    for (int f = 0; f < 400; f++) {
+        tim_Update();
+        obj_UpdateAll();
+    }
+    EXPECT_EQ(obj_IsDoorOpenByName("DOORNORTH"), 1);
+}
+
+TEST_F(HiveLoadTest, TheRingsRunOnMap6WithTheirKeys)
+{
+    Enter(6);
+    if (HasFatalFailure()) return;
+    inv_AddItem("TELEKEYRED", 1);
+    hiv_HandleAction("E_RS_B");
+    EXPECT_EQ(gHiveState.rings[1], 1);
+    GameObject* ring = obj_FindByName("RING_B", 0);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->behave, obj_UpdateGenerator);
+    EXPECT_EQ(ring->area.generator.run, 1);
+    GameObject* field = obj_FindByName("TELEPORTER FIELD B2 S11", 0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->area.teleporter.state, 1);
+    EXPECT_FALSE(obj_FindByName("RS_B", 0)->flagsA & ofa_HIDDEN);
+    EXPECT_TRUE(obj_FindByName("RS_A", 0)->flagsA & ofa_HIDDEN);
+}
+
+TEST_F(HiveLoadTest, TheBridgesOfMap4ComeDownAndAreKept)
+{
+    Enter(4);
+    if (HasFatalFailure()) return;
+    for (const char* n : { "BRIDGE1", "BRIDGE3" }) {
+        GameObject* c = scr_FindTypedObject(n, otm_BRIDGE);
+        ASSERT_NE(c, nullptr) << n;
+        EXPECT_EQ(c->area.bridge.isControl, 1) << n;
+    }
+    hiv_LowerBridge("BRIDGE1");
+    hiv_LowerBridge("BRIDGE3");
+    hiv_StoreMapState();
+    EXPECT_EQ(gHiveState.bridges[0], 0x85);
+    gHeroObject->yaw = 3000, gHeroObject->speed = 0;
+    hiv_HandleWalkIn("W_RESPAWN1");
+    EXPECT_EQ(hiv_IsBridgeLowered("BRIDGE1"), 0);
+    EXPECT_EQ(gHiveState.bridges[0], 0);
+}
+
+TEST_F(HiveLoadTest, TheFatherGreetsTheHeroOnMap2)
+{
+    Enter(2);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(obj_FindByName("HIVE_FATHER", 0), nullptr);
+    EXPECT_EQ(tst_Quests(), std::vector<std::string>{ "FATHER" });
+    hiv_HandleWalkIn("WD_NOTICEFATHER");
+    EXPECT_EQ(tst_PlayOut().size(), 5u);
+    EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u);
+    hiv_HandleAction("SWITCHRIDDLE1");
+    EXPECT_EQ(gHiveState.riddle1Uses, 1);
+}
+
+TEST_F(HiveLoadTest, TheCrystalRoomAndTheTerminalHaveTheirTypes)
+{
+    Enter(7);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(scr_FindTypedObject("VISIONFX", otm_AMBIENT), nullptr);
+    EXPECT_NE(scr_FindTypedObject("CRYSTAL GREEN", otm_ITEM), nullptr);
+    Enter(9);
+    if (HasFatalFailure()) return;
+    hiv_HandleAction("E_INFOTERM");
+    GameObject* term = obj_FindByName("INFOTERM1", 0);
+    ASSERT_NE(term, nullptr);
+    EXPECT_EQ(hiv_Spinner(term)->requestWord, HIVE_SPIN_UP);
 }
 
 // On map 3 with the hero at the entry: the fighters come and strike, an emitter releases
