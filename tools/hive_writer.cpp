@@ -7,6 +7,7 @@
 #include "tools/hive_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/speech.h"
 #include "shell/levelblob.h"
@@ -213,11 +214,23 @@ static void AddFatherRoom(LevelDesc& level, u16 columns)
     }
 }
 
+// A door the scripts show: its camera view (frames, heading in degrees) follows its name.
+static void WithView(LevelDesc& level, const char* name, const char* view)
+{
+    for (ObjectPlacement& o : level.objects) {
+        char* priv = reinterpret_cast<char*>(o.priv);
+        if (std::strncmp(priv, name, sizeof o.priv)) continue;
+        const size_t at = std::strlen(name) + 1;
+        std::snprintf(priv + at, sizeof o.priv - at, "%s", view);
+    }
+}
+
 static void AddStory(LevelDesc& level, const HiveMapInfo& m)
 {
     if (m.map == 2) {
         rgnw_PlaceNamed(level, kStory, m.map, m.columns, GROUND, 139264, 4096, GROUND_BASE + 2);
         AddFatherRoom(level, m.columns);
+        for (const char* door : { "DOORRIDDLE1", "DOORRIDDLE2" }) WithView(level, door, "40,180");
         return;
     }
     rgnw_PlaceNamed(level, kStory, m.map, m.columns, GROUND, FromFar(16384), -4096, GROUND_BASE + 2);
@@ -225,6 +238,7 @@ static void AddStory(LevelDesc& level, const HiveMapInfo& m)
     if (m.map == 6) AddRingFields(level);
     if (m.map == 7) AddBridges(level, 2, FromFar(28672));
     if (m.map == 8) {
+        for (const char* door : { "DOORNORTH", "DOOREAST", "DOORSOUTH" }) WithView(level, door, "50,180");
         AddSymbols(level);
         AddBridges(level, 2, FromFar(69632));
     }

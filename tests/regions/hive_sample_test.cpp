@@ -219,11 +219,13 @@ TEST_F(HiveLoadTest, TheSymbolsOpenTheNorthDoorOnMap8)
     hiv_Update();
     EXPECT_EQ(gHiveState.doorNorth, 1);
     EXPECT_EQ(gHiveState.doorEast, 0);
+    EXPECT_NE(gGameMode & mode_SEQUENCE, 0u) << "the door is shown with its camera view";
     for (int f = 0; f < 400; f++) {
         tim_Update();
         obj_UpdateAll();
     }
     EXPECT_EQ(obj_IsDoorOpenByName("DOORNORTH"), 1);
+    EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u) << "the view is over";
 }
 
 TEST_F(HiveLoadTest, TheRingsRunOnMap6WithTheirKeys)
