@@ -228,7 +228,10 @@ static void WithView(LevelDesc& level, const char* name, const char* view)
 static void AddStory(LevelDesc& level, const HiveMapInfo& m)
 {
     if (m.map == 2) {
+        // The riddle row beside the entries, which stand in the east by the father's room.
+        const size_t first = level.objects.size();
         rgnw_PlaceNamed(level, kStory, m.map, m.columns, GROUND, 139264, 4096, GROUND_BASE + 2);
+        for (size_t i = first; i < level.objects.size(); i++) level.objects[i].pos[0] += 172032;
         AddFatherRoom(level, m.columns);
         for (const char* door : { "DOORRIDDLE1", "DOORRIDDLE2" }) WithView(level, door, "40,180");
         return;
