@@ -27,6 +27,7 @@
 #include "world/machines.h"
 #include "world/object.h"
 #include "world/script.h"
+#include "world/scriptmove.h"
 #include "world/timer.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
@@ -755,6 +756,44 @@ TEST_F(HiveStoryTest, EveryScenePlaysToItsEnd)
         EXPECT_FALSE(InCutScene()) << "the scene ended its cut-scene";
         EXPECT_EQ(gConversationQueue.count, 0);
     }
+}
+
+TEST_F(HiveStoryTest, AWalkStepWaitsForTheWalkPlusItsMargin)
+{
+    const struct {
+        StepRoutine scene;
+        int step, next;
+        const char* walker;   // null: the hero
+        i32 to[3];
+        int speed, margin;
+        bool stops;
+    } rows[] = {
+        { hiv_FatherGreetingScene, 6, 10, nullptr, { 188416, 4096, 150118 }, 160, 300, true },
+        { hiv_FatherAutoScene, 0, 3, nullptr, { 202752, 4096, 162816 }, 150, 100, false },
+        { hiv_FatherAutoScene, 75, 80, "HIVE_FATHER", { 200704, 4096, 162816 }, 150, 450, true },
+        { hiv_FatherAutoScene, 170, 180, "HIVE_FATHER", { 206848, 4096, 161792 }, 150, -300, false },
+        { hiv_ExitScene, 0, 3, nullptr, { 32768, 4096, 49152 }, 150, 0, true },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.step));
+        TearDown();
+        SetUp();
+        Named("HIVE_FATHER");
+        const int walk = r.stops ? cam_WalkObject(r.walker, r.to, r.speed) : cam_WalkObjectNoStop(r.walker, r.to, r.speed);
+        ASSERT_GT(walk, 300);
+        cam_ClearMoves();
+        r.scene(r.step);
+        const DelayedCall* c = tst_Booked(r.scene, r.next);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->ticks, (walk + r.margin) * 480 / 1000);
+    }
+    // A walk shorter than the margin it gives back waits no time at all.
+    GameObject* father = obj_FindByName("HIVE_FATHER", 0);
+    father->pos[0] = 206848, father->pos[2] = 161792;
+    tim_Init();
+    hiv_FatherAutoScene(170);
+    ASSERT_NE(tst_Booked(hiv_FatherAutoScene, 180), nullptr);
+    EXPECT_EQ(tst_Booked(hiv_FatherAutoScene, 180)->ticks, 0);
 }
 
 TEST_F(HiveStoryTest, ScenesLeaveTheirStoryBehind)
