@@ -265,6 +265,18 @@ TEST_F(HiveLoadTest, TheBridgesOfMap4ComeDownAndAreKept)
     EXPECT_EQ(gHiveState.bridges[0], 0);
 }
 
+TEST_F(HiveLoadTest, FredoWaitsOnMap1AfterTheArrival)
+{
+    Enter(1);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(gHiveState.map1Entered, 1);
+    EXPECT_EQ(tst_PlayOut(), std::vector<std::string>{ "!QH_STARTHIVE" });
+    ASSERT_NE(obj_FindByName("SHACH_FREDO", 0), nullptr);
+    hiv_HandleTalk("SHACH_FREDO");
+    EXPECT_EQ(tst_PlayOut(), std::vector<std::string>{ "!FREDO_1TALK" });
+    EXPECT_EQ(gHiveState.fredo, 2);
+}
+
 TEST_F(HiveLoadTest, TheFatherGreetsTheHeroOnMap2)
 {
     Enter(2);
