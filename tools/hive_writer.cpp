@@ -242,6 +242,9 @@ static void AddStory(LevelDesc& level, const HiveMapInfo& m)
     if (m.map == 7) AddBridges(level, 2, FromFar(28672));
     if (m.map == 8) {
         for (const char* door : { "DOORNORTH", "DOOREAST", "DOORSOUTH" }) WithView(level, door, "50,180");
+        // The east door stands open until the symbols' first watch.
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "DOOREAST")) o.params[2] = 5;
         AddSymbols(level);
         AddBridges(level, 2, FromFar(69632));
     }

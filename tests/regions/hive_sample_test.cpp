@@ -201,6 +201,8 @@ TEST_F(HiveLoadTest, TheSymbolsOpenTheNorthDoorOnMap8)
 {
     Enter(8);
     if (HasFatalFailure()) return;
+    for (int f = 0; f < 30; f++) obj_UpdateAll();
+    EXPECT_EQ(obj_IsDoorOpenByName("DOOREAST"), 1) << "open as its byte says";
     hiv_HandleWalkIn("W_STARTCOUNTER");
     for (int n : { 2, 4, 9 }) {
         char name[16];
@@ -225,6 +227,7 @@ TEST_F(HiveLoadTest, TheSymbolsOpenTheNorthDoorOnMap8)
         obj_UpdateAll();
     }
     EXPECT_EQ(obj_IsDoorOpenByName("DOORNORTH"), 1);
+    EXPECT_EQ(obj_IsDoorOpenByName("DOOREAST"), 0);
     EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u) << "the view is over";
 }
 
