@@ -1,5 +1,6 @@
 // Placeholders of the ruins module (not built yet): each does the least a caller needs.
 #include "regions/ruins/ruins.h"
+#include "world/torches.h"
 
 void rui_RunFinalTalk(int) {}
 void rui_StripTrialGear(int) {}
@@ -37,3 +38,30 @@ void rui_UpdateArcher(GameObject*) {}
 void rui_UpdateBigApe(GameObject*) {}
 void rui_UpdateBoulderBoss(GameObject*) {}
 void rui_UpdateOldOne(GameObject*) {}
+
+// The object table's hooks of the rows not built yet: the objects keep the engine's default.
+void rui_InitPolder(GameObject*) {}
+void rui_InitLaser(GameObject*) {}
+void rui_InitTrapDoor(GameObject*) {}
+void rui_InitTrapBlade(GameObject*) {}
+void rui_InitSwingBlade(GameObject*) {}
+void rui_InitMonolithB(GameObject*) {}
+void rui_InitMonolithC(GameObject*) {}
+void rui_InitMonolithD(GameObject*) {}
+void rui_InitMonolithE(GameObject*) {}
+void rui_InitMonolithF(GameObject*) {}
+void rui_InitMonolithG(GameObject*) {}
+void rui_InitLifePool(GameObject*) {}
+void rui_InitPendulum(GameObject*) {}
+void rui_InitPuppet(GameObject*) {}
+void rui_InitInfoTerminal(GameObject*) {}
+void rui_InitBoulder(GameObject*) {}
+// The engine's torch, so that the fires of map 11 are kept as lit or out.
+void rui_InitMagicTorch(GameObject* obj) { obj_InitMagicTorch(obj); }
+void rui_InitFan(GameObject*) {}
+void rui_InitCrystal(GameObject*) {}
+void rui_InitRing(GameObject*) {}
+void rui_InitColourDoor(GameObject*) {}
+void rui_InitBeamArea(GameObject*) {}
+void rui_InitBarrier(GameObject*) {}
+void rui_InitPlasma(GameObject*) {}

@@ -285,3 +285,51 @@ void rui_UpdateArcher(GameObject* cr);
 void rui_UpdateBigApe(GameObject* cr);
 void rui_UpdateBoulderBoss(GameObject* cr);
 void rui_UpdateOldOne(GameObject* cr);
+
+// --- the object table and its hooks ------------------------------------------------------------
+
+constexpr int RUINS_OBJECT_TYPES = 86;   // rows before the end row
+
+// The turtles of map 6: the shell's behaviour, its wander target, the bubbles it sends up.
+void rui_InitTurtle(GameObject* shell);
+void rui_PickTurtleTarget(GameObject* shell);
+void rui_UpdateTurtle(GameObject* shell);
+void rui_UpdateSplash(GameObject* bubble);
+constexpr i32 TURTLE_STEADY_STROKE = 40;   // the stroke speed of a turtle without its body
+
+// The small hooks: doors, levers, symbols, platforms and the fish that lures the turtles.
+void rui_InitBambooDoor(GameObject* obj);
+void rui_InitDoorWing(GameObject* obj);
+void rui_InitOrbLever(GameObject* obj);
+void rui_InitResetSwitch(GameObject* obj);
+void rui_InitSymbol(GameObject* obj);
+void rui_InitSymbolPlatform(GameObject* obj);
+void rui_InitIcePlatform(GameObject* obj);
+void rui_InitFish(GameObject* obj);
+
+// The hooks of the other rows: the laser and monoliths, the traps and the life pool, the crystal
+// room, the ice ruins' machines, the plasma, torch and boulder.
+void rui_InitPolder(GameObject* obj);
+void rui_InitLaser(GameObject* obj);
+void rui_InitTrapDoor(GameObject* obj);
+void rui_InitTrapBlade(GameObject* obj);
+void rui_InitSwingBlade(GameObject* obj);
+void rui_InitMonolithB(GameObject* obj);
+void rui_InitMonolithC(GameObject* obj);
+void rui_InitMonolithD(GameObject* obj);
+void rui_InitMonolithE(GameObject* obj);
+void rui_InitMonolithF(GameObject* obj);
+void rui_InitMonolithG(GameObject* obj);
+void rui_InitLifePool(GameObject* obj);
+void rui_InitPendulum(GameObject* obj);
+void rui_InitPuppet(GameObject* obj);
+void rui_InitInfoTerminal(GameObject* obj);
+void rui_InitBoulder(GameObject* obj);
+void rui_InitMagicTorch(GameObject* obj);
+void rui_InitFan(GameObject* obj);
+void rui_InitCrystal(GameObject* obj);
+void rui_InitRing(GameObject* obj);
+void rui_InitColourDoor(GameObject* obj);
+void rui_InitBeamArea(GameObject* obj);
+void rui_InitBarrier(GameObject* obj);
+void rui_InitPlasma(GameObject* obj);
