@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "audio/speech.h"
+#include "regions/ruins/ruins.h"
+#include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "world/objtype.h"
 
 static const RuinsMapInfo kMaps[] = {
     { 1, "ENDFIGHT", "ENDFIGHT", 12, 20 },           { 2, "RUINS_INNER_TEMPEL", "R_INNER", 24, 73 },
@@ -26,6 +29,7 @@ const RuinsMapInfo* ruiw_MapInfo(int map)
 
 constexpr int GROUND_BASE = 2;   // the ground stands at 1024
 constexpr i32 GROUND_Y = GROUND_BASE * 512;
+constexpr i8 LAKE_WATER_LEVEL = 2 * GROUND_BASE;   // the lake's surface, in 256s over its bed at 0
 
 // Placed in rows of slots across the map, in this order; a name whose type the region does not
 // have yet is kept in the level and spawns once its row exists.
@@ -67,11 +71,6 @@ static const RegionNamed kNames[] = {
     // Map 5: the tool master's plates: both patches; the zones lie on their own field.
     { 5, PATCH, "BDECKEL", nullptr },
     { 5, PATCH, "BGRUBE", nullptr },
-    // Map 6: the fish's throwing points on the lake and the four turtles.
-    { 6, OBJECT, "TURTLE1", "R_TURTLE" },
-    { 6, OBJECT, "TURTLE2", "R_TURTLE" },
-    { 6, OBJECT, "TURTLE3", "R_TURTLE" },
-    { 6, OBJECT, "TURTLE4", "R_TURTLE" },
     // Map 7: the platform of the defence trial and its lightning points.
     { 7, OBJECT, "PLATFORM1", "IR_PLATFORM1" },
     { 7, MARKER, "BLITZ1", nullptr },
@@ -143,6 +142,17 @@ static const RegionNamed kNames[] = {
     { 11, OBJECT, "FIRE2", "R_MAGTORCH" },
 };
 
+// The doors, levers and platforms of the orb temple (map 9) and the ice ruins (map 10), in a row of
+// slots of their own further in.
+static const RegionNamed kMachines[] = {
+    { 9, DOOR, "DOOR1", "ORB_BAMBUSDOOR" },  { 9, DOOR, "DOOR2", "ORB_BAMBUSDOOR" },
+    { 9, DOOR, "DOOR3", "ORB_BAMBUSDOOR" },  { 9, OBJECT, "RUINS RESETSWITCH", "ORB_RESETSWITCH" },
+    { 10, DOOR, "IRDOOR3", "IR_DOORWING" },  { 10, OBJECT, "SWITCH01", "IR_LEVER" },
+    { 10, OBJECT, "SWITCH02", "IR_LEVER" },  { 10, PLATFORM, "DP1", "IR_PLATFORM1" },
+    { 10, PLATFORM, "DP2", "IR_PLATFORM2" },
+};
+constexpr i32 MACHINES_Z = 24576;
+
 // The route's travels: an exit zone on `from` to `entry` on `to` (6, 2, the four trials, 9, 11, 10, 1).
 static const struct {
     int from, to, entry;
@@ -168,12 +178,15 @@ static LevelDesc Ground(const RuinsMapInfo& m)
 {
     LevelDesc level = rgnw_FlatMap(m.columns, m.rows, GROUND_BASE);
     if (m.map != 6) return level;
+    // The water stands level with the shores, deep enough for the turtles to swim under the hero.
+    level.cellMeshes.push_back(levw_FlatCellMesh(LAKE_WATER_LEVEL));
+    const int lake = int(level.cellMeshes.size());
     for (int z = 0; z < m.rows; z++)
         for (int x = 0; x < m.columns; x++) {
             if (!InLake(m, x, z)) continue;
             const size_t at = size_t(z * m.columns + x) * 2;
-            level.grid[at] = levw_CellWord(0, 0, 2, 5);
-            level.grid[at + 1] = levw_CellWord(0, 0, 2, 0);
+            level.grid[at] = levw_CellWord(0, 0, lake, 5);
+            level.grid[at + 1] = levw_CellWord(0, 0, lake, 0);
         }
     levw_WallRaisedCells(level);
     return level;
@@ -231,16 +244,40 @@ static void AddTrialFloor(LevelDesc& level, const RuinsMapInfo& m)
         }
 }
 
-// Map 6: the throwing points "WP_nA" on the near shore and "WP_nE" across the water, at four bays.
+// Map 6: at four bays the throwing points "WP_nA" on the water by the near shore and "WP_nE" by the
+// far one, each in the lake's cell next to its shore, with the action zones round them that reach
+// onto the shore; between them in the middle of the lake the turtle "TURTLEn", its oval along the
+// crossing.
+static i32 BayX(const RuinsMapInfo& m, int n) { return (m.columns / 3 + 2 + 3 * n) * 2048; }
+static i32 NearZ(const RuinsMapInfo& m) { return (m.rows / 3) * 2048; }
+static i32 FarZ(const RuinsMapInfo& m) { return (2 * m.rows / 3 - 1) * 2048; }
+constexpr i32 PLACED = 1024;   // placements stand at the middle of the cell whose corner they give
+
 static void AddFishPoints(LevelDesc& level, const RuinsMapInfo& m)
 {
-    char name[8];
+    char name[16];
     for (int n = 1; n <= 4; n++) {
-        const i32 x = (m.columns / 3 + 2 + 3 * n) * 2048;
+        const i32 x = BayX(m, n);
         std::snprintf(name, sizeof name, "WP_%dA", n);
-        Marker(level, name, x, 0, (m.rows / 3 + 1) * 2048);
+        Marker(level, name, x, 0, NearZ(m));
         std::snprintf(name, sizeof name, "WP_%dE", n);
-        Marker(level, name, x, 0, (2 * m.rows / 3 - 2) * 2048);
+        Marker(level, name, x, 0, FarZ(m));
+    }
+}
+
+static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
+{
+    char name[16];
+    for (int n = 1; n <= 4; n++) {
+        const i32 x = BayX(m, n);
+        std::snprintf(name, sizeof name, "TURTLE%d", n);
+        ObjectPlacement t = rgnw_Object("R_TURTLE", 0, name, x, GROUND_Y, (NearZ(m) + FarZ(m)) / 2);
+        t.rot[1] = 1024;   // the oval's long axis a quarter turn on: along z
+        level.objects.push_back(t);
+        std::snprintf(name, sizeof name, "E_FISCH%dA", n);
+        level.zones.push_back(rgnw_Zone(name, x + PLACED, GROUND_Y, NearZ(m) + PLACED, 3072));
+        std::snprintf(name, sizeof name, "E_FISCH%dE", n);
+        level.zones.push_back(rgnw_Zone(name, x + PLACED, GROUND_Y, FarZ(m) + PLACED, 3072));
     }
 }
 
@@ -263,9 +300,10 @@ LevelDesc ruiw_Map(int map)
     // Everything named, in rows of slots between; the lake's points lie round the water instead,
     // and the plates' and the breaking floor's patches cover their fields.
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, GROUND_Y, 12288, 4096, GROUND_BASE + 1);
+    rgnw_PlaceNamed(level, kMachines, m.map, m.columns, GROUND_Y, MACHINES_Z, 4096, GROUND_BASE + 1);
     if (m.map == 5 || m.map == 2) level.patches.clear();
     if (m.map == 5) AddPlates(level, m);
-    if (m.map == 6) AddFishPoints(level, m);
+    if (m.map == 6) AddFishPoints(level, m), AddTurtles(level, m);
     if (m.map == 2) AddBreakingFloor(level, m);
     // Map 9: the three generators stand across the way ahead of the entry, where their rings show.
     if (m.map == 9)
@@ -277,12 +315,46 @@ LevelDesc ruiw_Map(int map)
     return level;
 }
 
+// The models of the object table's rows, drawn by code: a box for each rigid one (doors and
+// platforms wide, the turtle's shell low enough to step on from the shore), an opening animation for
+// each animated one, and the turtle's swimming body, whose stroke runs over eight key frames.
+static i16 ModelHalf(const char* model)
+{
+    static const struct {
+        const char* name;
+        i16 half;
+    } kSizes[] = { { "ORB_BAMBUSDOOR", 1024 }, { "IR_DOORWING", 1024 },  { "ORB_TURTLE1", 192 },
+                   { "IR_PLATFORM1", 1024 },   { "IR_PLATFORM2", 1024 }, { "RM_BARRIERE", 1536 } };
+    for (const auto& k : kSizes)
+        if (std::strcmp(k.name, model) == 0) return k.half;
+    return std::strncmp(model, "ORB_PSYM", 8) == 0 ? 1024 : 512;
+}
+
+void ruiw_AddObjectModels(LevelDesc& level)
+{
+    for (const ObjectType* row = rui_GetObjectTable(); row->key; row++) {
+        if (!row->model || row->kind == 0) continue;
+        bool known = false;
+        for (const std::string& name : level.modelNames) known |= name == row->model;
+        if (known) continue;
+        if (row->kind == 1) {
+            level.rigidModels.push_back(levw_BoxModel(ModelHalf(row->model)));
+            level.modelNames.push_back(row->model);
+        } else {
+            mdw_AddAnimatedBoxFrames(level, row->model, 1024, 4096, { { row->animation, 3, 256 } });
+        }
+    }
+    mdw_AddAnimatedBoxFrames(level, "TURTLE", 512, 512, { { "TURTLESWIM", 8, 512 } });
+}
+
 std::vector<RegionArchive> ruiw_Archives()
 {
     std::vector<RegionArchive> out;
     for (const RuinsMapInfo& m : kMaps) {
         RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
-        a->levels.push_back({ m.member, ruiw_Map(m.map) });
+        LevelDesc level = ruiw_Map(m.map);
+        ruiw_AddObjectModels(level);
+        a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
 }
@@ -297,6 +369,8 @@ void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTex
     for (int f = 0; f < 3; f++) mana.frames[f] = u16(f * 16);   // u steps along the stone
     meshTextures.push_back({ "RMMANAANIM1A_001", spw_Sprite(1, 67, 1, 32, 32, 0, i8(animTextures.size())) });
     animTextures.push_back(mana);
+    // The rings a turtle's strokes leave on the lake, on the little ripple's texels.
+    meshTextures.push_back({ "FX_WATER_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) });
 }
 
 void ruiw_AddSounds(std::vector<SoundDesc>& out)
