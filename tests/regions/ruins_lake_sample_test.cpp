@@ -1,5 +1,6 @@
-// The sample lake of the ruins: its four turtles swim on the written map with their bodies and
-// models, and a turtle fetched to the near shore carries the hero across to the far one.
+// The ruins' objects on the written sample: every row's model on every map, the lake's four turtles
+// with their bodies, a turtle fetched to the near shore carrying the hero across to the far one, and
+// the doors, levers and platforms of the orb temple and the ice ruins.
 #include <gtest/gtest.h>
 
 #include "foundation/units.h"
@@ -12,8 +13,11 @@
 #include "tools/ruins_writer.h"
 #include "world/camera.h"
 #include "world/collision.h"
+#include "world/doors.h"
+#include "world/lifts.h"
 #include "world/object.h"
 #include "world/objeffect.h"
+#include "world/objtype.h"
 #include "world/verbs.h"
 
 namespace {
@@ -98,6 +102,56 @@ TEST_F(RuinsLakeTest, AFetchedTurtleCarriesTheHeroAcross)
     gHeroObject->pos[1] = 1024;
     EXPECT_LT(FramesWhile(t, 4, 10), 10);
     EXPECT_EQ(t->state, 0);
+}
+
+TEST_F(RuinsLakeTest, EveryRowsModelIsOnEveryMap)
+{
+    for (int map : { 6, 9, 10, 2, 11 }) {
+        RegionLoadTest::Enter(8, map, 1);
+        if (HasFatalFailure()) return;
+        const u16 none = ren_FindModel("NO SUCH MODEL");
+        for (const ObjectType* row = rui_GetObjectTable(); row->key; row++) {
+            if (row->kind == 1) {
+                EXPECT_NE(ren_FindModel(row->model), none) << map << " " << row->key;
+            } else if (row->kind == 2) {
+                EXPECT_GE(ren_FindAnim(ren_FindAnimSet(row->model), row->animation), 0) << map << " " << row->key;
+            }
+        }
+    }
+}
+
+TEST_F(RuinsLakeTest, TheTempleAndTheIceRuinsHaveTheirDoorsLeversAndPlatforms)
+{
+    RegionLoadTest::Enter(8, 9, 1);
+    if (HasFatalFailure()) return;
+    for (const char* door : { "DOOR1", "DOOR2", "DOOR3" }) {
+        GameObject* d = obj_FindByName(door, 0);
+        ASSERT_NE(d, nullptr) << door;
+        EXPECT_EQ(d->area.door.motion, dmo_FADE) << door;
+        obj_OpenByName(door);
+        for (int f = 0; f < 40; f++) d->behave(d);
+        EXPECT_EQ(d->area.door.state, dst_OPEN) << door << " opens when the parrot's code is said";
+    }
+    GameObject* reset = obj_FindByName("RUINS RESETSWITCH", 0);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->area.sw.motion, smo_ROTATE);
+
+    RegionLoadTest::Enter(8, 10, 1);
+    if (HasFatalFailure()) return;
+    GameObject* wing = obj_FindByName("IRDOOR3", 0);
+    ASSERT_NE(wing, nullptr);
+    EXPECT_EQ(wing->area.door.motion, dmo_SWING);
+    for (const char* lever : { "SWITCH01", "SWITCH02" }) {
+        GameObject* l = obj_FindByName(lever, 0);
+        ASSERT_NE(l, nullptr) << lever;
+        EXPECT_EQ(l->area.sw.rotation[2], 300) << lever;
+    }
+    for (const char* platform : { "DP1", "DP2" }) {
+        GameObject* p = obj_FindByName(platform, 0);
+        ASSERT_NE(p, nullptr) << platform;
+        EXPECT_EQ(p->area.platform.topSpeed, 120) << platform;
+        EXPECT_NE(p->area.platform.paths[0], nullptr) << platform << ": on its path";
+    }
 }
 
 }   // namespace
