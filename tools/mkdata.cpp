@@ -167,7 +167,7 @@ static void mkd_WriteSteamTown(const std::string& out)
 static void mkd_WriteRuins(const std::string& out)
 {
     mkd_WriteRegion(out, ruiw_Archives(),
-                    { "RUINS", nullptr, ruiw_AddTextures, ruiw_AddSounds, ruiw_Texts, ruiw_Rules, ruiw_SpeechPack });
+                    { "RUINS", ruiw_AddPictures, ruiw_AddTextures, ruiw_AddSounds, ruiw_Texts, ruiw_Rules, ruiw_SpeechPack });
 }
 
 // Region 6, the tower: its rooms, the mountain path and the summit.

@@ -359,6 +359,33 @@ std::vector<RegionArchive> ruiw_Archives()
     return out;
 }
 
+// --- pictures, textures, sounds, rules, texts ---------------------------------------------------
+
+// The object rows' sprites as block figures, a set for each set the rows name with every animation
+// they name in it: the quest stones, the pearl, the seals, the fish and the berries.
+void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+{
+    static const struct {
+        const char* set;
+        u8 colour;
+    } kColours[] = { { "STONEDISC", 7 }, { "POWPEARL", 10 }, { "RUINSFISH", 4 }, { "R_BERRIES", 2 } };
+    std::vector<RegionFigure> figures;
+    for (const ObjectType* row = rui_GetObjectTable(); row->key; row++) {
+        if (row->kind != 0 || !row->model || std::strcmp(row->model, "BLINKSTAR") == 0) continue;
+        RegionFigure* figure = nullptr;
+        for (RegionFigure& f : figures)
+            if (std::strcmp(f.name, row->model) == 0) figure = &f;
+        if (!figure) {
+            u8 colour = 9;   // the seals' stone
+            for (const auto& c : kColours)
+                if (std::strcmp(c.set, row->model) == 0) colour = c.colour;
+            figure = &figures.emplace_back(RegionFigure{ row->model, colour, {} });
+        }
+        figure->anims.push_back({ row->animation, 1 });
+    }
+    rgnw_AddFigures(set, sets, figures);
+}
+
 // --- textures, sounds, rules, texts ----------------------------------------------------------
 
 void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures)

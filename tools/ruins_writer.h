@@ -26,6 +26,8 @@ LevelDesc ruiw_Map(int map);
 // Every level archive of the ruins ("ENDFIGHT", "R_INNER", "RUINS_OU", "RUINS_IN"), the levels
 // without the common models.
 std::vector<RegionArchive> ruiw_Archives();
+// The ruins' pictures: the sprite sets of the object table's rows, as block figures.
+void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The models of the ruins' object table (boxes drawn by code) and the turtles' swimming body "TURTLE"
 // with its "TURTLESWIM", added to a level.
 void ruiw_AddObjectModels(LevelDesc& level);

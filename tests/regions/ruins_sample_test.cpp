@@ -156,7 +156,7 @@ protected:
     {
         RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (const DataFile& f : rgnw_RegionFiles(ruiw_Archives(), { "RUINS", nullptr, ruiw_AddTextures, ruiw_AddSounds,
+        for (const DataFile& f : rgnw_RegionFiles(ruiw_Archives(), { "RUINS", ruiw_AddPictures, ruiw_AddTextures, ruiw_AddSounds,
                                                                      ruiw_Texts, ruiw_Rules, ruiw_SpeechPack }))
             Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
@@ -341,7 +341,7 @@ TEST_F(RuinsLoadTest, AFetchedTurtleCarriesTheHeroAcross)
     EXPECT_EQ(t->state, 0);
 }
 
-TEST_F(RuinsLoadTest, EveryRowsModelIsOnEveryMap)
+TEST_F(RuinsLoadTest, EveryRowsModelAndSpriteIsOnEveryMap)
 {
     for (int map : { 6, 9, 10, 2, 11 }) {
         Enter(map, 1);
@@ -352,6 +352,8 @@ TEST_F(RuinsLoadTest, EveryRowsModelIsOnEveryMap)
                 EXPECT_NE(ren_FindModel(row->model), none) << map << " " << row->key;
             } else if (row->kind == 2) {
                 EXPECT_GE(ren_FindAnim(ren_FindAnimSet(row->model), row->animation), 0) << map << " " << row->key;
+            } else if (row->model) {
+                EXPECT_GE(anm_FindAnim(anm_FindSet(row->model), row->animation), 0) << map << " " << row->key;
             }
         }
     }
