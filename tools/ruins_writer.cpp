@@ -317,7 +317,8 @@ LevelDesc ruiw_Map(int map)
 
 // The models of the object table's rows, drawn by code: a box for each rigid one (doors and
 // platforms wide, the turtle's shell low enough to step on from the shore), an opening animation for
-// each animated one, and the turtle's swimming body, whose stroke runs over eight key frames.
+// each animated one, and the turtle's swimming body, flat under the shell, whose stroke runs over eight
+// key frames.
 static i16 ModelHalf(const char* model)
 {
     static const struct {
@@ -344,7 +345,7 @@ void ruiw_AddObjectModels(LevelDesc& level)
             mdw_AddAnimatedBoxFrames(level, row->model, 1024, 4096, { { row->animation, 3, 256 } });
         }
     }
-    mdw_AddAnimatedBoxFrames(level, "TURTLE", 512, 512, { { "TURTLESWIM", 8, 512 } });
+    mdw_AddAnimatedBoxFrames(level, "TURTLE", 384, 256, { { "TURTLESWIM", 8, 512 } });
 }
 
 std::vector<RegionArchive> ruiw_Archives()
