@@ -1,14 +1,13 @@
 // Placeholders of the forest module (not built yet): each does the least a caller needs.
 #include "regions/forest/forest.h"
+#include "world/pickups.h"
 
-void frs_Update() {}
-void frs_GetStateBlock(void**, u32*) {}
+// The forest's item uses: none until their uses are built.
+ItemUseEntry gForestItemUses[] = { { nullptr, nullptr } };
+
 void frs_HandleWalkIn(const char*) {}
 void frs_HandleAction(const char*) {}
 void frs_HandleTalk(const char*) {}
-void frs_EnterMap() {}
-void frs_StoreMapState() {}
-void frs_ResetState() {}
 void frs_CaptureVertexPoints(GameObject*, const ShortVector*) {}
 void frs_UpdateKoboldChief(GameObject*) {}
 void frs_KoboldChiefDeath(GameObject*) {}

@@ -1,6 +1,8 @@
 // regions/forest/forest.h — region 4, the fairy forest: the entry points of its RegionHandlers record,
-// its creatures, its biting plant and its scenery objects.
+// its story block, its creatures, its biting plant and its scenery objects.
 #pragma once
+
+#include <cstddef>
 
 #include "foundation/types.h"
 #include "world/object.h"
@@ -10,6 +12,7 @@ struct SoundChannel;
 struct CreatureType;
 struct ObjectType;
 struct NpcType;
+struct ItemUseEntry;
 
 void frs_Update();
 void frs_GetStateBlock(void** block, u32* length);
@@ -268,3 +271,141 @@ void frs_MoveRaft(const char* name, const i32 target[3], int ease);
 void frs_TurnRaft(const char* name, int heading);
 void frs_ActivateRaft(const char* name);
 int frs_PollRaftRider(const char* name);
+
+// The forest's story block: the shop's goods, the two rafts' and the five cable cars' saved records,
+// the story flags and the quest bytes. Its bytes are a save format.
+constexpr int FOREST_GOODS_SIZE = 65;
+constexpr int FOREST_CABLE_CARS = 5;
+constexpr int FOREST_BEES = 5;
+struct ForestState {
+    u8 goods[FOREST_GOODS_SIZE];   // the shop's list, worked on in place by the trader screen
+    u8 zero65[3];
+    u8 raft[48];    // "RAFT" of the lake
+    u8 raft2[48];   // "RAFT2" of the river
+    u8 cableCars[FOREST_CABLE_CARS][CABLE_CAR_RECORD_SIZE];
+    u32 flags;
+    u8 raceStartShown;   // this visit of the race map; cleared on every entry
+    u8 siniver;          // 0 not met, 1 met, 2 Merina has water, 3 ticket given, 4 Gwen freed
+    u8 merina;           // 0 not met, 1 asked for water, 2 water brought
+    u8 myrka, elebeth;   // 0 not met, 1 met, 2 fairy gold given
+    u8 duna;             // 0 not met, 1 asked, 2 three seals brought, 3 herb brought
+    u8 teliMet, fendiaMet;
+    u8 jeck;      // 0 not met, 1 met, 2 riddle asked, 3 solved
+    u8 corina;    // bee baskets: 0 not met, 1 asked, 2 done
+    u8 irwen;     // 0 not met, 1 met, 2 told of the river, 3 bucket exchanged
+    u8 aruna;     // harp: 0 not met, 1 asked for the tools, 2 tools brought, 3 strung
+    u8 apydia;    // bees: 0 not met, 1 bee glass given, 2 bees brought
+    u8 lonicera;  // 0 not met, 1 told of honey, 2 honey brought, 3 ray glass offered, 4 given
+    u8 horpach;   // 0 not met .. 5 antidote made, 6 light duel open, 7 won
+    u8 amberMet;
+    u8 bombGround[3];   // map 6, map 4, map 3 blown open
+    u8 smile;           // 0 not done, 1 done, 2 thanked
+    i8 routeRow;        // the lake raft's route row in use
+    i8 routeIndex;      // its next stop within the row
+    i8 routeRequest;    // the row the switches asked for
+    u8 forksCounted, knivesCounted;
+    u8 gwenFreed, betWon;
+    u8 sarina;    // maze: 0 not met, 1 asked, 2 cleared
+    u8 leona;     // 0 not met, 1 met, 2 flower given
+    u8 meriven;   // 0 not met .. 4 moon beam caught
+    u8 beeCaught[FOREST_BEES];
+    u8 guardianPasses, dunaHerbRemark, fionaMet;
+    u8 questLogEmptied29, questLogEmptied1, questLogEmptied26;
+    u8 saveHintSeen;   // the toad is there on every later entry of its lair
+    u8 irwenBucket, sarinaReward, koboldDoorOpen;
+    u8 lakeRespawn;    // the lake's respawn point reached
+    i16 trapTimer;     // ticks until the trap zone fires again
+};
+static_assert(sizeof(ForestState) == 256);
+static_assert(offsetof(ForestState, raft) == 68 && offsetof(ForestState, raft2) == 116);
+static_assert(offsetof(ForestState, cableCars) == 164 && offsetof(ForestState, flags) == 204);
+static_assert(offsetof(ForestState, raceStartShown) == 208 && offsetof(ForestState, horpach) == 222);
+static_assert(offsetof(ForestState, bombGround) == 224 && offsetof(ForestState, routeRow) == 228);
+static_assert(offsetof(ForestState, sarina) == 235 && offsetof(ForestState, beeCaught) == 238);
+static_assert(offsetof(ForestState, guardianPasses) == 243 && offsetof(ForestState, questLogEmptied29) == 246);
+static_assert(offsetof(ForestState, saveHintSeen) == 249 && offsetof(ForestState, lakeRespawn) == 253);
+static_assert(offsetof(ForestState, trapTimer) == 254);
+
+extern ForestState gForestState;
+
+// Story flags of the block.
+constexpr u32 frf_HARP_STRINGS = 0x1;
+constexpr u32 frf_RACE_OFFER = 0x2;
+constexpr u32 frf_JECK_CAUGHT = 0x4;
+constexpr u32 frf_NEAR_JECK = 0x8;
+constexpr u32 frf_SILK_TAKEN = 0x10;
+constexpr u32 frf_GROW_BACK = 0x20;
+constexpr u32 frf_BASKET1 = 0x40;
+constexpr u32 frf_BASKET2 = 0x80;
+constexpr u32 frf_MANTIS_SCENE = 0x100;
+constexpr u32 frf_MAZE_CLEARED = 0x200;
+constexpr u32 frf_HELIANA_AWAKE = 0x800;
+constexpr u32 frf_RAGA_GONE = 0x1000;
+constexpr u32 frf_POPPA_HELD = 0x2000;
+constexpr u32 frf_BET_RUNNING = 0x4000;
+constexpr u32 frf_LONG_SHOW = 0x8000;
+constexpr u32 frf_SHORT_SHOW = 0x10000;
+constexpr u32 frf_RACE_WON = 0x20000;
+constexpr u32 frf_TROPHY_PENDING = 0x40000;
+constexpr u32 frf_GWEN_FREED = 0x80000;
+constexpr u32 frf_BEAM_SHOW = 0x100000;
+constexpr u32 frf_TARGET_LOWERED = 0x200000;
+constexpr u32 frf_MELODY_SOLVED = 0x400000;
+constexpr u32 frf_SHOP_OPEN = 0x800000;
+constexpr u32 frf_BOOK2 = 0x1000000;
+constexpr u32 frf_BOOK3 = 0x2000000;
+constexpr u32 frf_RACE_QUEST = 0x4000000;
+constexpr u32 frf_ARRIVAL_REMARK = 0x8000000;
+constexpr u32 frf_SILK_FALLEN = 0x10000000;
+constexpr u32 frf_TARGET_HIT = 0x20000000;
+
+// Transient forest state, rebuilt at every map entry or by the scripts.
+constexpr int FOREST_LAKE_MARKERS = 14;   // "W00" .. "W23", "WA", "WB"
+constexpr int FOREST_LAKE_START = 12;     // "WA"
+constexpr int FOREST_LAKE_EXIT = 13;      // "WB": the trip goes on to the toad's lair
+constexpr int FOREST_ROUTE_ROWS = 5;
+constexpr int FOREST_ROUTE_STOPS = 11;
+extern const i8 kForestRaftRoutes[FOREST_ROUTE_ROWS][FOREST_ROUTE_STOPS];
+extern u8 gForestToadArena;   // 1 or 2
+extern i32 gForestLakeMarkers[FOREST_LAKE_MARKERS][3];
+extern i32 gForestRiverMarkers[2][3];   // "RAFT1", "RAFT2"
+extern GameObject* gForestCage;
+extern GameObject* gForestOrb;
+extern GameObject* gForestTarget;
+extern u8 gForestVillagerLatch;   // the villagers of this visit are settled
+// The harp's sparkle: 0 idle, 1 flying to the harp, 2 sparkling on it.
+struct ForestHarpSparkle {
+    u8 phase;
+    i32 progress;
+    i32 start[3];
+    SoundChannel* loop;
+};
+extern ForestHarpSparkle gForestHarp;
+extern i32 gForestGrowProgress;
+extern u16 gForestRememberedScale;
+extern i32 gForestLightClock;
+extern SoundChannel* gForestOrbLoop;
+extern i32 gForestBeamClock;
+extern SoundChannel* gForestBeamLoops[2];
+extern i32 gForestBeamHeroY;
+extern i32 gForestQuake;              // the quake's strength after the toad
+extern u8 gForestSaveHintPending;     // the save hint's answer opened the load/save menu
+extern u8 gForestMelodyNotes;         // the trumpet notes recorded in this visit of the inn
+extern ItemUseEntry gForestItemUses[];
+
+// Story state, map entry and the per-frame logic with its sequences and shows.
+void frs_ForgetTransient();
+void frs_TrophySequence(int step);
+void frs_RaceStartSequence(int step);
+void frs_GrowBackSequence(int step);
+void frs_MantisSilkSequence(int step);
+void frs_EmitDustStars(GameObject* obj, int n);
+void frs_UpdateLightShow(int show);
+void frs_DrawLightOrb();
+void frs_ShowRipple(int p);
+void frs_ShowSpark(int p);
+void frs_ShowGlowBurst();
+void frs_ShowDustBurst();
+void frs_UpdateBeamShow();
+void frs_UpdateHarpSparkle();
+GameObject* frs_CreateTargetMarker(const i32 pos[3]);

@@ -49,10 +49,17 @@ static GameObject* FindByBehaviour(const char* name, ObjectCallback behave)
     return nullptr;
 }
 
-// Bits 0-9 x / 512, 10-19 the height / 512 (two's complement), 20-29 z / 512.
+constexpr i32 PACKED_MAX = 1023 * 512, PACKED_HEIGHT_MIN = -262144, PACKED_HEIGHT_MAX = 262143;
+
+static i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Bits 0-9 x / 512, 10-19 the height / 512 (two's complement), 20-29 z / 512. A place outside
+// the fields is kept at the nearest one they hold, never wrapped across the map.
 static u32 PackPosition(const i32 pos[3])
 {
-    return (u32(pos[0] / 512) & 0x3FF) | (u32(pos[1] / 512) & 0x3FF) << 10 | (u32(pos[2] / 512) & 0x3FF) << 20;
+    const i32 x = Clamp(pos[0], 0, PACKED_MAX), z = Clamp(pos[2], 0, PACKED_MAX);
+    const i32 y = Clamp(pos[1], PACKED_HEIGHT_MIN, PACKED_HEIGHT_MAX);
+    return (u32(x / 512) & 0x3FF) | (u32(y / 512) & 0x3FF) << 10 | (u32(z / 512) & 0x3FF) << 20;
 }
 
 static void UnpackPosition(u32 packed, i32 pos[3])
