@@ -297,6 +297,27 @@ TEST_F(ForestRaftTest, AHeightBelowZeroIsKeptInTenBits)
     EXPECT_EQ(raft->pos[1], -3 * 512);
 }
 
+// Only the height has a sign: a place below 0 or beyond the last field comes back at the nearest
+// stored place, never across the map.
+TEST_F(ForestRaftTest, APlaceOutsideTheFieldsIsKeptAtTheNearestStoredPlace)
+{
+    GameObject* raft = Raft("RAFT");
+    const struct {
+        i32 in[3], out[3];
+    } cases[] = {
+        { { -5000, 0, 600000 }, { 0, 0, 1023 * 512 } },
+        { { 530000, 300000, -1 }, { 1023 * 512, 511 * 512, 0 } },
+        { { 2048, -300000, 4096 }, { 2048, -262144, 4096 } },
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < 3; k++) raft->pos[k] = c.in[k];
+        u8 record[RAFT_RECORD_SIZE] = {};
+        frs_SaveRaft("RAFT", record);
+        frs_LoadRaft("RAFT", record);
+        for (int k = 0; k < 3; k++) EXPECT_EQ(raft->pos[k], c.out[k]) << c.in[0] << " axis " << k;
+    }
+}
+
 TEST_F(ForestRaftTest, ALoadedTripShorterThan204IsIdle)
 {
     for (bool second : { false, true }) {
