@@ -13,18 +13,92 @@
 #include "audio/speech.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/screen_writer.h"
 #include "tools/tpl_writer.h"
 
 const char* const kForestSets[6] = { "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST" };
 
 static const ForestMapInfo kMaps[] = {
-    { 2, "FAIRYTOWN", "FTOWNS", 40, 98 },   // the beam show reaches z 199680
-    { 4, "FAIRYMEADOW", "FFOREST", 40, 40 },
+    { 1, "FAIRYVILLAGE", "FVILLAGE", 36, 30 },   // the trophy point lies at (64512, 58368)
+    { 2, "FAIRYTOWN", "FTOWNS", 40, 98 },        // the beam show reaches z 199680
+    { 3, "FAIRYENTRANCE", "FFOREST", 40, 40 },
+    { 4, "FAIRYMEADOW", "FFOREST", 84, 43 },
+    { 5, "FAIRYBARRACKS", "FFCAMP", 54, 56 },    // Gwen's cage at (96256, 109568)
     { 6, "FAIRYBRIDGE", "FFOREST", 66, 47 },
-    { 8, "FTOWN_BUILD2", "FTOWNS", 40, 40 },
+    { 7, "FTOWN_BUILD1", "FTOWNS", 53, 34 },     // the light show's orb at (95232, 54272)
+    { 8, "FTOWN_BUILD2", "FTOWNS", 51, 68 },
+    { 9, "BUILD_WINTER", "FTOWNS", 30, 30 },
     { 10, "FRACE", "FRACE", 48, 48 },
+    { 11, "BUILD_SPRING", "FTOWNS", 30, 30 },
+    { 24, "FAIRYSTONEHENGE", "FFOREST", 40, 40 },
+    { 25, "FAIRYWINTER", "FFOREST", 40, 40 },
+    { 26, "DFOREST1", "DFOREST", 40, 40 },
     { 27, "DFOREST2", "DFOREST", 40, 40 },
+    { 28, "DFOREST3", "DFOREST", 91, 52 },       // the toad at (90112, 10240)
     { 29, "IFOREST", "DFOREST", 60, 66 },
+};
+
+// The entry points each map has: the travels of the scripts reach map 1 by entry 20, the hall (7)
+// by 4, 7 and 8, the inn (8) by 0 to 9.
+static int EntryCount(int map) { return map == 1 ? 21 : map == 7 ? 9 : map == 8 ? 10 : 5; }
+
+// The walks between the maps: an exit zone on `from` to `entry` on `to`.
+static const struct {
+    int from, to, entry;
+} kExits[] = {
+    { 3, 4, 1 },  { 4, 3, 1 },  { 4, 6, 1 },  { 6, 4, 2 },   { 6, 5, 1 },   { 5, 6, 2 },   { 3, 2, 1 },
+    { 2, 3, 2 },  { 2, 7, 4 },  { 7, 2, 3 },  { 2, 8, 0 },   { 8, 2, 4 },   { 8, 9, 1 },   { 9, 8, 9 },
+    { 8, 11, 1 }, { 11, 8, 5 }, { 2, 1, 20 }, { 1, 2, 2 },   { 4, 24, 1 },  { 24, 4, 2 },  { 24, 25, 2 },
+    { 25, 24, 2 }, { 6, 26, 1 }, { 26, 6, 3 }, { 26, 27, 1 }, { 27, 26, 2 }, { 28, 29, 1 }, { 29, 28, 1 },
+    { 3, 10, 1 }, { 10, 3, 3 },
+};
+
+// What the scripts look for by name, in rows of slots across the map behind the entries.
+static const RegionNamed kNames[] = {
+    { 1, CREATURE, "LISA", "F_FAIRY2" },
+    { 3, PATCH, "BOMBGROUND3", nullptr },
+    { 4, CREATURE, "TOLLEMCHEN", "F_TOLLEMCHEN" },
+    { 4, ZONE, "W_GUARDIAN", nullptr },
+    { 4, PATCH, "BOMBGROUND2", nullptr },
+    { 5, CREATURE, "RAGA", "F_KOBOLDCHEF2" },
+    { 5, DOOR, "KDOOR1", "FIO_DOOR" },
+    { 5, DOOR, "KDOOR2", "FIO_DOOR" },
+    { 5, ZONE, "BD_KOBOLDDOOR", nullptr },
+    { 5, ZONE, "E_KOBOLDDOOR", nullptr },
+    { 6, CREATURE, "JAKHUL", "F_BRIDGETROLL" },
+    { 6, HIDDEN, "STRINGS", "FIO_HARPSTRINGS" },
+    { 6, HIDDEN_CREATURE, "HARPFAIRY1", "F_FAIRY1" },
+    { 6, HIDDEN_CREATURE, "HARPFAIRY2", "F_FAIRY4" },
+    { 6, HIDDEN_CREATURE, "HARPFAIRY3", "F_FAIRY5" },
+    { 6, ZONE, "E_MANTIS", nullptr },
+    { 6, ZONE, "WD_TRAP", nullptr },
+    { 6, PATCH, "BOMBGROUND1", nullptr },
+    { 6, PATCH, "MANTISSILK", nullptr },
+    { 7, CREATURE, "HELIANA", "F_PRINCESS" },
+    { 7, CREATURE, "HORPACH", "F_ERZMAGUS" },
+    { 7, HIDDEN_CREATURE, "MERIVEN2", "F_DRUIDESS" },
+    { 7, HIDDEN_CREATURE, "IRWEN2", "F_AMME" },
+    { 7, HIDDEN_CREATURE, "LEONA2", "F_ALCHEMISTIN" },
+    { 7, HIDDEN_CREATURE, "AMBER2", "F_SCHNITZERIN" },
+    { 8, CREATURE, "MERIVEN", "F_DRUIDESS" },
+    { 8, CREATURE, "AMBER", "F_SCHNITZERIN" },
+    { 11, CREATURE, "LEONA", "F_ALCHEMISTIN" },
+    { 24, HIDDEN, "BASKET1", "FIO_BEEBASKET" },
+    { 24, HIDDEN, "BASKET2", "FIO_BEEBASKET" },
+    { 27, ZONE, "E_S1", nullptr },
+    { 27, ZONE, "E_S2", nullptr },
+    { 27, ZONE, "E_S3", nullptr },
+    { 27, ZONE, "E_S4", nullptr },
+    { 27, OBJECT, "S1", "DF_LEVER" },
+    { 27, OBJECT, "S2", "DF_LEVER" },
+    { 27, OBJECT, "S3", "DF_LEVER" },
+    { 27, OBJECT, "S4", "DF_LEVER" },
+    { 27, ZONE, "_TARGET", nullptr },
+    { 27, PATCH, "TARGET", nullptr },
+    { 28, ZONE, "W_SAVEHINT", nullptr },
+    { 28, ZONE, "W_QUACK1", nullptr },
+    { 28, ZONE, "W_QUACK2", nullptr },
+    { 29, ZONE, "WD_TRAP", nullptr },
 };
 
 const ForestMapInfo* frsw_MapInfo(int map)
@@ -248,29 +322,65 @@ static void AddLakeRaft(LevelDesc& level)
     Marker(level, "WB", CellMid(33), CellMid(32));
 }
 
+// Map 4: the guardian's face and arm beside the entries, and Jeck's three hiding places.
+static void AddMeadow(LevelDesc& level)
+{
+    level.objects.push_back(Object("F_GUARDFACE", "GUARDIAN", 12288, GROUND, 4096));
+    level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIANARM", 17408, GROUND, 4096));
+    Marker(level, "JECK1", 40960, 20480);
+    Marker(level, "JECK2", 90112, 40960);
+    Marker(level, "JECK3", 139264, 61440);
+}
+
+// Map 29: two maze zones, each with a kobold in it, beyond the river.
+static void AddMaze(LevelDesc& level)
+{
+    const i32 z = 114688;
+    for (int i = 0; i < 2; i++) {
+        const i32 x = 20480 + 61440 * i;
+        level.zones.push_back(rgnw_Zone(i ? "_ENEMYCOUNT2" : "_ENEMYCOUNT", x, GROUND, z, 6144));
+        level.creatures.push_back(Creature("F_KOBOLD", "STAND", x, GROUND, z));
+    }
+}
+
+// The exits along the far wall.
+static void AddExits(LevelDesc& level, const ForestMapInfo& m)
+{
+    int exits = 0;
+    char name[32];
+    for (const auto& x : kExits)
+        if (x.from == m.map) {
+            std::snprintf(name, sizeof name, "WJ_4_%d_%d_0", x.to, x.entry);
+            level.zones.push_back(rgnw_Zone(name, 6144 + 6144 * exits++, GROUND, m.rows * 2048 - 6144, 1024));
+        }
+}
+
 LevelDesc frsw_Map(int map)
 {
     const ForestMapInfo* info = frsw_MapInfo(map);
     if (!info) return {};
     const ForestMapInfo& m = *info;
     LevelDesc level = Ground(m);
-    // Entry points 0 to 4 in a row along the near wall; what the hero is shown first on maps 2,
-    // 4 and 8 stands beside them, in the camera's view.
-    // On the race map they stand before the start line.
+    // Entry points in a row along the near wall; what the hero is shown first on maps 2, 4 and 8
+    // stands beside them, in the camera's view. On the race map they stand before the start line.
     if (m.map == 10)
-        rgnw_AddEntries(level, 5, RACE_CX - 14336, GROUND, 4096);
+        rgnw_AddEntries(level, EntryCount(m.map), RACE_CX - 14336, GROUND, 4096);
     else
-        rgnw_AddEntries(level, 5, 4096, GROUND, 6144);
+        rgnw_AddEntries(level, EntryCount(m.map), 4096, GROUND, 6144);
+    AddExits(level, m);
+    rgnw_PlaceNamed(level, kNames, m.map, m.columns, GROUND, 24576, 4096, GROUND_BASE + 2);
     switch (m.map) {
     case 2:
         level.objects.push_back(Object("F_MAGICFLOWER", "MAGICFLOWER", 12288, GROUND, 6144));
         AddCableCars(level);
         break;
-    case 4:
-        level.objects.push_back(Object("F_GUARDFACE", "GUARDFACE", 12288, GROUND, 4096));
-        level.objects.push_back(Object("F_GUARDIAN_LARM", "GUARDIAN_LARM", 17408, GROUND, 4096));
+    case 4: AddMeadow(level); break;
+    case 5: level.creatures.push_back(Npc("F_FAIRY3", "GWEN", 96256, GROUND, 109568)); break;
+    case 6:
+        AddBridge(level);
+        // Round the mantis: the silk falls once nothing of the mantis kind is left in it.
+        level.zones.push_back(rgnw_Zone("W_MANTISCOUNT", 20480, GROUND, 5120, 3072));
         break;
-    case 6: AddBridge(level); break;
     case 8:
         for (int i = 0; i < 3; i++) {
             char name[16];
@@ -279,8 +389,12 @@ LevelDesc frsw_Map(int map)
         }
         break;
     case 10: AddRace(level); break;
+    case 25: level.zones.push_back(rgnw_Zone("SNOW", 40960, GROUND, 40960, 24576)); break;
     case 27: AddLakeRaft(level); break;
-    case 29: AddRiverRafts(level); break;
+    case 29:
+        AddRiverRafts(level);
+        AddMaze(level);
+        break;
     default: break;
     }
     return level;
@@ -298,7 +412,8 @@ static void AddModels(LevelDesc& level)
         { "FGUARDFACE_BLINK", 1408 }, { "FCGATEWING", 1024 },    { "FBANDIT", 768 },       { "FMAGICACRYSTAL", 512 },
         { "FFOGPATCH", 1024 },        { "F_FOGPATCH", 1024 },    { "F_FOGPATCH_N", 1024 }, { "FEXTREMOTRAP", 1024 },
         { "DFLEVER", 256 },           { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },        { "FCABLERAILWAY", 2048 },
-        { "FBELL", 512 },             { "FRAFT", 2048 },         { "FDRAFT", 2048 },
+        { "FBELL", 512 },             { "FRAFT", 2048 },         { "FDRAFT", 2048 },         { "FIODOOR", 1536 },
+        { "FHARPSTRINGS", 1024 },     { "FIOBEEBASKET", 512 },   { "PLASMA_GREEN", 2560 },  { "PLASMA_YELLOW", 512 },
     };
     for (const auto& md : models) {
         level.rigidModels.push_back(levw_BoxModel(md.half));
@@ -437,6 +552,19 @@ void frsw_AddSounds(std::vector<SoundDesc>& out)
         out.push_back(tone);
     }
     out.push_back(sndw_Sound("BRAKE", sndw_Noise(r, 300, 6000, 604), r));
+    // The fairy lights, the beams, the harp's sparkle and the hero growing back.
+    const struct {
+        const char* name;
+        int hz;
+        bool loop;
+    } lights[] = { { "BEAMLOOP", 440, true }, { "SPARKLE", 2640, true }, { "HARP", 660, true },
+                   { "SHRINK", 330, true },   { "BEAM", 520, false },    { "ZAP", 1800, false } };
+    for (const auto& l : lights) {
+        SoundDesc tone = sndw_Sound(l.name, sndw_Tone(r, l.hz, l.loop ? 600 : 200, 6000), r);
+        tone.loop = l.loop ? 1 : 0;
+        out.push_back(tone);
+    }
+    out.push_back(sndw_Sound("BURST", sndw_Noise(r, 250, 7000, 605), r));
     // The fighters' steps and strikes, each a pitch of its own.
     const char* const fighters[] = { "MANTIS", "GORGOR", "KOBOLD", "KOBOLD2", "SWAMPTHING", "ASSEL", "DARKLING" };
     int hz = 180;
@@ -482,10 +610,25 @@ DlgEntries frsw_Texts(const std::string& language)
     return {
         { "FOREST_WELCOME", u"The fairy forest." },
         { "GUARDIAN_SPEAK", u"Who walks in my meadow?" },
+        { "QH_STARTFOREST", u"So this is the fairy forest." },
+        { "ODRICK_MAZECLEARED", u"The maze is clear." },
+        { "!LISA_TAKE_TROPHY", u"Here is your trophy, champion!" },
     };
 }
 
 Bytes frsw_SpeechPack()
 {
     return sndw_BuildSpeechPack({ { "GUARDIAN_SPEAK", sndw_Voice({ 140, 120, 160 }) } }, SPEECH_KEY_START);
+}
+
+std::vector<DataFile> frsw_MapScreens()
+{
+    std::vector<DataFile> out;
+    for (bool high : { false, true }) {
+        std::vector<ArchiveMember> members;
+        for (const char* key : { "FTOWN_BUILD1", "FTOWN_BUILD2" })
+            members.push_back({ std::string(key) + ".TPL", tplw_Build(scw_SampleMapScreen(high, key)) });
+        out.push_back({ high ? "LEV\\MAP_HI\\FTOWNS.CMP" : "LEV\\MAP\\FTOWNS.CMP", arcw_Build(members) });
+    }
+    return out;
 }

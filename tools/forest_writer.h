@@ -16,7 +16,7 @@ struct TplDesc;
 // The forest's sets: "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST".
 extern const char* const kForestSets[6];
 
-// The forest map of that number (2, 4, 6, 8, 10, 27, 29), its member name and set name; the level is empty
+// The forest map of that number (1 .. 11, 24 .. 29), its member name and set name; the level is empty
 // (no rows) for a map the sample does not have.
 struct ForestMapInfo {
     int map;
@@ -40,3 +40,6 @@ Bytes frsw_Rules();
 DlgEntries frsw_Texts(const std::string& language);
 // SPC\FOREST.PCK.
 Bytes frsw_SpeechPack();
+// The map screens of the princess's hall and the inn: "LEV\MAP\FTOWNS.CMP" and "LEV\MAP_HI\FTOWNS.CMP"
+// with the members FTOWN_BUILD1.TPL and FTOWN_BUILD2.TPL.
+std::vector<DataFile> frsw_MapScreens();

@@ -182,6 +182,9 @@ static void mkd_WriteForest(const std::string& out)
 {
     mkd_WriteRegion(out, frsw_Archives(),
                     { "FOREST", frsw_AddPictures, nullptr, frsw_AddSounds, frsw_Texts, frsw_Rules, frsw_SpeechPack });
+    // The map screens of the princess's hall and the inn.
+    WriteFile(out, "LEV/MAP", "FTOWNS.CMP", frsw_MapScreens()[0].bytes);
+    WriteFile(out, "LEV/MAP_HI", "FTOWNS.CMP", frsw_MapScreens()[1].bytes);
 }
 
 // Region 3, the hive: the sets of its map table, the sample maps 1 to 9.

@@ -269,7 +269,9 @@ void DrawTownPicture(Packer& pk, int p, int u0, int v0, int w2, int h2, int s)
 
 }   // namespace
 
-TplDesc scw_SampleTownMap(bool high)
+TplDesc scw_SampleTownMap(bool high) { return scw_SampleMapScreen(high, "DREAMER"); }
+
+TplDesc scw_SampleMapScreen(bool high, const char* key)
 {
     const int s = high ? 2 : 1;
     TplDesc d;
@@ -284,7 +286,7 @@ TplDesc scw_SampleTownMap(bool high)
         Sprite quarter = picture;
         quarter.u = u8(picture.u + (q % 2) * w), quarter.v = u8(picture.v + (q / 2) * h);
         quarter.width = u8(w), quarter.height = u8(h);
-        frame.push_back({ "DREAMER_" + std::to_string(q + 1), quarter });
+        frame.push_back({ std::string(key) + "_" + std::to_string(q + 1), quarter });
     }
     pk.x = 256;   // the frame on the next page
     pk.y = 256;

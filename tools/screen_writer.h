@@ -13,3 +13,5 @@ TplDesc scw_SampleLsmSet(bool high);
 // frame pieces and interior tiles, the picture quarters "DREAMER_1" .. "DREAMER_4" of the sample
 // town, its places "MARKET", "FOUNTAIN" and "MILL" and its areas with their rectangles.
 TplDesc scw_SampleTownMap(bool high);
+// The same map screen under another key: its four quarters "<key>_1" .. "<key>_4".
+TplDesc scw_SampleMapScreen(bool high, const char* key);

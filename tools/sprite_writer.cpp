@@ -572,6 +572,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     // carry; the green crystal, a diamond with a bright core.
     p1.Fill(160 + 7, 96, 2, 16, kBlue), p1.Fill(160, 96 + 7, 16, 2, kBlue), p1.Fill(160 + 6, 96 + 6, 4, 4, kWhite);
     add("DUSTSTAR_BLUE", 1, 160, 96, 16, 16);
+    add("FX_WATER_RIPPLE", 1, 160, 96, 16, 16);   // the fairy lights' ripples share the blue sparkle
     p1.Disc(176 + 4, 96 + 4, 8, [](int d2, int r2) { return d2 < r2 / 3 ? kWhite : kGold; });
     AnimSetDesc star{ "BLINKSTAR", { { "STAR", 0, 1, 0 } }, { spw_Frame(1, 176, 96, 16, 16, 0) } };
     for (int y = 0; y < 24; y++) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "shell/rules.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/region_rows.h"
+#include "tests/regions/sample_level.h"
 #include "tools/forest_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -37,6 +39,9 @@
 #include "world/object.h"
 #include "world/respawn.h"
 #include "world/verbs.h"
+#include "world/pickups.h"
+#include "world/trigger.h"
+#include "shell/gamestate.h"
 
 namespace {
 
@@ -79,7 +84,7 @@ TEST(ForestSample, EachMapHoldsWhatItShows)
     EXPECT_GE(bridge.columns, 66);
     EXPECT_GE(bridge.rows, 47);
     for (const char* name : { "BANDIT1", "BANDIT2", "BANDIT3" }) EXPECT_TRUE(Named(frsw_Map(8), name)) << name;
-    EXPECT_TRUE(Named(frsw_Map(4), "GUARDFACE"));
+    EXPECT_TRUE(Named(frsw_Map(4), "GUARDIAN"));
     const LevelDesc town = frsw_Map(2);
     EXPECT_GE(town.columns, 32);
     EXPECT_GT(i32(town.rows) * 2048, 199680) << "the beam show's reach";
@@ -138,6 +143,81 @@ TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
 
+const int kMaps[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 24, 25, 26, 27, 28, 29 };
+
+// The sizes the scripts' fixed points need, and the entries the travels use.
+TEST(ForestSample, MapsHaveTheSizesAndEntriesTheScriptsCountOn)
+{
+    const struct {
+        int map, columns, rows;
+    } sizes[] = { { 1, 32, 29 }, { 4, 84, 43 }, { 5, 54, 55 }, { 7, 53, 34 }, { 8, 51, 68 }, { 28, 91, 52 } };
+    for (const auto& c : sizes) {
+        const LevelDesc level = frsw_Map(c.map);
+        EXPECT_GE(level.columns, c.columns) << c.map;
+        EXPECT_GE(level.rows, c.rows) << c.map;
+    }
+    const struct {
+        int map;
+        std::vector<int> entries;
+    } entries[] = { { 1, { 20 } },  { 7, { 4, 7, 8 } }, { 8, { 0, 1, 2, 3, 5, 6, 9 } },
+                    { 24, { 2 } },  { 25, { 2 } },     { 29, { 1, 2 } } };
+    for (const auto& c : entries)
+        for (int e : c.entries) EXPECT_NE(smpl_Entry(frsw_Map(c.map), e), nullptr) << c.map << " entry " << e;
+    for (int map : kMaps) EXPECT_NE(smpl_Entry(frsw_Map(map), 0), nullptr) << map;
+}
+
+// Every exit leads to an entry that its map has, and each map is reached from another.
+TEST(ForestSample, ExitsLeadToEntriesAndJoinEveryMap)
+{
+    std::vector<int> reached;
+    for (int from : kMaps)
+        for (const TriggerZone& z : frsw_Map(from).zones) {
+            int region, map, entry, heading;
+            if (std::sscanf(z.name, "WJ_%d_%d_%d_%d", &region, &map, &entry, &heading) != 4) continue;
+            EXPECT_EQ(region, 4) << z.name;
+            ASSERT_NE(frsw_MapInfo(map), nullptr) << z.name;
+            EXPECT_NE(smpl_Entry(frsw_Map(map), entry), nullptr) << from << " " << z.name;
+            reached.push_back(map);
+        }
+    for (int map : kMaps)
+        if (map != 28) {   // the lake's raft alone takes the hero there
+            EXPECT_NE(std::find(reached.begin(), reached.end(), map), reached.end()) << map;
+        }
+}
+
+// The names the entry and the frame look for, each on its map: 1 shown, 2 hidden.
+TEST(ForestSample, TheNamesTheScriptsLookForAreOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+        int placed;
+    } things[] = {
+        { 1, "LISA", 1 },       { 4, "TOLLEMCHEN", 1 }, { 4, "GUARDIAN", 1 },   { 4, "GUARDIANARM", 1 },
+        { 5, "RAGA", 1 },       { 5, "GWEN", 1 },       { 5, "KDOOR1", 1 },     { 5, "KDOOR2", 1 },
+        { 6, "JAKHUL", 1 },     { 6, "STRINGS", 2 },    { 6, "HARPFAIRY1", 2 }, { 6, "HARPFAIRY2", 2 },
+        { 6, "HARPFAIRY3", 2 }, { 7, "HELIANA", 1 },    { 7, "HORPACH", 1 },    { 7, "MERIVEN2", 2 },
+        { 7, "IRWEN2", 2 },     { 7, "LEONA2", 2 },     { 7, "AMBER2", 2 },     { 8, "MERIVEN", 1 },
+        { 8, "AMBER", 1 },      { 11, "LEONA", 1 },     { 24, "BASKET1", 2 },   { 24, "BASKET2", 2 },
+        { 27, "S1", 1 },        { 27, "S4", 1 },        { 27, "RAFT", 1 },      { 29, "RAFT2", 1 },
+        { 10, "LADYBUG GREEN", 1 }, { 10, "FAIRY RACEBUNNY", 1 },
+    };
+    for (const auto& t : things) EXPECT_EQ(smpl_Placed(frsw_Map(t.map), t.name), t.placed) << t.map << " " << t.name;
+    const struct {
+        int map;
+        const char* name;
+    } zones[] = { { 4, "W_GUARDIAN" },    { 5, "BD_KOBOLDDOOR" }, { 5, "E_KOBOLDDOOR" }, { 6, "E_MANTIS" },
+                  { 6, "WD_TRAP" },       { 6, "W_MANTISCOUNT" }, { 25, "SNOW" },        { 27, "_TARGET" },
+                  { 27, "E_S1" },         { 27, "E_S4" },         { 28, "W_SAVEHINT" },  { 28, "W_QUACK1" },
+                  { 28, "W_QUACK2" },     { 29, "WD_TRAP" },      { 29, "_ENEMYCOUNT" }, { 29, "_ENEMYCOUNT2" } };
+    for (const auto& z : zones) EXPECT_TRUE(smpl_HasZone(frsw_Map(z.map), z.name)) << z.map << " " << z.name;
+    const struct {
+        int map;
+        const char* name;
+    } patches[] = { { 6, "BOMBGROUND1" }, { 4, "BOMBGROUND2" }, { 3, "BOMBGROUND3" }, { 6, "MANTISSILK" }, { 27, "TARGET" } };
+    for (const auto& p : patches) EXPECT_TRUE(smpl_HasPatch(frsw_Map(p.map), p.name)) << p.map << " " << p.name;
+}
+
 class ForestLoadTest : public RegionLoadTest {
 protected:
     void SetUp() override
@@ -149,8 +229,82 @@ protected:
         for (const DataFile& f : rgnw_RegionFiles(frsw_Archives(), files)) Write(f.name, f.bytes);
         gMapNumber = -1;
     }
-    void Enter(int map) { RegionLoadTest::Enter(4, map, 0); }
+    void Enter(int map, int entry = 0) { RegionLoadTest::Enter(4, map, entry); }
+    void WriteMapScreens()
+    {
+        for (const DataFile& f : frsw_MapScreens()) Write(f.name, f.bytes);
+    }
 };
+
+// Every map sets itself up on entry with the shows' models, sprites and sounds in its files; the
+// hall and the inn set the hero's cell on their map screens.
+TEST_F(ForestLoadTest, EveryMapSetsItselfUpWithTheShowsPicturesAndSounds)
+{
+    WriteMapScreens();
+    for (int map : kMaps) {
+        Enter(map, map == 1 ? 20 : map == 7 ? 4 : 0);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(gRegionItemUses, gForestItemUses) << map;
+        for (const char* model : { "PLASMA_YELLOW", "PLASMA_GREEN" })
+            EXPECT_NE(ren_FindModel(model), ren_FindModel("NO SUCH MODEL")) << map << " " << model;
+        for (const char* sprite : { "FX_CLAWSTRING", "LIGHTNING_BLUE", "LIGHTNING_RED", "LIGHTNING_GREEN",
+                                    "FX_WATER_RIPPLE", "PARTICLE_BLOB", "DUSTSTAR_BLUE" })
+            EXPECT_NE(anm_FindSprite(sprite), nullptr) << map << " " << sprite;
+        for (const char* sound : { "BEAMLOOP", "ZAP", "BURST", "BEAM", "SHIELDLOOP", "SPARKLE", "HARP", "SHRINK" })
+            EXPECT_GE(snd_FindSound(sound), 0) << map << " " << sound;
+        if (map == 5) {
+            EXPECT_NE(gForestCage, nullptr) << "Gwen's cage";
+        }
+        if (map == 7) {
+            ASSERT_NE(gMapScreen, nullptr) << "the hall's map screen";
+            EXPECT_EQ(i8(gMapScreen->placement & 0xFF), -6);
+            EXPECT_EQ(i8(gMapScreen->placement >> 8 & 0xFF), 24);
+        }
+        if (map == 8) {
+            ASSERT_NE(gMapScreen, nullptr) << "the inn's map screen";
+        }
+    }
+    EXPECT_NE(dlg_FindText("ODRICK_MAZECLEARED"), nullptr);
+    EXPECT_NE(dlg_FindText("QH_STARTFOREST"), nullptr);
+}
+
+// A save on the fairy town after two bees were caught and a car ridden, loaded: the block comes back
+// as it was saved, those bees stay hidden and the car stands within 512 of where it was.
+TEST_F(ForestLoadTest, TheBlockSurvivesASaveAndALoad)
+{
+    Enter(2);
+    if (HasFatalFailure()) return;
+    for (const char* bee : { "BEE2", "BEE4" }) obj_FindByName(bee, 0)->flagsA |= ofa_REMOVED;
+    GameObject* car = obj_FindByName("CABLE2", 0);
+    ASSERT_NE(car, nullptr);
+    car->pos[2] += 20000;
+    const i32 at = car->pos[2];
+    gForestState.horpach = 3;
+    ASSERT_EQ(app_FillGameState(), 1);
+    u8 saved[256];
+    std::memcpy(saved, &gForestState, 256);
+    EXPECT_EQ(saved[239], 1);
+    EXPECT_EQ(saved[241], 1);
+    frs_ResetState();
+    app_ApplyGameState();
+    int frames = 0;
+    while (frames < 3 && !app_ChangeMap()) frames++;
+    gGameMode &= ~mode_RESTORE;
+    EXPECT_EQ(gMapNumber, 2);
+    EXPECT_EQ(std::memcmp(&gForestState, saved, 256), 0);
+    for (const char* bee : { "BEE2", "BEE4" }) {
+        GameObject* b = obj_FindByName(bee, 0);
+        EXPECT_TRUE(!b || (b->flagsA & ofa_HIDDEN)) << bee;
+    }
+    for (const char* bee : { "BEE1", "BEE3", "BEE5" }) {
+        GameObject* b = obj_FindByName(bee, 0);
+        ASSERT_NE(b, nullptr) << bee;
+        EXPECT_FALSE(b->flagsA & ofa_HIDDEN) << bee;
+    }
+    car = obj_FindByName("CABLE2", 0);
+    ASSERT_NE(car, nullptr);
+    EXPECT_LE(std::abs(car->pos[2] - at), 512);
+}
 
 TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
 {
@@ -170,10 +324,10 @@ TEST_F(ForestLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
         EXPECT_GE(ren_FindAnim(ren_FindAnimSet("BPLANT"), "BPLANT_ATTACK"), 0) << map;
     }
     Enter(4);
-    GameObject* face = obj_FindByName("GUARDFACE", 0);
+    GameObject* face = obj_FindByName("GUARDIAN", 0);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->behave, frs_UpdateGuardFace);
-    EXPECT_NE(obj_FindByName("GUARDIAN_LARM", 0), nullptr);
+    EXPECT_NE(obj_FindByName("GUARDIANARM", 0), nullptr);
     Enter(8);
     for (const char* name : { "BANDIT1", "BANDIT2", "BANDIT3" }) {
         GameObject* w = obj_FindByName(name, 0);
