@@ -395,6 +395,9 @@ extern ItemUseEntry gForestItemUses[];
 
 // Story state, map entry and the per-frame logic with its sequences and shows.
 void frs_ForgetTransient();
+// A sound at a point, bound to the handle when one is given; a loop stopped and its handle cleared.
+void frs_PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle);
+void frs_StopLoop(SoundChannel** loop);
 void frs_TrophySequence(int step);
 void frs_RaceStartSequence(int step);
 void frs_GrowBackSequence(int step);

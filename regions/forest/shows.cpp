@@ -40,17 +40,6 @@ static const LightEvent kLightEvents[21] = {
     { 512, 1536, 3, 0 },
 };
 
-static void PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
-{
-    snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, at, handle);
-}
-
-static void StopLoop(SoundChannel** loop)
-{
-    if (*loop) snd_StopChannel(*loop);
-    *loop = nullptr;
-}
-
 static bool Chance(int in4096) { return (mth_Rand() & 4095) < in4096; }
 
 static void Beam(const i32 from[3], const i32 to[3], const char* sprite, i32 width)
@@ -98,11 +87,11 @@ void frs_DrawLightOrb()
         orb->life = LIFE_ENDLESS;
         orb->colour[0] = orb->colour[1] = orb->colour[2] = 224;
         gForestOrb = orb;
-        PlayAt("SHIELDLOOP", 4096, kOrb, &gForestOrbLoop);
+        frs_PlayAt("SHIELDLOOP", 4096, kOrb, &gForestOrbLoop);
     }
     GameObject* orb = gForestOrb;
     const i32 scale = OrbScale();
-    if (gForestLightClock > ORB_SHRINKS) StopLoop(&gForestOrbLoop);
+    if (gForestLightClock > ORB_SHRINKS) frs_StopLoop(&gForestOrbLoop);
     for (u16& s : orb->scale) s = u16(scale);
     orb->yaw = u16(mth_Rand() & 4095);
     for (int i = 0; i < 2; i++) {
@@ -119,7 +108,7 @@ static void RemoveOrb()
 {
     if (gForestOrb) gForestOrb->flagsA |= ofa_REMOVED;
     gForestOrb = nullptr;
-    StopLoop(&gForestOrbLoop);
+    frs_StopLoop(&gForestOrbLoop);
 }
 
 // --- the show's events ------------------------------------------------------------------------
@@ -155,7 +144,7 @@ void frs_ShowRipple(int p)
     MakeDecal(at, "FX_WATER_RIPPLE", 6000, 400, colour);
     MakeDecal(at, "PARTICLE_BLOB", 4000, 100, colour);
     Beam(kOrb, at, "FX_CLAWSTRING", 204);
-    if (Chance(1024)) PlayAt("ZAP", 4096, kOrb, nullptr);
+    if (Chance(1024)) frs_PlayAt("ZAP", 4096, kOrb, nullptr);
 }
 
 void frs_ShowSpark(int p)
@@ -174,7 +163,7 @@ void frs_ShowSpark(int p)
         g->velocity[1] = 300;
         g->velocity[2] = i16(ang_Cos(angle) / 128);
     }
-    if (Chance(800)) PlayAt("BURST", 2048, at, nullptr);
+    if (Chance(800)) frs_PlayAt("BURST", 2048, at, nullptr);
 }
 
 // A point above the orb at a random direction and distance on x and z.
@@ -207,7 +196,7 @@ void frs_ShowGlowBurst()
 {
     i32 at[3];
     BurstPoint(at);
-    if (Chance(2048)) PlayAt("BURST", 4096, at, nullptr);
+    if (Chance(2048)) frs_PlayAt("BURST", 4096, at, nullptr);
     Burst(at, 80, 3000, 80, 128);
 }
 
@@ -255,13 +244,13 @@ static void SmileBeam()
 {
     static constexpr i32 kLoop[3] = { 46080, 2048, 60825 };
     static constexpr i32 kTop[3] = { 37888, 13312, 60825 }, kFoot[3] = { 37888, 2662, 64921 };
-    if (gForestBeamClock == 0 && !gForestBeamLoops[0]) PlayAt("BEAMLOOP", 4096, kLoop, &gForestBeamLoops[0]);
+    if (gForestBeamClock == 0 && !gForestBeamLoops[0]) frs_PlayAt("BEAMLOOP", 4096, kLoop, &gForestBeamLoops[0]);
     gForestBeamClock += frm_Ticks();
     Beam(kTop, kFoot, "LIGHTNING_BLUE", BeamWidth());
     if (gForestBeamClock <= 4095) return;
     gForestBeamClock = 0;
     gForestState.flags &= ~frf_BEAM_SHOW;
-    StopLoop(&gForestBeamLoops[0]);
+    frs_StopLoop(&gForestBeamLoops[0]);
 }
 
 // Map 2: the moon flower's beam, the wisps' three beams, and the hero lifted on them.
@@ -272,8 +261,8 @@ static void MoonFlowerBeam()
     GameObject* hero = gHeroObject;
     const i32 before = gForestBeamClock;
     if (before == 0 && !gForestBeamLoops[0]) {
-        PlayAt("BEAM", 3072, P, nullptr);
-        PlayAt("BEAMLOOP", 3072, P, &gForestBeamLoops[0]);
+        frs_PlayAt("BEAM", 3072, P, nullptr);
+        frs_PlayAt("BEAMLOOP", 3072, P, &gForestBeamLoops[0]);
     }
     gForestBeamClock += frm_Ticks();
     const i32 t = gForestBeamClock;
@@ -281,8 +270,8 @@ static void MoonFlowerBeam()
     Beam(top, foot, "LIGHTNING_BLUE", BeamWidth());
     if (t >= 3072) {
         if (before < 3072) {
-            PlayAt("BEAM", 4096, gForestLightWisps[0], nullptr);
-            PlayAt("BEAMLOOP", 4096, gForestLightWisps[0], &gForestBeamLoops[1]);
+            frs_PlayAt("BEAM", 4096, gForestLightWisps[0], nullptr);
+            frs_PlayAt("BEAMLOOP", 4096, gForestLightWisps[0], &gForestBeamLoops[1]);
         }
         for (int i = 0; i < 3; i++) Beam(foot, gForestLightWisps[i], kColours[i], 409);
     }
@@ -300,8 +289,8 @@ static void MoonFlowerBeam()
     if (hero) hero->state = hst_STAND;
     gForestBeamClock = 0;
     gForestState.flags &= ~frf_BEAM_SHOW;
-    StopLoop(&gForestBeamLoops[0]);
-    StopLoop(&gForestBeamLoops[1]);
+    frs_StopLoop(&gForestBeamLoops[0]);
+    frs_StopLoop(&gForestBeamLoops[1]);
 }
 
 void frs_UpdateBeamShow()

@@ -55,12 +55,12 @@ static constexpr i32 kSilkPoint[3] = { 82944, 2048, 46080 };
 
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
 
-static void PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
+void frs_PlayAt(const char* sound, int pitch, const i32 at[3], SoundChannel** handle)
 {
     snd_PlaySound(snd_FindSound(sound), i16(pitch), -1, -1, sndf_3D, at, handle);
 }
 
-static void StopLoop(SoundChannel** loop)
+void frs_StopLoop(SoundChannel** loop)
 {
     if (*loop) snd_StopChannel(*loop);
     *loop = nullptr;
@@ -244,8 +244,8 @@ void frs_UpdateHarpSparkle()
         if (h.progress > 4095) {
             h.progress = 0;
             h.phase = 2;
-            StopLoop(&h.loop);
-            PlayAt("HARP", 4096, kHarpPoint, &h.loop);
+            frs_StopLoop(&h.loop);
+            frs_PlayAt("HARP", 4096, kHarpPoint, &h.loop);
         }
         SparkleGlow(at, u16(84 + mth_RandBelow(64)), 0);
     } else if (h.phase == 2) {
@@ -255,7 +255,7 @@ void frs_UpdateHarpSparkle()
         SparkleGlow(at, 120, 2);
         if (h.progress > 4095) {
             h.phase = 0;
-            StopLoop(&h.loop);
+            frs_StopLoop(&h.loop);
         }
     }
 }
@@ -334,7 +334,7 @@ void frs_GrowBackSequence(int step)
     GameObject* hero = gHeroObject;
     if (step == 0) {
         gForestGrowProgress = 0;
-        if (hero) PlayAt("SHRINK", 4096, hero->pos, &sGrowLoop);
+        if (hero) frs_PlayAt("SHRINK", 4096, hero->pos, &sGrowLoop);
     } else if (gForestGrowProgress >= 4096) {
         gGameMode = (gGameMode & ~mode_SEQUENCE) | mode_PLAY;
         return;
@@ -352,7 +352,7 @@ void frs_GrowBackSequence(int step)
     } else {
         gForestGrowProgress = 4096;
     }
-    if (gForestGrowProgress >= 4096) StopLoop(&sGrowLoop);
+    if (gForestGrowProgress >= 4096) frs_StopLoop(&sGrowLoop);
     tim_Add(frs_GrowBackSequence, 0, step + 1);
 }
 
