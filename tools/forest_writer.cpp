@@ -1,9 +1,11 @@
 // tools/forest_writer.cpp — the fairy forest's sample maps: flat ground of each map's size with its
-// entry points; the bridge map (6) with every fighter, the wildlife, a piranha pond over its
+// entry points, the exits that join them and every zone, patch, person and object the story's
+// entries and frames look for by name; the bridge map (6) with every fighter, the wildlife, a piranha pond over its
 // waypoints, the biting plant ringed by leaves and the scenery objects; the meadow (4) with the
 // guardian's face and arm, the second town house (8) with the bandit wheels, the fairy town (2)
 // with the magic flower's wisps, the cable cars with their bells and the bees, the race (10), and
-// the rafts on the lake (27) and the river (29).
+// the rafts on the lake (27) and the river (29) with the river's maze; and the map screens of the
+// princess's hall (7) and the inn (8).
 #include "tools/forest_writer.h"
 
 #include <cmath>
@@ -378,8 +380,9 @@ LevelDesc frsw_Map(int map)
     case 5: level.creatures.push_back(Npc("F_FAIRY3", "GWEN", 96256, GROUND, 109568)); break;
     case 6:
         AddBridge(level);
-        // Round the mantis: the silk falls once nothing of the mantis kind is left in it.
-        level.zones.push_back(rgnw_Zone("W_MANTISCOUNT", 20480, GROUND, 5120, 3072));
+        // A mantis by the silk, far out of the entry's sight: its silk falls once nothing is left in its zone.
+        level.creatures.push_back(Creature("F_MANTIS", "STAND", 86016, GROUND, 49152));
+        level.zones.push_back(rgnw_Zone("W_MANTISCOUNT", 86016, GROUND, 49152, 6144));
         break;
     case 8:
         for (int i = 0; i < 3; i++) {

@@ -70,7 +70,7 @@ TEST(ForestSample, EachMapHoldsWhatItShows)
         int count;
     } cases[] = {
         { 6, "F_KOBOLD", 1 },        { 6, "F_GORGOR", 1 },     { 6, "F_KOBOLD2", 1 },       { 6, "F_SWAMPTHING", 1 },
-        { 6, "F_MANTIS", 1 },        { 6, "F_ASSEL", 1 },      { 6, "F_DARKLING", 1 },      { 6, "F_BUNNY", 2 },
+        { 6, "F_MANTIS", 2 },        { 6, "F_ASSEL", 1 },      { 6, "F_DARKLING", 1 },      { 6, "F_BUNNY", 2 },
         { 6, "F_BIRD2", 1 },         { 6, "F_JELLYFISH", 2 },  { 6, "F_PIRANHIA", 2 },      { 6, "FIO_BPLANT", 1 },
         { 6, "FIO_BBLATT", 6 },      { 6, "FC_GATEWING", 2 },  { 6, "F_MAGICACRYSTAL", 1 }, { 6, "F_FOGPATCH", 1 },
         { 6, "F_FOGPATCH2", 1 },     { 6, "FEXTREMOTRAP", 1 }, { 6, "DF_LEVER", 1 },        { 4, "F_GUARDFACE", 1 },
@@ -266,6 +266,26 @@ TEST_F(ForestLoadTest, EveryMapSetsItselfUpWithTheShowsPicturesAndSounds)
     }
     EXPECT_NE(dlg_FindText("ODRICK_MAZECLEARED"), nullptr);
     EXPECT_NE(dlg_FindText("QH_STARTFOREST"), nullptr);
+}
+
+// On the bridge the mantis by the silk keeps its zone full; once it is gone the silk falls.
+TEST_F(ForestLoadTest, TheMantisSilkFallsOnceItsMantisIsGone)
+{
+    Enter(6);
+    if (HasFatalFailure()) return;
+    for (int f = 0; f < 30; f++) {
+        obj_UpdateAll();
+        frs_Update();
+    }
+    EXPECT_GT(trg_CountObjectsInZone("W_MANTISCOUNT", otm_KNOCKALL | otm_CREATURE), 0);
+    EXPECT_FALSE(gForestState.flags & frf_SILK_FALLEN);
+    EXPECT_TRUE(smpl_HasPatch(frsw_Map(6), "MANTISSILK"));
+    for (GameObject& o : gObjectPool)
+        if (o.kind && o.behave == frs_UpdateMantis && o.pos[0] > 60000) o.flagsA |= ofa_REMOVED;
+    obj_UpdateAll();
+    EXPECT_EQ(trg_CountObjectsInZone("W_MANTISCOUNT", otm_KNOCKALL | otm_CREATURE), 0);
+    frs_Update();
+    EXPECT_TRUE(gForestState.flags & frf_SILK_FALLEN);
 }
 
 // A save on the fairy town after two bees were caught and a car ridden, loaded: the block comes back

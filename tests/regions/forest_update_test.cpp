@@ -301,6 +301,37 @@ TEST_F(ForestUpdateTest, GrowingBackEndsAtTheRememberedSize)
     }
 }
 
+// After the race was won the trophy is handed over once, in a cut-scene.
+TEST_F(ForestUpdateTest, TheTrophyIsHandedOverOnceAfterTheRace)
+{
+    gForestState.flags |= frf_TROPHY_PENDING;
+    Frame(1);
+    EXPECT_TRUE(gForestState.flags & frf_TROPHY_PENDING) << "not before the race is won";
+    gForestState.flags |= frf_RACE_WON;
+    Frame(1);
+    EXPECT_FALSE(gForestState.flags & frf_TROPHY_PENDING);
+    EXPECT_TRUE(gForestState.flags & frf_RACE_WON);
+}
+
+// The cage breathes and turns; once Gwen is freed its colour falls by 2 a frame whatever the step.
+TEST_F(ForestUpdateTest, GwensCageFadesByTwoAFrameOnceSheIsFreed)
+{
+    gMapNumber = 5;
+    frs_EnterMap();
+    GameObject* cage = gForestCage;
+    ASSERT_NE(cage, nullptr);
+    Frame(5);
+    EXPECT_EQ(cage->colour[0], 224);
+    EXPECT_GE(cage->scale[1], 792);
+    EXPECT_LE(cage->scale[1], 808);
+    gForestState.flags |= frf_GWEN_FREED;
+    gFrameStep = 8192;
+    Frame(5);
+    EXPECT_EQ(cage->colour[0], 222);
+    for (int f = 0; f < 200; f++) Frame(5);
+    EXPECT_EQ(cage->colour[2], 0);
+}
+
 // An object whose size word is below 8192 has its stars at its point.
 TEST_F(ForestUpdateTest, DustStarsOfASmallObjectAppearAtItsPoint)
 {
