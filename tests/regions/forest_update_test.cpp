@@ -3,6 +3,7 @@
 // and the dust stars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -260,6 +261,57 @@ TEST_F(ForestUpdateTest, TheShortShowFiresOnlyInItsWindowAndEndsWithItsOrb)
     EXPECT_EQ(gForestLightClock, 0);
     EXPECT_EQ(gForestOrb, nullptr);
     EXPECT_TRUE(orb->flagsA & ofa_REMOVED);
+}
+
+// The long show runs every kind of its rows and ends above 12288 with its orb.
+TEST_F(ForestUpdateTest, TheLongShowRunsItsRowsAndEnds)
+{
+    gForestState.flags |= frf_LONG_SHOW;
+    int most = 0, frames = 0;
+    while ((gForestState.flags & frf_LONG_SHOW) && frames < 1000) {
+        Frame(7);
+        most = std::max(most, gGlowCount);
+        frames++;
+    }
+    EXPECT_EQ(frames, 12288 / 16 + 1);
+    EXPECT_GT(most, 0);
+    EXPECT_EQ(gForestOrb, nullptr);
+}
+
+// The moon flower's beam lifts the hero from 4096 on and sets him down at 7996; Smile's beam in the
+// hall ends past 4095.
+TEST_F(ForestUpdateTest, TheBeamShowsLiftTheHeroAndEnd)
+{
+    hero->pos[1] = 1000;
+    gForestState.flags |= frf_BEAM_SHOW;
+    bool lifted = false;
+    int frames = 0;
+    while ((gForestState.flags & frf_BEAM_SHOW) && frames < 1000) {
+        Frame(2);
+        lifted |= hero->state == hst_FALL;
+        frames++;
+    }
+    EXPECT_TRUE(lifted);
+    EXPECT_EQ(frames, 7996 / 16 + 1);
+    EXPECT_EQ(hero->state, hst_STAND);
+    gForestState.flags |= frf_BEAM_SHOW;
+    frames = 0;
+    while ((gForestState.flags & frf_BEAM_SHOW) && frames < 1000) {
+        Frame(7);
+        frames++;
+    }
+    EXPECT_EQ(frames, 4096 / 16);
+}
+
+// The race start plays once a visit and ends by starting the race.
+TEST_F(ForestUpdateTest, TheRaceStartPlaysOnceAVisitAndStartsTheRace)
+{
+    frs_ResetRace();
+    Frame(10);
+    EXPECT_EQ(gForestState.raceStartShown, 1);
+    for (int f = 0; f < 400 && !gRaceRunning; f++) Frame(10);
+    EXPECT_EQ(gRaceRunning, 1);
+    frs_ResetRace();
 }
 
 // An orb the object pool refuses is made on the next frame that has room.
