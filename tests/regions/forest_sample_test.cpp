@@ -255,6 +255,19 @@ TEST_F(ForestLoadTest, EveryMapSetsItselfUpWithTheShowsPicturesAndSounds)
         if (map == 5) {
             EXPECT_NE(gForestCage, nullptr) << "Gwen's cage";
         }
+        static const struct {
+            int map;
+            const char* name;
+        } kSpawned[] = { { 1, "LISA" },      { 4, "TOLLEMCHEN" }, { 4, "GUARDIAN" },   { 4, "GUARDIANARM" },
+                         { 5, "RAGA" },      { 5, "GWEN" },       { 5, "KDOOR1" },     { 5, "KDOOR2" },
+                         { 6, "JAKHUL" },    { 6, "STRINGS" },    { 6, "HARPFAIRY1" }, { 7, "HELIANA" },
+                         { 7, "HORPACH" },   { 7, "MERIVEN2" },   { 8, "MERIVEN" },    { 8, "AMBER" },
+                         { 11, "LEONA" },    { 24, "BASKET1" },   { 27, "S1" },        { 27, "RAFT" },
+                         { 29, "RAFT2" } };
+        for (const auto& k : kSpawned)
+            if (k.map == map) {
+                EXPECT_NE(obj_FindByName(k.name, 0), nullptr) << map << " " << k.name;
+            }
         if (map == 7) {
             ASSERT_NE(gMapScreen, nullptr) << "the hall's map screen";
             EXPECT_EQ(i8(gMapScreen->placement & 0xFF), -6);
