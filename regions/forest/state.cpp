@@ -37,9 +37,9 @@ u8 gForestMelodyNotes;
 
 // Twelve 5-byte goods entries of the shop and the entry that ends the list.
 static const u8 kDefaultGoods[FOREST_GOODS_SIZE] = {
-    3,  20, 30, 3,  2,  5,  20, 30, 3,  2,  7,   20, 30, 5, 3, 10, 10, 20, 2,  1,  4,  5,
-    10, 10, 5,  6,  20, 40, 12, 6,  8,  15, 30,  20, 10, 9, 20, 40, 6,  3,  19, 10, 30, 2,
-    1,  20, 15, 30, 2,  1,  0,  60, 90, 6,  3,   14, 1,  10, 40, 20, 127, 0,  0, 0,  0,
+    3,  20, 30, 3,  2,  5,  20, 30, 3,  2,  7,  20, 30, 5,  3,  10, 10,  20, 2,  1,  4,  5,
+    10, 10, 5,  6,  20, 40, 12, 6,  8,  15, 30, 20, 10, 9,  20, 40, 6,   3,  19, 10, 30, 2,
+    1,  20, 15, 30, 2,  1,  0,  60, 90, 6,  3,  14, 1,  10, 40, 20, 127, 0,  0,  0,  0,
 };
 
 static const char* const kBees[FOREST_BEES] = { "BEE1", "BEE2", "BEE3", "BEE4", "BEE5" };
@@ -117,7 +117,7 @@ struct EntryCell {
     i8 entry, x, z;
 };
 static const EntryCell kHallCells[] = { { 4, -6, 24 }, { 7, 33, -20 }, { 8, 29, -42 }, { -1, 0, 0 } };
-static const EntryCell kInnCells[] = { { 0, 4, -43 },  { 6, 23, -1 }, { 5, 8, 13 },  { 1, -16, -37 },
+static const EntryCell kInnCells[] = { { 0, 4, -43 },   { 6, 23, -1 },  { 5, 8, 13 },  { 1, -16, -37 },
                                        { 9, -16, -37 }, { 2, -42, -9 }, { 3, -25, 0 }, { -1, 0, 0 } };
 
 // Entries the list does not name leave the mark where it was.

@@ -123,7 +123,7 @@ static void StartRace(int) { frs_SetRaceRunning(1); }
 void frs_RaceStartSequence(int step)
 {
     StepRoutine self = frs_RaceStartSequence;
-    static const char* const kGreen = "LADYBUG GREEN", *const kYellow = "LADYBUG YELLOW", *const kRed = "LADYBUG RED";
+    static const char *const kGreen = "LADYBUG GREEN", *const kYellow = "LADYBUG YELLOW", *const kRed = "LADYBUG RED";
     switch (step) {
     case 0:
         cam_BeginCutScene();
@@ -342,8 +342,8 @@ void frs_GrowBackSequence(int step)
     gGameMode = (gGameMode & ~mode_PLAY) | mode_SEQUENCE;
     if (hero) {
         const i32 middle[3] = { hero->pos[0], hero->pos[1] + hero->scale[0] * 8, hero->pos[2] };
-        scrfx_DrawGlowAt(middle, u32(hero->scale[0]) * u32(gForestGrowProgress) / 4096, mth_RandBelow(128), 70, 120,
-                         9, 7);
+        scrfx_DrawGlowAt(middle, u32(hero->scale[0]) * u32(gForestGrowProgress) / 4096, mth_RandBelow(128), 70, 120, 9,
+                         7);
         gForestGrowProgress += frm_Scale(100);
         if (gForestGrowProgress > 4096) gForestGrowProgress = 4096;
         const i32 size = (i32(gForestRememberedScale) - SHRUNK_SCALE) * gForestGrowProgress / 4096 + SHRUNK_SCALE;

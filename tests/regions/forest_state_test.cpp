@@ -21,11 +21,10 @@
 namespace {
 
 const char* const kPatches[] = { "BOMBGROUND1", "BOMBGROUND2", "BOMBGROUND3", "MANTISSILK", "TARGET" };
-const char* const kZones[] = { "W_GUARDIAN", "E_MANTIS",      "WD_TRAP",  "BD_KOBOLDDOOR", "E_KOBOLDDOOR",
-                               "W_SAVEHINT", "W_QUACK1",      "W_QUACK2", "SNOW",          "_TARGET" };
-const char* const kObjects[] = { "STRINGS", "HARPFAIRY1", "HARPFAIRY2", "HARPFAIRY3", "BASKET1", "BASKET2",
-                                 "RAGA",    "MERIVEN2",   "MERIVEN",    "BEE1",       "BEE2",    "BEE3",
-                                 "BEE4",    "BEE5" };
+const char* const kZones[] = { "W_GUARDIAN", "E_MANTIS", "WD_TRAP",  "BD_KOBOLDDOOR", "E_KOBOLDDOOR",
+                               "W_SAVEHINT", "W_QUACK1", "W_QUACK2", "SNOW",          "_TARGET" };
+const char* const kObjects[] = { "STRINGS",  "HARPFAIRY1", "HARPFAIRY2", "HARPFAIRY3", "BASKET1", "BASKET2", "RAGA",
+                                 "MERIVEN2", "MERIVEN",    "BEE1",       "BEE2",       "BEE3",    "BEE4",    "BEE5" };
 
 class ForestStateTest : public ::testing::Test {
 protected:
@@ -82,10 +81,10 @@ TEST_F(ForestStateTest, ANewBlockHoldsTheDefaultGoodsAndZerosAndTheShopTwelveGoo
 {
     std::memset(Raw(), 0xAB, 256);
     frs_ResetState();
-    static const u8 kGoods[65] = { 3,  20, 30, 3,  2,  5,  20, 30, 3,  2,  7,  20, 30, 5,  3,  10, 10,
-                                   20, 2,  1,  4,  5,  10, 10, 5,  6,  20, 40, 12, 6,  8,  15, 30, 20,
-                                   10, 9,  20, 40, 6,  3,  19, 10, 30, 2,  1,  20, 15, 30, 2,  1,  0,
-                                   60, 90, 6,  3,  14, 1,  10, 40, 20, 127, 0, 0,  0,  0 };
+    static const u8 kGoods[65] = { 3,  20, 30, 3,  2,  5,  20, 30, 3,  2,   7,  20, 30, 5,  3,  10, 10,
+                                   20, 2,  1,  4,  5,  10, 10, 5,  6,  20,  40, 12, 6,  8,  15, 30, 20,
+                                   10, 9,  20, 40, 6,  3,  19, 10, 30, 2,   1,  20, 15, 30, 2,  1,  0,
+                                   60, 90, 6,  3,  14, 1,  10, 40, 20, 127, 0,  0,  0,  0 };
     for (int i = 0; i < 256; i++) EXPECT_EQ(Raw()[i], i < 65 ? kGoods[i] : 0) << i;
     int goods = 0;
     while (gForestState.goods[5 * goods] != 127) goods++;
@@ -293,9 +292,9 @@ TEST_F(ForestStateTest, TheHousesSetTheHerosMapScreenCellByEntry)
         int map, entry;
         u32 placement;
     } cases[] = {
-        { 7, 4, 0x7F0018FA },   { 7, 7, 0x7F00EC21 }, { 7, 8, 0x7F00D61D }, { 7, 0, 0x7F006464 },
-        { 8, 0, 0x7F00D504 },   { 8, 6, 0x7F00FF17 }, { 8, 5, 0x7F000D08 }, { 8, 1, 0x7F00DBF0 },
-        { 8, 9, 0x7F00DBF0 },   { 8, 2, 0x7F00F7D6 }, { 8, 3, 0x7F0000E7 }, { 8, 4, 0x7F006464 },
+        { 7, 4, 0x7F0018FA }, { 7, 7, 0x7F00EC21 }, { 7, 8, 0x7F00D61D }, { 7, 0, 0x7F006464 },
+        { 8, 0, 0x7F00D504 }, { 8, 6, 0x7F00FF17 }, { 8, 5, 0x7F000D08 }, { 8, 1, 0x7F00DBF0 },
+        { 8, 9, 0x7F00DBF0 }, { 8, 2, 0x7F00F7D6 }, { 8, 3, 0x7F0000E7 }, { 8, 4, 0x7F006464 },
     };
     for (const auto& c : cases) {
         row.placement = 0x7F006464;

@@ -105,8 +105,8 @@ TEST_F(ForestUpdateTest, JeckAt11000KeepsHisFlagEitherWay)
     const struct {
         i32 offset, length;
         bool nearBefore, nearAfter;
-    } cases[] = { { 11733, 11000, false, false }, { 11733, 11000, true, true },   { 10921, 10239, false, true },
-                  { 13108, 12289, true, false },  { 13107, 12288, true, true },   { 10922, 10240, false, false } };
+    } cases[] = { { 11733, 11000, false, false }, { 11733, 11000, true, true }, { 10921, 10239, false, true },
+                  { 13108, 12289, true, false },  { 13107, 12288, true, true }, { 10922, 10240, false, false } };
     for (const auto& c : cases) {
         hero->pos[0] = marker[0] + c.offset, hero->pos[1] = marker[1], hero->pos[2] = marker[2];
         i32 found[3];
@@ -318,8 +318,7 @@ TEST_F(ForestUpdateTest, TheRaceStartPlaysOnceAVisitAndStartsTheRace)
 TEST_F(ForestUpdateTest, AnOrbThePoolRefusesIsTriedNextFrame)
 {
     gForestState.flags |= frf_LONG_SHOW;
-    while (obj_Create(okd_LOGIC)) {
-    }
+    while (obj_Create(okd_LOGIC)) {}
     Frame(7);
     EXPECT_EQ(gForestOrb, nullptr);
     obj_ResetAll();
