@@ -290,13 +290,13 @@ struct ForestState {
     u8 myrka, elebeth;   // 0 not met, 1 met, 2 fairy gold given
     u8 duna;             // 0 not met, 1 asked, 2 three seals brought, 3 herb brought
     u8 teliMet, fendiaMet;
-    u8 jeck;      // 0 not met, 1 met, 2 riddle asked, 3 solved
-    u8 corina;    // bee baskets: 0 not met, 1 asked, 2 done
-    u8 irwen;     // 0 not met, 1 met, 2 told of the river, 3 bucket exchanged
-    u8 aruna;     // harp: 0 not met, 1 asked for the tools, 2 tools brought, 3 strung
-    u8 apydia;    // bees: 0 not met, 1 bee glass given, 2 bees brought
-    u8 lonicera;  // 0 not met, 1 told of honey, 2 honey brought, 3 ray glass offered, 4 given
-    u8 horpach;   // 0 not met .. 5 antidote made, 6 light duel open, 7 won
+    u8 jeck;       // 0 not met, 1 met, 2 riddle asked, 3 solved
+    u8 corina;     // bee baskets: 0 not met, 1 asked, 2 done
+    u8 irwen;      // 0 not met, 1 met, 2 told of the river, 3 bucket exchanged
+    u8 aruna;      // harp: 0 not met, 1 asked for the tools, 2 tools brought, 3 strung
+    u8 apydia;     // bees: 0 not met, 1 bee glass given, 2 bees brought
+    u8 lonicera;   // 0 not met, 1 told of honey, 2 honey brought, 3 ray glass offered, 4 given
+    u8 horpach;    // 0 not met .. 5 antidote made, 6 light duel open, 7 won
     u8 amberMet;
     u8 bombGround[3];   // map 6, map 4, map 3 blown open
     u8 smile;           // 0 not done, 1 done, 2 thanked
@@ -313,8 +313,8 @@ struct ForestState {
     u8 questLogEmptied29, questLogEmptied1, questLogEmptied26;
     u8 saveHintSeen;   // the toad is there on every later entry of its lair
     u8 irwenBucket, sarinaReward, koboldDoorOpen;
-    u8 lakeRespawn;    // the lake's respawn point reached
-    i16 trapTimer;     // ticks until the trap zone fires again
+    u8 lakeRespawn;   // the lake's respawn point reached
+    i16 trapTimer;    // ticks until the trap zone fires again
 };
 static_assert(sizeof(ForestState) == 256);
 static_assert(offsetof(ForestState, raft) == 68 && offsetof(ForestState, raft2) == 116);
@@ -388,9 +388,9 @@ extern SoundChannel* gForestOrbLoop;
 extern i32 gForestBeamClock;
 extern SoundChannel* gForestBeamLoops[2];
 extern i32 gForestBeamHeroY;
-extern i32 gForestQuake;              // the quake's strength after the toad
-extern u8 gForestSaveHintPending;     // the save hint's answer opened the load/save menu
-extern u8 gForestMelodyNotes;         // the trumpet notes recorded in this visit of the inn
+extern i32 gForestQuake;            // the quake's strength after the toad
+extern u8 gForestSaveHintPending;   // the save hint's answer opened the load/save menu
+extern u8 gForestMelodyNotes;       // the trumpet notes recorded in this visit of the inn
 extern ItemUseEntry gForestItemUses[];
 
 // Story state, map entry and the per-frame logic with its sequences and shows.
