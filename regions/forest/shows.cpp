@@ -85,6 +85,7 @@ void frs_DrawLightOrb()
         orb->flagsA = (orb->flagsA & ~(ofa_TERRAIN | ofa_GROUND)) | ofa_LIGHTMODE;
         for (int k = 0; k < 3; k++) orb->pos[k] = orb->prevPos[k] = kOrb[k];
         orb->life = LIFE_ENDLESS;
+    orb->range = 0;   // always active, however far the hero
         orb->colour[0] = orb->colour[1] = orb->colour[2] = 224;
         gForestOrb = orb;
         frs_PlayAt("SHIELDLOOP", 4096, kOrb, &gForestOrbLoop);

@@ -197,6 +197,7 @@ static void BuildCage()
     static const i32 kLo[3] = { -2560, 0, -2560 }, kHi[3] = { 2560, 13312, 2560 };
     col_AddBox(cage, kLo, kHi);
     cage->life = LIFE_ENDLESS;
+    cage->range = 0;   // always active, however far the hero
     cage->colour[0] = cage->colour[1] = cage->colour[2] = 224;
     gForestCage = cage;
 }

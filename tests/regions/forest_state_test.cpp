@@ -254,6 +254,7 @@ TEST_F(ForestStateTest, GwensCageStandsUntilSheIsFreedAndEveryEntryForgetsThePoi
     ASSERT_NE(gForestCage, nullptr);
     EXPECT_EQ(gForestCage->kind, okd_RIGID);
     EXPECT_EQ(gForestCage->life, LIFE_ENDLESS);
+    EXPECT_EQ(gForestCage->range, 0);
     EXPECT_EQ(gForestCage->colour[0], 224);
     gForestOrb = gForestTarget = gForestCage;
     gForestState.flags |= frf_GWEN_FREED;
