@@ -3,14 +3,9 @@
 #include "world/torches.h"
 
 void rui_RunFinalTalk(int) {}
-void rui_StripTrialGear(int) {}
-void rui_CheckTorches(int) {}
-void rui_RunMystPlatform(int) {}
-void rui_TickBomb(int) {}
 void rui_ResetParrotBait(int) {}
 void rui_RunBombPlatforms(int) {}
 void rui_CheckAreaSwitches(int) {}
-void rui_RunWeaponTrial(int) {}
 void rui_RunOldOneWaves(int) {}
 
 GameObject* rui_CreateVoodooWarrior2(int, const i32*, const char*, int, const char*) { return nullptr; }

@@ -333,3 +333,39 @@ void rui_InitColourDoor(GameObject* obj);
 void rui_InitBeamArea(GameObject* obj);
 void rui_InitBarrier(GameObject* obj);
 void rui_InitPlasma(GameObject* obj);
+
+// --- the masters' trials, the walk-in zones and travels, the talks and the NPCs ---------------
+
+// The hero's teleports of the trials and scenes (fx_StartTeleport; the tests watch it).
+extern void (*gRuinsTeleport)(const i32 target[3]);
+// Gives back what the last trial took, exactly, with the selections before it; then holds nothing.
+void rui_GiveBackTrialGear();
+// Teleports the hero beside the master of that name (3072 short of him on x, on the ground);
+// nothing when the map lacks him.
+void rui_TeleportBeside(const char* master);
+void rui_StepOnPlate(const char* zone, int column, int row);
+// A travel zone's map, entry and heading; false unless it is "W_8_..." with a map in 1..32.
+bool rui_ParseTravel(const char* name, int out[3]);
+void rui_RunBoulderRun(int step);
+void rui_FinishBoulderFight();
+void rui_TeleportFromBoulder(int);
+void rui_LeaveTemple(int);
+
+// A barrier of the Old One's hall: the zone scripts set its request (1 raise, 2 lower, 0 idle).
+struct RuinsBarrierArea {
+    BoxCollider* collider;
+    i32 glow;   // 0..4096
+    i32 request;
+};
+RuinsBarrierArea* rui_Barrier(GameObject* barrier);
+
+// What the ruins' NPCs keep behind their NPC block: a master's smoke timer, Talis's fire.
+struct RuinsNpcExtra {
+    i16 smokeTimer;
+    i16 fireTimer;   // 0..4096
+    u8 fireStage;    // 0 nothing made yet, 1 collider made, 2 collider removed
+};
+RuinsNpcExtra* rui_NpcExtra(GameObject* npc);
+void rui_UpdateMaster(GameObject* npc);
+void rui_UpdateTalis(GameObject* npc);
+void rui_UpdateOldOneNpc(GameObject* npc);

@@ -1,5 +1,5 @@
 // regions/ruins/tables.cpp — the ruins's creature, boss, object and NPC tables and their bindings to
-// the common factory; the NPC table holds only its end row until its people are built.
+// the common factory.
 #include <iterator>
 
 #include "regions/common/region.h"
@@ -173,7 +173,26 @@ static ObjectType sObjects[] = {
 static_assert(std::size(sObjects) == RUINS_OBJECT_TYPES + 1);
 // Nothing changes where the table lies.
 static ObjectType* const sObjectTable = sObjects;
-static NpcType sNpcs[] = { {} };
+
+// The five masters share one animation list.
+static const char* const kTalisAnims[10] = { "STAND", nullptr, "STAND", "BOUND" };
+static const char* const kOldOneFightAnims[10] = { "TALK", "WALK", "TALK", "CAST" };
+static const char* const kOldOneAnims[10] = { "WALK", "WALK", "TALK", "ATTACK" };
+static const char* const kApeAnims[10] = { "WALK", "WALK", "WALK", "ATTACK" };
+static const char* const kMasterAnims[10] = { "STAND", "STAND", "STAND", "STAND" };
+
+static NpcType sNpcs[] = {
+    { "TALIS_F", "TALIS_RUINS", rui_UpdateTalis, kTalisAnims, 48, 0, 0 },
+    { "R_OLDONE_NPC", "OLDONE_ENDFIGHT", nullptr, kOldOneFightAnims, 84, 0x20, 0 },
+    { "R_OLDONE", "OLDONE", rui_UpdateOldOneNpc, kOldOneAnims, 84, 0x90, 0 },
+    { "RN_APE", "APE", nullptr, kApeAnims, 80, 0, 0x8 },
+    { "R_CHEFWEAPON", "WEAPONCHEF", rui_UpdateMaster, kMasterAnims, 48, 0x93, 0 },
+    { "R_CHEFMAGIC", "MAGICCHEF", rui_UpdateMaster, kMasterAnims, 48, 0x93, 0 },
+    { "R_CHEFMECHANIC", "MECHANICCHEF", rui_UpdateMaster, kMasterAnims, 48, 0x93, 0 },
+    { "R_CHEFTOOLS", "TOOLCHEF", rui_UpdateMaster, kMasterAnims, 48, 0x93, 0 },
+    { "R_ANONYMOUS", "ANONYMOUS", rui_UpdateMaster, kMasterAnims, 48, 0x93, 0 },
+    {},
+};
 
 CreatureType* rui_GetCreatureTable() { return sCreatures; }
 ObjectType* rui_GetObjectTable() { return sObjectTable; }

@@ -1,5 +1,5 @@
-// regions/ruins/zones.cpp — the ruins' walk-in, action and talk handlers: each picks its map's
-// list and runs the first row whose name equals the zone's or the partner's name.
+// regions/ruins/zones.cpp — the ruins' action handler: it picks its map's list and runs the first
+// row whose name equals the zone's name (the walk-in zones and talks have their own files).
 #include <cstring>
 
 #include "regions/ruins/ruins.h"
@@ -14,13 +14,7 @@ struct RuinsZoneRow {
 constexpr int RUINS_MAPS = 11;
 static const RuinsZoneRow kNoRows[] = { {} };
 
-static const RuinsZoneRow* const kWalkInRows[RUINS_MAPS + 1] = {
-    kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows,
-};
 static const RuinsZoneRow* const kActionRows[RUINS_MAPS + 1] = {
-    kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows,
-};
-static const RuinsZoneRow* const kTalkRows[RUINS_MAPS + 1] = {
     kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows,
 };
 
@@ -34,6 +28,4 @@ static void RunFirstRow(const RuinsZoneRow* const lists[RUINS_MAPS + 1], const c
         }
 }
 
-void rui_HandleWalkIn(const char* zoneName) { RunFirstRow(kWalkInRows, zoneName); }
 void rui_HandleAction(const char* name) { RunFirstRow(kActionRows, name); }
-void rui_HandleTalk(const char* name) { RunFirstRow(kTalkRows, name); }

@@ -155,7 +155,7 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true, true },
         { twr_GetCreatureTable, twr_GetObjectTable, twr_GetNpcTable, twr_CreateCreature, twr_CreateBoss, false, false, false, true },
         { vlc_GetCreatureTable, vlc_GetObjectTable, vlc_GetNpcTable, vlc_CreateCreature, vlc_CreateBoss, false, true, true, true },
-        { rui_GetCreatureTable, rui_GetObjectTable, rui_GetNpcTable, rui_CreateCreature, rui_CreateBoss, false, true, false, true },
+        { rui_GetCreatureTable, rui_GetObjectTable, rui_GetNpcTable, rui_CreateCreature, rui_CreateBoss, false, true, true, true },
     };
     const i32 pos[3] = {};
     for (int i = 0; i < REGION_COUNT; i++) {

@@ -368,14 +368,16 @@ TEST_F(RuinsRulesTest, TwoFightersGoneInOneFrameEndTheirWaveOnce)
     a->name = "FD1B";
     GameObject* b = obj_Create(okd_ANIMATED);
     b->name = "FD2B";
+    // The next wave stands hidden, so that its step only shows it.
+    for (const char* name : { "FD1C", "FD2C", "FD3C" }) obj_Create(okd_ANIMATED)->name = name;
     gRuinsState.trialWaves = 0x30 | 0x10000;
     Frame(4);
     EXPECT_EQ(gRuinsState.trialWaves, 0x30u | 0x10000) << "both still stand";
     a->name = b->name = "GONE";
     Frame(4);
-    EXPECT_EQ(gRuinsState.trialWaves, 0x310000u) << "both beaten at once, the presence bits gone";
+    EXPECT_EQ(gRuinsState.trialWaves, 0x310700u) << "both beaten at once, the presence bits gone, wave 3 shown";
     Frame(4);
-    EXPECT_EQ(gRuinsState.trialWaves, 0x310000u) << "the wave's test does not fire again";
+    EXPECT_EQ(gRuinsState.trialWaves, 0x310700u) << "the wave's test does not fire again";
 }
 
 TEST_F(RuinsRulesTest, ABeamOutsideTheDrawnAreaNeitherShowsNorHurts)
