@@ -152,7 +152,7 @@ void rui_RunBoulderRun(int step)
         gRuinsCollapseClock = 0;
         cam_EndCutScene();
         mus_Play("OLD_ONES_FIGHT_I");
-        scr_QueueConversation("SAVE_HINT", rui_AnswerSaveHint, 1);
+        scr_QueueConversation("SAVE_HINT", rui_AnswerSaveHint, -1);   // a question: yes 1, no -1
         gRuinsState.boulderRunDone = 1;
         break;
     default: break;
