@@ -134,8 +134,8 @@ static const RegionNamed kNames[] = {
     { 11, HIDDEN_CREATURE, "VOODOO2", "R_VOODOOWAR" },
     { 11, HIDDEN_CREATURE, "VOODOO3", "R_VOODOOWAR" },
     { 11, HIDDEN_CREATURE, "VOODOO4", "R_VOODOOWAR" },
-    { 11, CREATURE, "OLDONE", "OLDONE" },
-    { 11, CREATURE, "TALIS", "TALIS" },
+    { 11, CREATURE, "OLDONE", "R_OLDONE" },
+    { 11, CREATURE, "TALIS", "TALIS_F" },
     { 11, OBJECT, "TRAPDOOR1", "ORB_TRAPDOOR1B" },
     { 11, OBJECT, "TRAPDOOR2", "ORB_TRAPDOOR1B" },
     { 11, OBJECT, "FIRE1", "R_MAGTORCH" },
@@ -154,13 +154,18 @@ static const RegionNamed kMachines[] = {
 constexpr i32 MACHINES_Z = 24576;
 
 // The route's travels: an exit zone on `from` to `entry` on `to` (6, 2, the four trials, 9, 11, 10, 1).
+// Map 3's way back is its named "W_8_2_3_180", shut until the magic master has spoken.
 static const struct {
     int from, to, entry;
 } kExits[] = {
-    { 6, 2, 1 },  { 2, 6, 1 },  { 2, 3, 1 },   { 3, 2, 2 },   { 2, 4, 1 },  { 4, 2, 2 },
+    { 6, 2, 1 },  { 2, 6, 1 },  { 2, 3, 1 },   { 2, 4, 1 },  { 4, 2, 2 },
     { 2, 5, 1 },  { 5, 2, 2 },  { 2, 7, 1 },   { 7, 2, 2 },   { 2, 9, 1 },  { 9, 2, 2 },
     { 9, 11, 1 }, { 11, 9, 2 }, { 11, 10, 1 }, { 10, 11, 2 }, { 10, 1, 1 }, { 1, 10, 2 },
 };
+
+// The temple's maps travel by their own zones "W_8_<map>_<entry>_<heading>", which give back a
+// trial's gear.
+static bool TrialTravel(int map) { return map == 2 || map == 3 || map == 4 || map == 5 || map == 7; }
 
 static void Marker(LevelDesc& level, const char* name, i32 x, i32 y, i32 z)
 {
@@ -281,6 +286,83 @@ static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
     }
 }
 
+// The masters and what their trials need, in rows of slots after the map's other names: the
+// keeper on map 2, the twelve torches on map 3, the four waves on map 4, the levers and path
+// platforms on map 5, the defence course's end on map 7, and the Old One's zone on map 11.
+static const RegionNamed kMasterNames[] = {
+    { 2, CREATURE, "ANONYMOUS", "R_ANONYMOUS" },
+    { 3, CREATURE, "CHEFMAGIC1", "R_CHEFMAGIC" },
+    { 3, OBJECT, "TORCH11", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH12", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH13", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH14", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH21", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH22", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH23", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH24", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH31", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH32", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH33", "H_MAGTORCH" },
+    { 3, OBJECT, "TORCH34", "H_MAGTORCH" },
+    { 4, CREATURE, "CHEFWEAPON", "R_CHEFWEAPON" },
+    { 4, HIDDEN_CREATURE, "FD1", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD1B", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD2B", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD1C", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD2C", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD3C", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD1D", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD2D", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD3D", "R_VOODOOWAR" },
+    { 4, HIDDEN_CREATURE, "FD4D", "R_VOODOOWAR" },
+    { 5, CREATURE, "CHEFTOOLS1", "R_CHEFTOOLS" },
+    { 5, ZONE, "E_MYSW1", nullptr },
+    { 5, ZONE, "E_MYSW2", nullptr },
+    { 5, ZONE, "E_MYSW3", nullptr },
+    { 5, OBJECT, "LEVER1", "ORB_LEVER" },
+    { 5, OBJECT, "LEVER2", "ORB_LEVER" },
+    { 5, OBJECT, "LEVER3", "ORB_LEVER" },
+    { 5, PLATFORM, "MYSTP1", "IR_PLATFORM2" },
+    { 5, PLATFORM, "MYSTP2", "IR_PLATFORM2" },
+    { 5, PLATFORM, "MYSTP4", "IR_PLATFORM2" },
+    { 7, CREATURE, "CHEFMECHANIC1", "R_CHEFMECHANIC" },
+    { 11, ZONE, "WD_OLDONE", nullptr },
+    { 11, ZONE, "W_GOHELL", nullptr },
+};
+
+// The Old One's path on map 11: four nodes from where he stands along x, each one's backward
+// neighbour the next, so that he takes the first step of the way.
+static void AddOldOnePath(LevelDesc& level)
+{
+    for (CreaturePlacement& c : level.creatures) {
+        if (std::strncmp(reinterpret_cast<const char*>(c.priv), "OLDONE", sizeof c.priv) != 0) continue;
+        const u16 first = u16(level.waypoints.size());
+        for (int i = 0; i < 4; i++) {
+            Waypoint w = {};
+            w.x = u16((c.pos[0] + 1024 + 4096 * i) / 64), w.y = u16(c.pos[1] / 64), w.z = u16((c.pos[2] + 1024) / 64);
+            for (u16& n : w.next) n = 0xFFFF;
+            if (i > 0) w.next[0] = u16(first + i - 1);
+            if (i < 3) w.next[1] = u16(first + i + 1);
+            level.waypoints.push_back(w);
+        }
+        c.waypoint = first;
+        return;
+    }
+}
+
+static void AddMasters(LevelDesc& level, const RuinsMapInfo& m)
+{
+    // The row after the map's other names, and on map 7 beyond the lava, where the course ends.
+    static const struct {
+        int map;
+        i32 z0;
+    } kFirstRow[] = { { 2, 24576 }, { 3, 20480 }, { 4, 20480 }, { 5, 12288 }, { 7, 16384 }, { 11, 24576 } };
+    for (const auto& r : kFirstRow)
+        if (r.map == m.map) rgnw_PlaceNamed(level, kMasterNames, m.map, m.columns, GROUND_Y, r.z0, 4096, GROUND_BASE + 1);
+    if (m.map == 7) level.zones.push_back(rgnw_Zone("WD_ASDEF", 20480, GROUND_Y, 49152, 2048));
+    if (m.map == 11) AddOldOnePath(level);
+}
+
 LevelDesc ruiw_Map(int map)
 {
     const RuinsMapInfo* info = ruiw_MapInfo(map);
@@ -294,7 +376,7 @@ LevelDesc ruiw_Map(int map)
     char name[32];
     for (const auto& x : kExits)
         if (x.from == m.map) {
-            std::snprintf(name, sizeof name, "WJ_8_%d_%d_0", x.to, x.entry);
+            std::snprintf(name, sizeof name, TrialTravel(m.map) ? "W_8_%d_%d_0" : "WJ_8_%d_%d_0", x.to, x.entry);
             level.zones.push_back(rgnw_Zone(name, 6144 + 4096 * exits++, GROUND_Y, m.rows * 2048 - 6144, 1024));
         }
     // Everything named, in rows of slots between; the lake's points lie round the water instead,
@@ -312,6 +394,7 @@ LevelDesc ruiw_Map(int map)
             Marker(level, name, 8192 + 6144 * n, GROUND_Y, 12288);
         }
     if (m.map == 7) AddTrialFloor(level, m);
+    AddMasters(level, m);
     return level;
 }
 
@@ -401,8 +484,35 @@ void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTex
     meshTextures.push_back({ "FX_WATER_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) });
 }
 
+// The travels' teleport, the boulder's catch and the coals of Talis's fire.
+static void AddMasterSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    out.push_back(sndw_Sound("TELEPORT", sndw_Tone(r, 1400, 400, 7000), r));
+    out.push_back(sndw_Sound("BOULDER_CATCH", sndw_Noise(r, 900, 11000, 81), r));
+    SoundDesc coal = sndw_Sound("COAL", sndw_Noise(r, 1200, 3000, 82), r);
+    coal.loop = 1;
+    out.push_back(coal);
+}
+
+void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+{
+    // The masters, the keeper, Talis and the Old One: one block figure each, every pose its own frame.
+    rgnw_AddFigures(set, sets,
+                    {
+                        { "WEAPONCHEF", 9, { { "STAND", 1 } } },
+                        { "MAGICCHEF", 4, { { "STAND", 1 } } },
+                        { "MECHANICCHEF", 7, { { "STAND", 1 } } },
+                        { "TOOLCHEF", 11, { { "STAND", 1 } } },
+                        { "ANONYMOUS", 3, { { "STAND", 1 } } },
+                        { "TALIS_RUINS", 5, { { "STAND", 1 }, { "BOUND", 2 } } },
+                        { "OLDONE", 10, { { "WALK", 2 }, { "TALK", 1 }, { "ATTACK", 2 } } },
+                    });
+}
+
 void ruiw_AddSounds(std::vector<SoundDesc>& out)
 {
+    AddMasterSounds(out);
     const u16 r = 22050;
     SoundDesc hum = sndw_Sound("GENERATOR", sndw_Tone(r, 110, 1200, 7000), r);
     hum.loop = 1;
@@ -417,10 +527,38 @@ Bytes ruiw_Rules()
                       { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1), rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2) });
 }
 
+// What the masters and the keeper say, and the quests they open.
+static void AddMasterTexts(DlgEntries& out)
+{
+    const DlgEntries texts = {
+        { "!ASWEAPON1_MASTER1TALK", u"Show me your blade. Four waves will come; stand against them all." },
+        { "ASWEAPON2_MASTER1TALK", u"You fought well. The weapons' seal is yours to carry." },
+        { "ASWEAPON2_SHORT2TALK", u"Go on, warrior." },
+        { "!ASMAGIC1_MASTER1TALK", u"Six torches burn in the right pattern, six stay dark. Find it." },
+        { "ASMAGIC1_SHORT1TALK", u"Look at the torches again." },
+        { "ASMAGIC2_MASTER1TALK", u"The fire obeyed you. Magic is in your hands." },
+        { "ASMAGIC2_SHORT2TALK", u"The flames remember you." },
+        { "!ASMYST1_MASTER1TALK", u"Every plate has its partner. Open them two by two." },
+        { "ASMYST1_SHORT1TALK", u"Two by two, no other way." },
+        { "ASMYST2_MASTER1TALK", u"The floor is open. You think like a maker of tools." },
+        { "ASMYST2_SHORT2TALK", u"Your tools serve you well." },
+        { "!ASDEF1_MASTER1TALK", u"Cross the fire and the lightning with nothing but your armour." },
+        { "ASDEF1_SHORT1TALK", u"The course waits for you." },
+        { "ASDEF2_MASTER1TALK", u"You came through unharmed. Defence is learned." },
+        { "ASDEF2_SHORT2TALK", u"Stay on your guard." },
+        { "!ASTEMPLE_CHEF1TALK", u"The clock of the temple is broken. Bring back its four seals." },
+        { "!ASTEMPLE_CHEFLASTTALK", u"The seals are in place. Go now, the way is open." },
+        { "ASTEMPLE_SHORT1TALK", u"The four seals, hero. The masters hold them." },
+        { "QUESTLOG_REPAIRCLOCK", u"Repair the temple's clock." },
+        { "QUESTLOG_HELPTALIS", u"Free Talis from the Old One." },
+    };
+    out.insert(out.end(), texts.begin(), texts.end());
+}
+
 DlgEntries ruiw_Texts(const std::string& language)
 {
     (void)language;
-    return {
+    DlgEntries out = {
         { "QUESTLOG_FINDTALIS", u"Find Talis in the ruins." },
         { "QUESTLOG_FINDCLOCK", u"Find the keeper of the clock." },
         { "QUESTLOG_WAYTOISLE", u"Find a way to the island." },
@@ -428,6 +566,8 @@ DlgEntries ruiw_Texts(const std::string& language)
         { "SAVE_HINT_YES", u"Yes" },
         { "SAVE_HINT_NO", u"No" },
     };
+    AddMasterTexts(out);
+    return out;
 }
 
 Bytes ruiw_SpeechPack()

@@ -34,6 +34,8 @@ void ruiw_AddObjectModels(LevelDesc& level);
 // The crystal room's flowing mana "RMMANAANIM1A_001", a flip-book over the stone texture that the
 // room's entry stops and scrolls; the turtles' ripple "FX_WATER_RIPPLE".
 void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
+// The figures of the masters, the keeper, Talis and the Old One.
+void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The ruins' own sounds (the generators' hum), to go into every ruins bank.
 void ruiw_AddSounds(std::vector<SoundDesc>& out);
 // RUL\RUINS.RUL before the shared attacks.

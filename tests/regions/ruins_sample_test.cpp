@@ -69,12 +69,15 @@ TEST(RuinsSample, MapsHaveTheSizesTheScriptsReach)
     EXPECT_EQ(Map(8).rows, 0) << "map 8 has no level";
 }
 
-// A travel zone "WJ_8_<to>_<entry>_<heading>" of map `from` whose entry point the map `to` has.
+// A travel zone "WJ_8_<to>_<entry>_<heading>" (or the temple's own "W_8_...") of map `from` whose
+// entry point the map `to` has.
 bool HasExit(int from, int to)
 {
     for (const TriggerZone& z : Map(from).zones) {
         int region = 0, map = 0, entry = -1;
-        if (std::sscanf(z.name, "WJ_%d_%d_%d_", &region, &map, &entry) == 3 && region == 8 && map == to)
+        const bool travel = std::sscanf(z.name, "WJ_%d_%d_%d_", &region, &map, &entry) == 3 ||
+                            std::sscanf(z.name, "W_%d_%d_%d", &region, &map, &entry) == 3;
+        if (travel && region == 8 && map == to)
             return smpl_Entry(Map(to), entry) != nullptr;
     }
     return false;
