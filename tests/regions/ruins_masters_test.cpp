@@ -16,7 +16,7 @@
 #include "shell/gamestate.h"
 #include "shell/levelblob.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/ruins_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/questlog.h"
 #include "world/ai.h"
@@ -32,43 +32,18 @@ namespace {
 const char* const kPatches[] = { "BDECKEL" };
 const char* const kZones[] = { "W_BOULDERDASH", "W_8_2_3_180" };
 
-std::vector<std::array<i32, 3>> gTeleports;
-void RecordTeleport(const i32 target[3]) { gTeleports.push_back({ target[0], target[1], target[2] }); }
-std::vector<std::array<int, 4>> gMapChanges;
-void RecordMapChange(int region, int map, int entry, int heading) { gMapChanges.push_back({ region, map, entry, heading }); }
 std::vector<std::array<i32, 3>> gGlowsAt;
 void RecordGlow(const i32 pos[3], u32, int, int, int, u32, int) { gGlowsAt.push_back({ pos[0], pos[1], pos[2] }); }
 
-class RuinsMastersTest : public ::testing::Test {
+class RuinsMastersTest : public RuinsScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats = {};
-    HeroStats* savedStats = nullptr;
     RuinsCalls savedCalls = {};
-    void (*savedRequest)(int, int, int, int) = gScriptCalls.requestMapChange;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 8;
-        gMapNumber = 8;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
-        quest_Clear();
-        app_SetSaveAllowed(1);
-        rui_ResetState();
-        rui_EnterMap();
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        gHeroObject = obj_Create(okd_ANIMATED);
-        gHeroObject->name = "HERO";
         gHeroObject->pos[0] = gHeroObject->pos[2] = 4096;
-        gTeleports.clear();
-        gRuinsTeleport = RecordTeleport;
-        gMapChanges.clear();
-        gScriptCalls.requestMapChange = RecordMapChange;
         savedCalls = gRuinsCalls;
         gRuinsCalls.drawGlow = RecordGlow;
         gGlowsAt.clear();
@@ -78,33 +53,10 @@ protected:
     void TearDown() override
     {
         gRuinsCalls = savedCalls;
-        gRuinsTeleport = fx_StartTeleport;
-        gScriptCalls.requestMapChange = savedRequest;
-        gHeroStats = savedStats;
-        gHeroObject = nullptr;
-        cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        gMapNumber = 8;
-        rui_EnterMap();
-        app_SetSaveAllowed(1);
         gRuinsCollapseClock = 0;
         gBoulderWakeRequest = 0;
         gWaypointCount = 0;
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
-    }
-    static GameObject* Named(const char* name, i32 x, i32 z)
-    {
-        GameObject* m = obj_Create(okd_ANIMATED);
-        m->name = name;
-        m->pos[0] = x, m->pos[1] = 0, m->pos[2] = z;
-        return m;
+        RuinsScriptTest::TearDown();
     }
 };
 
@@ -138,12 +90,12 @@ TEST_F(RuinsMastersTest, TravelZonesGoWhereTheirNumbersSayAndGiveTheGearBackOffM
         inv_AddItem("WP_AXE", 1);
         rui_StripTrialGear(2);   // the tool trial takes the axe
         ASSERT_EQ(inv_GetCount("WP_AXE"), 0);
-        gMapChanges.clear();
+        gRuinsMapChanges.clear();
         gWeather.flash = 0;
         gGameMode = c.mode;
         gMapNumber = c.map;
         rui_HandleWalkIn(c.zone);
-        EXPECT_EQ(gMapChanges, c.travels);
+        EXPECT_EQ(gRuinsMapChanges, c.travels);
         EXPECT_EQ(inv_GetCount("WP_AXE"), c.gearBack ? 1 : 0);
         EXPECT_EQ(gWeather.flash != 0, !c.travels.empty()) << "the flash comes with the travel";
         rui_GiveBackTrialGear();
@@ -166,7 +118,7 @@ TEST_F(RuinsMastersTest, ATravelOnItsOwnMapPlacesTheHeroAtTheEntryWithTheCameraH
         inv_AddItem("WP_AXE", 1);
         rui_StripTrialGear(2);
         rui_HandleWalkIn(c.zone);
-        EXPECT_TRUE(gMapChanges.empty());
+        EXPECT_TRUE(gRuinsMapChanges.empty());
         EXPECT_EQ(gHeroObject->pos[0], gEntryPoints[1].x);
         EXPECT_EQ(gHeroObject->yaw, c.yaw);
         EXPECT_EQ(gHeroCameraHeading, c.camera) << "heading - 180, within one turn";
@@ -193,11 +145,11 @@ TEST_F(RuinsMastersTest, TheDefenceTrialEndsAtItsZoneBesideTheMasterWhenHeIsTher
     gMapNumber = 7;
     rui_HandleWalkIn("WD_ASDEF");
     EXPECT_TRUE(gRuinsState.story & rsb_DEFENCE_TRIAL);
-    EXPECT_TRUE(gTeleports.empty()) << "no master, no teleport";
+    EXPECT_TRUE(gRuinsTeleports.empty()) << "no master, no teleport";
     const GameObject* master = Named("CHEFMECHANIC1", 12288, 8192);
     rui_HandleWalkIn("WD_ASDEF");
     const i32 at[3] = { master->pos[0] - 3072, 0, master->pos[2] };
-    EXPECT_EQ(gTeleports, (std::vector<std::array<i32, 3>>{ { at[0], obj_GetGroundHeight(at), at[2] } }));
+    EXPECT_EQ(gRuinsTeleports, (std::vector<std::array<i32, 3>>{ { at[0], obj_GetGroundHeight(at), at[2] } }));
 }
 
 TEST_F(RuinsMastersTest, TheIsleTheOldOneAndTheBarriersByTheirMaps)
@@ -243,10 +195,10 @@ TEST_F(RuinsMastersTest, TheBeatenBoulderSendsTheHeroOutOnce)
     EXPECT_TRUE(gRuinsState.story & rsb_BOULDER_BEATEN);
     EXPECT_EQ(stats.experienceTimer, 1);
     tst_PlayOut();
-    EXPECT_EQ(gTeleports, (std::vector<std::array<i32, 3>>{ { 27648, 0, 146432 } }));
+    EXPECT_EQ(gRuinsTeleports, (std::vector<std::array<i32, 3>>{ { 27648, 0, 146432 } }));
     rui_FinishBoulderFight();
     tst_PlayOut();
-    EXPECT_EQ(gTeleports.size(), 1u) << "beaten once";
+    EXPECT_EQ(gRuinsTeleports.size(), 1u) << "beaten once";
 }
 
 // --- the talks -------------------------------------------------------------------------------
@@ -300,7 +252,7 @@ TEST_F(RuinsMastersTest, TheWeaponMasterStartsHisTrialAtEveryTalkUntilItIsPassed
         EXPECT_EQ(gConversationQueue.entries[gConversationQueue.read].routine, rui_RunWeaponTrial);
         EXPECT_EQ(gRuinsState.weaponMasterTalk, 1);
         tst_PlayOut();
-        EXPECT_EQ(gTeleports.size(), size_t(talk + 1)) << "into the arena again";
+        EXPECT_EQ(gRuinsTeleports.size(), size_t(talk + 1)) << "into the arena again";
     }
 }
 
@@ -315,7 +267,7 @@ TEST_F(RuinsMastersTest, TheKeeperOpensTheClockQuestAndSendsTheHeroAwayOnceTheSe
     scr_Init();
     rui_HandleTalk("ANONYMOUS");
     EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "ASTEMPLE_SHORT1TALK" });
-    EXPECT_TRUE(gTeleports.empty());
+    EXPECT_TRUE(gRuinsTeleports.empty());
 
     // All four seals placed before he was ever spoken to: both lines, and away.
     scr_Init();
@@ -326,7 +278,7 @@ TEST_F(RuinsMastersTest, TheKeeperOpensTheClockQuestAndSendsTheHeroAwayOnceTheSe
     EXPECT_EQ(tst_PlayOut(), (std::vector<std::string>{ "!ASTEMPLE_CHEF1TALK", "!ASTEMPLE_CHEFLASTTALK" }));
     EXPECT_EQ(tst_Quests(), std::vector<std::string>{ "FINDCLOCK+" });
     EXPECT_FALSE(gRuinsState.story & rsb_CLOCK_QUEST) << "the quest was never opened";
-    EXPECT_EQ(gTeleports, (std::vector<std::array<i32, 3>>{ { 27648, 0, 111616 } }));
+    EXPECT_EQ(gRuinsTeleports, (std::vector<std::array<i32, 3>>{ { 27648, 0, 111616 } }));
     EXPECT_EQ(stats.experienceTimer, 2400);
     gRuinsState.clockTalk = 1;
     rui_HandleTalk("ANONYMOUS");

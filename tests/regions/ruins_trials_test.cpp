@@ -13,7 +13,7 @@
 #include "render/vfx.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/ruins_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/ruins_writer.h"
 #include "ui/quickslot.h"
@@ -27,79 +27,9 @@ namespace {
 const char* const kPatches[] = { "BDECKEL" };
 const char* const kZones[] = { "W_8_2_3_180" };
 
-std::vector<std::array<i32, 3>> gTeleports;
-void RecordTeleport(const i32 target[3]) { gTeleports.push_back({ target[0], target[1], target[2] }); }
-std::vector<std::array<int, 4>> gMapChanges;
-void RecordMapChange(int region, int map, int entry, int heading) { gMapChanges.push_back({ region, map, entry, heading }); }
-
-class RuinsTrialsTest : public ::testing::Test {
+class RuinsTrialsTest : public RuinsScriptTest {
 protected:
-    CanyonFixtureMap map;
-    Bytes blob;
-    HeroStats stats = {};
-    HeroStats* savedStats = nullptr;
-    void (*savedRequest)(int, int, int, int) = gScriptCalls.requestMapChange;
-
-    void SetUp() override
-    {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 8;
-        gMapNumber = 8;
-        cnyt_LoadMap(map, kPatches, kZones);
-        if (HasFatalFailure()) return;
-        scr_Init();
-        app_SetSaveAllowed(1);
-        rui_ResetState();
-        rui_EnterMap();
-        gHeroGear = {};
-        for (ItemCount*& row : gSelectedRows) row = nullptr;
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        gHeroObject = obj_Create(okd_ANIMATED);
-        gHeroObject->name = "HERO";
-        gTeleports.clear();
-        gRuinsTeleport = RecordTeleport;
-        gMapChanges.clear();
-        gScriptCalls.requestMapChange = RecordMapChange;
-    }
-    void TearDown() override
-    {
-        gRuinsTeleport = fx_StartTeleport;
-        gScriptCalls.requestMapChange = savedRequest;
-        gHeroStats = savedStats;
-        gHeroObject = nullptr;
-        gHeroGear = {};
-        gMapNumber = 8;
-        rui_EnterMap();
-        app_SetSaveAllowed(1);
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
-    }
-    static void Frame(int mapNumber)
-    {
-        gMapNumber = mapNumber;
-        rui_Update();
-    }
-    static GameObject* Master(const char* name, i32 x, i32 z)
-    {
-        GameObject* m = obj_Create(okd_ANIMATED);
-        m->name = name;
-        m->pos[0] = x, m->pos[1] = 5000, m->pos[2] = z;
-        return m;
-    }
-    // Teleported once, beside the master: 3072 short on x, on the ground.
-    void ExpectBeside(const GameObject* master)
-    {
-        ASSERT_EQ(gTeleports.size(), 1u);
-        const i32 at[3] = { master->pos[0] - 3072, 0, master->pos[2] };
-        EXPECT_EQ(gTeleports[0], (std::array<i32, 3>{ at[0], obj_GetGroundHeight(at), at[2] }));
-    }
+    void SetUp() override { Load(kPatches, kZones); }
 };
 
 // --- the gear --------------------------------------------------------------------------------
@@ -198,7 +128,7 @@ TEST_F(RuinsTrialsTest, TheTrialMapStripsHalfASecondAfterArrivalAndItsExitGivesB
     rui_HandleWalkIn("W_8_2_3_180");
     EXPECT_EQ(inv_GetCount("WP_AXE"), 1);
     EXPECT_EQ(gHeroGear.weapon, 5);
-    EXPECT_EQ(gMapChanges, (std::vector<std::array<int, 4>>{ { 8, 2, 3, 2048 } }));
+    EXPECT_EQ(gRuinsMapChanges, (std::vector<std::array<int, 4>>{ { 8, 2, 3, 2048 } }));
 }
 
 // --- the weapon master -----------------------------------------------------------------------
@@ -207,17 +137,17 @@ TEST_F(RuinsTrialsTest, FourWavesOneAfterTheOtherThenThePassAndTheWayBack)
 {
     const char* const kFighters[] = { "FD1", "FD1B", "FD2B", "FD1C", "FD2C", "FD3C", "FD1D", "FD2D", "FD3D", "FD4D" };
     for (const char* f : kFighters) cnyt_Named(f, okd_ANIMATED);
-    const GameObject* master = Master("CHEFWEAPON", 10240, 8192);
+    const GameObject* master = Named("CHEFWEAPON", 10240, 8192);
     gMapNumber = 4;
     rui_RunWeaponTrial(10);
     EXPECT_EQ(gRuinsState.weaponMasterTalk, 1);
     EXPECT_EQ(tst_PlayOut(), std::vector<std::string>{ "!ASWEAPON1_MASTER1TALK" });
-    ASSERT_EQ(gTeleports.size(), 1u);
-    EXPECT_EQ(gTeleports[0], (std::array<i32, 3>{ 29696, 0, 31744 })) << "into the arena";
+    ASSERT_EQ(gRuinsTeleports.size(), 1u);
+    EXPECT_EQ(gRuinsTeleports[0], (std::array<i32, 3>{ 29696, 0, 31744 })) << "into the arena";
     EXPECT_TRUE(cnyt_Shown("FD1"));
     EXPECT_EQ(gRuinsState.trialWaves, 0x1u);
     EXPECT_FALSE(gSaveAllowed);
-    gTeleports.clear();
+    gRuinsTeleports.clear();
 
     const struct {
         std::vector<const char*> falls, shows;
@@ -245,7 +175,7 @@ TEST_F(RuinsTrialsTest, WithoutTheMasterTheLastWaveEndsTheTrialWithoutATeleport)
 {
     rui_RunWeaponTrial(5);
     EXPECT_TRUE(gRuinsState.story & rsb_WEAPON_TRIAL);
-    EXPECT_TRUE(gTeleports.empty());
+    EXPECT_TRUE(gRuinsTeleports.empty());
     rui_RunWeaponTrial(6);
     rui_RunWeaponTrial(-1);
     EXPECT_EQ(gRuinsState.trialWaves, 0u) << "other steps do nothing";
@@ -275,7 +205,7 @@ TEST_F(RuinsTrialsTest, OnlyTheSixTorchesSolveThePuzzleWithinASecond)
                                      "TORCH23", "TORCH24", "TORCH31", "TORCH32", "TORCH33", "TORCH34" };
     GameObject* torches[12];
     for (int i = 0; i < 12; i++) torches[i] = Torch(kNames[i], true);
-    const GameObject* master = Master("CHEFMAGIC1", 12288, 6144);
+    const GameObject* master = Named("CHEFMAGIC1", 12288, 6144);
     gMapNumber = 3;
     rui_EnterMap();
     EXPECT_EQ(gRuinsState.torches, 0xFFF);
@@ -332,12 +262,12 @@ TEST_F(RuinsPlatesTest, APairKeepsTheFieldAndASecondHalfPairClosesIt)
     Step(2);
     EXPECT_EQ(gRuinsState.plates, 0u) << "a second half-open pair closes every plate";
     for (const char* zone : { "B_1A", "B_3B", "B_2A", "B_1C" }) EXPECT_EQ(Ground(zone), closed) << zone;
-    EXPECT_TRUE(gTeleports.empty());
+    EXPECT_TRUE(gRuinsTeleports.empty());
 }
 
 TEST_F(RuinsPlatesTest, AllSixteenInPairsPassTheTrial)
 {
-    const GameObject* master = Master("CHEFTOOLS1", 16384, 12288);
+    const GameObject* master = Named("CHEFTOOLS1", 16384, 12288);
     const int kPairs[8][2] = { { 0, 9 }, { 4, 10 }, { 2, 5 }, { 7, 13 }, { 8, 11 }, { 1, 6 }, { 14, 15 }, { 3, 12 } };
     for (const auto& p : kPairs) {
         Step(p[0]);
