@@ -7,6 +7,7 @@
 #include "shell/datafile.h"
 #include "ui/questlog.h"
 #include "world/script.h"
+#include "world/trigger.h"
 
 static void Say(const char* key) { scr_QueueConversation(key, nullptr, 0); }
 
@@ -98,6 +99,8 @@ void rui_HandleTalk(const char* name)
     if (!name) return;
     for (const MasterTalk& m : kMasters)
         if (gMapNumber == m.map && std::strcmp(name, m.name) == 0) {
+            // The magic trial's way out stays shut until its master has spoken: his first words open it.
+            if (gMapNumber == 3 && gRuinsState.*m.state == 0) trg_ResetZone("W_8_2_3_180");
             TalkToMaster(m);
             return;
         }

@@ -242,6 +242,17 @@ TEST_F(RuinsMastersTest, TheMastersTalkByTheirStateAndTheirTrial)
     }
 }
 
+TEST_F(RuinsMastersTest, TheMagicMastersFirstWordsOpenTheWayOutOfHisTrial)
+{
+    gMapNumber = 3;
+    rui_EnterMap();
+    ASSERT_TRUE(cnyt_Done("W_8_2_3_180")) << "shut until he has spoken";
+    rui_HandleTalk("CHEFMAGIC1");
+    EXPECT_FALSE(cnyt_Done("W_8_2_3_180"));
+    rui_EnterMap();
+    EXPECT_FALSE(cnyt_Done("W_8_2_3_180")) << "open on every later visit";
+}
+
 TEST_F(RuinsMastersTest, TheWeaponMasterStartsHisTrialAtEveryTalkUntilItIsPassed)
 {
     gMapNumber = 4;
