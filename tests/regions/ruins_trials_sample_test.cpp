@@ -131,6 +131,8 @@ TEST_F(RuinsTrialsSampleTest, TheKeeperTalisAndTheOldOneStandOnTheirMaps)
     GameObject* keeper = obj_FindByName("ANONYMOUS", 0);
     ASSERT_NE(keeper, nullptr);
     EXPECT_EQ(keeper->behave, rui_UpdateMaster);
+    EXPECT_EQ(keeper->visual.sprite.anim.set, anm_FindSet("ANONYMOUS")) << "his figure is drawn";
+    EXPECT_GE(keeper->visual.sprite.anim.set, 0);
     rui_HandleTalk("ANONYMOUS");
     EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "!ASTEMPLE_CHEF1TALK" });
     for (const char* key : { "!ASTEMPLE_CHEF1TALK", "!ASTEMPLE_CHEFLASTTALK", "ASTEMPLE_SHORT1TALK",
@@ -147,6 +149,8 @@ TEST_F(RuinsTrialsSampleTest, TheKeeperTalisAndTheOldOneStandOnTheirMaps)
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(talis->behave, rui_UpdateTalis);
     EXPECT_EQ(old->behave, rui_UpdateOldOneNpc);
+    EXPECT_GE(talis->visual.sprite.anim.set, 0);
+    EXPECT_GE(old->visual.sprite.anim.set, 0);
     ASSERT_NE(old->area.npc.pathNode, nullptr) << "on his path";
     talis->behave(talis);
     bool cylinder = false;
