@@ -158,7 +158,7 @@ constexpr i32 MACHINES_Z = 24576;
 static const struct {
     int from, to, entry;
 } kExits[] = {
-    { 6, 2, 1 },  { 2, 6, 1 },  { 2, 3, 1 },   { 2, 4, 1 },  { 4, 2, 2 },
+    { 6, 2, 1 },  { 2, 6, 1 },  { 2, 3, 1 },   { 2, 4, 1 },   { 4, 2, 2 },
     { 2, 5, 1 },  { 5, 2, 2 },  { 2, 7, 1 },   { 7, 2, 2 },   { 2, 9, 1 },  { 9, 2, 2 },
     { 9, 11, 1 }, { 11, 9, 2 }, { 11, 10, 1 }, { 10, 11, 2 }, { 10, 1, 1 }, { 1, 10, 2 },
 };
@@ -358,7 +358,8 @@ static void AddMasters(LevelDesc& level, const RuinsMapInfo& m)
         i32 z0;
     } kFirstRow[] = { { 2, 24576 }, { 3, 20480 }, { 4, 20480 }, { 5, 12288 }, { 7, 16384 }, { 11, 24576 } };
     for (const auto& r : kFirstRow)
-        if (r.map == m.map) rgnw_PlaceNamed(level, kMasterNames, m.map, m.columns, GROUND_Y, r.z0, 4096, GROUND_BASE + 1);
+        if (r.map == m.map)
+            rgnw_PlaceNamed(level, kMasterNames, m.map, m.columns, GROUND_Y, r.z0, 4096, GROUND_BASE + 1);
     if (m.map == 7) level.zones.push_back(rgnw_Zone("WD_ASDEF", 20480, GROUND_Y, 49152, 2048));
     if (m.map == 11) AddOldOnePath(level);
 }

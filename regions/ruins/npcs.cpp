@@ -16,7 +16,10 @@
 
 static_assert(sizeof(NpcArea) + sizeof(RuinsNpcExtra) <= sizeof(ObjectClassArea));
 
-RuinsNpcExtra* rui_NpcExtra(GameObject* npc) { return reinterpret_cast<RuinsNpcExtra*>(npc->area.raw + sizeof(NpcArea)); }
+RuinsNpcExtra* rui_NpcExtra(GameObject* npc)
+{
+    return reinterpret_cast<RuinsNpcExtra*>(npc->area.raw + sizeof(NpcArea));
+}
 
 static i32 Wave() { return i32(gWorldClock & 0x7FFFFFF); }
 

@@ -24,8 +24,8 @@ struct MasterTalk {
 };
 
 static const MasterTalk kMasters[3] = {
-    { 7, "CHEFMECHANIC1", &RuinsState::defenceMasterTalk, rsb_DEFENCE_TRIAL, "!ASDEF1_MASTER1TALK",
-      "ASDEF1_SHORT1TALK", "ASDEF2_MASTER1TALK", "ASDEF2_SHORT2TALK" },
+    { 7, "CHEFMECHANIC1", &RuinsState::defenceMasterTalk, rsb_DEFENCE_TRIAL, "!ASDEF1_MASTER1TALK", "ASDEF1_SHORT1TALK",
+      "ASDEF2_MASTER1TALK", "ASDEF2_SHORT2TALK" },
     { 5, "CHEFTOOLS1", &RuinsState::toolMasterTalk, rsb_TOOL_TRIAL, "!ASMYST1_MASTER1TALK", "ASMYST1_SHORT1TALK",
       "ASMYST2_MASTER1TALK", "ASMYST2_SHORT2TALK" },
     { 3, "CHEFMAGIC1", &RuinsState::magicMasterTalk, rsb_MAGIC_TRIAL, "!ASMAGIC1_MASTER1TALK", "ASMAGIC1_SHORT1TALK",

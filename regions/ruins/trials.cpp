@@ -20,24 +20,33 @@
 
 void (*gRuinsTeleport)(const i32 target[3]) = fx_StartTeleport;
 
-// The four item groups in their order: weapons, spells, protection, tools. A group's taken counts
-// are one word of savedGear, four bits an item (a tool's byte holds a whole bomb stack).
+// The four item groups in their order: weapons, spells, protection, tools. savedGear holds the
+// four selection bytes of HeroGear, then a word per category in the same order (weapon, spell,
+// tool, protection) with the counts the trial took: four bits an item, a byte a tool (a whole bomb
+// stack); a count beyond what its bits hold comes back as the most they hold.
 struct TrialGroup {
     u32 bit;
-    int gearByte;   // of HeroGear: weapon, spell, tool, protection
-    int wordSlot;   // the category word of savedGear, in the same order
-    int bits;       // per item in its word
+    int slot;   // the selection byte of HeroGear and the category word of savedGear
+    int bits;   // per item in its word
     const char* items[8];
 };
 
 static const TrialGroup kGroups[4] = {
-    { 1, 0, 0, 4, { "WP_DAGGER", "WP_LONGSWORD", "WP_WARHAMMER", "WP_WARMACE", "WP_AXE", "WP_BOW_BROAD", "WP_BOW_FIRE",
-                    "WP_BOW_WATER" } },
-    { 2, 1, 1, 4, { "SP_FIREBALL", "SP_LIGHTNING", "SP_METEOR", "SP_ICECLAW", "SP_OSHIELD", "SP_VORTEX",
-                    "SP_EARTHQUAKE" } },
-    { 4, 3, 3, 4, { "DEF_AMULET_ANKH", "DEF_RING_LIFE", "DEF_CHAINMAIL", "DEF_BELT_STONESKIN", "DEF_AMULET_SORCERY",
-                    "DEF_GLOVES_DEXTERITY", "DEF_AMULET_EXPERIENCE", "DEF_MAGICAL_CAPE" } },
-    { 8, 2, 2, 8, { "TL_BOMB", "TL_RADAR", "TL_CLAW", "TL_ACCELERATOR" } },
+    { 1,
+      0,
+      4,
+      { "WP_DAGGER", "WP_LONGSWORD", "WP_WARHAMMER", "WP_WARMACE", "WP_AXE", "WP_BOW_BROAD", "WP_BOW_FIRE",
+        "WP_BOW_WATER" } },
+    { 2,
+      1,
+      4,
+      { "SP_FIREBALL", "SP_LIGHTNING", "SP_METEOR", "SP_ICECLAW", "SP_OSHIELD", "SP_VORTEX", "SP_EARTHQUAKE" } },
+    { 4,
+      3,
+      4,
+      { "DEF_AMULET_ANKH", "DEF_RING_LIFE", "DEF_CHAINMAIL", "DEF_BELT_STONESKIN", "DEF_AMULET_SORCERY",
+        "DEF_GLOVES_DEXTERITY", "DEF_AMULET_EXPERIENCE", "DEF_MAGICAL_CAPE" } },
+    { 8, 2, 8, { "TL_BOMB", "TL_RADAR", "TL_CLAW", "TL_ACCELERATOR" } },
 };
 
 // The groups each trial takes: magic, weapon, tools, defence.
@@ -69,7 +78,7 @@ void rui_GiveBackTrialGear()
     if (!Holding()) return;
     inv_SetPickupNotices(0);
     for (const TrialGroup& g : kGroups) {
-        const u32 word = Word(g.wordSlot), mask = (1u << g.bits) - 1;
+        const u32 word = Word(g.slot), mask = (1u << g.bits) - 1;
         for (int i = 0; i < 8 && g.items[i]; i++)
             if (const int taken = int((word >> (g.bits * i)) & mask)) inv_AddItem(g.items[i], taken);
     }
@@ -99,9 +108,9 @@ void rui_StripTrialGear(int trial)
             if (taken > most) taken = most;
             word |= taken << (g.bits * i);
         }
-        SetWord(g.wordSlot, word);
-        GearBytes(gHeroGear)[g.gearByte] = 0;
-        gSelectedRows[g.gearByte] = nullptr;
+        SetWord(g.slot, word);
+        GearBytes(gHeroGear)[g.slot] = 0;
+        gSelectedRows[g.slot] = nullptr;
     }
     inv_SetPickupNotices(1);
 }
@@ -189,7 +198,8 @@ void rui_CheckTorches(int)
 // --- the tool master's plates, bombs and platform --------------------------------------------
 
 // The eight pairs of plates that open together.
-static const u8 kPlatePairs[8][2] = { { 0, 9 }, { 4, 10 }, { 2, 5 }, { 7, 13 }, { 8, 11 }, { 1, 6 }, { 14, 15 }, { 3, 12 } };
+static const u8 kPlatePairs[8][2] = { { 0, 9 },  { 4, 10 }, { 2, 5 },   { 7, 13 },
+                                      { 8, 11 }, { 1, 6 },  { 14, 15 }, { 3, 12 } };
 
 void rui_StepOnPlate(const char* zone, int column, int row)
 {

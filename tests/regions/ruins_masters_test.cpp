@@ -78,9 +78,9 @@ TEST_F(RuinsMastersTest, TravelZonesGoWhereTheirNumbersSayAndGiveTheGearBackOffM
         { 4, "W_8_", mode_PLAY, {}, false },                     // no map, no travel
         { 4, "W_8_0_1_90", mode_PLAY, {}, false },
         { 4, "W_8_33_1_90", mode_PLAY, {}, false },
-        { 4, "W_8_99999999999_1_90", mode_PLAY, {}, false },      // a digit run too long for a number
+        { 4, "W_8_99999999999_1_90", mode_PLAY, {}, false },                  // a digit run too long for a number
         { 5, "W_8_4_99999999999_90", mode_PLAY, { { 8, 4, 0, 0 } }, true },   // the parse stops there
-        { 6, "W_8_2_3_180", mode_PLAY, {}, false },              // no travel zones on map 6
+        { 6, "W_8_2_3_180", mode_PLAY, {}, false },                           // no travel zones on map 6
         { 3, "W_9_2_3_180", mode_PLAY, {}, false },
     };
     for (const auto& c : kCases) {
@@ -222,8 +222,13 @@ TEST_F(RuinsMastersTest, TheMastersTalkByTheirStateAndTheirTrial)
         { 5, "CHEFTOOLS1", rsb_TOOL_TRIAL, &RuinsState::toolMasterTalk, 1, { "ASMYST2_MASTER1TALK" }, 2 },
         { 5, "CHEFTOOLS1", rsb_TOOL_TRIAL, &RuinsState::toolMasterTalk, 2, { "ASMYST2_SHORT2TALK" }, 2 },
         // The torches solved before the first talk: the introduction, then the closing speech.
-        { 3, "CHEFMAGIC1", rsb_MAGIC_TRIAL, &RuinsState::magicMasterTalk, 0,
-          { "!ASMAGIC1_MASTER1TALK", "ASMAGIC2_MASTER1TALK" }, 2 },
+        { 3,
+          "CHEFMAGIC1",
+          rsb_MAGIC_TRIAL,
+          &RuinsState::magicMasterTalk,
+          0,
+          { "!ASMAGIC1_MASTER1TALK", "ASMAGIC2_MASTER1TALK" },
+          2 },
         { 3, "CHEFMAGIC1", 0, &RuinsState::magicMasterTalk, 1, { "ASMAGIC1_SHORT1TALK" }, 1 },
         { 4, "CHEFMAGIC1", 0, &RuinsState::magicMasterTalk, 0, {}, 0 },   // not his map
         { 4, "CHEFWEAPON", rsb_WEAPON_TRIAL, &RuinsState::weaponMasterTalk, 1, { "ASWEAPON2_MASTER1TALK" }, 2 },

@@ -30,9 +30,9 @@ protected:
     {
         RegionLoadTest::SetUp();
         gFrameStep = 4096;
-        for (const DataFile& f : rgnw_RegionFiles(ruiw_Archives(), { "RUINS", ruiw_AddPictures, ruiw_AddTextures,
-                                                                     ruiw_AddSounds, ruiw_Texts, ruiw_Rules,
-                                                                     ruiw_SpeechPack }))
+        for (const DataFile& f :
+             rgnw_RegionFiles(ruiw_Archives(), { "RUINS", ruiw_AddPictures, ruiw_AddTextures, ruiw_AddSounds,
+                                                 ruiw_Texts, ruiw_Rules, ruiw_SpeechPack }))
             Write(f.name, f.bytes);
         gMapNumber = -1;
         rui_ResetState();

@@ -38,8 +38,8 @@ struct Owned {
     const char* item;
     int count;
 };
-const Owned kOwned[] = { { "WP_DAGGER", 1 }, { "WP_AXE", 1 },       { "SP_ICECLAW", 1 }, { "SP_VORTEX", 1 },
-                         { "DEF_CHAINMAIL", 1 }, { "DEF_RING_LIFE", 1 }, { "TL_BOMB", 5 },   { "TL_RADAR", 1 } };
+const Owned kOwned[] = { { "WP_DAGGER", 1 },     { "WP_AXE", 1 },        { "SP_ICECLAW", 1 }, { "SP_VORTEX", 1 },
+                         { "DEF_CHAINMAIL", 1 }, { "DEF_RING_LIFE", 1 }, { "TL_BOMB", 5 },    { "TL_RADAR", 1 } };
 
 // The hero's gear with a selection in every ring that is not its first owned entry.
 void Equip()
@@ -61,7 +61,7 @@ TEST_F(RuinsTrialsTest, EachTrialTakesAllButItsGroupAndGivesBackExactlyThatWithT
         const char* kept;   // the prefix of the group left to the hero, null: none
         u32 takenBytes;     // of weapon, spell, tool, protection
     } kCases[] = {
-        { 0, "SP_", 0b1101 }, { 1, "WP_", 0b1110 }, { 2, "TL_", 0b1011 },
+        { 0, "SP_", 0b1101 },  { 1, "WP_", 0b1110 },     { 2, "TL_", 0b1011 },
         { 3, "DEF_", 0b0111 }, { 0x105, "SP_", 0b1101 },   // any other argument is the group mask: weapons, protection
     };
     for (const auto& c : kCases) {
@@ -76,8 +76,9 @@ TEST_F(RuinsTrialsTest, EachTrialTakesAllButItsGroupAndGivesBackExactlyThatWithT
         rui_StripTrialGear(c.trial);
         EXPECT_EQ(gPickupNotices, 1) << "notices on again";
         for (const Owned& o : kOwned) {
-            const bool kept = c.trial != 0x105 ? std::strncmp(o.item, c.kept, std::strlen(c.kept)) == 0
-                                               : std::strncmp(o.item, "SP_", 3) == 0 || std::strncmp(o.item, "TL_", 3) == 0;
+            const bool kept = c.trial != 0x105
+                                  ? std::strncmp(o.item, c.kept, std::strlen(c.kept)) == 0
+                                  : std::strncmp(o.item, "SP_", 3) == 0 || std::strncmp(o.item, "TL_", 3) == 0;
             EXPECT_EQ(inv_GetCount(o.item), kept ? o.count : 0) << o.item;
         }
         const u8* bytes = &gHeroGear.weapon;
