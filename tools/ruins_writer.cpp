@@ -571,7 +571,19 @@ DlgEntries ruiw_Texts(const std::string& language)
     return out;
 }
 
+// The masters' and the keeper's first words, each in a voice of its own, by their conversation keys.
+static void AddMasterVoices(std::vector<SpeechClipDesc>& out)
+{
+    out.push_back({ "!ASWEAPON1_MASTER1TALK", sndw_Voice({ 140, 160, 0, 150 }) });
+    out.push_back({ "!ASMAGIC1_MASTER1TALK", sndw_Voice({ 260, 240, 0, 280 }) });
+    out.push_back({ "!ASMYST1_MASTER1TALK", sndw_Voice({ 200, 0, 210, 190 }) });
+    out.push_back({ "!ASDEF1_MASTER1TALK", sndw_Voice({ 120, 130, 0, 110 }) });
+    out.push_back({ "!ASTEMPLE_CHEF1TALK", sndw_Voice({ 180, 0, 170, 0, 160 }) });
+}
+
 Bytes ruiw_SpeechPack()
 {
-    return sndw_BuildSpeechPack({ { "SAVE_HINT", sndw_Voice({ 240, 220 }) } }, SPEECH_KEY_START);
+    std::vector<SpeechClipDesc> voices = { { "SAVE_HINT", sndw_Voice({ 240, 220 }) } };
+    AddMasterVoices(voices);
+    return sndw_BuildSpeechPack(voices, SPEECH_KEY_START);
 }
