@@ -446,6 +446,8 @@ std::vector<RegionArchive> ruiw_Archives()
 
 // --- pictures, textures, sounds, rules, texts ---------------------------------------------------
 
+static void AddPeopleFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+
 // The object rows' sprites as block figures, a set for each set the rows name with every animation
 // they name in it: the quest stones, the pearl, the seals, the fish and the berries.
 void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
@@ -469,6 +471,7 @@ void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         figure->anims.push_back({ row->animation, 1 });
     }
     rgnw_AddFigures(set, sets, figures);
+    AddPeopleFigures(set, sets);
 }
 
 // --- textures, sounds, rules, texts ----------------------------------------------------------
@@ -496,7 +499,7 @@ static void AddMasterSounds(std::vector<SoundDesc>& out)
     out.push_back(coal);
 }
 
-void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
+static void AddPeopleFigures(TplDesc& set, std::vector<AnimSetDesc>& sets)
 {
     // The masters, the keeper, Talis and the Old One: one block figure each, every pose its own frame.
     rgnw_AddFigures(set, sets,

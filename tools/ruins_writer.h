@@ -26,7 +26,8 @@ LevelDesc ruiw_Map(int map);
 // Every level archive of the ruins ("ENDFIGHT", "R_INNER", "RUINS_OU", "RUINS_IN"), the levels
 // without the common models.
 std::vector<RegionArchive> ruiw_Archives();
-// The ruins' pictures: the sprite sets of the object table's rows, as block figures.
+// The ruins' pictures: the sprite sets of the object table's rows and the figures of the masters,
+// the keeper, Talis and the Old One, as block figures.
 void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The models of the ruins' object table (boxes drawn by code) and the turtles' swimming body "TURTLE"
 // with its "TURTLESWIM", added to a level.
@@ -34,8 +35,6 @@ void ruiw_AddObjectModels(LevelDesc& level);
 // The crystal room's flowing mana "RMMANAANIM1A_001", a flip-book over the stone texture that the
 // room's entry stops and scrolls; the turtles' ripple "FX_WATER_RIPPLE".
 void ruiw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
-// The figures of the masters, the keeper, Talis and the Old One.
-void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 // The ruins' own sounds (the generators' hum), to go into every ruins bank.
 void ruiw_AddSounds(std::vector<SoundDesc>& out);
 // RUL\RUINS.RUL before the shared attacks.
