@@ -4,8 +4,6 @@
 void vlc_HandleStomp(u8) {}
 void vlc_RunStompRule() {}
 void vlc_WaitJailRelease(int) {}
-bool vlc_IsRiddleRoomFilled() { return false; }
-void vlc_RunRiddlePlatform(int) {}
 void vlc_RunVision(int) {}
 void vlc_UpdateCrystalLights(u8) {}
 void vlc_EmitResetSparks() {}
@@ -25,21 +23,9 @@ void vlc_InitPrism3(GameObject*) {}
 void vlc_InitPrism4(GameObject*) {}
 void vlc_InitLock(GameObject*) {}
 void vlc_InitVisionEffect(GameObject*) {}
-void vlc_UpdateSwitchLogic(GameObject*) {}
-void vlc_RunSwitchRiddleSolved(int) {}
-void vlc_RunSwitchDoors(int) {}
-void vlc_UpdateBladeWheel(GameObject*) {}
-void vlc_RunDungeonArrival(int) {}
-void vlc_OnRiddleCrystalRemoved(GameObject*) {}
-void vlc_UpdateShachLift(GameObject*) {}
-void vlc_UpdateTorchChecker(GameObject*) {}
-void vlc_SetupElectricArc(GameObject*, int, int, int, int, int) {}
-void vlc_UpdateElectricArc(GameObject*) {}
-void vlc_SetupGlowingCoal(GameObject*) {}
 void vlc_DrawBallGlow(GameObject*) {}
 void vlc_SpawnFlipperBall(int) {}
 void vlc_RunArrival(int) {}
-u8 gVolcanoGearSpinning;
 void vlc_RunArrest(int) {}
 void vlc_RunWorkerBlast(int) {}
 void vlc_RunPipeRepair(int) {}
@@ -53,13 +39,6 @@ void vlc_StartFlipperBall(int) {}
 void vlc_TouchMonolith(i8) {}
 void vlc_RunGuardianRiddle(int) {}
 void vlc_RunGuardianReminder(int) {}
-void vlc_RunGearLever(int) {}
-void vlc_TurnGear(i8) {}
-void vlc_RunTorchDoorsClose(int) {}
-void vlc_RunTorchesOut(int) {}
-void vlc_StartSwitchPlatform(int) {}
-void vlc_MountCrystalKey(int) {}
-void vlc_RunMoonSolved(int) {}
 void vlc_RunOldOneScene(int) {}
 void vlc_RunFinale(int) {}
 void vlc_RunShachGuards(int) {}

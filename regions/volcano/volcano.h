@@ -225,6 +225,7 @@ struct VolcanoShachLift {
     i32 stopHeight;
     u8 state;   // 0 descending .. 4 done
     i32 shake;
+    u8 stopped;   // the stop has sounded
 };
 // A blade wheel of map 3 and the collider that blocks its way while it is shut.
 struct VolcanoBladeWheel {
@@ -323,9 +324,48 @@ extern i8 gVolcanoRotationsRunning;
 int vlc_RotateObjectTimed(GameObject* obj, int pitch, int heading, int roll, int ms);
 void vlc_StepObjectRotation(int slot);
 
-// --- Called here, built with the Parts that own them ------------------------------------------
+// --- The dungeons' mechanisms, riddles, lift, arcs and coal ----------------------------------
 
 extern u8 gVolcanoGearSpinning;   // map 2: the gear ticks back after its lever
+// What the mechanisms keep between their calls for the whole run of the program.
+struct VolcanoMechanisms {
+    i8 switchDoorPace;          // divides the map-3 switch doors' delays: 1, then 2 after their first run
+    i32 riddleRoomTick;         // calls of the riddle room's test
+    SoundChannel* liftSound;    // the lift's "ELEVATOR", while it sounds
+};
+extern VolcanoMechanisms gVolcanoMechanisms;
+
+// What the arcs draw through; tests record it.
+struct VolcanoArcCalls {
+    void (*drawBeam)(const i32 from[3], const i32 to[3], Sprite* sprite, i32 width, u32 phase1, i32 amp1, i32 step1,
+                     u32 phase2, i32 amp2, i32 step2, u32 flags, i32* endOut, u32 phase3, i32 amp3, i32 step3);
+};
+extern VolcanoArcCalls gVolcanoArcCalls;
+
+// An electric arc: two wobbling ends, lit for the first half of each crackle.
+struct VolcanoArc {
+    i32 phase;
+    i32 crackle;   // 0..299: lit below 150
+    i32 spread, wobbleY, wobbleZ, length;
+    Light* lights[2];   // null when the pool had none
+    Sprite* lightning;
+};
+// A glowing coal: the spell object's own item index stays first in its record.
+struct VolcanoCoal {
+    u16 itemIndex;
+    i32 phase;
+    Sprite* plasma;
+    Sprite* dust;
+    Sprite* twister;
+    Sprite* shockwave;
+};
+
+// Turns the hero to face the point (the cut-scenes' walks and the riddles' doors).
+void vlc_FaceHeroTowards(const i32 point[3]);
+void vlc_DrawGlowingCoal(GameObject* coal);
+
+// --- Called here, built with the Parts that own them ------------------------------------------
+
 void vlc_RunArrest(int step);
 void vlc_RunWorkerBlast(int step);
 void vlc_RunPipeRepair(int step);

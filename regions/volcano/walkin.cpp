@@ -44,7 +44,7 @@ static bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
 
 // The heading in degrees from the hero towards the point.
-static void FacePoint(const i32 point[3])
+void vlc_FaceHeroTowards(const i32 point[3])
 {
     const GameObject* hero = gHeroObject;
     if (!hero) return;
@@ -78,7 +78,7 @@ void vlc_RunTurnBack(int arg)
         After(vlc_RunTurnBack, VLC_TURNBACK_RECORD, 200);
         break;
     case 5:
-        FacePoint(t.point);
+        vlc_FaceHeroTowards(t.point);
         t.step = 10;
         After(vlc_RunTurnBack, VLC_TURNBACK_RECORD, 500);
         break;
@@ -163,7 +163,7 @@ void vlc_RunJailDoorTurnBack(int step)
         After(self, 5, 200);
         After(self, 10, 400);
         break;
-    case 5: FacePoint(kJailDoorBack); break;
+    case 5: vlc_FaceHeroTowards(kJailDoorBack); break;
     case 10:
         cam_MarkObject("GUARDJAIL");
         scr_QueueConversation("ASJAIL_GUARD2TALK", self, 40);
