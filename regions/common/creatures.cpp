@@ -10,7 +10,10 @@
 
 void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind)
 {
-    if (index >= 0) snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
+    if (index < 0) return;
+    // The sound system only clears the handle when the channel ends: the channel is stored here.
+    SoundChannel* ch = snd_PlaySound(index, pitch, -1, -1, sndf_3D, at->pos, bind);
+    if (bind) *bind = ch;
 }
 
 void rgn_CountGroup(GameObject* cr, int group)

@@ -1,9 +1,11 @@
 // The common creature factory over a region's table, the eight regions' records and their tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "audio/sound.h"
 #include "regions/canyon/canyon.h"
 #include "regions/common/region.h"
 #include "regions/forest/forest.h"
@@ -184,6 +186,29 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         EXPECT_EQ(r.create("D_RAT", pos, nullptr), nullptr);
         EXPECT_EQ(r.boss("D_RAT", pos, nullptr), nullptr);
     }
+}
+
+// A sound played at an object and bound to a handle is kept there until its channel ends.
+TEST(RegionSoundTest, TheBoundChannelIsKeptInTheHandleUntilItStops)
+{
+    SoundEntry sound = {};
+    std::snprintf(sound.name, sizeof sound.name, "WALK");
+    sound.maxInstances = 2;
+    gSoundTable = &sound;
+    gSoundCount = 1;
+    snd_InitChannels(0, 4);
+    GameObject at = {};
+    SoundChannel* handle = nullptr;
+    rgn_Sound3D(0, 4096, &at, &handle);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->owner, &handle);
+    snd_StopChannel(handle);
+    EXPECT_EQ(handle, nullptr);
+    rgn_Sound3D(-1, 4096, &at, &handle);   // nothing to play: the handle stays empty
+    EXPECT_EQ(handle, nullptr);
+    gSoundTable = nullptr;
+    gSoundCount = 0;
+    snd_InitChannels(0, 0);
 }
 
 }   // namespace
