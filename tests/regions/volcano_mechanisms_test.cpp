@@ -279,9 +279,10 @@ TEST_F(VolcanoMechanismsTest, EachGearLiftsItsBlockOnOneQuarterTurnAndLowersItOn
 TEST_F(VolcanoMechanismsTest, AMissingGearOrBlockIsSkipped)
 {
     GameObject* gear = At("SHACHGEAR_3");
+    gear->pitch = 1024;   // a turn that moves the block
     gVolcanoDungeon.gears[2] = gear;   // its block was not made
     vlc_TurnGear(2);
-    EXPECT_EQ(gVolcanoState.gearAngles[2], 1024);
+    EXPECT_EQ(gVolcanoState.gearAngles[2], 2048);
     gVolcanoState.gearAngles[1] = 77;
     gVolcanoDungeon.gearBlocks[1] = At("BLOCK");
     vlc_TurnGear(1);   // no gear 2
