@@ -443,6 +443,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     add("GLOWSTAR_GREEN", 0, 112, 192, 16, 16);
     for (int y = 0; y < 32; y++) p0.Fill(128, 192 + y, 32, 1, u8(kGrey0 + ((y / 4) & 1 ? 28 : 8)));
     add("FX_SHOCKWAVE_02", 0, 128, 192, 32, 32);
+    add("FX_TWISTER", 0, 128, 192, 32, 32);   // the glowing coal's whirl: the same banded quad
     p0.Disc(160, 192, 32, [](int d2, int r2) { return d2 > r2 * 2 / 3 ? u8(kGrey0 + 24) : kClear; });
     for (int f = 0; f < 2; f++)
         p0.Disc(192 + 16 * f, 192, 16, [f](int d2, int r2) { return d2 > r2 / (2 + f) ? u8(kGrey0 + 20) : kClear; });

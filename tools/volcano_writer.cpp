@@ -4,6 +4,7 @@
 #include "tools/volcano_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/speech.h"
 #include "regions/volcano/volcano.h"
@@ -232,6 +233,48 @@ static const RegionNamed kNames[] = {
     { 8, ZONE, "E_STARTER", nullptr },
 };
 
+// The dungeons' mechanisms: the lever and the doors it and the riddles open, the riddle room's nine
+// spots with their crates, its platform and crystal, in a row of their own behind the set-ups' names.
+static const RegionNamed kMechanismNames[] = {
+    { 2, OBJECT, "LEVER1", "VSD_LEVER" },
+    { 2, OBJECT, "DOOR5", "VSD_DOOR" },
+    { 2, OBJECT, "DOOR6", "VSD_DOOR" },
+    { 3, OBJECT, "DOOR2", "VSD_DOOR" },
+    { 3, OBJECT, "DOOR3", "VSD_DOOR" },
+    { 3, PLATFORM, "MOVINGPLATFORM1", "VSD_PLATFORM" },
+    { 3, OBJECT, "CRYSTAL_GREEN", "CRYSTAL_GREEN" },
+    { 4, OBJECT, "DOOR1", "VSD_DOOR" },
+    { 4, OBJECT, "DOOR2", "VSD_DOOR" },
+    { 8, OBJECT, "DOOR3", "VSD_DOOR" },
+    { 8, OBJECT, "DOOR4", "VSD_DOOR" },
+};
+constexpr int ROOM_SPOTS = 9;
+constexpr i32 LIFT_HEIGHT = 14336;
+
+static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
+{
+    const i32 z = m.rows * 2048 - 30720 - 3 * 4096;
+    rgnw_PlaceNamed(level, kMechanismNames, m.map, m.columns, y, z, -4096, m.base + 2);
+    // The lift waits high above the first dungeon, in sight of the hero's arrival.
+    if (m.map == 2)
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "SHACH LIFT", sizeof o.priv)) {
+                o.pos[0] = 16384;
+                o.pos[1] = y + LIFT_HEIGHT;
+                o.pos[2] = m.rows * 2048 - 20480;
+            }
+    if (m.map != 3) return;
+    // Eight crates on their spots; the ninth waits one push short of its own.
+    char name[16];
+    for (int n = 1; n <= ROOM_SPOTS; n++) {
+        // A crate stands in the middle of the cell whose corner it is placed on.
+        const i32 x = 4096 + 4096 * n, spot = z - 2 * 4096;
+        std::snprintf(name, sizeof name, "_ROOM1POS%d", n);
+        level.zones.push_back(rgnw_Zone(name, x + 1024, y, spot + 1024, 1024));
+        level.objects.push_back(rgnw_Object("V_STONE", 0, nullptr, x, y, n == ROOM_SPOTS ? spot - 2048 : spot));
+    }
+}
+
 LevelDesc vlcw_Map(int map)
 {
     const VolcanoMapInfo* info = vlcw_MapInfo(map);
@@ -250,6 +293,7 @@ LevelDesc vlcw_Map(int map)
     const i32 ahead = m.rows * 2048 - 20480;   // in sight of the entries
     if (m.map == 2) level.objects.push_back(rgnw_Object("MANABRUNNEN", 0, "MANABRUNNEN_1", 8192, y, ahead));
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, m.rows * 2048 - 30720, -4096, m.base + 2);
+    AddMechanisms(level, m, y);
     if (m.map == 5) {
         // The Shach guard before the way into the village, whose zone turns the hero back east.
         Person(level, "V_SHACHGUARD", "SHACH GUARD", 173056, y, 51200);
@@ -346,8 +390,25 @@ std::vector<RegionArchive> vlcw_Archives()
     return out;
 }
 
+// The dungeons' machinery: the lift's hum and its jolt, the gears' click, the arcs' crackle and the
+// coal's glow.
+static void AddMechanismSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    SoundDesc hum = sndw_Sound("ELEVATOR", sndw_Tone(r, 90, 1500, 6000), r);
+    hum.loop = 1;
+    out.push_back(hum);
+    out.push_back(sndw_Sound("CHEST", sndw_Noise(r, 300, 9000, 711), r));
+    out.push_back(sndw_Sound("SWITCH", sndw_Tone(r, 700, 120, 8000), r));
+    out.push_back(sndw_Sound("ELECTRIC", sndw_Noise(r, 600, 5000, 712), r));
+    SoundDesc coal = sndw_Sound("COAL", sndw_Noise(r, 1200, 2500, 713), r);
+    coal.loop = 1;
+    out.push_back(coal);
+}
+
 void vlcw_AddSounds(std::vector<SoundDesc>& out)
 {
+    AddMechanismSounds(out);
     const u16 r = 22050;
     // The village's steam: a hiss that loops while its emitter is in range.
     SoundDesc steam = sndw_Sound("STEAM2", sndw_Noise(r, 1200, 5000, 701), r);
@@ -363,6 +424,13 @@ Bytes vlcw_Rules()
     std::vector<AttackRule> attacks;
     vlcw_AddCreatureRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
+}
+
+// The dungeons' mechanisms' lines.
+static void AddMechanismTexts(DlgEntries& texts)
+{
+    texts.push_back({ "!QH_UFF", u"Phew. That lift will not carry anybody again." });
+    texts.push_back({ "QH_FOUNDIT", u"That was it! The doors are open." });
 }
 
 DlgEntries vlcw_Texts(const std::string& language)
@@ -483,6 +551,7 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "QUESTLOG_BRINGCRYSTAL", u"Bring Fredo a blue crystal." },
         { "QUESTLOG_NEEDQUATTERBALL", u"Find a ball for the gambler." },
     };
+    AddMechanismTexts(texts);
     return texts;
 }
 
