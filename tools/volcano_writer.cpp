@@ -251,18 +251,38 @@ static const RegionNamed kMechanismNames[] = {
 constexpr int ROOM_SPOTS = 9;
 constexpr i32 LIFT_HEIGHT = 14336;
 
+// Where the mechanisms' parts stand: by the invisible helpers that watch them (the switch logic of
+// maps 2 and 3, the two torch checkers of map 2) and the points their scenes look at.
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z;
+} kMechanismPlaces[] = {
+    { 2, "SWITCH1", 93184, 147456 },  { 2, "SWITCH2", 97280, 147456 },  { 2, "SWITCH3", 101376, 147456 },
+    { 2, "SWITCH4", 105472, 147456 }, { 2, "SWITCH5", 109568, 147456 }, { 2, "SWITCH6", 113664, 147456 },
+    { 2, "DOOR6", 101376, 153600 },   { 2, "DOOR7", 105472, 153600 },   { 2, "DOOR1", 101376, 51200 },
+    { 2, "DOOR2", 105472, 51200 },    { 2, "SHACH D GEAR", 149504, 41984 }, { 2, "LEVER1", 141312, 41984 },
+    { 2, "TORCH2", 99328, 83968 },    { 2, "TORCH3", 107520, 83968 },   { 2, "DOOR4", 103424, 88064 },
+    { 2, "TORCH1", 81920, 89088 },    { 2, "TORCH4", 90112, 89088 },    { 2, "DOOR3", 86016, 93184 },
+    { 2, "SHACH LIFT", 16384, 139264 },   // in sight of the hero's arrival
+    { 3, "SWITCH1", 38912, 73728 },   { 3, "SWITCH2", 43008, 73728 },   { 3, "SWITCH3", 47104, 73728 },
+    { 3, "DOOR2", 79872, 104448 },    { 3, "DOOR3", 83968, 104448 },
+};
+
 static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
 {
     const i32 z = m.rows * 2048 - 30720 - 3 * 4096;
     rgnw_PlaceNamed(level, kMechanismNames, m.map, m.columns, y, z, -4096, m.base + 2);
-    // The lift waits high above the first dungeon, in sight of the hero's arrival.
+    for (const auto& place : kMechanismPlaces) {
+        if (place.map != m.map) continue;
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), place.name, sizeof o.priv))
+                o.pos[0] = place.x, o.pos[2] = place.z;
+    }
+    // The lift waits high above the first dungeon.
     if (m.map == 2)
         for (ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "SHACH LIFT", sizeof o.priv)) {
-                o.pos[0] = 16384;
-                o.pos[1] = y + LIFT_HEIGHT;
-                o.pos[2] = m.rows * 2048 - 20480;
-            }
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "SHACH LIFT", sizeof o.priv)) o.pos[1] = y + LIFT_HEIGHT;
     if (m.map != 3) return;
     // Eight crates on their spots; the ninth waits one push short of its own.
     char name[16];

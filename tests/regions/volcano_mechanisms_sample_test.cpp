@@ -68,6 +68,12 @@ TEST_F(VolcanoMechanismsSampleTest, TheFirstDungeonsLiftCrashesInAndItsLeverAndS
     EXPECT_EQ(vlc_Area<VolcanoShachLift>(lift)->state, 4) << "crashed";
     EXPECT_FALSE(gGameMode & mode_SEQUENCE);
 
+    // By the torches: the first, lit on the first visit, holds door 3 open; door 4 wants torches 2 and 3.
+    cam_SetFocus(obj_FindByName("DOOR3", 0)->pos);
+    Play(10);
+    EXPECT_TRUE(Opened("DOOR3"));
+    EXPECT_FALSE(Opened("DOOR4"));
+
     // The lever holds doors 1 and 2 open for a while.
     ASSERT_NE(obj_FindByName("LEVER1", 0), nullptr);
     vlc_HandleAction("E_SCHALTER1");
@@ -83,7 +89,7 @@ TEST_F(VolcanoMechanismsSampleTest, TheFirstDungeonsLiftCrashesInAndItsLeverAndS
 
     // Switches 1, 3, 4 and 5 set, 2 and 6 not: doors 6 and 7 open for good.
     ASSERT_NE(gVolcanoSwitchLogic, nullptr);
-    cam_SetFocus(gVolcanoSwitchLogic->pos);   // the hero at the switch row
+    cam_SetFocus(obj_FindByName("SWITCH3", 0)->pos);   // the hero at the switch row
     for (const char* sw : { "SWITCH1", "SWITCH3", "SWITCH4", "SWITCH5" }) obj_Activate(obj_FindByName(sw, 0), ovb_OPEN);
     Play(600);
     EXPECT_TRUE(Opened("DOOR6"));
@@ -108,7 +114,7 @@ TEST_F(VolcanoMechanismsSampleTest, TheSecondDungeonsGearsSwitchesWheelsAndRiddl
 
     // All three switches set: doors 2 and 3 open.
     ASSERT_NE(gVolcanoSwitchLogic, nullptr);
-    cam_SetFocus(gVolcanoSwitchLogic->pos);   // the hero at the switches
+    cam_SetFocus(obj_FindByName("SWITCH2", 0)->pos);   // the hero at the switches
     for (const char* sw : { "SWITCH1", "SWITCH2", "SWITCH3" }) obj_Activate(obj_FindByName(sw, 0), ovb_OPEN);
     Play(600);
     EXPECT_TRUE(Opened("DOOR2"));
