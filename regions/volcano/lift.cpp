@@ -94,9 +94,8 @@ void vlc_UpdateShachLift(GameObject* lift)
             lift->fallSpeed = 0;
             l->shake += frm_Scale(16);
             lift->pos[1] += 20 - mth_Rand() * 5 / 4096;
-        } else {
-            l->state = LIFT_DROPPING;
         }
+        if (l->shake >= SHAKE_END) l->state = LIFT_DROPPING;
         break;
     case LIFT_DROPPING: {
         const i32 ground = obj_GetTerrainHeight(lift->pos[0], lift->pos[2], 0);

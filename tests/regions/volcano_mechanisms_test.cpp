@@ -485,7 +485,7 @@ TEST_F(VolcanoMechanismsTest, TheLiftCrashesInAndItsStopSoundsOnce)
         EXPECT_EQ(lift->fallSpeed, 0);
         frames++;
     }
-    EXPECT_EQ(frames, 26) << "400 at 16 a frame";
+    EXPECT_EQ(frames, 25) << "400 at 16 a frame";
     EXPECT_EQ(Live("CHEST"), 1);
     EXPECT_EQ(Live("ELEVATOR"), 0);
     EXPECT_EQ(gVolcanoMechanisms.liftSound, nullptr);
