@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -57,6 +59,9 @@ protected:
     CellMesh dry = {};
     GameObject* hero = nullptr;
     RegionCreateHook create = nullptr;
+    // The region's table rows whose animation slots a test set, with what they held: the table
+    // outlives the test, and a later one loading real sets must find them as the game left them.
+    std::vector<std::pair<CreatureType*, std::array<i8, 6>>> changedRows;
 
     // The region's world: its number, its creature factory and the rows its rules hold.
     void Start(int region, RegionCreateHook factory, std::span<const char* const> creatureKeys,
@@ -95,6 +100,9 @@ protected:
     }
     void TearDown() override
     {
+        for (auto it = changedRows.rbegin(); it != changedRows.rend(); ++it)
+            std::copy(it->second.begin(), it->second.end(), it->first->anims);
+        changedRows.clear();
         gCreatureRuleCount = gAttackRuleCount = 0;
         gTerrainGrid = nullptr;
         gMapColumns = gMapRows = 0;
@@ -126,6 +134,9 @@ protected:
         EXPECT_NE(cr, nullptr) << key;
         if (!cr) return nullptr;
         CreatureType* row = cr->area.creature.creatureType;
+        std::array<i8, 6> kept;
+        std::copy(std::begin(row->anims), std::end(row->anims), kept.begin());
+        changedRows.push_back({ row, kept });
         for (int i = 0; i < 3; i++) row->anims[i + 1] = (i8)i;
         Calm(cr);
         cr->yaw = (u16)(ai_GetTargetHeading(cr->pos, hero->pos) & 4095);

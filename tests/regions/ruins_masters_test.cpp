@@ -107,10 +107,14 @@ TEST_F(RuinsMastersTest, ATravelOnItsOwnMapPlacesTheHeroAtTheEntryWithTheCameraH
 {
     const struct {
         const char* zone;
+        int entry;
         u16 yaw;
         i32 camera;
-    } kCases[] = { { "W_8_2_3_180", 2048, 0 }, { "W_8_2_1_90", 3072, -3072 } };
+    } kCases[] = { { "W_8_2_3_180", 3, 2048, 0 }, { "W_8_2_1_90", 1, 3072, -3072 } };
     gMapNumber = 2;
+    // Entries apart, so the hero is seen to land on the one the name gives.
+    const EntryPoint kept[2] = { gEntryPoints[1], gEntryPoints[3] };
+    gEntryPoints[1].x = 12288, gEntryPoints[3].x = 18432;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.zone);
         gHeroCameraHeading = 999;
@@ -119,12 +123,13 @@ TEST_F(RuinsMastersTest, ATravelOnItsOwnMapPlacesTheHeroAtTheEntryWithTheCameraH
         rui_StripTrialGear(2);
         rui_HandleWalkIn(c.zone);
         EXPECT_TRUE(gRuinsMapChanges.empty());
-        EXPECT_EQ(gHeroObject->pos[0], gEntryPoints[1].x);
+        EXPECT_EQ(gHeroObject->pos[0], gEntryPoints[c.entry].x);
         EXPECT_EQ(gHeroObject->yaw, c.yaw);
         EXPECT_EQ(gHeroCameraHeading, c.camera) << "heading - 180, within one turn";
         EXPECT_EQ(inv_GetCount("WP_AXE"), 0) << "the inventory untouched on map 2";
         rui_GiveBackTrialGear();
     }
+    gEntryPoints[1] = kept[0], gEntryPoints[3] = kept[1];
 }
 
 TEST_F(RuinsMastersTest, TheParsedTravelReadsMapEntryAndHeading)

@@ -52,6 +52,7 @@ protected:
         gTerrainGrid = grid;
         gMapColumns = gMapRows = kCells;
         obj_ResetAll();
+        obj_ResetWorldObjects();   // door numbers count from 0, as on a fresh map
         col_ClearBoxes();
         dcl_Init();
         mth_SeedRand();

@@ -232,6 +232,11 @@ TEST_F(VolcanoSampleTest, TheDungeonHallsCreaturesChargeReleaseAndSummon)
     ASSERT_NE(hero, nullptr);
     hero->pos[0] = face->pos[0] + 8192, hero->pos[2] = face->pos[2] - 8192, hero->pos[1] = face->ground;
     for (int k = 0; k < 3; k++) hero->prevPos[k] = hero->pos[k];
+    // The fight's shared dice as a fresh game has them, whatever ran before in this process.
+    gAttackCooldown = 0;
+    gAttackTokenGap = 0;
+    for (AttackToken& t : gAttackTokens) t = { 0, TOKEN_FREE };
+    for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
     bool charged = false;
     int drones = 0, knights = 0;
     for (int f = 0; f < 1800 && !(charged && drones && knights); f++) {
