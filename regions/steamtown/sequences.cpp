@@ -123,11 +123,6 @@ void stm_RunWorkersTalk(int step)
     }
 }
 
-void stm_StartWorkersTalk(const char*)
-{
-    stm_RunWorkersTalk(0);
-    State().story |= stf_WORKERS_TALKED;
-}
 
 // --- the explosion at the power plant -----------------------------------------------------------
 
@@ -270,14 +265,6 @@ void stm_RunExplosion(int step)
     }
 }
 
-// Only after the father's diary, once.
-void stm_StartExplosion(const char*)
-{
-    SteamTownState& s = State();
-    if (!(s.story & stf_DIARY_READ)) return;
-    stm_RunExplosion(0);
-    s.story |= stf_EXPLOSION_RUN;
-}
 
 GameObject* stm_SpawnCrumblingRock(const i32 point[3])
 {
@@ -466,19 +453,7 @@ void stm_RunGrannyGhost(int step)
     }
 }
 
-void stm_StartGraveyardGhost(const char*)
-{
-    stm_RunGrannyGhost(0);
-    State().story |= stf_GHOST_SEEN;
-}
 
-void stm_StartCryptGhost(const char*)
-{
-    SteamTownState& s = State();
-    if (s.story & stf_GRANNY_IN_CRYPT) return;
-    stm_RunGrannyGhost(50);
-    s.story |= stf_GRANNY_IN_CRYPT;
-}
 
 // --- the injured miner --------------------------------------------------------------------------
 
@@ -655,23 +630,7 @@ void stm_RunMineRescue(int step)
     }
 }
 
-// "W_ALDER" the hint; "W_ALDER_B" and "W_ALDER_C" the finding from either side.
-void stm_StartMineRescue(const char* zone)
-{
-    if (!zone) return;
-    if (std::strcmp(zone, "W_ALDER") == 0)
-        stm_RunMineRescue(0);
-    else if (std::strcmp(zone, "W_ALDER_B") == 0)
-        stm_RunMineRescue(20);
-    else if (std::strcmp(zone, "W_ALDER_C") == 0)
-        stm_RunMineRescue(40);
-}
 
-void stm_TalkToInjured(const char*)
-{
-    stm_RunMineRescue(80);
-    State().story |= stf_RESCUE_BEGUN;
-}
 
 // --- the ground-plane geometry ------------------------------------------------------------------
 

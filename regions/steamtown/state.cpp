@@ -1,5 +1,5 @@
 // regions/steamtown/state.cpp — the steam town's story block, its start values, its hand-out with the
-// switchman, the rows of its zone and talk handlers and each map's entry.
+// switchman, the rows of its action handler and each map's entry.
 #include <cstring>
 #include <initializer_list>
 
@@ -81,50 +81,10 @@ void stm_ResetState()
     std::memcpy(s.goods, kDefaultGoods, sizeof kDefaultGoods);
 }
 
-// --- the handlers' rows ------------------------------------------------------------------------
+// --- the action handler's rows --------------------------------------------------------------------
 
-static const SteamZoneRow kWalkInRows[] = {
-    { 10, 10, "W_FIELD1", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD2", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD3", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD4", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD5", stm_JudgeMemoryField },
-    { 10, 10, "W_FIELD6", stm_JudgeMemoryField },
-    { 10, 10, "W_JUMP", stm_JudgeMemoryField },
-    { 10, 10, "W_ERROR", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD1", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD2", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD3", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD4", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD5", stm_JudgeMemoryField },
-    { 14, 14, "W_FIELD6", stm_JudgeMemoryField },
-    { 14, 14, "W_JUMP", stm_JudgeMemoryField },
-    { 14, 14, "W_ERROR", stm_JudgeMemoryField },
-    { 17, 17, "W_GOTCHAHOUSE2", stm_FindSleepingSwitchman },
-    // The story scenes of the square, the graveyard, the crypt and the mine.
-    { 1, 1, "W_SPOOKY2", stm_StartCryptGhost },
-    { 5, 5, "W_ALDER", stm_StartMineRescue },
-    { 5, 5, "W_ALDER_B", stm_StartMineRescue },
-    { 5, 5, "W_ALDER_C", stm_StartMineRescue },
-    { 8, 8, "WD_MINERTALKING", stm_StartWorkersTalk },
-    { 8, 8, "WD_EXPLOSION", stm_StartExplosion },
-    { 12, 12, "WD_MINERTALKING", stm_StartWorkersTalk },
-    { 12, 12, "WD_EXPLOSION", stm_StartExplosion },
-    { 9, 9, "W_SPOOKY", stm_StartGraveyardGhost },
-    { 13, 13, "W_SPOOKY", stm_StartGraveyardGhost },
-    {},
-};
 static const SteamZoneRow kActionRows[] = {
     { 17, 17, "E_SWITCHHAUS2", stm_UseLightSwitch },
-    {},
-};
-static const SteamZoneRow kTalkRows[] = {
-    { 10, 10, "STEAMER_GIRL1", stm_TalkToKids },
-    { 10, 10, "STEAMER_BOY1", stm_TalkToKids },
-    { 14, 14, "STEAMER_GIRL1", stm_TalkToKids },
-    { 14, 14, "STEAMER_BOY1", stm_TalkToKids },
-    // The injured miner is led out of the mine.
-    { 5, 5, "STEAMER_INJURED", stm_TalkToInjured },
     {},
 };
 
@@ -145,16 +105,12 @@ static bool Dispatch(const SteamZoneRow* rows, const char* name)
     return false;
 }
 
-void stm_HandleWalkIn(const char* zoneName) { Dispatch(kWalkInRows, zoneName); }
-
 void stm_HandleAction(const char* name)
 {
     if (!name) return;
     Dispatch(kActionRows, name);
     stm_SearchCork(name);
 }
-
-void stm_HandleTalk(const char* name) { Dispatch(kTalkRows, name); }
 
 // --- map entry -------------------------------------------------------------------------------
 
@@ -334,7 +290,7 @@ static void EnterScrapyard()
     if (s.memoryGame > 2) lev_ApplyCellPatch("YARDFENCE");
     if (s.saveHintReached != 1) return;
     if (s.trashyBeaten == 0) {
-        crt_Create("S_ASQTRASHY", kBossPlace, "STAND");
+        stm_MakeTrashy();
         trg_MarkZoneDone("W_SAVEHINT");
         return;
     }
@@ -383,12 +339,15 @@ static void ClearTransient()
     for (SoundEmitter*& e : gSteamLeakSound) e = nullptr;
     for (GameObject*& o : gSteamCookSmoke) o = nullptr;
     for (SoundEmitter*& e : gSteamCookSound) e = nullptr;
+    stm_ForgetTrashy();
 }
 
 void stm_EnterMap()
 {
-    const SteamTownState& s = State();
+    SteamTownState& s = State();
     ClearTransient();
+    // No question is open across an entry: the merchant's answer may have been lost with the map.
+    s.story &= ~stf_MERCHANT_ASKED;
     stm_ClearKidAnswers();
     // Without a cork row the count stays 0 and no cork check runs.
     gSteamCorkRow = inv_FindItem("Q_KORK");

@@ -164,7 +164,7 @@ void stm_FadeSwitchLight(int arg);
 void stm_SpawnFireParticles(const i32 min[3], const i32 max[3]);
 void stm_DrawFireWall(const i32 min[3], const i32 max[3], i32 t);
 
-// Rows of the walk-in, action and talk handlers: the maps first..last (0, 0: every map).
+// Rows of the action handler: the maps first..last (0, 0: every map).
 struct SteamZoneRow {
     u8 firstMap, lastMap;
     const char* name;   // null ends a table
@@ -250,13 +250,6 @@ void stm_UpdateCrumblingRock(GameObject* rock);
 void stm_RunGrannyGhost(int step);
 // The injured miner: the hint (step 0), the finding from either side (20, 40), the way out (80).
 void stm_RunMineRescue(int step);
-// The handlers' rows that start them, each once by its story bit.
-void stm_StartWorkersTalk(const char* zone);
-void stm_StartExplosion(const char* zone);
-void stm_StartGraveyardGhost(const char* zone);
-void stm_StartCryptGhost(const char* zone);
-void stm_StartMineRescue(const char* zone);
-void stm_TalkToInjured(const char* name);
 
 // Ground-plane geometry of the scenes that keep a walker off the hero (also the volcano's).
 struct SteamPlanePoint {
@@ -267,3 +260,22 @@ bool stm_IsWithinSpan(i32 px, i32 pz, i32 ax, i32 az, i32 bx, i32 bz);
 // The point dist beside (x0, z0) across the line to (x1, z1): side 0 one way, any other side the
 // other; on a line of equal z side 0 lies at -dx. Two equal points give the point itself.
 SteamPlanePoint stm_OffsetSideways(i32 dist, int side, i32 x0, i32 z0, i32 x1, i32 z1);
+
+// The walk-in zones' own scenes: the guards who send the hero back (the trespasser and the pit guard
+// from step 0 to 3, the junk guard 0, 5, 10), the crypt's closing door (0..6) and the scrapyard's
+// save hint with its boss, of whom one at a time stands on the map.
+void stm_RunTrespasserGuard(int step);
+void stm_RunPitGuard(int step);
+void stm_RunJunkGuard(int step);
+void stm_RunCryptDoorLock(int step);
+void stm_AnswerScrapyardSaveHint(int answer);
+GameObject* stm_MakeTrashy();
+void stm_ForgetTrashy();   // at map entry: the last map's objects are gone
+
+// The talks' end routines and scenes: the smith at his work, the cook's stew (0..53, 100), Baras and
+// the poisoned stew (0..22), the engineer's job (0, 1), the merchant's shop (1, 2, -1).
+void stm_SetSmithWorking(int step);
+void stm_RunTumpoStew(int step);
+void stm_RunBarasStew(int step);
+void stm_GiveEngineerJob(int step);
+void stm_OpenMerchant(int step);

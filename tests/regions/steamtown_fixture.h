@@ -14,8 +14,10 @@
 #include "tests/regions/canyon_fixture.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
+#include "world/npc.h"
 #include "world/object.h"
 #include "world/script.h"
+#include "world/scriptmove.h"
 #include "world/timer.h"
 
 class SteamScriptTest : public ::testing::Test {
@@ -41,6 +43,30 @@ protected:
         stm_ResetState();
         stm_ClearKidAnswers();
     }
+    // A townsman of the NPC table under the name the scripts know him by.
+    static GameObject* Npc(const char* key, const char* name, i32 x, i32 z, bool hidden = false)
+    {
+        const i32 at[3] = { x, 0, z };
+        GameObject* npc = npc_Create(key, at, "STAND");
+        EXPECT_NE(npc, nullptr) << name;
+        if (!npc) return nullptr;
+        npc->name = name;
+        if (hidden) npc->flagsA |= ofa_HIDDEN;
+        return npc;
+    }
+    void PlaceHero(i32 x, i32 z)
+    {
+        hero.pos[0] = hero.prevPos[0] = x;
+        hero.pos[2] = hero.prevPos[2] = z;
+    }
+    // The scripted walk of that object to the point, when one was started.
+    static bool WalksTo(const GameObject* o, i32 x, i32 z)
+    {
+        for (const ScriptedMove& m : gScriptedMoves)
+            if (m.object == o && m.target[0] == x && m.target[2] == z) return true;
+        return false;
+    }
+    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
     void TearDown() override
     {
         cam_EndCutScene();

@@ -62,28 +62,6 @@ protected:
         npc_Reset();
         SteamScriptTest::TearDown();
     }
-    static GameObject* Npc(const char* key, const char* name, i32 x, i32 z, bool hidden = false)
-    {
-        const i32 at[3] = { x, 0, z };
-        GameObject* npc = npc_Create(key, at, "STAND");
-        EXPECT_NE(npc, nullptr) << name;
-        if (!npc) return nullptr;
-        npc->name = name;
-        if (hidden) npc->flagsA |= ofa_HIDDEN;
-        return npc;
-    }
-    void PlaceHero(i32 x, i32 z)
-    {
-        hero.pos[0] = hero.prevPos[0] = x;
-        hero.pos[2] = hero.prevPos[2] = z;
-    }
-    // The scripted walk of that object to the point, when one was started.
-    static bool WalksTo(const GameObject* o, i32 x, i32 z)
-    {
-        for (const ScriptedMove& m : gScriptedMoves)
-            if (m.object == o && m.target[0] == x && m.target[2] == z) return true;
-        return false;
-    }
     static bool Turns(const GameObject* o, int degrees)
     {
         for (const ScriptedMove& m : gScriptedMoves)
@@ -95,7 +73,6 @@ protected:
         GameObject* o = obj_FindByName(name, 0);
         return o && (o->flagsA & ofa_HIDDEN);
     }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
     // The channel that plays the sound, or null.
     static SoundChannel* ChannelOf(const char* name)
     {

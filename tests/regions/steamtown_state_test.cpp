@@ -176,6 +176,8 @@ TEST_F(SteamTownStateTest, ASaveKeepsTheBlockAtItsPlaceAndALoadGivesItBack)
     gGameMode |= mode_RESTORE;
     stm_EnterMap();
     gGameMode &= ~mode_RESTORE;
+    // All but the merchant's question, which no entry keeps open.
+    saved[offsetof(SteamTownState, story) + 2] &= u8(~(stf_MERCHANT_ASKED >> 16));
     for (int i = 0; i < 188; i++) EXPECT_EQ(Raw()[i], saved[i]) << i;
 }
 
