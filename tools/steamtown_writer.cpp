@@ -31,7 +31,7 @@ static const SteamMapInfo kMaps[] = {
     { 18, "STEAMER_HAUS3", "STEAM_AB", 20, 20 },
     { 19, "STEAMER_VATER", "STEAM_AB", 20, 20 },
     { 20, "STEAMER_SCHMIED", "STEAM_AB", 20, 20 },
-    { 21, "STEAMER_GASTHAUS", "STEAM_AB", 40, 24 },
+    { 21, "STEAMER_GASTHAUS", "STEAM_AB", 40, 28 },
     { 22, "STEAMER_MIENER", "STEAM_AB", 20, 20 },
     { 23, "STEAMER_HAUS4", "STEAM_AB", 20, 20 },
 };
@@ -108,6 +108,23 @@ static const RegionNamed kNames[] = {
     { 17, OBJECT, "OILCAN", "Q_OILCAN" },
     { 18, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
     { 21, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
+    // The walk-in zones that travel, fight or close a door (the guards' and the scenes' lie where
+    // their scripts look).
+    { 1, ZONE, "W_ROOMHSTART", nullptr },
+    { 1, ZONE, "W_ROOMISTART", nullptr },
+    { 1, ZONE, "W_ROOMISTOP", nullptr },
+    { 1, ZONE, "W_CRYPTTOB", nullptr },
+    { 2, ZONE, "W_ROOMFSTART", nullptr },
+    { 3, ZONE, "W_JUMPNTOB", nullptr },
+    { 4, ZONE, "W_MINETOA", nullptr },
+    { 5, ZONE, "W_MINETOA", nullptr },
+    { 8, ZONE, "W_ATOC", nullptr },
+    { 8, ZONE, "W_ATOMINE", nullptr },
+    { 8, ZONE, "W_ATOB", nullptr },
+    { 9, ZONE, "W_BTOCRYPT", nullptr },
+    { 9, ZONE, "W_BTOA", nullptr },
+    { 10, ZONE, "W_CTOA", nullptr },
+    { 10, ZONE, "W_CTOD", nullptr },
 };
 
 // The travels within each part of the region: an exit zone on `from` to `entry` on `to`.
@@ -222,6 +239,68 @@ static void AddScenes(LevelDesc& level, const SteamMapInfo& m)
     }
 }
 
+// The townsfolk where the talks find them: on the square, the engine yard and the scrapyard, in
+// the houses and the inn; the guards beside the zones where they stop the hero, each zone between
+// the hero's way and the point he is sent back to.
+static const struct {
+    int map;   // the day's map (the night shares its level)
+    const char* key;
+    const char* name;
+    i32 x, z;
+    bool hidden;
+} kTalkers[] = {
+    { 8, "S_SOLDIER", "STEAMER_SOLDIER1", 20480, 110592, false },
+    { 8, "S_SOLDIER", "STEAMER_SOLDIER2", 26624, 110592, false },
+    { 8, "S_MAN5", "STEAMER_MERCHANT", 32768, 110592, false },
+    { 8, "S_WOMAN", "STEAMER_JOLA", 38912, 110592, false },
+    { 8, "S_WOMAN2", "STEAMER_NANDA", 45056, 110592, false },
+    { 8, "S_WOMAN3", "STEAMER_SONTA", 51200, 110592, false },
+    { 8, "S_MAN2", "STATISTM1", 57344, 110592, false },
+    { 8, "S_MAN3", "STATISTM2", 63488, 110592, false },
+    { 8, "S_MAN4", "STATISTM3", 69632, 110592, false },
+    { 8, "S_MAN6", "STATISTM4", 75776, 110592, false },
+    { 8, "S_WOMAN4", "STATISTW1", 81920, 110592, false },
+    { 8, "S_WOMAN", "STATISTW2", 88064, 110592, false },
+    { 8, "S_WOMAN2", "STATISTW3", 94208, 110592, false },
+    { 8, "S_OLDMAN", "RULOF", 100352, 110592, false },
+    { 8, "S_WOMAN4", "STEAMER_GRIMHILDE", 106496, 110592, false },
+    { 8, "S_PRIEST", "STEAMER_PRIEST", 112640, 110592, false },
+    { 8, "S_MAN", "STEAMER_KITTYMAN", 118784, 110592, false },
+    { 8, "S_BOY", "STEAMER_BOY2", 124928, 110592, false },
+    { 8, "S_SOLDIER", "STEAMER_SOLDIER4", 131072, 110592, false },
+    { 8, "S_MAN", "STEAMER_BARAS", 152576, 83968, false },
+    { 8, "S_SOLDIER", "STEAMER_SOLDIER3", 107520, 180224, false },
+    { 10, "S_SOLDIER", "PITGUARD", 128000, 143360, false },
+    { 10, "S_INGENIEUR", "ST_ENGINEER", 40960, 110592, false },
+    { 10, "S_WOMAN3", "STATISTW4", 49152, 110592, false },
+    { 11, "S_SOLDIER", "JUNKGUARD", 53248, 59392, false },
+    { 16, "S_MAN2", "STEAMER_RAAKE", 20480, 28672, false },
+    { 18, "S_WOMAN", "STEAMER_NURSE1", 12288, 28672, false },
+    { 18, "S_WOMAN2", "STEAMER_NURSE2", 20480, 28672, false },
+    { 18, "S_MAN3", "STEAMER_VICTIM", 28672, 28672, false },
+    { 18, "S_MAN", "STEAMER_BARAS2", 28672, 20480, true },
+    { 20, "S_SMITH", "STEAMER_SMITH", 20480, 28672, false },
+    { 21, "S_COOK", "STEAMER_TUMPO", 66560, 48128, false },
+    { 21, "S_WOMAN3", "STEAMER_INNGUEST1", 20480, 40960, false },
+    { 21, "S_MAN4", "STEAMER_INNGUEST2", 28672, 40960, false },
+    { 21, "S_MAN4", "STEAMER_WORKER2", 36864, 40960, true },
+};
+
+static void AddTalkers(LevelDesc& level, int day)
+{
+    for (const auto& t : kTalkers)
+        if (t.map == day) {
+            CreaturePlacement c = Npc(t.key, t.key[2] == 'I' ? "WORK" : "STAND", t.name, t.x, t.z);
+            if (t.hidden) c.flags |= plc_HIDDEN;
+            level.creatures.push_back(c);
+        }
+    if (day == 8) level.zones.push_back(rgnw_Zone("W_TRESPASSER", 103424, 0, 182272, 2048));
+    if (day == 10) level.zones.push_back(rgnw_Zone("W_PITGUARD", 123904, 0, 143360, 2048));
+    if (day == 11) level.zones.push_back(rgnw_Zone("W_DTOC", 49152, 0, 57344, 2048));
+    // The crypt's door to hall B closes behind the hero as he walks on towards it.
+    if (day == 1) level.zones.push_back(rgnw_Zone("WD_LOCKMASTERDOOR", 89088, 0, 63488, 2048));
+}
+
 // The places the scripts fix: the crate places and fire trap of room I, the gold key, the
 // arrival's path on the square, the cook's pot, the hopping game and the switch house.
 static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
@@ -229,6 +308,7 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     if (m.map == 10 || m.map == 14) AddHoppingGame(level);
     if (m.map == 17) AddSwitchHouse(level);
     AddScenes(level, m);
+    AddTalkers(level, m.map >= 12 && m.map <= 15 ? m.map - 4 : m.map);
     if (m.map == 1) {
         // Room I round the plasma field's view point, its four places and a crate beside each.
         const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
@@ -307,8 +387,9 @@ LevelDesc stmw_Map(int map)
     if (!info) return {};
     const SteamMapInfo& m = *info;
     LevelDesc level = rgnw_FlatMap(m.columns, m.rows, 0);
-    // Entry points 0 to 4 in a row along the near wall, facing into the map.
-    rgnw_AddEntries(level, 5, 4096, 0, 6144);
+    // Entry points 0 to 4 in a row along the near wall, facing into the map; the town's maps have
+    // up to 13, where the walk-in zones lead.
+    rgnw_AddEntries(level, map >= 8 && map <= 15 ? 14 : 5, 4096, 0, 6144);
     // The exits along the far wall, by day (the night maps share the day's levels).
     int exits = 0;
     char name[32];
@@ -470,6 +551,8 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("CRYPTA", sndw_Noise(r, 2000, 5000, 604), r));
     // The scrapyard fence breaking.
     out.push_back(sndw_Sound("JUNKYARD", sndw_Noise(r, 700, 6000, 603), r));
+    // The cook's pot bubbling as he stirs.
+    out.push_back(sndw_Sound("POT", sndw_Noise(r, 500, 4000, 605), r));
 }
 
 Bytes stmw_Rules()
@@ -501,7 +584,7 @@ Bytes stmw_Rules()
 DlgEntries stmw_Texts(const std::string& language)
 {
     (void)language;
-    return {
+    DlgEntries e = {
         { "QH_STARTST", u"So this is the steam town. I should find my father's house." },
         { "QUESTLOG_FINDHOUSE", u"Find your father's house in the steam town." },
         { "TEXT_CORK1", u"There is a cork in here." },
@@ -575,6 +658,147 @@ DlgEntries stmw_Texts(const std::string& language)
         { "AS2_MINEQH1", u"Stay behind me." },
         { "AS2_MINESTEAMER2", u"I know the way from here. Thank you!" },
     };
+    // The walk-in zones' own lines: the guards, the crypt's door.
+    const DlgEntries walkIns = {
+        { "ASGUARD_STOP", u"Halt! Nobody goes past the power plant. Back you go." },
+        { "PITGUARD_1TALK", u"The pit is closed. Turn round, stranger." },
+        { "JUNKGUARD_KILLTRASHY", u"The junk monster walks the yard. Beat it first, then you may pass." },
+        { "ODRICK_CRYPTDOORCLOSED", u"The door fell shut behind me. No way back now." },
+    };
+    // The townsfolk's words; a key with a '!' opens in the second box style.
+    const DlgEntries talks = {
+        { "QUESTLOG_BARAS", u"Baras hangs about the square. Perhaps a meal would loosen his tongue." },
+        { "!BARAS_1TALK", u"What do you want? I am hungry, leave me be." },
+        { "BARAS_QHHASSTEW", u"A stew for me? Later, later." },
+        { "BARAS_QHHASTHUNDERSTEW", u"$Q_SUPPE_VERSEUCHT -1 A stew! Give it here... mmm." },
+        { "BARAS_FEELSBAD1", u"Oh. My stomach." },
+        { "BARAS_FEELSBAD2", u"Something was in that stew!" },
+        { "BARAS_FEELSBAD3", u"I need the nurse! Out of my way!" },
+        { "BARAS2_INJURED", u"Ooh... never again a stew from Tumpo." },
+        { "!SMITH_1TALK", u"A stranger at my forge. Your father's house is up the lane." },
+        { "SMITH_QHHASOREBUTNODOOR", u"Ore, good. But first go and look at your father's door." },
+        { "!SMITH_QHGETORE", u"A key for that door? Bring me ore from the mine and I will forge one." },
+        { "SMITH_QHHASORE", u"$Q_ERZ -1 That is ore! I start at once. Come back tomorrow." },
+        { "SMITH_QHHASNOORE", u"No ore, no key." },
+        { "SMITH_WAITFORKEY", u"The key is not ready yet. Come back in the morning." },
+        { "SMITH_KEYREADY", u"$KEY_COPPER 1 Here is your key, as promised." },
+        { "SMITH_DAY2TALK", u"Does the key fit?" },
+        { "SMITH_GOTOPOWERPLANT", u"The power plant! Go and see what blew up there." },
+        { "QUESTLOG_GETORE", u"Bring the smith ore from the mine." },
+        { "QUESTLOG_GETKEY", u"Fetch the key from the smith in the morning." },
+        { "TUMPO_1TALK", u"Hungry? Shall I cook you a stew?@TUMPO_YES TUMPO_NO" },
+        { "TUMPO_YES", u"Then watch a master at work." },
+        { "TUMPO_NO", u"Your loss, friend." },
+        { "TUMPO_COOKS", u"A pinch of this, a handful of that..." },
+        { "TUMPO_BADSTEW", u"Hm. That does not smell right." },
+        { "TUMPO_WHOCARES", u"Well, who cares. Stew is stew." },
+        { "TUMPO_COOKSREADY", u"There. The best stew in town." },
+        { "TUMPO_BEANSINSTEW", u"$Q_SUPPE_VERSEUCHT 1 Your stew. The beans gave it a bite." },
+        { "TUMPO_BEANSNOTINSTEW", u"$Q_SUPPE_OK 1 Your stew. Enjoy it." },
+        { "TUMPO_QHSTILLHASSTEW", u"Eat the stew you have first." },
+        { "TUMPO_NOMORESELLING", u"After what happened to Baras? No more stew from me." },
+        { "!RAAKE_1TALK", u"My cat has run off. Have you seen her?" },
+        { "RAAKE_QHHASKITTY", u"$Q_KATZE -1 My cat! Thank you, thank you!" },
+        { "RAAKE_NOKITTY", u"Still no sign of my cat?" },
+        { "RAAKE_QUESTDONE", u"She has not left my side since." },
+        { "QUESTLOG_FINDCAT", u"Find Raake's cat." },
+        { "MERCHANT_SHOPPING", u"Potions, chalk, torches. Will you buy?@MERCHANT_YES MERCHANT_NO" },
+        { "MERCHANT_YES", u"Take a look." },
+        { "MERCHANT_NO", u"Another time, then." },
+        { "MERCHANT_TRADE", u"The merchant's goods" },
+        { "JOLA_2TALK", u"Good day again." },
+        { "!JOLA_1TALK", u"Welcome to the steam town, stranger." },
+        { "!MOSTIK_1TALK", u"The graveyard lies past the square. Nobody goes there at night." },
+        { "MOSTIK_2TALK", u"Stay off the graveyard at night." },
+        { "!NANDA_1TALK", u"My husband is trapped in the mine!" },
+        { "NANDA_2TALK", u"Please, find him." },
+        { "NANDA_QUESTDONE", u"Thank you for going down for him." },
+        { "!SONTA_1TALK", u"The pipes leak steam everywhere. Cork them, would you?" },
+        { "SONTA_2TALK", u"There are still leaks hissing." },
+        { "!SONTA_QUESTDONE", u"Not a hiss left. Well done." },
+        { "QUESTLOG_CORK", u"Cork the six steam leaks." },
+        { "!NURSE1_1TALK", u"This is the sick house. Mind your step." },
+        { "NURSE1_2TALK", u"Anybody hurt?" },
+        { "NURSE1_BARASINJURED", u"Baras ate something bad. He will live." },
+        { "NURSE2_1TALK", u"We are busy since the explosions." },
+        { "NURSE2_2TALK", u"Still busy." },
+        { "!VICTIM_1TALK", u"The plant blew up right beside me." },
+        { "VICTIM_2TALK", u"My ears still ring." },
+        { "!GUARD1_1TALKS", u"The inn is down the road, if you want a bed." },
+        { "GUARD1_2TALK", u"All quiet." },
+        { "GUARD1_NIGHTTALKS", u"Go to bed, stranger." },
+        { "!GUARD2_1TALKS", u"Keep out of trouble." },
+        { "GUARD2_2TALKS", u"Move along." },
+        { "GUARD2_NIGHTTALKS", u"The night is no time for walks." },
+        { "STEAMER_GRIMHILDE", u"Have you come for the steam baths?" },
+        { "STEAMER_GRIMHILDE2TALK", u"The baths are cold since the plant broke." },
+        { "GUARD3_FREETALK", u"After the explosion, go where you like." },
+        { "STEAMER_SOLDIER_1TALK", u"On duty. No talking." },
+        { "WORKER1_1TALK", u"Someone has to free the miner." },
+        { "WORKER1_QUESTDONE", u"You brought him out! Well done." },
+        { "!WORKER2_1TALK", u"I need a drink." },
+        { "WORKER2_QUESTDONE", u"To the miner's rescuer!" },
+        { "PRIEST_1TALK", u"Peace be with you." },
+        { "!INNGUESTMAN_1TALK", u"Tumpo cooks the best stew in town." },
+        { "INNGUESTMAN_2TALK", u"Try the stew." },
+        { "INNGUESTWOMAN_1TALK", u"Ask Tumpo for a stew." },
+        { "INNGUESTWOMAN_2TALK", u"That stew smells good." },
+        { "STATISTM1_1TALK", u"Steam, steam, all day long." },
+        { "STATISTM1_2TALK", u"Hot today." },
+        { "!RULOF_1TALK", u"In my day the plant ran like a clock." },
+        { "RULOF_2TALK", u"Like a clock, I tell you." },
+        { "!STATISTM2_1TALK", u"The lorries run down to the mine." },
+        { "STATISTM2_2TALK", u"Mind the lorries." },
+        { "!STATISTM3_1TALK", u"The switchman sleeps more than he works." },
+        { "STATISTM3_2TALK", u"Asleep again, I bet." },
+        { "STATISTM4_1TALK", u"The children hop on the stones by the scrapyard." },
+        { "STATISTM4_2TALK", u"Watch the girl; she never misses a stone." },
+        { "STATISTM4_NIGHTTALK", u"Too dark for stones now." },
+        { "!STATISTW1_1TALK", u"A miner is trapped below. Poor Nanda." },
+        { "STATISTW1_2TALK", u"Any news from the mine?" },
+        { "STATISTW1_QUESTDONE", u"He is safe, thanks to you." },
+        { "!STATISTW2_1TALK", u"The inn has rooms, if you need one." },
+        { "STATISTW2_2TALK", u"Sleep well." },
+        { "!STATISTW3_1TALK", u"The engineer needs help at the engine yard." },
+        { "STATISTW3_2TALK", u"Did you see the engineer?" },
+        { "!STATISTW4_1TALK", u"The valve part lies in the scrapyard, they say." },
+        { "STATISTW4_2TALK", u"The engineer still waits for his valve." },
+        { "STATISTW4_QUESTDONE", u"The valve is fitted. Good." },
+        { "!BOY2_1TALK", u"The switchman has an oil can. He never lends it." },
+        { "BOY2_QUESTDONE", u"You saw him asleep? Ha!" },
+        { "KITTYMAN_1TALK", u"Raake's cat? It ran towards the houses." },
+        { "KITTYMAN_QUESTDONE", u"The cat is home. Good." },
+        { "!ENGINEER_1TALK", u"The fountain needs steam. Will you help me?" },
+        { "!ENGINEER_QHGETJOB", u"Cork the leaks, fit the valve, oil the engine and open the main wheel." },
+        { "ENGINEER_QHJOBLEAKS", u"First the leaks: cork them all." },
+        { "ENGINEER_QHJOBVALVE", u"Now the valve part from the scrapyard." },
+        { "ENGINEER_QHJOBOIL", u"The engine needs oil." },
+        { "ENGINEER_USEMAINWHEEL", u"Open the main wheel." },
+        { "ENGINEER_QHDONEFOUNTAIN", u"Steam again! Now fill the tanks for the fountain." },
+        { "ENGINEER_NOTALLTANKS", u"Not all tanks are full yet." },
+        { "QUESTLOG_ENGINEER", u"Help the engineer get steam to the fountain." },
+        { "!JUNKGUARD_KILLITRIGHT", u"Kill that junk monster, and do it properly." },
+        { "JUNKGUARD_QUESTDONE", u"The yard is safe again. Thank you." },
+    };
+    // The merchant's goods in the trader's help lines.
+    const struct {
+        const char* key;
+        const char16_t* name;
+    } goods[] = { { "COMBI_POTION", u"A combined potion." },
+                  { "ANTIDOTE_POTION", u"An antidote." },
+                  { "HEAL_POTION_B", u"A big healing potion." },
+                  { "MANA_POTION_B", u"A big mana potion." },
+                  { "COMBI_POTION_B", u"A big combined potion." },
+                  { "ANTIDOTE_FLOWER", u"An antidote flower." },
+                  { "Q_KORK", u"A cork." },
+                  { "POINTCUBE_STR", u"A cube of strength." } };
+    DlgEntries out = std::move(e);
+    out.insert(out.end(), walkIns.begin(), walkIns.end());
+    out.insert(out.end(), talks.begin(), talks.end());
+    for (const auto& g : goods)
+        for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
+            out.push_back({ std::string(prefix) + g.key, g.name });
+    return out;
 }
 
 Bytes stmw_SpeechPack()

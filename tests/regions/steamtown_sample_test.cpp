@@ -29,7 +29,9 @@
 #include "tools/sprite_writer.h"
 #include "tools/steamtown_writer.h"
 #include "tools/tpl_writer.h"
+#include "ui/items.h"
 #include "ui/text.h"
+#include "ui/trader.h"
 #include "shell/rules.h"
 #include "world/ai.h"
 #include "world/camera.h"
@@ -40,6 +42,7 @@
 #include "world/object.h"
 #include "world/respawn.h"
 #include "world/script.h"
+#include "world/scriptmove.h"
 #include "world/timer.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
@@ -419,4 +422,132 @@ TEST_F(SteamTownScenesTest, EachSceneStartsInItsZoneAndPlaysToItsEnd)
     }
     EXPECT_EQ(gSteamTownState.minerRescued, 1);
     EXPECT_TRUE(obj_FindByName("STEAMER_INJURED", 0)->flagsA & ofa_HIDDEN);
+}
+
+// The town's errands on the sample maps: each partner stands on his map, and what he says, with the
+// scenes and end routines it starts played out, has its texts; the guards' zones send the hero back.
+class SteamTownErrandsTest : public SteamTownLoadTest {
+protected:
+    static bool Hidden(const char* name)
+    {
+        GameObject* o = obj_FindByName(name, 0);
+        return o && (o->flagsA & ofa_HIDDEN);
+    }
+};
+
+TEST_F(SteamTownErrandsTest, EveryPartnerTalksThroughWithHisTextsOnHisMap)
+{
+    const struct {
+        int map;
+        void (*set)();
+        const char* item;   // carried, or null
+        const char* name;
+    } cases[] = {
+        { 20, [] { gSteamTownState.fatherDoor = 1; }, "Q_ERZ", "STEAMER_SMITH" },
+        { 20, [] { gSteamTownState.townPhase = 2; }, nullptr, "STEAMER_SMITH" },
+        { 8, [] { gSteamTownState.barasState = 1; }, "Q_SUPPE_VERSEUCHT", "STEAMER_BARAS" },
+        { 21, [] {}, nullptr, "STEAMER_TUMPO" },
+        { 16, [] {}, "Q_KATZE", "STEAMER_RAAKE" },
+        { 8, [] {}, nullptr, "STEAMER_MERCHANT" },
+        { 10, [] {}, nullptr, "ST_ENGINEER" },
+        { 10, [] { gSteamTownState.engineerTalk = 2; }, nullptr, "ST_ENGINEER" },
+        { 11, [] {}, nullptr, "JUNKGUARD" },
+        { 18, [] { gSteamTownState.barasState = 2; }, nullptr, "STEAMER_NURSE1" },
+        { 18, [] { gSteamTownState.barasState = 2; }, nullptr, "STEAMER_BARAS2" },
+        { 18, [] {}, nullptr, "STEAMER_NURSE2" },
+        { 18, [] {}, nullptr, "STEAMER_VICTIM" },
+        { 21, [] {}, nullptr, "STEAMER_INNGUEST1" },
+        { 21, [] {}, nullptr, "STEAMER_INNGUEST2" },
+        { 8, [] {}, nullptr, "STEAMER_SOLDIER3" },
+        { 12, [] { gSteamTownState.townPhase = 1; }, nullptr, "STATISTM4" },
+        { 14, [] { gSteamTownState.townPhase = 1; }, nullptr, "STATISTW4" },
+    };
+    const char* const square[] = { "STEAMER_SOLDIER1",  "STEAMER_SOLDIER2", "STEAMER_JOLA",     "STEAMER_NANDA",
+                                   "STEAMER_SONTA",     "STATISTM1",        "STATISTM2",        "STATISTM3",
+                                   "STATISTW1",         "STATISTW2",        "STATISTW3",        "RULOF",
+                                   "STEAMER_GRIMHILDE", "STEAMER_PRIEST",   "STEAMER_KITTYMAN", "STEAMER_BOY2",
+                                   "STEAMER_SOLDIER4",  "STEAMER_MOSTIK",   "STEAMER_WORKER1" };
+    std::vector<std::pair<int, const char*>> talks;
+    for (const auto& c : cases) talks.push_back({ c.map, c.name });
+    for (const char* name : square) talks.push_back({ 8, name });
+    size_t i = 0;
+    for (const auto& [map, name] : talks) {
+        SCOPED_TRACE(std::to_string(map) + " " + name);
+        const bool own = i < std::size(cases);
+        tim_Init();
+        scr_Init();
+        gForceMapReload = 1;
+        EnterWith(
+            map, own ? cases[i].set : [] {});
+        if (HasFatalFailure()) return;
+        if (own && cases[i].item) inv_AddItem(cases[i].item, 1);
+        i++;
+        ASSERT_NE(obj_FindByName(name, 0), nullptr);
+        stm_HandleTalk(name);
+        const std::vector<std::string> said = tst_PlayOut();
+        EXPECT_FALSE(said.empty());
+        for (const std::string& key : said) EXPECT_NE(dlg_FindText(key.c_str()), nullptr) << key;
+        if (gGameMode & mode_TRADER) {
+            inv_CloseTrader();
+            gGameMode &= ~mode_TRADER;   // as the menu leaves the trader
+        }
+        EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u);
+    }
+    // The cook's question has a follow-up on yes, whose close starts his scene.
+    const char16_t* ask = dlg_FindText("TUMPO_1TALK");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(std::u16string(ask).find(u"@TUMPO_YES") != std::u16string::npos);
+    EXPECT_NE(dlg_FindText("TUMPO_YES"), nullptr);
+    for (const char* key : { "TUMPO_COOKS", "TUMPO_BADSTEW", "TUMPO_WHOCARES", "TUMPO_COOKSREADY", "TUMPO_BEANSINSTEW",
+                             "TUMPO_BEANSNOTINSTEW", "MERCHANT_TRADE", "SAVE_HINT", "ODRICK_CRYPTDOORCLOSED" })
+        EXPECT_NE(dlg_FindText(key), nullptr) << key;
+}
+
+TEST_F(SteamTownErrandsTest, TheGuardsStopTheHeroInTheirZonesAndSendHimBack)
+{
+    const struct {
+        int map;
+        i32 x, z;           // the zone's middle
+        i32 backX, backZ;   // where he is sent
+    } cases[] = { { 8, 103424, 182272, 103424, 189440 },
+                  { 10, 123904, 143360, 123904, 150528 },
+                  { 11, 49152, 57344, 49152, 49152 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        tim_Init();
+        scr_Init();
+        gForceMapReload = 1;
+        EnterWith(c.map, [] {});
+        if (HasFatalFailure()) return;
+        gHeroObject->pos[0] = c.x, gHeroObject->pos[2] = c.z;
+        trg_SetActionPoint(gHeroObject->pos, chk_WALKIN);
+        trg_Update();
+        EXPECT_NE(gGameMode & mode_SEQUENCE, 0u);
+        bool sent = false;
+        for (const ScriptedMove& m : gScriptedMoves)
+            sent |= m.object == gHeroObject && m.target[0] == c.backX && m.target[2] == c.backZ;
+        const std::vector<std::string> said = tst_PlayOut();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(dlg_FindText(said[0].c_str()), nullptr) << said[0];
+        for (const ScriptedMove& m : gScriptedMoves)
+            sent |= m.object == gHeroObject && m.target[0] == c.backX && m.target[2] == c.backZ;
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(gGameMode & mode_SEQUENCE, 0u);
+    }
+}
+
+TEST(SteamTownSample, TheWalkInZonesAndTheirEntryPointsAreOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* zone;
+    } zones[] = { { 1, "W_ROOMHSTART" }, { 1, "W_ROOMISTART" }, { 1, "W_ROOMISTOP" }, { 1, "WD_LOCKMASTERDOOR" },
+                  { 1, "W_CRYPTTOB" },   { 2, "W_ROOMFSTART" }, { 3, "W_JUMPNTOB" },  { 4, "W_MINETOA" },
+                  { 5, "W_MINETOA" },    { 8, "W_ATOC" },       { 12, "W_ATOMINE" },  { 8, "W_ATOB" },
+                  { 8, "W_TRESPASSER" }, { 13, "W_BTOCRYPT" },  { 9, "W_BTOA" },      { 10, "W_CTOA" },
+                  { 14, "W_CTOD" },      { 10, "W_PITGUARD" },  { 11, "W_DTOC" },     { 15, "W_SAVEHINT" } };
+    for (const auto& z : zones) EXPECT_EQ(Zones(Map(z.map), z.zone), 1) << z.map << " " << z.zone;
+    // Where the zones lead: entry 13 of the scrapyard, 12 of the square and the engine yard.
+    for (int map : { 8, 10, 11, 12, 14, 15 })
+        for (int e = 0; e <= 13; e++) EXPECT_NE(smpl_Entry(Map(map), e), nullptr) << map << " entry " << e;
 }
