@@ -277,8 +277,7 @@ static void EnterOuterVolcano()
         d.reflectors[i] = obj_FindByName(name, 0);
         if (d.reflectors[i]) d.reflectors[i]->yaw = s.reflectorTurns & (1 << i) ? 1024 : 0;
     }
-    // A saved count may hold anything: three holes at most are solved.
-    const int placed = i8(s.ballsPlaced) < 0 ? 0 : i8(s.ballsPlaced) > 3 ? 3 : s.ballsPlaced;
+    const int placed = vlc_BallsPlaced();
     for (int k = 0; k < 3; k++) {
         d.holeLights[k] = nullptr;
         const i32* hole = kVolcanoTrackPoints[k + 2];

@@ -31,6 +31,7 @@ void vlc_InitRollingBall(GameObject* obj)
 {
     obj->flagsA = (obj->flagsA & ~(ofa_GROUND | ofa_CONTACTS | ofa_TERRAIN)) | ofa_LIGHTMODE;
     *vlc_BallArea(obj) = {};
+    vlc_BallArea(obj)->lastJunction = -1;   // none passed yet: junction 0 must turn it
 }
 
 void vlc_InitDungeonDoor(GameObject* obj)

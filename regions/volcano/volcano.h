@@ -432,6 +432,65 @@ void vlc_DrawBallGlow(GameObject* ball);
 void vlc_SpawnFlipperBall(int zero);
 void vlc_RunArrival(int step);
 
+// --- Gates, prisms, rams, the lift and the flipper -----------------------------------------------
+
+// A lock gate: the swing's progress 0..4096, its angles at set-up, 0 swinging out, 1 back.
+struct VolcanoLockArea {
+    i32 swingTimer;
+    u32 homeAngles[3];   // heading, pitch, roll
+    u32 swingPhase;
+};
+// A ram: its phase (a waiting "V_RAMME" keeps the hero's distance there), its two ends and, for
+// "V_RAMME", whether the hero has started it.
+struct VolcanoRamArea {
+    i32 rampPhase;
+    i32 homePos[3];
+    i32 endPos[3];
+    u32 rampStarted;
+};
+// The flipper: one flip's progress 0..8191, a script's request and its box's far z at rest.
+struct VolcanoFlipperArea {
+    i32 flipTimer;
+    u32 flipRequest;
+    i32 flipMaxZ;
+    BoxCollider* box;   // null when no collider slot was free
+};
+
+void vlc_SwingLockOut(GameObject* gate);
+void vlc_HoldLock(GameObject* gate);
+void vlc_SwingLockIn(GameObject* gate);
+void vlc_TurnPrism(GameObject* prism);
+void vlc_UpdateRam(GameObject* ram);
+void vlc_UpdateRamA(GameObject* ram);
+void vlc_UpdateFlipper(GameObject* flipper);
+
+// --- The flipper ball game ---------------------------------------------------------------------
+
+// The new direction at junction j for reflector bit b and incoming direction d, and the point
+// the ball heads for after junction j in its new direction.
+extern const u8 kVolcanoTurnTable[6][2][4];
+extern const u8 kVolcanoTargetTable[6][4];
+
+// The game's running values (not saved): the ball in play, the smoke countdown, the heading the
+// camera was last turned to.
+struct VolcanoFlipperGame {
+    GameObject* ball;
+    u32 ballSerial;
+    i32 smoke;
+    i32 lastHeading;
+};
+extern VolcanoFlipperGame gVolcanoFlipperGame;
+
+// The holes solved, as far as the game reads them: 0..3.
+int vlc_BallsPlaced();
+// The ball in play, or null when none is (or its record has been taken since).
+GameObject* vlc_FlipperBall();
+void vlc_KickFlipperBall(int step);
+void vlc_UpdateFlipperBall(GameObject* ball);
+void vlc_CheckFlipperHole(int point, GameObject* ball);
+void vlc_RelightHole(int hole);
+void vlc_FollowFlipperBall(int step);
+
 // --- The creatures -----------------------------------------------------------------------------
 
 // Arkan's pose, as the Old One's scene sets it: 0 seated, 1 the frozen loop, 2 frozen still.
