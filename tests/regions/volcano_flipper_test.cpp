@@ -459,6 +459,10 @@ TEST_F(VolcanoFlipperTest, TheBallKindFollowsTheHolesSolvedWithinNoneToThree)
         EXPECT_EQ(vlc_BallArea(ball)->spinRate, 100);
         EXPECT_EQ(vlc_BallArea(ball)->lastJunction, -1);
     }
+    // A ball laid by any other way has passed no junction either.
+    GameObject* plain = Spawn("V_KUGEL");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(vlc_BallArea(plain)->lastJunction, -1);
     gVolcanoState.ballsPlaced = 0;
     vlc_SpawnFlipperBall(0);
     GameObject* kept = vlc_FlipperBall();
