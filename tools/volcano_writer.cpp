@@ -318,9 +318,11 @@ LevelDesc vlcw_Map(int map)
         // The Shach guard before the way into the village, whose zone turns the hero back east.
         Person(level, "V_SHACHGUARD", "SHACH GUARD", 173056, y, 51200);
         level.zones.push_back(rgnw_Zone("W_HANDELSMEISTERA", 173056, y, 47104, 1024));
-        Person(level, "V_SHACHGUARD", "SHACH GUARD2", 12288, y, ahead);
-        // His seven gifts along the way.
-        for (int g = 0; g < 7; g++) level.objects.push_back(rgnw_Object("Q_GAEN", 0, "GAEN", 20480 + 4096 * g, y, ahead - 8192));
+        // The second guard beside him, who walks off south once both have spoken.
+        Person(level, "V_SHACHGUARD", "SHACH GUARD2", 176128, y, 51200);
+        // His seven gifts along the way, short of the ball table.
+        for (int g = 0; g < 7; g++) level.objects.push_back(rgnw_Object("Q_GAEN", 0, "GAEN", 4096 + 4096 * g, y, ahead - 8192));
+        vlcw_AddBallTable(level);
     }
     if (m.map == 8) {
         char name[16];
@@ -364,7 +366,8 @@ static void AddModels(LevelDesc& level)
             level.modelNames.push_back(name);
         }
     mdw_AddAnimatedBox(level, "WALLFACE", 1536, 3072, { "WALLFACE_OUT" });
-    mdw_AddAnimatedBox(level, "FLIPPER", 1024, 1024, { "FLIPPER_PLAY" });
+    // The flipper's pose is the blend of the play animation's first two key frames.
+    mdw_AddAnimatedBoxFrames(level, "FLIPPER", 1024, 1024, { { "FLIPPER_PLAY", 2 } });
 }
 
 void vlcw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
@@ -436,6 +439,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     steam.priority = 2;
     out.push_back(steam);
     vlcw_AddCreatureSounds(out);
+    vlcw_AddBallTableSounds(out);
 }
 
 Bytes vlcw_Rules()
@@ -572,6 +576,7 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "QUESTLOG_NEEDQUATTERBALL", u"Find a ball for the gambler." },
     };
     AddMechanismTexts(texts);
+    vlcw_AddBallTableTexts(texts);
     return texts;
 }
 

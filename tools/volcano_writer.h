@@ -39,3 +39,10 @@ void vlcw_AddCreatureModels(LevelDesc& level);
 void vlcw_AddCreatureSounds(std::vector<SoundDesc>& out);
 void vlcw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
 void vlcw_AddCreatures(LevelDesc& level, const VolcanoMapInfo& m);
+
+// The outer volcano's ball table (tools/volcano_flipper.cpp): the raised table on map 5 with its
+// reflectors, flipper, start lever, zones and platforms, the gates and rams on the way in, the ball
+// game's sounds and the Shach guards' lines.
+void vlcw_AddBallTable(LevelDesc& level);
+void vlcw_AddBallTableSounds(std::vector<SoundDesc>& out);
+void vlcw_AddBallTableTexts(DlgEntries& texts);
