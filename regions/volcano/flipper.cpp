@@ -43,7 +43,7 @@ constexpr i32 DEAD_END_REACH = 1024, EDGE_REACH = 1433;
 constexpr i32 FALL_DEPTH = 3072, FALL_LANDING = 1024;
 constexpr i16 START_SPEED = 573;
 constexpr u32 ROLLING_FLAGS = ofa_WALKING | ofa_SOUND;
-constexpr u32 SUNK_FLAGS = 0x60;
+constexpr u32 SUNK_FLAGS = ofa_LIGHTMODE;   // and nothing else: it lies still
 constexpr int BONUS = 8000;
 
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
@@ -60,6 +60,7 @@ static bool Closer10(const i32 a[3], const i32 b[3], i32 reach10) { return i64(o
 // y plus tenths, truncated toward zero.
 static i32 Raised10(i32 y, i32 tenths) { return i32((i64(y) * 10 + tenths) / 10); }
 
+// A saved count may hold anything: three holes at most are solved.
 int vlc_BallsPlaced()
 {
     const i8 placed = i8(gVolcanoState.ballsPlaced);
