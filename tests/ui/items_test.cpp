@@ -104,6 +104,22 @@ TEST_F(ItemsTest, TablesHoldEveryRowAndTheFirstKeyWins)
     EXPECT_EQ(inv_FindKind("Q_ROSE"), nullptr);   // a quest item without a kind
 }
 
+// The shops' goods lists name items by their row from the first arrows: the rows the regions' lists use.
+TEST_F(ItemsTest, KindsFromTheFirstArrowsAreTheTradersItemTable)
+{
+    const struct {
+        int offset;
+        const char* key;
+    } kRows[] = { { 0, "WP_AMMO_BROAD" },   { 2, "WP_AMMO_WATER" },    { 3, "HEAL_POTION" },    { 4, "HEAL_POTION_B" },
+                  { 5, "MANA_POTION" },     { 6, "MANA_POTION_B" },    { 7, "COMBI_POTION" },   { 8, "COMBI_POTION_B" },
+                  { 9, "ANTIDOTE_FLOWER" }, { 10, "ANTIDOTE_POTION" }, { 11, "POINTCUBE_STR" }, { 12, "POINTCUBE_INT" },
+                  { 14, "POINTCUBE_MYS" },  { 15, "KEY_SILVER" },      { 18, "KEY_STEEL" },     { 19, "CHALK" },
+                  { 20, "TORCH_OFF" },      { 21, "TORCH_ON" },        { 22, "Q_KORK" } };
+    const ItemKind* base = inv_FindKind("WP_AMMO_BROAD");
+    ASSERT_NE(base, nullptr);
+    for (const auto& r : kRows) EXPECT_STREQ(base[r.offset].key, r.key) << r.offset;
+}
+
 TEST_F(ItemsTest, GridListsOwnedItemsInArrivalOrder)
 {
     inv_AddItem("KEY_COPPER", 1);   // a listed kind
