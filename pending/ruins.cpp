@@ -6,7 +6,7 @@ void rui_RunFinalTalk(int) {}
 void rui_ResetParrotBait(int) {}
 void rui_RunBombPlatforms(int) {}
 void rui_CheckAreaSwitches(int) {}
-void rui_RunOldOneWaves(int) {}
+void rui_RaiseWall(int) {}
 
 GameObject* rui_CreateVoodooWarrior2(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* rui_CreateBigApe(int, const i32*, const char*, int, const char*) { return nullptr; }
@@ -35,18 +35,6 @@ void rui_UpdateBoulderBoss(GameObject*) {}
 void rui_UpdateOldOne(GameObject*) {}
 
 // The object table's hooks of the rows not built yet: the objects keep the engine's default.
-void rui_InitPolder(GameObject*) {}
-void rui_InitLaser(GameObject*) {}
-void rui_InitTrapDoor(GameObject*) {}
-void rui_InitTrapBlade(GameObject*) {}
-void rui_InitSwingBlade(GameObject*) {}
-void rui_InitMonolithB(GameObject*) {}
-void rui_InitMonolithC(GameObject*) {}
-void rui_InitMonolithD(GameObject*) {}
-void rui_InitMonolithE(GameObject*) {}
-void rui_InitMonolithF(GameObject*) {}
-void rui_InitMonolithG(GameObject*) {}
-void rui_InitLifePool(GameObject*) {}
 void rui_InitPendulum(GameObject*) {}
 void rui_InitPuppet(GameObject*) {}
 void rui_InitInfoTerminal(GameObject*) {}

@@ -369,3 +369,58 @@ RuinsNpcExtra* rui_NpcExtra(GameObject* npc);
 void rui_UpdateMaster(GameObject* npc);
 void rui_UpdateTalis(GameObject* npc);
 void rui_UpdateOldOneNpc(GameObject* npc);
+
+// --- the island of map 11, the laser and monoliths, the traps and the life pool ---------------
+
+// The map-11 action zones: the key locks and the thunder machine; false for any other zone.
+bool rui_HandleIslandAction(const char* name);
+void rui_RunThunderMachine(int step);
+// What the island's scenes hold is valid only on its map.
+void rui_ForgetIsland();
+void rui_RaiseWall(int step);
+
+// The laser turret of the orb temple: its beam model, the beam's length factor, whether the hero
+// stands in the beam, and the hum's countdown.
+struct LaserArea {
+    GameObject* beam;
+    i32 beamScale;
+    i32 firing;
+    i32 humTimer;
+};
+LaserArea* rui_Laser(GameObject* turret);
+constexpr int LASER_FLASH_NAME = 32;   // the flash object's name, its zero included
+void rui_UpdateLaser(GameObject* turret);
+
+struct MonolithArea {
+    i32 glow[3];   // red, green, blue, 0..255
+};
+MonolithArea* rui_Monolith(GameObject* stone);
+void rui_DrawMonolithGlow(GameObject* stone);
+void rui_BurstMonolith(const char* name);
+
+struct SoundChannel;
+
+// The lightning post: its charge, a hit made in the current flash, its playing zap.
+struct PolderArea {
+    i32 charge;
+    i32 struck;
+    SoundChannel* zapChannel;
+};
+PolderArea* rui_Polder(GameObject* post);
+void rui_UpdatePolder(GameObject* post);
+
+// The trapdoor: 0 closed, 1 drop asked, 2 falling open, 3 open; its fall 0..4096.
+struct TrapDoorArea {
+    i32 doorState;
+    i32 doorProgress;
+    u8 boxRemoved;
+};
+TrapDoorArea* rui_TrapDoor(GameObject* door);
+// Asks every closed trapdoor of that name to drop.
+void rui_DropTrapDoor(const char* name);
+void rui_UpdateTrapDoor(GameObject* door);
+
+// The life pool's behaviour and draw; they drive any pool whose first role word points to a
+// record laid out as RuinsLifePool (the steam town's and the volcano's too).
+void rui_UpdateLifePool(GameObject* star);
+void rui_DrawLifePool(GameObject* star);

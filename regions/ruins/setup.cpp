@@ -339,6 +339,7 @@ static void ForgetLookups()
     gRuinsLavaTimer = gRuinsShockTimer = 0;
     gRuinsBeamLevel = gRuinsLightBlend = 0;
     gRuinsBeamFading = 0;
+    rui_ForgetIsland();
 }
 
 void rui_EnterMap()

@@ -28,4 +28,8 @@ static void RunFirstRow(const RuinsZoneRow* const lists[RUINS_MAPS + 1], const c
         }
 }
 
-void rui_HandleAction(const char* name) { RunFirstRow(kActionRows, name); }
+void rui_HandleAction(const char* name)
+{
+    if (rui_HandleIslandAction(name)) return;
+    RunFirstRow(kActionRows, name);
+}
