@@ -248,14 +248,8 @@ static const i32 kSinkLight[3] = { 49152, -1024, 102400 };
 constexpr u8 SINK_LIGHT_TYPE = 6;
 static Light* sSinkLight;
 
-// The sink light's slot may have been freed with the map's lights and taken again since.
-static bool LightLive(const Light* light)
-{
-    for (int i = 0; i < gLightCount; i++)
-        if (gLightStack[i] == light) return true;
-    return false;
-}
-
+// The map's lights go with the map, and their slots are soon taken again: the sink light is
+// forgotten then, so that its step frees only the light it made.
 void rui_ForgetIsland() { sSinkLight = nullptr; }
 
 static void WaveCutScene(int yawFrames)
@@ -352,7 +346,7 @@ void rui_RunOldOneWaves(int step)
         After(self, 48, 1800);
         break;
     case 70:
-        if (sSinkLight && LightLive(sSinkLight)) lgt_Free(sSinkLight);
+        if (sSinkLight) lgt_Free(sSinkLight);
         sSinkLight = lgt_Create(kSinkLight, 4096, 812, 3548, SINK_LIGHT_TYPE);
         if (sSinkLight) {
             lgt_SetColor(sSinkLight, 50, 150, 200, 0, 0, 200);
@@ -361,7 +355,7 @@ void rui_RunOldOneWaves(int step)
         After(self, 71, 2400);
         break;
     case 71:
-        if (sSinkLight && LightLive(sSinkLight)) lgt_Free(sSinkLight);
+        if (sSinkLight) lgt_Free(sSinkLight);
         sSinkLight = nullptr;
         break;
     default: cam_EndCutScene(); break;

@@ -15,7 +15,6 @@
 #include "render/particle.h"
 #include "world/ai.h"
 #include "world/object.h"
-#include "world/objeffect.h"
 #include "world/script.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
@@ -122,8 +121,9 @@ void rui_UpdateLaser(GameObject* turret)
     if (hero) {
         heroPoint[0] = hero->pos[0], heroPoint[1] = hero->pos[1] + LASER_EYE_UP, heroPoint[2] = hero->pos[2];
         const int found = obj_FindTargets(1, turret->pos, (turret->yaw + 1024) & 4095, 200, otm_HERO);
-        if (found > 0 && gTargetList[0].object == hero &&
-            obj_GetDistance(eye, heroPoint) <= ai_GetFreeDistance(eye, heroPoint)) {
+        // Measured as the free distance measures it, so a clear line is never a blocked one.
+        const i32 v[3] = { heroPoint[0] - eye[0], heroPoint[1] - eye[1], heroPoint[2] - eye[2] };
+        if (found > 0 && gTargetList[0].object == hero && i64(gm_FastLength3D(v)) <= ai_GetFreeDistance(eye, heroPoint)) {
             obj_TurnTowards(turret, (ai_GetHeading(turret->pos, heroPoint) - 1024) & 4095, 16);
             if (l.beam) l.beam->yaw = turret->yaw;
             l.firing = 1;
