@@ -118,18 +118,18 @@ static const RegionNamed kNames[] = {
     { 11, MARKER, "WP_B4", nullptr },
     { 11, MARKER, "WP_C1", nullptr },
     { 11, MARKER, "WP_C2", nullptr },
-    { 11, OBJECT, "KEYLOCK_A1", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_A2", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_A3", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_A4", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_A5", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_A6", "SC_KEYLOCK_I" },
-    { 11, OBJECT, "KEYLOCK_B1", "SC_KEYLOCK_G" },
-    { 11, OBJECT, "KEYLOCK_B2", "SC_KEYLOCK_G" },
-    { 11, OBJECT, "KEYLOCK_B3", "SC_KEYLOCK_G" },
-    { 11, OBJECT, "KEYLOCK_B4", "SC_KEYLOCK_G" },
-    { 11, OBJECT, "KEYLOCK_C1", "SC_KEYLOCK_C" },
-    { 11, OBJECT, "KEYLOCK_C2", "SC_KEYLOCK_C" },
+    { 11, OBJECT, "KEYLOCK_A1", "ORB_MONOLITH_C" },
+    { 11, OBJECT, "KEYLOCK_A2", "ORB_MONOLITH_B" },
+    { 11, OBJECT, "KEYLOCK_A3", "ORB_MONOLITH_D" },
+    { 11, OBJECT, "KEYLOCK_A4", "ORB_MONOLITH_E" },
+    { 11, OBJECT, "KEYLOCK_A5", "ORB_MONOLITH_F" },
+    { 11, OBJECT, "KEYLOCK_A6", "ORB_MONOLITH_G" },
+    { 11, OBJECT, "KEYLOCK_B1", "ORB_MONOLITH_B" },
+    { 11, OBJECT, "KEYLOCK_B2", "ORB_MONOLITH_D" },
+    { 11, OBJECT, "KEYLOCK_B3", "ORB_MONOLITH_C" },
+    { 11, OBJECT, "KEYLOCK_B4", "ORB_MONOLITH_E" },
+    { 11, OBJECT, "KEYLOCK_C1", "ORB_MONOLITH_G" },
+    { 11, OBJECT, "KEYLOCK_C2", "ORB_MONOLITH_B" },
     { 11, HIDDEN_CREATURE, "VOODOO1", "R_VOODOOWAR" },
     { 11, HIDDEN_CREATURE, "VOODOO2", "R_VOODOOWAR" },
     { 11, HIDDEN_CREATURE, "VOODOO3", "R_VOODOOWAR" },
@@ -350,6 +350,49 @@ static void AddOldOnePath(LevelDesc& level)
     }
 }
 
+// --- the island's locks and machine, the orb temple's laser and traps ---------------------------
+
+// Map 11: a stone of each colour, the pearl and the thunder machine; map 9: the laser with its
+// flash object, the two blades and the lightning post, in a row of their own.
+static const RegionNamed kIslandNames[] = {
+    { 11, OBJECT, "BLUESTONE", "Q_BLUESTONE" },   { 11, OBJECT, "REDSTONE", "Q_REDSTONE" },
+    { 11, OBJECT, "GREENSTONE", "Q_GREENSTONE" }, { 11, OBJECT, "YELLOWSTONE", "Q_YELLOWSTONE" },
+    { 11, OBJECT, "WHITESTONE", "Q_WHITESTONE" }, { 11, OBJECT, "BLACKSTONE", "Q_BLACKSTONE" },
+    { 11, OBJECT, "POWPEARL", "Q_POWPEARL" },     { 9, OBJECT, "LASER1", "ORB_LASER" },
+    { 9, OBJECT, "LASER1_FLASH", "ORB_WING" },    { 9, OBJECT, "BLADE1", "ORB_TRAPBLADE" },
+    { 9, OBJECT, "BLADE2", "ORB_TRAPBLADE2" },    { 9, OBJECT, "POLDER1", "ORB_POLDER" },
+};
+constexpr i32 ISLAND_ROW_Z = 32768;
+// The machine stands by the hero's place of its scene, its zone in front of it.
+constexpr i32 THUNDER_X = 101376, THUNDER_Z = 156672;
+
+static void AddIsland(LevelDesc& level, const RuinsMapInfo& m)
+{
+    rgnw_PlaceNamed(level, kIslandNames, m.map, m.columns, GROUND_Y, ISLAND_ROW_Z, 4096, GROUND_BASE + 1);
+    if (m.map != 11) return;
+    // Each key lock's zone round its stone.
+    const size_t placed = level.objects.size();
+    for (size_t i = 0; i < placed; i++) {
+        const ObjectPlacement& o = level.objects[i];
+        const char* name = reinterpret_cast<const char*>(o.priv);
+        if (std::strncmp(name, "KEYLOCK_", 8) != 0) continue;
+        char zone[16];
+        std::snprintf(zone, sizeof zone, "E_KEYLOCK%.3s", name + 8);
+        level.zones.push_back(rgnw_Zone(zone, o.pos[0], GROUND_Y, o.pos[2], 1536));
+    }
+    level.objects.push_back(rgnw_Object("ORB_THUNDER", 0, "RUINS THUNDER", THUNDER_X, GROUND_Y, THUNDER_Z));
+    level.zones.push_back(rgnw_Zone("E_THUNDER", THUNDER_X + 4096, GROUND_Y, THUNDER_Z + 2048, 2048));
+}
+
+// The machine's charged look and the laser's beam, drawn as boxes as the rows' own models are.
+static void AddIslandModels(LevelDesc& level)
+{
+    for (const char* model : { "ORB_LASER1C", "ORB_THUNDER2B" }) {
+        level.rigidModels.push_back(levw_BoxModel(512));
+        level.modelNames.push_back(model);
+    }
+}
+
 static void AddMasters(LevelDesc& level, const RuinsMapInfo& m)
 {
     // The row after the map's other names, and on map 7 beyond the lava, where the course ends.
@@ -396,6 +439,7 @@ LevelDesc ruiw_Map(int map)
         }
     if (m.map == 7) AddTrialFloor(level, m);
     AddMasters(level, m);
+    AddIsland(level, m);
     return level;
 }
 
@@ -430,6 +474,7 @@ void ruiw_AddObjectModels(LevelDesc& level)
         }
     }
     mdw_AddAnimatedBoxFrames(level, "TURTLE", 384, 256, { { "TURTLESWIM", 8, 512 } });
+    AddIslandModels(level);
 }
 
 std::vector<RegionArchive> ruiw_Archives()
@@ -522,13 +567,15 @@ void ruiw_AddSounds(std::vector<SoundDesc>& out)
     hum.loop = 1;
     hum.priority = 2;
     out.push_back(hum);
+    out.push_back(sndw_Sound("BEAM", sndw_Tone(r, 520, 300, 6000), r));   // the laser's hum
 }
 
 Bytes ruiw_Rules()
 {
     // The defence trial's floor: lava burns, the lightning strikes.
     return rulw_Build({ rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) },
-                      { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1), rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2) });
+                      { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1), rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
+                        rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) });
 }
 
 // What the masters and the keeper say, and the quests they open.
@@ -559,6 +606,36 @@ static void AddMasterTexts(DlgEntries& out)
     out.insert(out.end(), texts.begin(), texts.end());
 }
 
+// The island's hints, the thunder machine's scene and the Old One's waves.
+static void AddIslandTexts(DlgEntries& out)
+{
+    const DlgEntries texts = {
+        { "QH_NEEDBLUESTONE", u"A blue stone would fit in here." },
+        { "QH_NEEDREDSTONE", u"A red stone would fit in here." },
+        { "QH_NEEDGREENSTONE", u"A green stone would fit in here." },
+        { "QH_NEEDYELLOWSTONE", u"A yellow stone would fit in here." },
+        { "QH_NEEDWHITESTONE", u"A white stone would fit in here." },
+        { "QH_NEEDBLACKSTONE", u"A black stone would fit in here." },
+        { "QH_NEEDPOWPEARL", u"The machine is dead. Something must give it power." },
+        { "ASMACHINE_QHITWORKS", u"It works! The storm answers the machine." },
+        { "ASMACHINE_QHRESCUE", u"Talis, you are free!" },
+        { "ASMACHINE_TALISIAMFREE", u"I am free. The Old One's spell is broken." },
+        { "!ASMACHINE_QHMYJOURNEYENDS", u"Then my journey ends here with you." },
+        { "ASMACHINE_TALISNO", u"No. Your way goes on; the masters wait for you." },
+        { "!ASMACHINE_QHYES", u"Yes. I will go." },
+        { "!ASMACHINE_TALISBYE", u"Farewell, hero." },
+        { "ASFIRE_QHSETFREE", u"Set her free, Old One!" },
+        { "!ASFIRE_OLDONEDEAD", u"You came to die here. My warriors will see to it." },
+        { "!ASOLDONE_WAVE2", u"More of them! Rise, warriors!" },
+        { "ASOLDONE_WAVE3", u"You are stronger than I thought. Again!" },
+        { "ASOLDONE_WAVE4", u"The last of my warriors. Take him!" },
+        { "ASLAST_STRONGHOLD", u"This is not the end. We meet again in my stronghold." },
+        { "ASLAST_QHGOODBY", u"Go then, Old One." },
+        { "QUESTLOG_MASTERDEFENCE", u"Learn the defence from its master." },
+    };
+    out.insert(out.end(), texts.begin(), texts.end());
+}
+
 DlgEntries ruiw_Texts(const std::string& language)
 {
     (void)language;
@@ -571,6 +648,7 @@ DlgEntries ruiw_Texts(const std::string& language)
         { "SAVE_HINT_NO", u"No" },
     };
     AddMasterTexts(out);
+    AddIslandTexts(out);
     return out;
 }
 
