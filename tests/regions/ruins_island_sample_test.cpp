@@ -11,7 +11,7 @@
 #include "regions/ruins/ruins.h"
 #include "shell/gamestate.h"
 #include "shell/modes.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/ruins_sample_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/ruins_writer.h"
 #include "ui/items.h"
@@ -25,35 +25,8 @@
 
 namespace {
 
-class RuinsIslandSampleTest : public RegionLoadTest {
+class RuinsIslandSampleTest : public RuinsSampleTest {
 protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        for (const DataFile& f :
-             rgnw_RegionFiles(ruiw_Archives(), { "RUINS", ruiw_AddPictures, ruiw_AddTextures, ruiw_AddSounds,
-                                                 ruiw_Texts, ruiw_Rules, ruiw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        rui_ResetState();
-    }
-    void TearDown() override
-    {
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        app_SetSaveAllowed(1);
-        RegionLoadTest::TearDown();
-    }
-    void Enter(int map) { RegionLoadTest::Enter(8, map, 1); }
-    static void Frames(int n)
-    {
-        for (int f = 0; f < n; f++) {
-            rui_Update();
-            tim_Update();
-        }
-    }
     static void ExpectTexts(const std::vector<std::string>& keys)
     {
         for (const std::string& k : keys) EXPECT_NE(dlg_FindText(k.c_str()), nullptr) << k;
