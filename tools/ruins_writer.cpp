@@ -10,6 +10,7 @@
 #include "regions/ruins/ruins.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/wav_writer.h"
 #include "world/objtype.h"
 
 static const RuinsMapInfo kMaps[] = {
@@ -667,4 +668,14 @@ Bytes ruiw_SpeechPack()
     std::vector<SpeechClipDesc> voices = { { "SAVE_HINT", sndw_Voice({ 240, 220 }) } };
     AddMasterVoices(voices);
     return sndw_BuildSpeechPack(voices, SPEECH_KEY_START);
+}
+
+std::string ruiw_MusicList() { return "- the thunder machine's storm on the island -\r\njweather 101\r\n"; }
+
+std::vector<DataFile> ruiw_Tracks()
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, { 98, 0, 110, 92, 0, 82 }, 500, 7000)) bw_U16(data, u16(v));
+    return { { "MUS/JWEATHER.WAV", wavw_BuildPcm(1, r, 16, data) } };
 }

@@ -43,3 +43,6 @@ Bytes ruiw_Rules();
 DlgEntries ruiw_Texts(const std::string& language);
 // SPC\RUINS.PCK.
 Bytes ruiw_SpeechPack();
+// The thunder machine's storm music "JWEATHER": its line of the music list and its track.
+std::string ruiw_MusicList();
+std::vector<DataFile> ruiw_Tracks();

@@ -209,7 +209,7 @@ void rui_DrawLifePool(GameObject* star)
     sPoolBubbleFrame = u8((sPoolBubbleFrame + 1) % 8);
     // A record without capacity has no level to show.
     if (!pool || gPauseWord || !due || pool->capacity <= 0) return;
-    const i32 cap = pool->capacity, level = pool->level < 0 ? 0 : pool->level > cap ? cap : pool->level;
+    const i32 cap = pool->capacity, level = pool->level;
     const i32 c = i32(i64(cap - level) * 128 / cap), f = i32(i64(level) * 128 / cap);
     star->colour[0] = u8(c), star->colour[1] = u8(c), star->colour[2] = u8(c + f);
     Sprite* blob = anm_FindSprite("PARTICLE_BLOB");
