@@ -2,7 +2,11 @@
 // block reset and the frame's rules and delayed calls run together.
 #pragma once
 
+#include <cstring>
+
 #include "regions/ruins/ruins.h"
+#include "shell/levelblob.h"
+#include "world/objtype.h"
 #include "shell/gamestate.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
@@ -30,6 +34,9 @@ protected:
         inv_Reset();
         app_SetSaveAllowed(1);
         RegionLoadTest::TearDown();
+        // The maps' door counts and entry points stay behind for the tests that load no map.
+        obj_ResetWorldObjects();
+        std::memset(gEntryPoints, 0, sizeof gEntryPoints);
     }
     void Enter(int map) { RegionLoadTest::Enter(8, map, 1); }
     static void Frames(int n)
