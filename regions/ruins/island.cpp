@@ -41,8 +41,8 @@ struct KeyLock {
 };
 
 static const KeyLock kKeyLocks[12] = {
-    { "BLUE", 0, 1 },  { "RED", 0, 2 },  { "GREEN", 0, 4 }, { "YELLOW", 0, 8 }, { "WHITE", 0, 16 }, { "BLACK", 0, 32 },
-    { "RED", 1, 1 },   { "GREEN", 1, 2 }, { "BLUE", 1, 4 },  { "YELLOW", 1, 8 }, { "BLACK", 2, 1 },  { "RED", 2, 2 },
+    { "BLUE", 0, 1 }, { "RED", 0, 2 },   { "GREEN", 0, 4 }, { "YELLOW", 0, 8 }, { "WHITE", 0, 16 }, { "BLACK", 0, 32 },
+    { "RED", 1, 1 },  { "GREEN", 1, 2 }, { "BLUE", 1, 4 },  { "YELLOW", 1, 8 }, { "BLACK", 2, 1 },  { "RED", 2, 2 },
 };
 
 static const struct {
@@ -50,7 +50,9 @@ static const struct {
     u8 complete;
     u32 story;
     int firstBarrier, barriers;
-} kLockGroups[3] = { { 'A', 0x3F, rsb_BARRIER_A, 0, 3 }, { 'B', 0xF, rsb_BARRIER_B, 3, 2 }, { 'C', 0x3, rsb_BARRIER_C, 5, 1 } };
+} kLockGroups[3] = { { 'A', 0x3F, rsb_BARRIER_A, 0, 3 },
+                     { 'B', 0xF, rsb_BARRIER_B, 3, 2 },
+                     { 'C', 0x3, rsb_BARRIER_C, 5, 1 } };
 
 static u8& GroupBits(int group)
 {
@@ -115,7 +117,8 @@ static void UseThunder()
         gRuinsState.pearlRemarkDone = 1;
         return;
     }
-    if (GameObject* machine = obj_FindByName("RUINS THUNDER", 0)) machine->visual.rigid.model = i16(ren_FindModel("ORB_THUNDER2B"));
+    if (GameObject* machine = obj_FindByName("RUINS THUNDER", 0))
+        machine->visual.rigid.model = i16(ren_FindModel("ORB_THUNDER2B"));
     inv_RemoveItem("Q_POWPEARL", 1);
     rui_RunThunderMachine(-1);
 }

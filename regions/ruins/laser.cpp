@@ -33,7 +33,7 @@ MonolithArea* rui_Monolith(GameObject* stone)
 
 // --- the laser ---------------------------------------------------------------------------------
 
-constexpr i32 LASER_MUZZLE = 819;     // the eye and the beam sit this far ahead of the turret
+constexpr i32 LASER_MUZZLE = 819;   // the eye and the beam sit this far ahead of the turret
 constexpr i32 LASER_EYE_UP = 2048;
 constexpr i32 LASER_REACH = 16384;
 constexpr i32 HUM_FULL = 4096;
@@ -123,7 +123,8 @@ void rui_UpdateLaser(GameObject* turret)
         const int found = obj_FindTargets(1, turret->pos, (turret->yaw + 1024) & 4095, 200, otm_HERO);
         // Measured as the free distance measures it, so a clear line is never a blocked one.
         const i32 v[3] = { heroPoint[0] - eye[0], heroPoint[1] - eye[1], heroPoint[2] - eye[2] };
-        if (found > 0 && gTargetList[0].object == hero && i64(gm_FastLength3D(v)) <= ai_GetFreeDistance(eye, heroPoint)) {
+        if (found > 0 && gTargetList[0].object == hero &&
+            i64(gm_FastLength3D(v)) <= ai_GetFreeDistance(eye, heroPoint)) {
             obj_TurnTowards(turret, (ai_GetHeading(turret->pos, heroPoint) - 1024) & 4095, 16);
             if (l.beam) l.beam->yaw = turret->yaw;
             l.firing = 1;

@@ -217,7 +217,8 @@ void rui_DrawLifePool(GameObject* star)
         Particle* q = prt_Create(1);
         if (!q) break;
         const i32 t = mth_Rand() & 4095, r = mth_Rand() % 1024;
-        i32 at[3] = { star->pos[0] + i32(i64(ang_Sin(t)) * r / 4096), 0, star->pos[2] + i32(i64(ang_Cos(t)) * r / 4096) };
+        i32 at[3] = { star->pos[0] + i32(i64(ang_Sin(t)) * r / 4096), 0,
+                      star->pos[2] + i32(i64(ang_Cos(t)) * r / 4096) };
         at[1] = obj_GetGroundHeight(at) + 256 + i32(i64(mth_Rand() % 2048) * level / cap);
         for (int k = 0; k < 3; k++) q->pos[k] = at[k];
         q->colour[0] = u8(c / 2 + f), q->colour[1] = u8(c), q->colour[2] = u8(c / 2);

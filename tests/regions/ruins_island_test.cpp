@@ -34,7 +34,10 @@ int gBeams = 0;
 std::vector<std::array<i32, 3>> gGlowsAt;
 int gHits = 0;
 
-void CountBeam(const i32*, const i32*, Sprite*, i32, u32, i32, i32, u32, i32, i32, u32, i32*, u32, i32, i32) { gBeams++; }
+void CountBeam(const i32*, const i32*, Sprite*, i32, u32, i32, i32, u32, i32, i32, u32, i32*, u32, i32, i32)
+{
+    gBeams++;
+}
 void RecordGlow(const i32 pos[3], u32, int, int, int, u32, int) { gGlowsAt.push_back({ pos[0], pos[1], pos[2] }); }
 void CountHit(GameObject*) { gHits++; }
 
@@ -154,10 +157,10 @@ TEST_F(RuinsIslandTest, ThePearlBeforeAnyRemarkPlaysTheHintThenTheWholeMachine)
     rui_HandleAction("E_THUNDER");
     EXPECT_EQ(inv_GetCount("Q_POWPEARL"), 0);
     EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "QH_NEEDPOWPEARL" });
-    EXPECT_EQ(tst_PlayOut(), (std::vector<std::string>{ "QH_NEEDPOWPEARL", "ASMACHINE_QHITWORKS", "ASMACHINE_QHRESCUE",
-                                                          "ASMACHINE_TALISIAMFREE", "!ASMACHINE_QHMYJOURNEYENDS",
-                                                          "ASMACHINE_TALISNO", "!ASMACHINE_QHYES",
-                                                          "!ASMACHINE_TALISBYE" }));
+    EXPECT_EQ(tst_PlayOut(),
+              (std::vector<std::string>{ "QH_NEEDPOWPEARL", "ASMACHINE_QHITWORKS", "ASMACHINE_QHRESCUE",
+                                         "ASMACHINE_TALISIAMFREE", "!ASMACHINE_QHMYJOURNEYENDS", "ASMACHINE_TALISNO",
+                                         "!ASMACHINE_QHYES", "!ASMACHINE_TALISBYE" }));
     EXPECT_EQ(gRuinsMapChanges.size(), 1u);
     if (!gRuinsMapChanges.empty()) {
         EXPECT_EQ(gRuinsMapChanges[0][1], 10);
@@ -401,8 +404,10 @@ TEST_F(RuinsIslandTest, ABladeHurtsOncePerSpringOnlyInTheMiddleOfItsSwing)
         int springs = 0;
         for (int f = 0; f < 100; f++) {
             // The hero stands in the blade all the time: the contact pass finds him while it looks.
-            if (blade->flagsA & ofa_CONTACTS) blade->flagsA |= ofa_TOUCHING;
-            else blade->flagsA &= ~ofa_TOUCHING;
+            if (blade->flagsA & ofa_CONTACTS)
+                blade->flagsA |= ofa_TOUCHING;
+            else
+                blade->flagsA &= ~ofa_TOUCHING;
             const int before = gHits;
             const u8 state = t.trapState;
             obj_UpdateTrap(blade);
