@@ -17,6 +17,7 @@
 #include "ui/items.h"
 #include "ui/text.h"
 #include "world/collision.h"
+#include "world/npc.h"
 #include "world/script.h"
 #include "world/timer.h"
 #include "world/traps.h"
@@ -65,13 +66,21 @@ TEST_F(RuinsIslandSampleTest, TheLocksTheMachineAndTheWavesPlayOnTheIsland)
     EXPECT_EQ(greeting, (std::vector<std::string>{ "ASFIRE_QHSETFREE", "!ASFIRE_OLDONEDEAD" }));
     ExpectTexts(greeting);
     EXPECT_EQ(gRuinsState.oldOneWave, 10);
-    for (int wave : { 10, 20, 30, 40 }) {
+    for (int wave : { 10, 20, 30 }) {
         SCOPED_TRACE(wave);
         rui_RunOldOneWaves(wave);
         const std::vector<std::string> said = tst_PlayOut();
         EXPECT_FALSE(said.empty());
         ExpectTexts(said);
     }
+    // At the fourth the farewell comes from the Old One himself once he lets the hero go on.
+    ASSERT_EQ(gRuinsState.oldOneWave, 40);
+    npc_SetMode("OLDONE", 5);
+    Frames(1);
+    EXPECT_NE(tst_Booked(rui_RunOldOneWaves, 41), nullptr);
+    const std::vector<std::string> farewell = tst_PlayOut();
+    EXPECT_EQ(farewell, (std::vector<std::string>{ "ASLAST_STRONGHOLD", "ASLAST_QHGOODBY" }));
+    ExpectTexts(farewell);
     EXPECT_EQ(gRuinsState.oldOneWave, 50);
 
     inv_AddItem("Q_POWPEARL", 1);
