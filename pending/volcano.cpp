@@ -1,9 +1,6 @@
 // Placeholders of the volcano module (not built yet): each does the least a caller needs.
 #include "regions/volcano/volcano.h"
 
-void vlc_HandleStomp(u8) {}
-void vlc_RunStompRule() {}
-void vlc_WaitJailRelease(int) {}
 void vlc_RunVision(int) {}
 void vlc_UpdateCrystalLights(u8) {}
 void vlc_EmitResetSparks() {}
@@ -17,15 +14,11 @@ void vlc_InitCrystalLight(GameObject*) {}
 void vlc_InitLifePool(GameObject*) {}
 void vlc_InitVisionEffect(GameObject*) {}
 void vlc_RunArrival(int) {}
-void vlc_RunArrest(int) {}
-void vlc_RunWorkerBlast(int) {}
-void vlc_RunPipeRepair(int) {}
 void vlc_RunGamblerGame(int) {}
 void vlc_OpenVillageTrader(int) {}
 void vlc_TalkBarterTrader(u8) {}
 void vlc_RunCrystalCandidate(int) {}
 void vlc_RunMasterFarewell(int) {}
-void vlc_PlaceBucketOnScale(int) {}
 void vlc_TouchMonolith(i8) {}
 void vlc_RunGuardianRiddle(int) {}
 void vlc_RunGuardianReminder(int) {}

@@ -21,8 +21,8 @@ VolcanoSteam gVolcanoSteam;
 u8 gVolcanoLastStompFrame;
 
 static const i32 kBoilerSound[3] = { 42065, 10240, 111636 };
-static const i32 kBrokenPipe[3] = { 35840, 614, 185344 };
-static const i32 kBoilerPlumes[4][3] = {
+const i32 kVolcanoBrokenPipe[3] = { 35840, 614, 185344 };
+const i32 kVolcanoBoilerPlumes[4][3] = {
     { 40960, 4710, 109158 }, { 39526, 4710, 112640 }, { 44646, 4710, 110592 }, { 43008, 4710, 114278 } };
 static const i32 kChimneyPlumes[2][3] = { { 176906, 7680, 35553 }, { 176906, 7680, 26071 } };
 static const i32 kJailBarrier[3] = { 136192, 0, 97280 };
@@ -49,11 +49,12 @@ GameObject* vlc_CreateSteamPlume(const i32 pos[3])
 }
 
 // The list holds seven plumes; one more is made but not listed.
-static void AddPlume(const i32 pos[3])
+GameObject* vlc_AddSteamPlume(const i32 pos[3])
 {
     VolcanoSteam& v = gVolcanoSteam;
     GameObject* o = vlc_CreateSteamPlume(pos);
-    if (o && v.plumeCount < VOLCANO_PLUMES) v.plumes[v.plumeCount++] = o;
+    if (o && v.plumeCount >= 0 && v.plumeCount < VOLCANO_PLUMES) v.plumes[v.plumeCount++] = o;
+    return o;
 }
 
 static void ApplyVolume(SoundEmitter* e) { snd_ModifyChannel(e->channel, 0, e->volumeBase, -1); }
@@ -139,14 +140,14 @@ static void EnterVillage()
     gVolcanoLastStompFrame = 4;
     inv_AddItem("COMPASS", 1);
     v.sound[0] = AddSteamSound(kBoilerSound);
-    v.sound[1] = AddSteamSound(kBrokenPipe);
+    v.sound[1] = AddSteamSound(kVolcanoBrokenPipe);
     if (s.steamCut) {
         vlc_RaiseSteam(1);
     } else {
-        for (const auto& p : kBoilerPlumes) AddPlume(p);
+        for (const auto& p : kVolcanoBoilerPlumes) vlc_AddSteamPlume(p);
         vlc_RaiseSteam(0);
     }
-    for (const auto& p : kChimneyPlumes) AddPlume(p);
+    for (const auto& p : kChimneyPlumes) vlc_AddSteamPlume(p);
     v.brokenPipeSteam = nullptr;
     if (s.wallBlown) {
         lev_ApplyCellPatch("TNTWALL");
@@ -155,7 +156,7 @@ static void EnterVillage()
             lev_ApplyCellPatch("ROHR");
             lev_ApplyCellPatch("ROHR2");
         } else {
-            v.brokenPipeSteam = vlc_CreateSteamPlume(kBrokenPipe);
+            v.brokenPipeSteam = vlc_CreateSteamPlume(kVolcanoBrokenPipe);
         }
     }
     ZoneArmed("W_JAILDOOR", s.jailDoorArmed);

@@ -167,7 +167,7 @@ extern u8 gVolcanoLastStompFrame;   // the last "POPOP_STOMP" frame the stomp ha
 // Step routines: the emitter's volume base up or down by 10 every 300 ms, within 0..80.
 void vlc_RaiseSteam(int which);
 void vlc_LowerSteam(int which);
-// A steam plume at the point, appended to the village's list while it has room.
+// A steam plume at the point, not listed; null when none could be made.
 GameObject* vlc_CreateSteamPlume(const i32 pos[3]);
 
 // --- The other maps' set-up ---------------------------------------------------------------------
@@ -490,6 +490,28 @@ void vlc_UpdateFlipperBall(GameObject* ball);
 void vlc_CheckFlipperHole(int point, GameObject* ball);
 void vlc_RelightHole(int hole);
 void vlc_FollowFlipperBall(int step);
+
+// --- The jail, the worker's blast and the bucket on the scale ------------------------------
+
+// Calls of the wait for the jail's release, counted over the whole run of the program.
+extern i32 gVolcanoJailReleasePolls;
+// The scale under the stomping POPOP of the village, kept for the whole run (not saved).
+struct VolcanoScale {
+    u8 state;            // 0 empty, 1 a bucket waits for the stomp, 2 the flat bucket lies there
+    u8 stompRunning;     // a random stomp has not reached its frame 4 yet
+    u8 releaseLatch;     // frame 4 lets the POPOP run on by itself
+    u8 bucketSequence;   // the bucket is being put down: no random stomp starts
+};
+extern VolcanoScale gVolcanoScale;
+extern const i32 kVolcanoBoilerPlumes[4][3];
+extern const i32 kVolcanoBrokenPipe[3];
+
+// A steam plume at the point, listed while the list has room; null when none could be made.
+GameObject* vlc_AddSteamPlume(const i32 pos[3]);
+void vlc_RunJailRelease(int step);
+void vlc_ShrinkSmoke(int);
+void vlc_CrushBucket(int step);
+void vlc_ReturnFlatBucket(int step);
 
 // --- The creatures -----------------------------------------------------------------------------
 
