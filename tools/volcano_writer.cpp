@@ -69,6 +69,37 @@ static void AddVillageZones(LevelDesc& level)
     level.objects.push_back(rgnw_Object("Q_CRYST_BLUE", 0, "VS CRYSTAL", 77824, 0, 114688));
 }
 
+// Moves the village's person of that name.
+static void MovePerson(LevelDesc& level, const char* name, i32 x, i32 z)
+{
+    for (CreaturePlacement& c : level.creatures)
+        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv)) c.pos[0] = x, c.pos[2] = z;
+}
+
+// The village's scenes: the first trader and the guards who arrest the hero, the jail with its rules
+// and the prayer behind the barrier, the grandpa who comes to the blown wall, and the POPOP that
+// stomps on the scale, its stomp's foot down on its frame 4 and then standing.
+static void AddVillageScenes(LevelDesc& level)
+{
+    MovePerson(level, "TRADER1", 100352, 90112);
+    Person(level, "V_SHACHGUARD", "GUARD_ASGOJAIL", 89088, 0, 103424, true);
+    Person(level, "V_SHACHGUARD", "GUARD2_ASGOJAIL", 97280, 0, 105472, true);
+    Person(level, "V_SHACHGRANDPA", "GRANDPA_AS", 52162, 0, 174284, true);
+    // Inside the jail, north of its doorway: the prayer and the eight rules along the back wall.
+    MovePerson(level, "SHACH PRAYER", 139264, 92160);
+    std::erase_if(level.zones, [](const TriggerZone& z) { return !std::strncmp(z.name, "E_REGEL", 7); });
+    char rule[16];
+    for (int r = 1; r <= 8; r++) {
+        std::snprintf(rule, sizeof rule, "E_REGEL%d", r);
+        Zone(level, rule, 129024 + 2048 * r, 86016);
+    }
+    CreaturePlacement popop = levw_Creature("POPOP", "STAND", 157020, 0, 166461, 0);
+    std::snprintf(reinterpret_cast<char*>(popop.priv), sizeof popop.priv, "POPOP");
+    level.creatures.push_back(popop);
+    mdw_AddAnimatedBoxFrames(level, "POPOP", 768, 4096, { { "POPOP_STOMP", 5 }, { "POPOP_STAND", 1 } });
+    level.animSets.back().anims[0].next = 1;
+}
+
 // The village: its people by the jail, the square and the gambler's game, and its own objects.
 static void AddVillage(LevelDesc& level)
 {
@@ -120,6 +151,7 @@ static void AddVillage(LevelDesc& level)
         const u32 cell = u32((p.z / 2048) * columns + p.x / 2048);
         level.patches.push_back({ p.name, { cell * 2, levw_CellWord(2, 0, 1, 4) } });
     }
+    AddVillageScenes(level);
 }
 
 // The names the set-ups of maps 2 to 6 and 8 look for, placed in rows of slots before the entries.
@@ -429,6 +461,14 @@ static void AddMechanismSounds(std::vector<SoundDesc>& out)
     out.push_back(coal);
 }
 
+// The POPOP's foot on the scale: a thud, and the bucket crushed.
+static void AddVillageSceneSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    out.push_back(sndw_Sound("STEP", sndw_Noise(r, 250, 9000, 721), r));
+    out.push_back(sndw_Sound("CRASH", sndw_Noise(r, 500, 12000, 722), r));
+}
+
 void vlcw_AddSounds(std::vector<SoundDesc>& out)
 {
     AddMechanismSounds(out);
@@ -438,6 +478,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     steam.loop = 1;
     steam.priority = 2;
     out.push_back(steam);
+    AddVillageSceneSounds(out);
     vlcw_AddCreatureSounds(out);
     vlcw_AddBallTableSounds(out);
 }
@@ -447,6 +488,7 @@ Bytes vlcw_Rules()
     std::vector<CreatureRule> creatures;
     std::vector<AttackRule> attacks;
     vlcw_AddCreatureRules(creatures, attacks);
+    creatures.push_back(rulw_Creature("POPOP", 1, 0x0106, 0));   // the village's stomper
     return rulw_Build(creatures, attacks);
 }
 
@@ -455,6 +497,36 @@ static void AddMechanismTexts(DlgEntries& texts)
 {
     texts.push_back({ "!QH_UFF", u"Phew. That lift will not carry anybody again." });
     texts.push_back({ "QH_FOUNDIT", u"That was it! The doors are open." });
+}
+
+// The village's scenes' lines: the arrest, the release, the blast, the repair and the bucket.
+static void AddVillageSceneTexts(DlgEntries& texts)
+{
+    const DlgEntries lines = {
+        { "ASTRADE1_TRADER1TALK", u"You again! Guards! This stranger asks too many questions." },
+        { "ASTRADE1_QH1TALK", u"I only asked about the trade." },
+        { "ASTRADE1_GUARD1TALK", u"What is the matter, trader?" },
+        { "ASTRADE1_TRADER2TALK", u"He does not know our rules. Lock him up until he does." },
+        { "ASTRADE1_QH2TALK", u"Your rules? Nobody told me any." },
+        { "ASTRADE1_QH3TALK", u"You cannot be serious." },
+        { "ASTRADE1_GUARD2TALK", u"Come along. The jail has the rules on its wall." },
+        { "ASTRADE1_GUARD3TALK", u"Read the rules. The prayer will tell you the rest." },
+        { "ASJAIL_GUARD1TALK", u"You know the rules now. You are free to go." },
+        { "ASWORKER_GRANDPA1TALK", u"The steam! What have you done to the boiler?" },
+        { "ASWORKER_WORKER2TALK", u"The wall is gone. But the pipe burst with it." },
+        { "!ASWORKER_WORKER3TALK", u"The pipe needs something flat to close it." },
+        { "ASWORKER_QH1TALK", u"I will find something for the pipe." },
+        { "ASWORKER_GRANDPA2TALK", u"My house is cold. The whole village is cold!" },
+        { "ASWORKER_WORKER4TALK", u"It will be mended, grandpa." },
+        { "ASWORKER_GRANDPA3TALK", u"It had better be." },
+        { "ASWORKER_QH2TALK", u"I will see to it." },
+        { "ASWORKER_GRANDPA4TALK", u"Hurry then." },
+        { "ASWORKER_WORKER5TALK", u"Take my shovel, you will need it." },
+        { "ASPIPE_WORKER1TALK", u"The pipe holds! The boiler steams again." },
+        { "ASPIPE_GRANDPA1TALK", u"Warm again! Here, take this for your trouble." },
+        { "ASPOPHOP_QH1TALK", u"The next stomp will flatten that bucket." },
+    };
+    texts.insert(texts.end(), lines.begin(), lines.end());
 }
 
 DlgEntries vlcw_Texts(const std::string& language)
@@ -577,6 +649,7 @@ DlgEntries vlcw_Texts(const std::string& language)
     };
     AddMechanismTexts(texts);
     vlcw_AddBallTableTexts(texts);
+    AddVillageSceneTexts(texts);
     return texts;
 }
 
