@@ -314,9 +314,10 @@ TEST_F(VolcanoVillageTest, TheBlastEndsTheShovelTurnBackAndCutsTheSteam)
     gVolcanoState.workerState = 1;
     vlc_HandleTalk("WORKER");
     const Lines said = tst_PlayOut();
-    EXPECT_EQ(said, (Lines{ "!WORKER_NEEDBOMB", "ASWORKER_GRANDPA1TALK", "ASWORKER_WORKER2TALK", "!ASWORKER_WORKER3TALK",
-                            "ASWORKER_QH1TALK", "ASWORKER_GRANDPA2TALK", "ASWORKER_WORKER4TALK", "ASWORKER_GRANDPA3TALK",
-                            "ASWORKER_QH2TALK", "ASWORKER_GRANDPA4TALK", "ASWORKER_WORKER5TALK" }));
+    EXPECT_EQ(said,
+              (Lines{ "!WORKER_NEEDBOMB", "ASWORKER_GRANDPA1TALK", "ASWORKER_WORKER2TALK", "!ASWORKER_WORKER3TALK",
+                      "ASWORKER_QH1TALK", "ASWORKER_GRANDPA2TALK", "ASWORKER_WORKER4TALK", "ASWORKER_GRANDPA3TALK",
+                      "ASWORKER_QH2TALK", "ASWORKER_GRANDPA4TALK", "ASWORKER_WORKER5TALK" }));
     const VolcanoState& s = gVolcanoState;
     EXPECT_EQ(s.shovelSceneDone, 1);
     EXPECT_EQ(s.workerState, 3);
@@ -393,8 +394,7 @@ TEST_F(VolcanoVillageTest, APlumeOnlyJoinsAListWithRoomAndAMissingOneIsSkipped)
 
     // With no object record free the wall still bursts, with no explosion and no plume.
     Fresh();
-    while (obj_Create(okd_LOGIC)) {
-    }
+    while (obj_Create(okd_LOGIC)) {}
     vlc_RunWorkerBlast(40);
     EXPECT_EQ(gVolcanoState.wallBlown, 1);
     EXPECT_EQ(gVolcanoSteam.brokenPipeSteam, nullptr);
@@ -419,7 +419,7 @@ TEST_F(VolcanoVillageTest, TheStompActsOnFramesThreeAndFourOnceEach)
         { 0, 3, 4, 1, "STEP", 1, 2, 0, 0, 0, nullptr, 0 },
         { 1, 3, 4, 1, "CRASH", 2, 3, 2, 0, 0, nullptr, 0 },
         { 2, 3, 4, 1, nullptr, 0, 0, 2, 0, 0, nullptr, 0 },
-        { 0, 3, 4, 0, "STEP", 1, 2, 0, 1, 0, nullptr, 0 },   // no latch: the POPOP stamps on
+        { 0, 3, 4, 0, "STEP", 1, 2, 0, 1, 0, nullptr, 0 },    // no latch: the POPOP stamps on
         { 0, 4, 4, 1, nullptr, 0, 0, 0, 1, 1, nullptr, 0 },   // a repeated frame
         { 1, 2, 3, 1, nullptr, 0, 0, 1, 2, 1, vlc_CrushBucket, 1200 },
         { 2, 2, 3, 1, nullptr, 0, 0, 2, 2, 1, vlc_ReturnFlatBucket, 500 },
@@ -436,7 +436,8 @@ TEST_F(VolcanoVillageTest, TheStompActsOnFramesThreeAndFourOnceEach)
         gVolcanoLastStompFrame = r.last;
         crt_SetPopopMode(1);
         vlc_HandleStomp(r.frame);
-        for (const char* sound : { "STEP", "CRASH" }) EXPECT_EQ(Live(sound), r.sound && !std::strcmp(r.sound, sound)) << sound;
+        for (const char* sound : { "STEP", "CRASH" })
+            EXPECT_EQ(Live(sound), r.sound && !std::strcmp(r.sound, sound)) << sound;
         EXPECT_EQ(gWeather.shakeX, r.shakeX);
         EXPECT_EQ(gWeather.shakeY, r.shakeY);
         EXPECT_EQ(gVolcanoScale.state, r.stateAfter);
