@@ -7,11 +7,9 @@ ItemUseEntry gForestItemUses[] = { { nullptr, nullptr } };
 
 void frs_HandleWalkIn(const char*) {}
 void frs_HandleAction(const char*) {}
-void frs_HandleTalk(const char*) {}
 void frs_CaptureVertexPoints(GameObject*, const ShortVector*) {}
 void frs_UpdateKoboldChief(GameObject*) {}
 void frs_KoboldChiefDeath(GameObject*) {}
 GameObject* frs_CreateTwister(int, const i32*, const char*, int, const char*) { return nullptr; }
 void frs_UpdateTwister(GameObject*) {}
 void frs_RemoveTwister(GameObject*) {}
-void frs_RaceResult(int) {}

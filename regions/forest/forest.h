@@ -412,3 +412,23 @@ void frs_ShowDustBurst();
 void frs_UpdateBeamShow();
 void frs_UpdateHarpSparkle();
 GameObject* frs_CreateTargetMarker(const i32 pos[3]);
+
+// Conversations and the games they start: each speaker's stage is a byte of the story block.
+constexpr int FOREST_REWARDS = 14;
+constexpr int FOREST_LONG_SHOW_MS = 26000;
+constexpr int FOREST_SHORT_SHOW_MS = 6000;
+extern u8* const gForestTraderGoods;   // the shop's list at the head of the story block
+extern u8 gForestRiddleAnswers;        // answers given to the riddle's questions
+extern u8 gForestRiddleYes;            // of them, yes
+void frs_GiveQuestReward(int index);
+void frs_StartRaceTravel(int);
+void frs_RaceFinished(int place);
+void frs_AskRiddle();
+void frs_Riddle1Answer(int answer);
+void frs_Riddle2Answer(int answer);
+void frs_RiddleAgainAnswer(int answer);
+void frs_NotePoppa();   // flag 0x2000 by the poppa held now
+void frs_BetGame(int step);
+void frs_LightDuel(int step);
+void frs_AskShop();
+void frs_ShopAnswer(int answer);
