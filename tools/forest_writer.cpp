@@ -17,6 +17,7 @@
 #include "tools/rules_writer.h"
 #include "tools/screen_writer.h"
 #include "tools/tpl_writer.h"
+#include "tools/wav_writer.h"
 
 const char* const kForestSets[6] = { "FVILLAGE", "FTOWNS", "FFOREST", "FFCAMP", "FRACE", "DFOREST" };
 
@@ -32,6 +33,8 @@ static const ForestMapInfo kMaps[] = {
     { 9, "BUILD_WINTER", "FTOWNS", 30, 30 },
     { 10, "FRACE", "FRACE", 48, 48 },
     { 11, "BUILD_SPRING", "FTOWNS", 30, 30 },
+    { 21, "FVILLAGE_HAFNER", "FVILLAGE", 16, 20 },    // Lysinthia's room
+    { 22, "FVILLAGE_MEISTER", "FVILLAGE", 16, 20 },   // Siniver's room
     { 24, "FAIRYSTONEHENGE", "FFOREST", 40, 40 },
     { 25, "FAIRYWINTER", "FFOREST", 40, 40 },
     { 26, "DFOREST1", "DFOREST", 40, 40 },
@@ -53,6 +56,7 @@ static const struct {
     { 8, 11, 1 }, { 11, 8, 5 }, { 2, 1, 20 }, { 1, 2, 2 },   { 4, 24, 1 },  { 24, 4, 2 },  { 24, 25, 2 },
     { 25, 24, 2 }, { 6, 26, 1 }, { 26, 6, 3 }, { 26, 27, 1 }, { 27, 26, 2 }, { 28, 29, 1 }, { 29, 28, 1 },
     { 3, 10, 1 }, { 10, 3, 3 },
+    { 1, 21, 1 }, { 21, 1, 3 }, { 1, 22, 1 }, { 22, 1, 4 },
 };
 
 // What the scripts look for by name, in rows of slots across the map behind the entries.
@@ -101,6 +105,40 @@ static const RegionNamed kNames[] = {
     { 28, ZONE, "W_QUACK1", nullptr },
     { 28, ZONE, "W_QUACK2", nullptr },
     { 29, ZONE, "WD_TRAP", nullptr },
+    // The speakers of the conversations, each on the map that names it.
+    { 1, CREATURE, "MERINA", "F_DORFMEISTERIN" },
+    { 1, CREATURE, "PRIONA", "F_FAIRY1" },
+    { 1, CREATURE, "YENIE", "F_FAIRY4" },
+    { 1, CREATURE, "SHAIDAR", "F_FAIRY5" },
+    { 1, CREATURE, "ARUNA", "F_SCHNITZERIN" },
+    { 1, CREATURE, "TASHA", "F_FAIRY3" },
+    { 1, CREATURE, "GUARD1", "F_GUARD" },
+    { 2, CREATURE, "APYDIA", "F_IMKERIN" },
+    { 2, CREATURE, "FAIRY01", "F_FAIRY1" },
+    { 2, CREATURE, "FAIRY02", "F_FAIRY2" },
+    { 2, CREATURE, "FAIRY03", "F_FAIRY3" },
+    { 2, CREATURE, "FAIRY04", "F_FAIRY4" },
+    { 2, CREATURE, "FAIRY05", "F_FAIRY5" },
+    { 2, CREATURE, "FAIRY06", "F_FAIRY1" },
+    { 2, CREATURE, "FAIRY07", "F_FAIRY2" },
+    { 2, CREATURE, "FAIRY08", "F_FAIRY3" },
+    { 2, CREATURE, "FAIRY09", "F_FAIRY4" },
+    { 2, CREATURE, "GUARD2", "F_GUARD" },
+    { 3, CREATURE, "MYRKA", "F_ALCHEMISTIN" },
+    { 4, CREATURE, "TELI", "F_FAIRY1" },
+    { 4, CREATURE, "FENDIA", "F_FAIRY4" },
+    { 4, CREATURE, "ELEBETH", "F_ALCHEMISTIN" },
+    { 7, CREATURE, "CORVINE", "F_GUARD" },
+    { 7, CREATURE, "LONICERA", "F_DORFMEISTERIN" },
+    { 8, CREATURE, "FIONA", "F_FAIRY3" },
+    { 8, CREATURE, "STATIST01", "F_FAIRY1" },
+    { 8, CREATURE, "STATIST02", "F_FAIRY2" },
+    { 9, CREATURE, "IRWEN", "F_AMME" },
+    { 21, CREATURE, "FAIRY5", "F_FAIRY5" },
+    { 22, CREATURE, "SINIVER", "F_DORFMEISTERIN" },
+    { 24, CREATURE, "DUNA", "F_FAIRY2" },
+    { 24, CREATURE, "CORINA", "F_IMKERIN" },
+    { 29, CREATURE, "SARINA", "F_FAIRY1" },
 };
 
 const ForestMapInfo* frsw_MapInfo(int map)
@@ -607,16 +645,248 @@ Bytes frsw_Rules()
     return rulw_Build(creatures, out);
 }
 
+// The conversations: a question ends in '@' with the follow-up keys of its answers, a gift begins
+// with the item markup that hands it over.
+static const DlgEntries kTalkTexts = {
+    // the village and its rooms
+    { "!MERINA_1TALK", u"The well is dry. Bring me water, please." },
+    { "!MERINA_THEREISWATER", u"Water at last! Go and tell Siniver." },
+    { "MERINA_WHEREISWATER", u"Have you found water yet?" },
+    { "MERINA_QUESTDONE", u"Thank you for the water." },
+    { "LISA_1TALK", u"The ladybug race is on. Will you ride?@LISA_RIDE" },
+    { "LISA_RIDE", u"Then off to the track!" },
+    { "!LISA_BUGRACE", u"The ladybugs race when the mayor allows it." },
+    { "LISA_NOT_YOU_AGAIN", u"Not you again, champion!" },
+    { "!STATIST1_1TALK", u"Siniver wants to see you." },
+    { "STATIST1_QUESTDONE", u"Gwen is free, thanks to you." },
+    { "!STATIST2_1TALK", u"Lovely weather for fairies." },
+    { "!STATIST3_1TALK", u"Mind the bridge troll." },
+    { "STATIST5_1TALK", u"The harp has not played for years." },
+    { "GUARD1_1TALK", u"Welcome to the village." },
+    { "!ARUNA_1TALK", u"I could mend the harp with a tuning fork and a knife." },
+    { "!ARUNA_NEEDALL", u"Bring me a tuning fork and a knife." },
+    { "ARUNA_NEEDKNIFE", u"Now I only need a knife." },
+    { "ARUNA_NEEDFORK", u"Now I only need a tuning fork." },
+    { "!ARUNA_QHHASBOTH", u"Both tools! Take these strings to the harp." },
+    { "ARUNA_GOTUNEHARP", u"Go and string the harp." },
+    { "ARUNA_QUESTDONE", u"The harp sounds again." },
+    { "LYSINTHIA_1TALK", u"Aruna is looking for her tools." },
+    { "LYSINTHIA_QUESTDONE", u"Aruna has her tools back." },
+    { "!SINIVER_1TALK", u"Merina needs water. Help her first." },
+    { "SINIVER_HELPMERINA", u"Has Merina her water?" },
+    { "SINIVER_ILIKERACES", u"Win the ladybug race and we will talk." },
+    { "!SINIVER_GIVETICKET", u"$Q_TICKET 1 A willow twig! Take this ticket." },
+    { "!SINIVER_FREEGWEN", u"The kobolds hold Gwen. Free her!" },
+    { "SINIVER_QUESTDONE", u"Gwen is home. Thank you." },
+    // the fairy town
+    { "!APYDIA_1TALK", u"$Q_BEEGLASS 1 My five bees flew off. Catch them in this glass." },
+    { "APYDIA_NOBEES", u"No bees yet?" },
+    { "APYDIA_NOTALLBEES", u"I had exactly five bees." },
+    { "APYDIA_ALLBEES", u"All five! Thank you." },
+    { "APYDIA_QUESTDONE", u"My bees hum happily." },
+    { "!FAIRY01_1TALK", u"The princess sleeps." },
+    { "!FAIRY02_1TALK", u"Horpach is the greatest magician." },
+    { "FAIRY03_1TALK", u"Have you seen the cable cars?" },
+    { "FAIRY04_1TALK", u"Hello, stranger." },
+    { "!FAIRY05_1TALK", u"The river is poisoned." },
+    { "FAIRY06_1TALK", u"Lonicera sells fine goods." },
+    { "FAIRY07_1TALK", u"Fiona always wins at the inn." },
+    { "!FAIRY08_1TALK", u"The moon flower glows at night." },
+    { "FAIRY09_1TALK", u"Tra la la." },
+    { "GUARD2_1TALKF", u"Behave in the fairy town." },
+    // the gold makers and the meadow
+    { "!MYRKA_1TALK", u"Go to the meadow and find my sister." },
+    { "MYRKA_GOTOMEADOW", u"The meadow is past the gate." },
+    { "MYRKA_IMAKEGOLD", u"I make fairy gold from mantis silk and a bee sting." },
+    { "MYRKA_UNEEDSILK", u"You still need the silk." },
+    { "MYRKA_UNEEDSTING", u"You still need the sting." },
+    { "!MYRKA_GIVEGOLD", u"$Q_FAIRYGOLD 1 Here is your fairy gold." },
+    { "MYRKA_QUESTDONE", u"The gold did its work." },
+    { "MYRKA_HEREISMOREGOLD", u"$Q_FAIRYGOLD 1 Lost it? Here is more gold." },
+    { "!ELEBETH_1TALK", u"My sister sent you? Good." },
+    { "ELEBETH_IMAKEGOLD", u"Bring me mantis silk and a bee sting." },
+    { "ELEBETH_UNEEDSILK", u"The silk is missing." },
+    { "ELEBETH_UNEEDSTING", u"The sting is missing." },
+    { "ELEBETH_GIVEGOLD", u"$Q_FAIRYGOLD 1 Here is your fairy gold." },
+    { "ELEBETH_QUESTDONE", u"Jeck is caught, I hear." },
+    { "ELEBETH_HEREISMOREGOLD", u"$Q_FAIRYGOLD 1 Here is more gold." },
+    { "!TELI_1TALK", u"Duna needs the three seals." },
+    { "!TELI_NOSEAL", u"The seals are still missing." },
+    { "TELI_QUESTDONE", u"The seals are back." },
+    { "!FENDIA_1TALK", u"Find the seals for Duna." },
+    { "FENDIA_NOSEAL", u"No seals yet." },
+    { "FENDIA_QUESTDONE", u"Well done." },
+    { "QH_GOLDENLIGHT", u"A golden light flickers in the grass." },
+    { "JECK_1TALK", u"You caught me! Answer my riddle and I'll behave." },
+    { "ODRICK_JECKTALK", u"Go on then." },
+    { "JECK_RIDDLE1", u"What has roots nobody sees and is taller than trees?" },
+    { "JECK_RIDDLE1A", u"Is it a tree?@JECK_RIDDLE1B JECK_RIDDLE1B" },
+    { "JECK_RIDDLE1B", u"Is it a mountain?@JECK_RIDDLE1C JECK_RIDDLE1C" },
+    { "JECK_RIDDLE1C", u"Is that your last word?@" },
+    { "JECK_RIDDLE2", u"What can run but never walks?" },
+    { "JECK_RIDDLE2A", u"Is it a fox?@JECK_RIDDLE2B JECK_RIDDLE2B" },
+    { "JECK_RIDDLE2B", u"Is it a river?@JECK_RIDDLE2C JECK_RIDDLE2C" },
+    { "JECK_RIDDLE2C", u"Is it a ladybug?@JECK_RIDDLE2D JECK_RIDDLE2D" },
+    { "JECK_RIDDLE2D", u"Is that your last word?@" },
+    { "JECK_RIDDLEAGAIN", u"Another riddle?@" },
+    { "JECK_NORIDDLE", u"Coward!" },
+    { "JECK_QUESTDONE", u"I'll be good, promise." },
+    { "GWEN_THANKYOU", u"Thank you for freeing me!" },
+    // the winter and spring houses, the maze
+    { "!IRWEN_1TALK", u"Welcome to the winter house." },
+    { "!IRWEN_RIVERPOISON", u"The river is poisoned. Bring me an empty bucket." },
+    { "!IRWEN_ALLDONE", u"A bucket! Take my flower and this water." },
+    { "!IRWEN_GIVESFLOWERBUCKET", u"Here, my winter flower and clean water." },
+    { "IRWEN_NOBUCKET", u"Find an empty bucket." },
+    { "IRWEN_QUESTDONE", u"Stay warm." },
+    { "!LEONA_1TALK", u"My sister Sarina's maze is full of creatures." },
+    { "LEONA_NOTDONE", u"The maze is still not clear." },
+    { "!LEONA_GIVEFLOWER", u"$Q_FLOWER_SP 1 Take my spring flower." },
+    { "LEONA_QUESTDONE", u"Thank you again." },
+    { "!SARINA_1TALK", u"Creatures have taken my maze." },
+    { "SARINA_MAZEOCCUPIED", u"There are still creatures in the maze." },
+    { "SARINA_QUESTDONE", u"My maze is free." },
+    // the princess's hall
+    { "!HELIANA_1TALK", u"..." },
+    { "MERIVEN_VESSEL", u"Meriven might know how to wake her." },
+    { "HELIANA_QUESTDONE", u"I am awake, thanks to you." },
+    { "!CORVINE_1TALK", u"The princess must not be woken lightly." },
+    { "CORVINE_QUESTDONE", u"Long live the princess." },
+    { "!HORPACH_1TALK", u"I need my wand back." },
+    { "HORPACH_TAKEWAND", u"My wand!" },
+    { "HORPACH_NEEDWAND", u"Where is my wand?" },
+    { "HORPACH_WRONGFORMULA", u"That book holds the wrong formula." },
+    { "ODRICK_WHEREISANTIDOTE", u"How do we cure the river?" },
+    { "HORPACH_NEEDFLOWERS", u"Bring me the four seasons' flowers." },
+    { "HORPACH_NOTALLFLOWERS", u"Not all four flowers yet." },
+    { "!HORPACH_NEEDFORMULA", u"Now I need the formula." },
+    { "HORPACH_GIMMEFORMULA", u"The formula, please." },
+    { "!HORPACH_MAKEANTIDOTE", u"$Q_ANTIDOTE_B 1 Here is the antidote. Smile must bless it." },
+    { "HORPACH_ANTIDOTEDONE", u"Take the antidote to Smile." },
+    { "HORPACH_QUESTDONE", u"You beat me fairly." },
+    { "ASLIGHTODR_LETSPLAY", u"A light duel?@ASLIGHTODR_READY" },
+    { "ASLIGHTODR_READY", u"Ready when you are." },
+    { "ASLIGHTHORPACH_IAMGREAT", u"Watch the greatest magician!" },
+    { "ASLIGHTODR_IMPRESSIVE", u"Impressive." },
+    { "ASLIGHTODR_LAUGH", u"Is that all?" },
+    { "ASLIGHTODR_IBEATYA", u"My turn." },
+    { "ASLIGHTODR_OOPS", u"Oops." },
+    { "ASLIGHTODR_WHATYASAYNOW", u"What do you say now?" },
+    { "ASLIGHTHORPACH_TRYAGAIN", u"Try again some day." },
+    { "!ASLIGHTHORPACH_ILOST", u"I lost..." },
+    { "!ODRICK_POSTVISION", u"What a vision!" },
+    { "LONICERA_1TALK", u"Welcome to my shop." },
+    { "!LONICERA_TELLHONEY", u"Bring me honey and I'll give you a poppa." },
+    { "!LONICERA_GIVEPOPPA", u"$Q_POPPA 1 Sweet honey! Here is your poppa." },
+    { "!LONICERA_OFFERRAYGLASS", u"Beat Horpach and the ray glass is yours." },
+    { "!LONICERA_GIVERAYGLASS", u"$Q_RAYGLASS_E 1 You beat him! Take the ray glass." },
+    { "LONICERA_SHOPPING", u"Will you buy something?@" },
+    { "LONICERA_SHOPYES", u"Have a look." },
+    { "LONICERA_TRADE", u"Lonicera's shop" },
+    { "MERIVEN_GOTTHEBEAM", u"You caught the moon beam!" },
+    { "MERIVEN_QUESTDONE", u"The moon smiles on you." },
+    { "MERIVEN_AREYOUDAU", u"Fill the glass at the moon flower." },
+    { "MERIVEN_TELLYAHOW", u"Hold the glass in the moon flower's light." },
+    { "MERIVEN_MOONBEAM", u"Only a moon beam wakes the princess." },
+    { "AMBER2_1TALK", u"The princess still sleeps." },
+    { "AMBER2_LTALK", u"The princess is awake!" },
+    { "IRWEN2_1TALK", u"Poor princess." },
+    { "IRWEN2_LTALK", u"What a day!" },
+    { "LEONA2_1TALK", u"We wait for a miracle." },
+    { "LEONA2_LTALK", u"A miracle!" },
+    // the inn
+    { "!AMBER_1TALK", u"I carve trumpets." },
+    { "AMBER_PLAYSONG", u"Play my song on the trumpets." },
+    { "AMBER_QUESTDONE", u"A fine melody." },
+    { "!FIONA_1TALK", u"A bet at the wheels?@FIONA_BET" },
+    { "FIONA_CHANGEDMIND", u"Changed your mind?@FIONA_BET" },
+    { "FIONA_BET", u"Then watch me spin." },
+    { "FIONA_NOTAGAIN", u"Not again, you lucky one." },
+    { "FIONA_MYTURN", u"My turn." },
+    { "FIONA_JACKPOT", u"Jackpot!" },
+    { "FIONA_LOST", u"Bad luck for me." },
+    { "ODRICK_LOST", u"Nothing." },
+    { "FIONA_YOULOOSE", u"You lose!" },
+    { "ODRICK_WIN", u"Three alike!" },
+    { "FIONA_YOUWIN", u"You win!" },
+    { "!MERIVEN_1TALK", u"I am Meriven the druid." },
+    { "MERIVEN_GIVEFLOWER", u"$Q_FLOWER_SU 1 For the antidote: my summer flower." },
+    { "STATIST02_1TALK", u"Nobody beats Fiona." },
+    { "STATIST02_YOUGOTLUCK", u"You beat Fiona!" },
+    { "STATIST02_QUESTDONE", u"The princess is awake!" },
+    { "!STATIST01_1TALK", u"Horpach knows about the river." },
+    { "STATIST01_MERIVENATINN", u"Meriven sits at the inn." },
+    // the stone circle
+    { "!DUNA_1TALK", u"Bring me the three seals and the herb." },
+    { "DUNA_HELPSEAL", u"The seals, please." },
+    { "DUNA_FIRSTSEAL", u"One seal. Two more." },
+    { "DUNA_SECONDSEAL", u"Two seals. One more." },
+    { "DUNA_HERBUTNOSEAL", u"The herb! Now the seals." },
+    { "DUNA_ALLSEALSBUTNOHERB", u"All three seals! Now the herb." },
+    { "!DUNA_GIVESHAKE", u"$Q_FLOWER_AU 1 $Q_SHRINKPOTION 1 The herb! A shrink potion for you, and my autumn flower." },
+    { "DUNA_HELPHERB", u"Where is the herb?" },
+    { "DUNA_QUESTDONE", u"The circle is whole." },
+    { "!CORINA_1TALK", u"My bee baskets fell down." },
+    { "CORINA_NOBASKET", u"Hang my two baskets." },
+    { "CORINA_NOTALLBEEBASKETS", u"One basket still missing." },
+    { "CORINA_STANDUP", u"Hang it on the stand." },
+    { "CORINA_ALLBEEBASKETS", u"Both baskets hang!" },
+    { "CORINA_QUESTDONE", u"My bees are home." },
+    // the race
+    { "RACE_WIN", u"You won the race!" },
+    { "RACE_LOST", u"You lost. Race again?@" },
+    // the quest log
+    { "QUESTLOG_FINDBUCKETF", u"Bring Merina water." },
+    { "QUESTLOG_SINIVER", u"See Siniver." },
+    { "QUESTLOG_FINDTOOLS", u"Find a tuning fork and a knife for Aruna." },
+    { "QUESTLOG_TUNEHARP", u"String the harp." },
+    { "QUESTLOG_GOMEADOW", u"Go to the meadow." },
+    { "QUESTLOG_REAGENTS", u"Bring mantis silk and a bee sting." },
+    { "QUESTLOG_FINDSEALS", u"Find Duna's three seals." },
+    { "QUESTLOG_FINDHERB", u"Find Duna's herb." },
+    { "QUESTLOG_FINDBUCKET", u"Find an empty bucket." },
+    { "QUESTLOG_HELPSARINA", u"Clear Sarina's maze." },
+    { "QUESTLOG_WINRACE", u"Win the ladybug race." },
+    { "QUESTLOG_FREEGWEN", u"Free Gwen." },
+    { "QUESTLOG_GETBEES", u"Catch Apydia's five bees." },
+    { "QUESTLOG_GETWAND", u"Find Horpach's wand." },
+    { "QUESTLOG_ANTIDOTEITEMS", u"Bring Horpach the four flowers." },
+    { "QUESTLOG_GETSMILE", u"Take the antidote to Smile." },
+    { "QUESTLOG_TELLHONEY", u"Bring Lonicera honey." },
+    { "QUESTLOG_BEATHORPACH", u"Beat Horpach in a light duel." },
+    { "QUESTLOG_USEVESSEL", u"Fill the ray glass with moonlight." },
+    { "QUESTLOG_FINDBASKET", u"Hang Corina's bee baskets." },
+};
+
 DlgEntries frsw_Texts(const std::string& language)
 {
     (void)language;
-    return {
+    DlgEntries out = {
         { "FOREST_WELCOME", u"The fairy forest." },
         { "GUARDIAN_SPEAK", u"Who walks in my meadow?" },
         { "QH_STARTFOREST", u"So this is the fairy forest." },
         { "ODRICK_MAZECLEARED", u"The maze is clear." },
         { "!LISA_TAKE_TROPHY", u"Here is your trophy, champion!" },
     };
+    out.insert(out.end(), kTalkTexts.begin(), kTalkTexts.end());
+    return out;
+}
+
+// The light duel's music and the vision after it.
+std::string frsw_MusicList() { return "- the magician's light duel in the fairy forest -\r\njfairy_magus 101\r\n"; }
+
+std::vector<DataFile> frsw_Tracks()
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, { 523, 659, 784, 659, 880, 784 }, 300, 7000)) bw_U16(data, u16(v));
+    return { { "MUS/JFAIRY_MAGUS.WAV", wavw_BuildPcm(1, r, 16, data) } };
+}
+
+std::vector<MovieDesc> frsw_Movies()
+{
+    return { { .name = "VISION2", .width = 320, .height = 240, .frames = 15, .fps = 15, .sound = false,
+               .colour = 0x302060 } };
 }
 
 Bytes frsw_SpeechPack()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/region_common.h"
 #include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
@@ -43,3 +44,7 @@ Bytes frsw_SpeechPack();
 // The map screens of the princess's hall and the inn: "LEV\MAP\FTOWNS.CMP" and "LEV\MAP_HI\FTOWNS.CMP"
 // with the members FTOWN_BUILD1.TPL and FTOWN_BUILD2.TPL.
 std::vector<DataFile> frsw_MapScreens();
+// The lines MUSIC.CFG gains for the light duel's music, its track, and the movie "VISION2".
+std::string frsw_MusicList();
+std::vector<DataFile> frsw_Tracks();
+std::vector<MovieDesc> frsw_Movies();

@@ -116,11 +116,13 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     std::string list = sndw_SampleMusicList() + cnyw_SceneMusicList();
     list += hivw_MusicList();
     list += ruiw_MusicList();
+    list += frsw_MusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : hivw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : ruiw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : frsw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 
@@ -201,6 +203,7 @@ static void mkd_WriteMovies(const std::string& out)
 {
     for (const MovieDesc& m : movw_SampleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
     for (const MovieDesc& m : cnyw_SceneMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
+    for (const MovieDesc& m : frsw_Movies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
 }
 
 int main(int argc, char** argv)
