@@ -28,6 +28,7 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/region_rows.h"
 #include "tests/regions/sample_level.h"
+#include "tests/support/scene_play.h"
 #include "tools/forest_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/tpl_writer.h"
@@ -40,6 +41,7 @@
 #include "world/respawn.h"
 #include "world/verbs.h"
 #include "world/pickups.h"
+#include "world/script.h"
 #include "world/trigger.h"
 #include "shell/gamestate.h"
 
@@ -143,7 +145,7 @@ TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
 
-const int kMaps[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 24, 25, 26, 27, 28, 29 };
+const int kMaps[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 22, 24, 25, 26, 27, 28, 29 };
 
 // The sizes the scripts' fixed points need, and the entries the travels use.
 TEST(ForestSample, MapsHaveTheSizesAndEntriesTheScriptsCountOn)
@@ -447,6 +449,101 @@ TEST_F(ForestLoadTest, OnTheBridgeTheFightersStrikeThePiranhasLeapAndThePlantThr
     EXPECT_TRUE(leapt) << "a piranha leapt";
     EXPECT_TRUE(corn) << "the plant threw its corn";
     EXPECT_FALSE(lost) << "every figure, leaf and log finds its animation";
+}
+
+// Every speaker stands on the map that names it and answers, at its first stage, with texts the
+// forest's file holds.
+TEST_F(ForestLoadTest, EverySpeakerStandsOnItsMapAndAnswersFromTheTextFile)
+{
+    static const struct {
+        int map;
+        std::vector<const char*> names;
+    } kSpeakers[] = {
+        { 1, { "MERINA", "LISA", "PRIONA", "YENIE", "SHAIDAR", "ARUNA", "TASHA", "GUARD1" } },
+        { 2, { "APYDIA", "FAIRY01", "FAIRY02", "FAIRY03", "FAIRY04", "FAIRY05", "FAIRY06", "FAIRY07", "FAIRY08",
+               "FAIRY09", "GUARD2" } },
+        { 3, { "MYRKA" } },
+        { 4, { "TELI", "FENDIA", "ELEBETH", "TOLLEMCHEN" } },
+        { 5, { "GWEN" } },
+        { 7, { "HELIANA", "CORVINE", "HORPACH", "LONICERA", "MERIVEN2", "AMBER2", "IRWEN2", "LEONA2" } },
+        { 8, { "AMBER", "FIONA", "MERIVEN", "STATIST02", "STATIST01" } },
+        { 9, { "IRWEN" } },
+        { 11, { "LEONA" } },
+        { 21, { "FAIRY5" } },
+        { 22, { "SINIVER" } },
+        { 24, { "DUNA", "CORINA" } },
+        { 29, { "SARINA" } },
+    };
+    int speakers = 0;
+    for (const auto& m : kSpeakers) {
+        Enter(m.map);
+        if (HasFatalFailure()) return;
+        for (const char* name : m.names) {
+            EXPECT_NE(obj_FindByName(name, 0), nullptr) << m.map << " " << name;
+            scr_Init();
+            frs_HandleTalk(name);
+            const std::vector<std::string> keys = tst_QueuedKeys();
+            EXPECT_FALSE(keys.empty() && std::strcmp(name, "MERIVEN2") != 0) << name;   // she waits for stage 2
+            for (const std::string& key : keys) EXPECT_NE(dlg_FindText(key.c_str()), nullptr) << name << " " << key;
+            speakers++;
+        }
+    }
+    EXPECT_EQ(speakers, 45);
+}
+
+// Every follow-up key of a question is a text of the file, and every item a later talk expects is
+// handed over by the markup at the head of a text.
+TEST(ForestSample, TheTalkTextsHoldTheirFollowUpsAndGifts)
+{
+    const DlgEntries texts = frsw_Texts("ENG");
+    auto has = [&](const std::u16string& key) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const auto& e) { return std::u16string(e.first.begin(), e.first.end()) == key; });
+    };
+    for (const auto& [key, text] : texts) {
+        const size_t at = text.find(u'@');
+        if (at == std::u16string::npos) continue;
+        std::u16string rest = text.substr(at + 1);
+        while (!rest.empty()) {
+            const size_t space = rest.find(u' ');
+            const std::u16string follow = rest.substr(0, space);
+            EXPECT_TRUE(follow.empty() || has(follow)) << key;
+            if (space == std::u16string::npos) break;
+            rest = rest.substr(space + 1);
+        }
+    }
+    auto questions = [&](const char* first) {
+        int n = 0;
+        std::string key = first;
+        for (;;) {
+            auto e = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == key; });
+            if (e == texts.end()) break;
+            const size_t at = e->second.find(u'@');
+            if (at == std::u16string::npos) break;
+            n++;
+            const std::u16string next = e->second.substr(at + 1, e->second.find(u' ', at) - at - 1);
+            key = std::string(next.begin(), next.end());
+        }
+        return n;
+    };
+    EXPECT_EQ(questions("JECK_RIDDLE1A"), 3);
+    EXPECT_EQ(questions("JECK_RIDDLE2A"), 4);
+    for (const char* key : { "LISA_1TALK", "!FIONA_1TALK", "FIONA_CHANGEDMIND" }) EXPECT_EQ(questions(key), 1) << key;
+    for (const char* item : { "Q_TICKET", "Q_FAIRYGOLD", "Q_FLOWER_SP", "Q_FLOWER_AU", "Q_FLOWER_SU", "Q_ANTIDOTE_B",
+                              "Q_POPPA", "Q_RAYGLASS_E", "Q_SHRINKPOTION" }) {
+        const std::string mark = std::string("$") + item + " 1 ";
+        const std::u16string want(mark.begin(), mark.end());
+        bool given = false;
+        for (const auto& e : texts) {
+            size_t p = 0;   // the marks at the head of the text, one after another
+            while (p < e.second.size() && e.second[p] == u'$') {
+                const size_t end = e.second.find(u' ', e.second.find(u' ', p) + 1);
+                given |= e.second.compare(p, want.size(), want) == 0;
+                p = end == std::u16string::npos ? e.second.size() : end + 1;
+            }
+        }
+        EXPECT_TRUE(given) << item;
+    }
 }
 
 }   // namespace
