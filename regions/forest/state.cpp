@@ -326,4 +326,6 @@ void frs_EnterMap()
     }
     obj_SetRegionItemUses(gForestItemUses);
     gForestState.raceStartShown = 0;
+    // The shop's yes waits in the delayed calls, which an entry clears: no question is open across it.
+    gForestState.flags &= ~frf_SHOP_OPEN;
 }

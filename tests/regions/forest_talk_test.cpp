@@ -488,6 +488,21 @@ TEST_F(ForestTalkTest, Shop_YesOpensTheGoodsNoAsksAgain)
     EXPECT_EQ(gForestState.flags & frf_SHOP_OPEN, 0u);
 }
 
+// A save made while the yes waited comes back with the question open: the entry closes it.
+TEST_F(ForestTalkTest, Shop_AskedAgainAfterAnEntry)
+{
+    gMapNumber = 7;
+    gForestState.lonicera = 4;
+    frs_HandleTalk("LONICERA");
+    frs_ShopAnswer(1);
+    ASSERT_NE(tst_Booked(frs_ShopAnswer, 2), nullptr);
+    tim_Init();   // the map change drops the waiting yes
+    scr_Init();
+    frs_EnterMap();
+    frs_HandleTalk("LONICERA");
+    EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "LONICERA_SHOPPING" });
+}
+
 // A block from a save without the end entry stops at the block's end; an item past the table is left out.
 TEST_F(ForestTalkTest, Shop_GoodsWithoutTheirEndEntry)
 {
