@@ -70,6 +70,7 @@ static GameObject* sPartner;
 static StepRoutine sRoutine;
 static int sArg;
 static bool sAnsweredNo;   // the question was answered no: its follow-up box hands on the no
+static bool sAsking;       // the open box asks a question of its own
 static char sVoiceKey[VOICE_KEY_SIZE];
 
 // The tutorial: the step now shown and its highlight.
@@ -112,6 +113,7 @@ void scr_Init()
     sRoutine = nullptr;
     sArg = 0;
     sAnsweredNo = false;
+    sAsking = false;
     sVoiceKey[0] = 0;
     gConversationResult = 0;
     sSequence = {};
@@ -156,7 +158,9 @@ static int CloseConversation()
         StepRoutine routine = sRoutine;
         if (sArg >= 0) {
             if (gConversationResult == 0) routine(sArg);
-        } else if (gConversationResult == 0 && !sAnsweredNo) {
+        } else if (gConversationResult == 0 && (!sAnsweredNo || sAsking)) {
+            // A follow-up that asks again is answered afresh: a yes after a no is a yes.
+            sAnsweredNo = false;
             sArg = sArg == INT_MIN ? INT_MAX : -sArg;
             routine(sArg);
         } else {
@@ -165,6 +169,7 @@ static int CloseConversation()
             routine(sArg);
         }
     }
+    sAsking = false;
     TextBox* followUp = gScriptCalls.startFollowUp(&gConversationResult, sVoiceKey);
     sVoiceKey[VOICE_KEY_SIZE - 4] = 0;   // a follow-up key longer than a box hands on is cut
     if (followUp) {
@@ -203,6 +208,7 @@ static void OpenNextConversation()
     sRoutine = e.routine;
     sArg = e.arg;
     sAnsweredNo = false;
+    sAsking = false;
     sPartner = e.partner;
     CopyKey(sVoiceKey, VOICE_KEY_SIZE - 3, e.key);
     q.count--;
@@ -229,6 +235,7 @@ void scr_Update()
             if (gConversationResult != TEXT_BOX_OPEN) {
                 boxOpen = CloseConversation();
             } else {
+                if (sBox->flags & tbf_HASCHOICE) sAsking = true;
                 PlayVoice();
                 boxOpen = 1;
             }

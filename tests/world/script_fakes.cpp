@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "regions/common/region.h"
+#include "ui/textbox.h"
 #include "world/object.h"
 #include "world/timer.h"
 #include "world/trigger.h"
@@ -19,7 +20,9 @@ std::vector<std::string> gRegionLog;
 
 static ScriptCalls sSaved;
 static RegionHandlers sSavedRegion;
-static char sBoxes[4];   // box handles are addresses of these
+static TextBox sBoxes[4];   // the boxes handed out: 0 a conversation, 1 its follow-up
+
+TextBox* Box(int i) { return &sBoxes[i]; }
 
 static std::string Name(const char* s) { return s ? s : "(null)"; }
 
@@ -29,7 +32,7 @@ static TextBox* OpenBox(const char* style, const char* key, u8* result)
     gFreeBoxes--;
     if (result) *result = 255;
     gLog.push_back("open " + Name(style) + " " + Name(key));
-    return reinterpret_cast<TextBox*>(&sBoxes[0]);
+    return &sBoxes[0];
 }
 
 static TextBox* StartFollowUp(u8* result, char* keyOut)
@@ -40,7 +43,7 @@ static TextBox* StartFollowUp(u8* result, char* keyOut)
     *result = 255;
     gLog.push_back("followup " + gFollowUp);
     gFollowUp.clear();
-    return reinterpret_cast<TextBox*>(&sBoxes[1]);
+    return &sBoxes[1];
 }
 
 static const char16_t* FindText(const char* key)
@@ -84,6 +87,7 @@ void Install()
     gLog.clear();
     gFollowUp.clear();
     gFreeBoxes = 4;
+    for (TextBox& b : sBoxes) b = {};
     gFoundObject = nullptr;
     gScriptCalls = {
         .openBox = OpenBox,

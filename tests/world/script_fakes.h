@@ -9,6 +9,7 @@
 #include "world/script.h"
 
 struct GameObject;
+struct TextBox;
 
 namespace fakes {
 
@@ -17,6 +18,8 @@ extern std::vector<std::string> gLog;
 // The follow-up key the next dlg_StartFollowUp hands out ("" = none) and the boxes still free.
 extern std::string gFollowUp;
 extern int gFreeBoxes;
+// The box openBox (0) or startFollowUp (1) hands out, for a test to mark it as asking.
+TextBox* Box(int i);
 // What findObject answers (null: nothing of that name).
 extern GameObject* gFoundObject;
 // The text findText answers for a key (its first character), so a test can see which key it was.

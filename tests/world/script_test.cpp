@@ -12,6 +12,7 @@
 #include "script_fakes.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
+#include "ui/textbox.h"
 #include "shell/frame.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
@@ -151,6 +152,27 @@ TEST_F(ScriptTest, ANoStaysANoWhenItsFollowUpCloses)
     Close(0);
     Frame();
     EXPECT_EQ(gSteps, (std::vector<int>{ -5, -5, 7 }));
+}
+
+// A chain of questions: after a no, a follow-up that asks again is answered afresh.
+TEST_F(ScriptTest, AFollowUpThatAsksAgainTakesItsOwnAnswer)
+{
+    scr_QueueConversation("K_ASK", Step, -1);
+    Frame();
+    Frame();
+    fakes::gFollowUp = "K_ASK_MORE";
+    Close(1);
+    Frame();
+    fakes::Box(1)->flags = tbf_HASCHOICE;
+    Frame();
+    fakes::gFollowUp = "K_ASK_LAST";
+    Close(0);
+    Frame();
+    fakes::Box(1)->flags = tbf_HASCHOICE;
+    Frame();
+    Close(0);
+    Frame();
+    EXPECT_EQ(gSteps, (std::vector<int>{ -1, 1, 1 }));
 }
 
 void ClearAndStep(int arg)
