@@ -359,7 +359,7 @@ TEST_F(ForestTalkTest, Riddles_SolvedOnlyOnAClosingYes)
         { frs_Riddle1Answer, "JECK_RIDDLE1A", { -1, 1, 1 }, true },
         { frs_Riddle1Answer, "JECK_RIDDLE1A", { 1, 1, -1 }, false },
         { frs_Riddle1Answer, "JECK_RIDDLE1A", { 1, 1, 1 }, false },
-        { frs_Riddle2Answer, "JECK_RIDDLE2A", { -1, 1, -1, 1 }, true },
+        { frs_Riddle2Answer, "JECK_RIDDLE2A", { -1, -1, 1, 1 }, true },
         { frs_Riddle2Answer, "JECK_RIDDLE2A", { -1, 1, 1 }, false },
     };
     for (const auto& c : cases) {
