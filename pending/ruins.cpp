@@ -1,12 +1,9 @@
 // Placeholders of the ruins module (not built yet): each does the least a caller needs.
 #include "regions/ruins/ruins.h"
+#include "world/object.h"
 #include "world/torches.h"
 
 void rui_RunFinalTalk(int) {}
-void rui_ResetParrotBait(int) {}
-void rui_RunBombPlatforms(int) {}
-void rui_CheckAreaSwitches(int) {}
-void rui_RaiseWall(int) {}
 
 GameObject* rui_CreateVoodooWarrior2(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* rui_CreateBigApe(int, const i32*, const char*, int, const char*) { return nullptr; }
@@ -42,7 +39,12 @@ void rui_InitBoulder(GameObject*) {}
 // The engine's torch, so that the fires of map 11 are kept as lit or out.
 void rui_InitMagicTorch(GameObject* obj) { obj_InitMagicTorch(obj); }
 void rui_InitFan(GameObject*) {}
-void rui_InitCrystal(GameObject*) {}
+// A holder shows the mesh it was placed with, with or without its crystal.
+void rui_InitCrystal(GameObject* obj)
+{
+    RuinsCrystalArea* c = rui_Crystal(obj);
+    c->emptyMesh = c->fullMesh = obj->kind == okd_RIGID ? u16(obj->visual.rigid.model) : 0;
+}
 void rui_InitRing(GameObject*) {}
 void rui_InitColourDoor(GameObject*) {}
 void rui_InitBeamArea(GameObject*) {}

@@ -424,3 +424,65 @@ void rui_UpdateTrapDoor(GameObject* door);
 // record laid out as RuinsLifePool (the steam town's and the volcano's too).
 void rui_UpdateLifePool(GameObject* star);
 void rui_DrawLifePool(GameObject* star);
+
+// --- the action zones: fish, crystals, seals, switches; map 9's symbols, parrot, ape, pool, wall --
+
+// One row of a map's action list; a null name ends it. The handler runs the first row whose name
+// equals the zone's.
+struct RuinsZoneRow {
+    const char* name;
+    void (*run)(const char* name);
+};
+extern const RuinsZoneRow kRuinsCrystalActions[];   // map 1
+extern const RuinsZoneRow kRuinsSealActions[];      // 2
+extern const RuinsZoneRow kRuinsManaActions[];      // 3
+extern const RuinsZoneRow kRuinsMystActions[];      // 5
+extern const RuinsZoneRow kRuinsLakeActions[];      // 6
+extern const RuinsZoneRow kRuinsOrbActions[];       // 9
+extern const RuinsZoneRow kRuinsBombHallActions[];  // 10
+
+// Throws the hero's fish into the lake at the zone: an idle turtle swims to `from`, then to `to`.
+void rui_ThrowFish(const char* zone, const char* turtle, const i32 from[3], const i32 to[3]);
+void rui_LiftCrystalRing(int index);   // 0 "BALL", 1..3 "RING1".."RING3"
+
+// What the crystal zones set on the crystal room's objects (their behaviours read it).
+struct RuinsCrystalArea {
+    u16 emptyMesh;   // the holder without its crystal
+    u16 fullMesh;    // with it: shown once the crystal is placed
+};
+struct RuinsColourDoorArea {
+    i32 doorFrame;   // 0..4095 of its open animation
+    i32 doorOpen;    // 1: open
+};
+struct RuinsRingArea {
+    i32 homeY;
+    i32 ringDrop;    // 0..4096
+    u16 ringState;   // 0 resting, 1 coming down, 2 spinning
+    u16 ringPhase;
+    i32 spinOffset;
+    i32 arcTimer;
+    i32 arcFrom[3];
+    i32 arcTo[3];
+};
+RuinsCrystalArea* rui_Crystal(GameObject* crystal);
+RuinsColourDoorArea* rui_ColourDoor(GameObject* door);
+RuinsRingArea* rui_Ring(GameObject* ring);
+
+// Map 9. The parrot's shared state: the berries' point it flies to (x 0: none), its home, and the
+// routine it calls with null when it reaches the berries.
+extern u8 gParrotHomeSet;
+extern i32 gParrotHome[3];
+extern i32 gParrotBait[3];
+extern void (*gParrotBaitTaken)(const char* zone);
+extern u8 gParrotAtBait;        // 1 while the parrot sits at the berries
+extern char gRuinsBerryName[16];   // "BERRY" + the feeding zone's name after its first letter
+// The parrot starts afresh on every map entry.
+void rui_ForgetParrot();
+
+void rui_TurnSymbolLever(const char* lever, int symbol);
+void rui_BaitParrot(const char* zone);
+void rui_RunParrotCode(int step);
+void rui_RunThiefApe(int step);
+void rui_BurstLifeDust(const i32 pos[3]);
+void rui_UseLifePool();
+void rui_LowerWall(int step);

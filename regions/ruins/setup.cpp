@@ -340,6 +340,7 @@ static void ForgetLookups()
     gRuinsBeamLevel = gRuinsLightBlend = 0;
     gRuinsBeamFading = 0;
     rui_ForgetIsland();
+    rui_ForgetParrot();
 }
 
 void rui_EnterMap()

@@ -5,17 +5,14 @@
 #include "regions/ruins/ruins.h"
 #include "shell/datafile.h"
 
-// One row of a map's list; a null name ends it.
-struct RuinsZoneRow {
-    const char* name;
-    void (*run)(const char* name);
-};
-
 constexpr int RUINS_MAPS = 11;
 static const RuinsZoneRow kNoRows[] = { {} };
 
+// Maps 4, 7 and 8 have no action zones; map 11's come with its island.
 static const RuinsZoneRow* const kActionRows[RUINS_MAPS + 1] = {
-    kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows, kNoRows,
+    kNoRows,           kRuinsCrystalActions, kRuinsSealActions, kRuinsManaActions,
+    kNoRows,           kRuinsMystActions,    kRuinsLakeActions, kNoRows,
+    kNoRows,           kRuinsOrbActions,     kRuinsBombHallActions, kNoRows,
 };
 
 static void RunFirstRow(const RuinsZoneRow* const lists[RUINS_MAPS + 1], const char* name)
