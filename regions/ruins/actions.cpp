@@ -80,8 +80,10 @@ static void FishZone(const char* name)
     const int n = name[7] - '1';
     const i32* near = gRuinsFishPoints[2 * n];
     const i32* far = gRuinsFishPoints[2 * n + 1];
-    if (name[8] == 'A') rui_ThrowFish(name, kTurtles[n], near, far);
-    else rui_ThrowFish(name, kTurtles[n], far, near);
+    if (name[8] == 'A')
+        rui_ThrowFish(name, kTurtles[n], near, far);
+    else
+        rui_ThrowFish(name, kTurtles[n], far, near);
 }
 
 static void ArcanTalk(const char*) { Say("!ARKAN_1TALK"); }
@@ -299,15 +301,19 @@ static void UseAreaSwitch(const char* name)
 void rui_CheckAreaSwitches(int bit)
 {
     u16& run = gRuinsState.areaSwitches;
-    if (run & (bit * 2)) run = u16(run | bit * 256);
-    else run = 0;
+    if (run & (bit * 2))
+        run = u16(run | bit * 256);
+    else
+        run = 0;
 }
 
 // --- the rows ----------------------------------------------------------------------------------
 
 const RuinsZoneRow kRuinsLakeActions[] = {
-    { "E_FISCH1A", FishZone }, { "E_FISCH1E", FishZone }, { "E_FISCH2A", FishZone },    { "E_FISCH2E", FishZone },
-    { "E_FISCH3A", FishZone }, { "E_FISCH3E", FishZone }, { "E_FISCH4A", FishZone },    { "E_FISCH4E", FishZone },
+    { "E_FISCH1A", FishZone },    { "E_FISCH1E", FishZone },
+    { "E_FISCH2A", FishZone },    { "E_FISCH2E", FishZone },
+    { "E_FISCH3A", FishZone },    { "E_FISCH3E", FishZone },
+    { "E_FISCH4A", FishZone },    { "E_FISCH4E", FishZone },
     { "E_ARKANTALK", ArcanTalk }, {},
 };
 
@@ -317,19 +323,24 @@ const RuinsZoneRow kRuinsCrystalActions[] = {
 };
 
 const RuinsZoneRow kRuinsSealActions[] = {
-    { "E_SEALMAGIC", PlaceSeal }, { "E_SEALDEF", PlaceSeal }, { "E_SEALMYST", PlaceSeal },
-    { "E_SEALWEAPON", PlaceSeal }, {},
+    { "E_SEALMAGIC", PlaceSeal },
+    { "E_SEALDEF", PlaceSeal },
+    { "E_SEALMYST", PlaceSeal },
+    { "E_SEALWEAPON", PlaceSeal },
+    {},
 };
 
 const RuinsZoneRow kRuinsManaActions[] = { { "E_MANASTONE", UseManaStone }, {} };
 
 const RuinsZoneRow kRuinsMystActions[] = {
-    { "E_MYSW1", PullMystLever }, { "E_MYSW2", PullMystLever }, { "E_MYSW3", PullMystLever }, {},
+    { "E_MYSW1", PullMystLever },
+    { "E_MYSW2", PullMystLever },
+    { "E_MYSW3", PullMystLever },
+    {},
 };
 
 const RuinsZoneRow kRuinsBombHallActions[] = {
-    { "E_SWITCHMOVE01", MovePlatformSwitch }, { "E_SWITCHMOVE02", MovePlatformSwitch },
-    { "E_AREAD01", UseAreaSwitch }, { "E_AREAD02", UseAreaSwitch }, { "E_AREAD03", UseAreaSwitch },
-    { "E_AREAD04", UseAreaSwitch }, { "E_AREAD05", UseAreaSwitch }, { "E_AREAD06", UseAreaSwitch },
-    {},
+    { "E_SWITCHMOVE01", MovePlatformSwitch }, { "E_SWITCHMOVE02", MovePlatformSwitch }, { "E_AREAD01", UseAreaSwitch },
+    { "E_AREAD02", UseAreaSwitch },           { "E_AREAD03", UseAreaSwitch },           { "E_AREAD04", UseAreaSwitch },
+    { "E_AREAD05", UseAreaSwitch },           { "E_AREAD06", UseAreaSwitch },           {},
 };

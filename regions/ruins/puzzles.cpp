@@ -179,17 +179,22 @@ static void EatBerries()
 
 void rui_BaitParrot(const char* zone)
 {
-    if (zone) LayBerries(zone);
-    else EatBerries();
+    if (zone)
+        LayBerries(zone);
+    else
+        EatBerries();
 }
 
 static void FeedZone(const char* name) { rui_BaitParrot(name); }
 
 static void UseSecondPlace(const char* name)
 {
-    if (gRuinsState.story & rsb_BIG_APE) rui_BaitParrot(name);
-    else if (inv_GetCount("R_BERRIES") == 0) Say("QH_NEEDBERRIES");
-    else rui_RunThiefApe(0);
+    if (gRuinsState.story & rsb_BIG_APE)
+        rui_BaitParrot(name);
+    else if (inv_GetCount("R_BERRIES") == 0)
+        Say("QH_NEEDBERRIES");
+    else
+        rui_RunThiefApe(0);
 }
 
 static const char* const kParrotDoors[3] = { "DOOR1", "DOOR2", "DOOR3" };

@@ -215,8 +215,8 @@ void rui_UpdateBarrierGroup(int group);   // 0 A, 1 B, 2 C
 i32 rui_DistanceToSegment(const i32 p[3], const i32 a[3], const i32 b[3]);
 void rui_DrawGeneratorRing(int generator);
 void rui_DrawMachineBeam(const i32 start[3], int heading, Sprite* sprite, int phase);
-void rui_DrawSealBeam(const i32 centre[3], int inner, int outer, int lowY, int highY, int angle, int fade, int r,
-                      int g, int b);
+void rui_DrawSealBeam(const i32 centre[3], int inner, int outer, int lowY, int highY, int angle, int fade, int r, int g,
+                      int b);
 void rui_EmitMachineDust(const i32 pos[3], int height, int radius);
 void rui_RunWeaponTrial(int wave);
 void rui_RunOldOneWaves(int step);
@@ -433,13 +433,13 @@ struct RuinsZoneRow {
     const char* name;
     void (*run)(const char* name);
 };
-extern const RuinsZoneRow kRuinsCrystalActions[];   // map 1
-extern const RuinsZoneRow kRuinsSealActions[];      // 2
-extern const RuinsZoneRow kRuinsManaActions[];      // 3
-extern const RuinsZoneRow kRuinsMystActions[];      // 5
-extern const RuinsZoneRow kRuinsLakeActions[];      // 6
-extern const RuinsZoneRow kRuinsOrbActions[];       // 9
-extern const RuinsZoneRow kRuinsBombHallActions[];  // 10
+extern const RuinsZoneRow kRuinsCrystalActions[];    // map 1
+extern const RuinsZoneRow kRuinsSealActions[];       // 2
+extern const RuinsZoneRow kRuinsManaActions[];       // 3
+extern const RuinsZoneRow kRuinsMystActions[];       // 5
+extern const RuinsZoneRow kRuinsLakeActions[];       // 6
+extern const RuinsZoneRow kRuinsOrbActions[];        // 9
+extern const RuinsZoneRow kRuinsBombHallActions[];   // 10
 
 // Throws the hero's fish into the lake at the zone: an idle turtle swims to `from`, then to `to`.
 void rui_ThrowFish(const char* zone, const char* turtle, const i32 from[3], const i32 to[3]);
@@ -474,7 +474,7 @@ extern u8 gParrotHomeSet;
 extern i32 gParrotHome[3];
 extern i32 gParrotBait[3];
 extern void (*gParrotBaitTaken)(const char* zone);
-extern u8 gParrotAtBait;        // 1 while the parrot sits at the berries
+extern u8 gParrotAtBait;           // 1 while the parrot sits at the berries
 extern char gRuinsBerryName[16];   // "BERRY" + the feeding zone's name after its first letter
 // The parrot starts afresh on every map entry.
 void rui_ForgetParrot();

@@ -10,9 +10,9 @@ static const RuinsZoneRow kNoRows[] = { {} };
 
 // Maps 4, 7 and 8 have no action zones; map 11's come with its island.
 static const RuinsZoneRow* const kActionRows[RUINS_MAPS + 1] = {
-    kNoRows,           kRuinsCrystalActions, kRuinsSealActions, kRuinsManaActions,
-    kNoRows,           kRuinsMystActions,    kRuinsLakeActions, kNoRows,
-    kNoRows,           kRuinsOrbActions,     kRuinsBombHallActions, kNoRows,
+    kNoRows, kRuinsCrystalActions, kRuinsSealActions,     kRuinsManaActions,
+    kNoRows, kRuinsMystActions,    kRuinsLakeActions,     kNoRows,
+    kNoRows, kRuinsOrbActions,     kRuinsBombHallActions, kNoRows,
 };
 
 static void RunFirstRow(const RuinsZoneRow* const lists[RUINS_MAPS + 1], const char* name)
