@@ -408,6 +408,117 @@ static void AddMasters(LevelDesc& level, const RuinsMapInfo& m)
     if (m.map == 11) AddOldOnePath(level);
 }
 
+// --- the action zones' places ----------------------------------------------------------------
+
+// A zone and what stands in it, in rows of slots of their own: the crystal room's holders, doors,
+// rings, barriers and the crystals to place; the ice ruins' timed switches; the orb temple's
+// feeding places with their berries, the code stones, the berry bush and the thief ape's den.
+struct ActionPlace {
+    int map;
+    const char* zone;     // null: the object alone
+    RegionThing thing;    // OBJECT, HIDDEN or HIDDEN_CREATURE; ZONE: the zone alone
+    const char* name;
+    const char* key;
+};
+
+static const ActionPlace kActionPlaces[] = {
+    { 1, "E_GC", OBJECT, "GCRYSTAL", "RM_CRYSTAL1G" },
+    { 1, "E_RC", OBJECT, "RCRYSTAL", "RM_CRYSTAL4R" },
+    { 1, "E_BC", OBJECT, "BCRYSTAL", "RM_CRYSTAL3B" },
+    { 1, "E_YC", OBJECT, "YCRYSTAL", "RM_CRYSTAL2Y" },
+    { 1, "E_WC", OBJECT, "WCRYSTAL", "RM_CRYSTAL5W" },
+    { 1, nullptr, OBJECT, "GDOOR", "RM_DOORGREEN" },
+    { 1, nullptr, OBJECT, "RDOOR", "RM_DOORRED" },
+    { 1, nullptr, OBJECT, "BDOOR", "RM_DOORBLUE" },
+    { 1, nullptr, OBJECT, "YDOOR", "RM_DOORYELLOW" },
+    { 1, nullptr, OBJECT, "BALL", "RM_BALL" },
+    { 1, nullptr, OBJECT, "RING1", "RM_RING1" },
+    { 1, nullptr, OBJECT, "RING2", "RM_RING2" },
+    { 1, nullptr, OBJECT, "RING3", "RM_RING3" },
+    { 1, nullptr, OBJECT, "BARRIERE1", "RM_BARRIERE" },
+    { 1, nullptr, OBJECT, "BARRIERE2", "RM_BARRIERE" },
+    { 1, nullptr, OBJECT, "BARRIERE3", "RM_BARRIERE" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_GREEN" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_RED" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_BLUE" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_YELLOW" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_WHITE" },
+    { 6, "E_ARKANTALK", ZONE, nullptr, nullptr },
+    { 9, "E_FEED1", HIDDEN, "BERRY_FEED1", "R_BERRIES" },
+    { 9, "E_FEED2", HIDDEN, "BERRY_FEED2", "R_BERRIES" },
+    { 9, "E_FEED3", HIDDEN, "BERRY_FEED3", "R_BERRIES" },
+    { 9, "E_FEED4", HIDDEN, "BERRY_FEED4", "R_BERRIES" },
+    { 9, "E_FEED5", HIDDEN, "BERRY_FEED5", "R_BERRIES" },
+    { 9, "E_USE1", HIDDEN, "BERRY_USE1", "R_BERRIES" },
+    { 9, "E_USE3", HIDDEN, "BERRY_USE3", "R_BERRIES" },
+    { 9, "E_TRAIN_CODE1", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE2", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE3", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE4", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE5", ZONE, nullptr, nullptr },
+    { 9, "E_BERRIES", OBJECT, "BERRYBUSH", "R_BERRIES" },
+    { 10, "E_AREAD01", OBJECT, "SWITCHD01", "IR_LEVER" },
+    { 10, "E_AREAD02", OBJECT, "SWITCHD02", "IR_LEVER" },
+    { 10, "E_AREAD03", OBJECT, "SWITCHD03", "IR_LEVER" },
+    { 10, "E_AREAD04", OBJECT, "SWITCHD04", "IR_LEVER" },
+    { 10, "E_AREAD05", OBJECT, "SWITCHD05", "IR_LEVER" },
+    { 10, "E_AREAD06", OBJECT, "SWITCHD06", "IR_LEVER" },
+};
+
+// The zones at objects placed before: the seals, the pool, the reset switch, the platforms' levers.
+static const struct {
+    int map;
+    const char* zone;
+    const char* object;
+} kZonesAtObjects[] = {
+    { 2, "E_SEALMAGIC", "SEAL SCROLL" },     { 2, "E_SEALDEF", "SEAL SHIELD" },
+    { 2, "E_SEALMYST", "SEAL GEAR" },        { 2, "E_SEALWEAPON", "SEAL SWORD" },
+    { 9, "ED_LIFEPOOL", "LIFEPOOL" },        { 9, "E_RESETSWITCH", "RUINS RESETSWITCH" },
+    { 10, "E_SWITCHMOVE01", "SWITCH01" },    { 10, "E_SWITCHMOVE02", "SWITCH02" },
+};
+
+constexpr i32 ACTION_HALF = 1536;   // each zone reaches round its slot's object
+
+static void PlaceAction(LevelDesc& level, const ActionPlace& p, i32 x, i32 z)
+{
+    if (p.zone) level.zones.push_back(rgnw_Zone(p.zone, x + PLACED, GROUND_Y, z + PLACED, ACTION_HALF));
+    if (p.thing == HIDDEN_CREATURE) {
+        CreaturePlacement c = levw_Creature(p.key, "STAND", x, GROUND_Y, z, 0);
+        std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", p.name);
+        c.flags |= plc_HIDDEN;
+        level.creatures.push_back(c);
+    } else if (p.thing != ZONE) {
+        ObjectPlacement o = rgnw_Object(p.key, 0, p.name, x, GROUND_Y, z);
+        if (p.thing == HIDDEN) o.flags |= plc_HIDDEN;
+        level.objects.push_back(o);
+    }
+}
+
+static void AddActionPlaces(LevelDesc& level, const RuinsMapInfo& m)
+{
+    // Map 1 is short: its rows lie closer, between Dagomar and the exits.
+    const i32 z0 = m.map == 1 ? 16384 : m.map == 6 ? 12288 : 36864, dz = m.map == 1 ? 3072 : 4096;
+    const int perRow = (m.columns * 2048 - 8192) / 4096;
+    int slot = 0;
+    for (const ActionPlace& p : kActionPlaces) {
+        if (p.map != m.map) continue;
+        PlaceAction(level, p, 4096 + 4096 * (slot % perRow), z0 + dz * (slot / perRow));
+        slot++;
+    }
+    for (const auto& a : kZonesAtObjects) {
+        if (a.map != m.map) continue;
+        for (const ObjectPlacement& o : level.objects)
+            if (std::strncmp(reinterpret_cast<const char*>(o.priv), a.object, sizeof o.priv) == 0)
+                level.zones.push_back(rgnw_Zone(a.zone, o.pos[0] + PLACED, GROUND_Y, o.pos[2] + PLACED, ACTION_HALF));
+    }
+    if (m.map != 9) return;
+    // The thief ape's den and the second place's berries, where his scene looks.
+    static const ActionPlace kUse2 = { 9, "E_USE2", HIDDEN, "BERRY_USE2", "R_BERRIES" };
+    static const ActionPlace kApe = { 9, nullptr, HIDDEN_CREATURE, "THIEFAPE", "RN_APE" };
+    PlaceAction(level, kUse2, 165888 - PLACED, 76800 - PLACED);
+    PlaceAction(level, kApe, 145408 - PLACED, 75776 - PLACED);
+}
+
 LevelDesc ruiw_Map(int map)
 {
     const RuinsMapInfo* info = ruiw_MapInfo(map);
@@ -441,6 +552,7 @@ LevelDesc ruiw_Map(int map)
     if (m.map == 7) AddTrialFloor(level, m);
     AddMasters(level, m);
     AddIsland(level, m);
+    AddActionPlaces(level, m);
     return level;
 }
 
@@ -637,6 +749,38 @@ static void AddIslandTexts(DlgEntries& out)
     out.insert(out.end(), texts.begin(), texts.end());
 }
 
+// What the action zones say: the hero without a fish, Arcan, the seals' hints, the codes the hero
+// teaches and the parrot repeats, the berries and the defence master's quests.
+static void AddActionTexts(DlgEntries& out)
+{
+    const DlgEntries texts = {
+        { "ODRICK_FISHBONE", u"I have no fish to throw." },
+        { "!ARKAN_1TALK", u"The turtles come for fish. Throw one where you want to cross." },
+        { "QH_SEALSCROLL1", u"A scroll belongs in this seal." },
+        { "QH_SEALSCROLL2", u"The scroll lies in its seal." },
+        { "QH_SEALSHIELD1", u"A shield belongs in this seal." },
+        { "QH_SEALSHIELD2", u"The shield lies in its seal." },
+        { "QH_SEALGEAR1", u"A gear belongs in this seal." },
+        { "QH_SEALGEAR2", u"The gear lies in its seal." },
+        { "QH_SEALSWORD1", u"A sword belongs in this seal." },
+        { "QH_SEALSWORD2", u"The sword lies in its seal." },
+        { "QH_SAYCODEA", u"Ka-lu!" },
+        { "QH_SAYCODEB", u"Mo-ri!" },
+        { "QH_SAYCODEC", u"Te-sa!" },
+        { "QH_SAYCODED", u"Vu-na!" },
+        { "QH_SAYCODEE", u"Ro-ki!" },
+        { "PARROT_CODEA", u"Kaaa-lu! Kaaa-lu!" },
+        { "PARROT_CODEB", u"Mooo-ri! Mooo-ri!" },
+        { "PARROT_CODEC", u"Teee-sa! Teee-sa!" },
+        { "PARROT_CODED", u"Vuuu-na! Vuuu-na!" },
+        { "PARROT_CODEE", u"Rooo-ki! Rooo-ki!" },
+        { "PARROT_TRASHTALK", u"Squawk! Berries! Squawk!" },
+        { "QH_NEEDBERRIES", u"I need berries to lure the parrot." },
+        { "QUESTLOG_TODEFENCE", u"Lure the parrot to the doors of the defence master." },
+    };
+    out.insert(out.end(), texts.begin(), texts.end());
+}
+
 DlgEntries ruiw_Texts(const std::string& language)
 {
     (void)language;
@@ -650,6 +794,7 @@ DlgEntries ruiw_Texts(const std::string& language)
     };
     AddMasterTexts(out);
     AddIslandTexts(out);
+    AddActionTexts(out);
     return out;
 }
 

@@ -49,6 +49,7 @@ protected:
     void TearDown() override
     {
         inv_SetPickupNotices(1);
+        obj_ResetWorldObjects();   // the doors and switches spawned here counted
         RuinsScriptTest::TearDown();
     }
     static void Enter(int m)
