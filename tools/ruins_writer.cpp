@@ -415,53 +415,33 @@ static void AddMasters(LevelDesc& level, const RuinsMapInfo& m)
 // feeding places with their berries, the code stones, the berry bush and the thief ape's den.
 struct ActionPlace {
     int map;
-    const char* zone;     // null: the object alone
-    RegionThing thing;    // OBJECT, HIDDEN or HIDDEN_CREATURE; ZONE: the zone alone
+    const char* zone;    // null: the object alone
+    RegionThing thing;   // OBJECT, HIDDEN or HIDDEN_CREATURE; ZONE: the zone alone
     const char* name;
     const char* key;
 };
 
 static const ActionPlace kActionPlaces[] = {
-    { 1, "E_GC", OBJECT, "GCRYSTAL", "RM_CRYSTAL1G" },
-    { 1, "E_RC", OBJECT, "RCRYSTAL", "RM_CRYSTAL4R" },
-    { 1, "E_BC", OBJECT, "BCRYSTAL", "RM_CRYSTAL3B" },
-    { 1, "E_YC", OBJECT, "YCRYSTAL", "RM_CRYSTAL2Y" },
-    { 1, "E_WC", OBJECT, "WCRYSTAL", "RM_CRYSTAL5W" },
-    { 1, nullptr, OBJECT, "GDOOR", "RM_DOORGREEN" },
-    { 1, nullptr, OBJECT, "RDOOR", "RM_DOORRED" },
-    { 1, nullptr, OBJECT, "BDOOR", "RM_DOORBLUE" },
-    { 1, nullptr, OBJECT, "YDOOR", "RM_DOORYELLOW" },
-    { 1, nullptr, OBJECT, "BALL", "RM_BALL" },
-    { 1, nullptr, OBJECT, "RING1", "RM_RING1" },
-    { 1, nullptr, OBJECT, "RING2", "RM_RING2" },
-    { 1, nullptr, OBJECT, "RING3", "RM_RING3" },
-    { 1, nullptr, OBJECT, "BARRIERE1", "RM_BARRIERE" },
-    { 1, nullptr, OBJECT, "BARRIERE2", "RM_BARRIERE" },
-    { 1, nullptr, OBJECT, "BARRIERE3", "RM_BARRIERE" },
-    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_GREEN" },
-    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_RED" },
-    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_BLUE" },
-    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_YELLOW" },
-    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_WHITE" },
-    { 6, "E_ARKANTALK", ZONE, nullptr, nullptr },
-    { 9, "E_FEED1", HIDDEN, "BERRY_FEED1", "R_BERRIES" },
-    { 9, "E_FEED2", HIDDEN, "BERRY_FEED2", "R_BERRIES" },
-    { 9, "E_FEED3", HIDDEN, "BERRY_FEED3", "R_BERRIES" },
-    { 9, "E_FEED4", HIDDEN, "BERRY_FEED4", "R_BERRIES" },
-    { 9, "E_FEED5", HIDDEN, "BERRY_FEED5", "R_BERRIES" },
-    { 9, "E_USE1", HIDDEN, "BERRY_USE1", "R_BERRIES" },
-    { 9, "E_USE3", HIDDEN, "BERRY_USE3", "R_BERRIES" },
-    { 9, "E_TRAIN_CODE1", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE2", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE3", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE4", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE5", ZONE, nullptr, nullptr },
-    { 9, "E_BERRIES", OBJECT, "BERRYBUSH", "R_BERRIES" },
-    { 10, "E_AREAD01", OBJECT, "SWITCHD01", "IR_LEVER" },
-    { 10, "E_AREAD02", OBJECT, "SWITCHD02", "IR_LEVER" },
-    { 10, "E_AREAD03", OBJECT, "SWITCHD03", "IR_LEVER" },
-    { 10, "E_AREAD04", OBJECT, "SWITCHD04", "IR_LEVER" },
-    { 10, "E_AREAD05", OBJECT, "SWITCHD05", "IR_LEVER" },
+    { 1, "E_GC", OBJECT, "GCRYSTAL", "RM_CRYSTAL1G" },    { 1, "E_RC", OBJECT, "RCRYSTAL", "RM_CRYSTAL4R" },
+    { 1, "E_BC", OBJECT, "BCRYSTAL", "RM_CRYSTAL3B" },    { 1, "E_YC", OBJECT, "YCRYSTAL", "RM_CRYSTAL2Y" },
+    { 1, "E_WC", OBJECT, "WCRYSTAL", "RM_CRYSTAL5W" },    { 1, nullptr, OBJECT, "GDOOR", "RM_DOORGREEN" },
+    { 1, nullptr, OBJECT, "RDOOR", "RM_DOORRED" },        { 1, nullptr, OBJECT, "BDOOR", "RM_DOORBLUE" },
+    { 1, nullptr, OBJECT, "YDOOR", "RM_DOORYELLOW" },     { 1, nullptr, OBJECT, "BALL", "RM_BALL" },
+    { 1, nullptr, OBJECT, "RING1", "RM_RING1" },          { 1, nullptr, OBJECT, "RING2", "RM_RING2" },
+    { 1, nullptr, OBJECT, "RING3", "RM_RING3" },          { 1, nullptr, OBJECT, "BARRIERE1", "RM_BARRIERE" },
+    { 1, nullptr, OBJECT, "BARRIERE2", "RM_BARRIERE" },   { 1, nullptr, OBJECT, "BARRIERE3", "RM_BARRIERE" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_GREEN" },     { 1, nullptr, OBJECT, nullptr, "CRYSTAL_RED" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_BLUE" },      { 1, nullptr, OBJECT, nullptr, "CRYSTAL_YELLOW" },
+    { 1, nullptr, OBJECT, nullptr, "CRYSTAL_WHITE" },     { 6, "E_ARKANTALK", ZONE, nullptr, nullptr },
+    { 9, "E_FEED1", HIDDEN, "BERRY_FEED1", "R_BERRIES" }, { 9, "E_FEED2", HIDDEN, "BERRY_FEED2", "R_BERRIES" },
+    { 9, "E_FEED3", HIDDEN, "BERRY_FEED3", "R_BERRIES" }, { 9, "E_FEED4", HIDDEN, "BERRY_FEED4", "R_BERRIES" },
+    { 9, "E_FEED5", HIDDEN, "BERRY_FEED5", "R_BERRIES" }, { 9, "E_USE1", HIDDEN, "BERRY_USE1", "R_BERRIES" },
+    { 9, "E_USE3", HIDDEN, "BERRY_USE3", "R_BERRIES" },   { 9, "E_TRAIN_CODE1", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE2", ZONE, nullptr, nullptr },       { 9, "E_TRAIN_CODE3", ZONE, nullptr, nullptr },
+    { 9, "E_TRAIN_CODE4", ZONE, nullptr, nullptr },       { 9, "E_TRAIN_CODE5", ZONE, nullptr, nullptr },
+    { 9, "E_BERRIES", OBJECT, "BERRYBUSH", "R_BERRIES" }, { 10, "E_AREAD01", OBJECT, "SWITCHD01", "IR_LEVER" },
+    { 10, "E_AREAD02", OBJECT, "SWITCHD02", "IR_LEVER" }, { 10, "E_AREAD03", OBJECT, "SWITCHD03", "IR_LEVER" },
+    { 10, "E_AREAD04", OBJECT, "SWITCHD04", "IR_LEVER" }, { 10, "E_AREAD05", OBJECT, "SWITCHD05", "IR_LEVER" },
     { 10, "E_AREAD06", OBJECT, "SWITCHD06", "IR_LEVER" },
 };
 
@@ -471,10 +451,10 @@ static const struct {
     const char* zone;
     const char* object;
 } kZonesAtObjects[] = {
-    { 2, "E_SEALMAGIC", "SEAL SCROLL" },     { 2, "E_SEALDEF", "SEAL SHIELD" },
-    { 2, "E_SEALMYST", "SEAL GEAR" },        { 2, "E_SEALWEAPON", "SEAL SWORD" },
-    { 9, "ED_LIFEPOOL", "LIFEPOOL" },        { 9, "E_RESETSWITCH", "RUINS RESETSWITCH" },
-    { 10, "E_SWITCHMOVE01", "SWITCH01" },    { 10, "E_SWITCHMOVE02", "SWITCH02" },
+    { 2, "E_SEALMAGIC", "SEAL SCROLL" },  { 2, "E_SEALDEF", "SEAL SHIELD" },
+    { 2, "E_SEALMYST", "SEAL GEAR" },     { 2, "E_SEALWEAPON", "SEAL SWORD" },
+    { 9, "ED_LIFEPOOL", "LIFEPOOL" },     { 9, "E_RESETSWITCH", "RUINS RESETSWITCH" },
+    { 10, "E_SWITCHMOVE01", "SWITCH01" }, { 10, "E_SWITCHMOVE02", "SWITCH02" },
 };
 
 constexpr i32 ACTION_HALF = 1536;   // each zone reaches round its slot's object
