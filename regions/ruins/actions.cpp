@@ -19,7 +19,7 @@
 #include "world/trigger.h"
 #include "world/verbs.h"
 
-constexpr u32 rev_FORGET_FISH = 1, rev_MYST_PLATFORM = 3, rev_BOMB = 4;
+constexpr u32 rev_FORGET_FISH = 1;
 constexpr u32 rev_BOMB_PLATFORMS = 3, rev_AREA_SWITCHES = 5;
 
 RuinsCrystalArea* rui_Crystal(GameObject* crystal)
@@ -41,7 +41,6 @@ RuinsRingArea* rui_Ring(GameObject* ring)
 }
 
 static void Say(const char* key) { scr_QueueConversation(key, nullptr, 0); }
-static void Tick() { snd_PlaySound(snd_FindSound("BOMBTICK"), 4096, -1, -1, sndf_2D, nullptr, nullptr); }
 
 // --- map 6: the fish ---------------------------------------------------------------------------
 
@@ -206,9 +205,7 @@ static void PullMystLever(const char* name)
         obj_StartPlatformByName("MYSTP4");
     } else if (which == '2') {
         obj_ToggleAllByName("LEVER2");
-        rui_AddTimedEvent(rev_BOMB, 500, 3500);
-        Tick();
-        rui_AddTimedEventTicks(rev_MYST_PLATFORM, 1920, 1);
+        rui_RunMystPlatform(0);   // the bomb's countdown, then the platform
     } else {
         obj_ToggleAllByName("LEVER3");
         if (GameObject* p = obj_FindByName("MYSTP4", 0)) p->area.platform.runFlags &= ~prf_NOSWITCH;
@@ -236,8 +233,7 @@ void rui_RunBombPlatforms(int step)
 {
     switch (step) {
     case 0:
-        rui_AddTimedEventTicks(rev_BOMB, 240, 5200);
-        Tick();
+        rui_StartBombCountdown(5200);
         rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 2736, 1);
         break;
     case 1:
@@ -246,8 +242,7 @@ void rui_RunBombPlatforms(int step)
         break;
     case 2: obj_StopPlatformByName("DP1"); break;
     case 5:
-        rui_AddTimedEventTicks(rev_BOMB, 240, 3500);
-        Tick();
+        rui_StartBombCountdown(3500);
         rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 1920, 6);
         break;
     case 6:
@@ -291,8 +286,7 @@ static void UseAreaSwitch(const char* name)
         // The first switch starts the run; the others count only while it goes on.
         if ((a.bit == 1) != (run == 0)) return;
         run = a.bit == 1 ? 1 : u16(run | a.bit);
-        rui_AddTimedEventTicks(rev_BOMB, 240, a.countdown);
-        Tick();
+        rui_StartBombCountdown(a.countdown);
         rui_AddTimedEventTicks(rev_AREA_SWITCHES, a.checkTicks, a.bit);
         return;
     }

@@ -254,6 +254,8 @@ void rui_StripTrialGear(int trial);
 void rui_CheckTorches(int);
 void rui_RunMystPlatform(int step);
 void rui_TickBomb(int msLeft);
+// Books the bomb's next tick in half a second with the time left, and ticks now.
+void rui_StartBombCountdown(u32 msLeft);
 void rui_ResetParrotBait(int);
 void rui_RunBombPlatforms(int step);
 void rui_CheckAreaSwitches(int bit);

@@ -223,21 +223,22 @@ void rui_StepOnPlate(const char* zone, int column, int row)
 
 constexpr u32 rev_MYST_PLATFORM = 3, rev_BOMB = 4;
 
-static void Tick() { snd_PlaySound(snd_FindSound("BOMBTICK"), 4096, -1, -1, sndf_2D, nullptr, nullptr); }
+void rui_StartBombCountdown(u32 msLeft)
+{
+    rui_AddTimedEventTicks(rev_BOMB, 240, msLeft);
+    snd_PlaySound(snd_FindSound("BOMBTICK"), 4096, -1, -1, sndf_2D, nullptr, nullptr);
+}
 
 void rui_TickBomb(int msLeft)
 {
-    if (msLeft < 1) return;
-    rui_AddTimedEventTicks(rev_BOMB, 240, u32(msLeft - 500));
-    Tick();
+    if (msLeft >= 1) rui_StartBombCountdown(u32(msLeft - 500));
 }
 
 void rui_RunMystPlatform(int step)
 {
     switch (step) {
     case 0:
-        rui_AddTimedEventTicks(rev_BOMB, 240, 3500);
-        Tick();
+        rui_StartBombCountdown(3500);
         rui_AddTimedEventTicks(rev_MYST_PLATFORM, 1920, 1);
         break;
     case 1:

@@ -9,7 +9,7 @@
 #include "hero/hero.h"
 #include "regions/ruins/ruins.h"
 #include "shell/modes.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/ruins_sample_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/ruins_writer.h"
 #include "ui/items.h"
@@ -24,31 +24,18 @@
 
 namespace {
 
-class RuinsActionsSampleTest : public RegionLoadTest {
+class RuinsActionsSampleTest : public RuinsSampleTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        for (const DataFile& f :
-             rgnw_RegionFiles(ruiw_Archives(), { "RUINS", ruiw_AddPictures, ruiw_AddTextures, ruiw_AddSounds,
-                                                 ruiw_Texts, ruiw_Rules, ruiw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        rui_ResetState();
+        RuinsSampleTest::SetUp();
         inv_SetPickupNotices(0);
     }
     void TearDown() override
     {
         inv_SetPickupNotices(1);
-        cam_EndCutScene();
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        app_SetSaveAllowed(1);
-        RegionLoadTest::TearDown();
+        RuinsSampleTest::TearDown();
     }
-    void Enter(int map) { RegionLoadTest::Enter(8, map, 1); }
     // Frames of the region's events and delayed calls, every box closing on its first answer.
     static void Frames(int n)
     {

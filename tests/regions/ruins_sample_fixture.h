@@ -11,6 +11,7 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
 #include "ui/items.h"
+#include "world/camera.h"
 #include "world/script.h"
 #include "world/timer.h"
 
@@ -29,6 +30,7 @@ protected:
     }
     void TearDown() override
     {
+        cam_EndCutScene();
         tim_Init();
         scr_Init();
         inv_Reset();
