@@ -229,28 +229,28 @@ static void MovePlatformSwitch(const char* name)
     ViewAt(second ? "DP2" : "DP1", 25, 210, 1400, rui_RunBombPlatforms, second ? 5 : 0);
 }
 
+// Each platform's run: the bomb's countdown, the start after it, the stop after its ride.
+static const struct {
+    u32 countdown;
+    i32 startTicks;
+    const char* platform;
+    i32 rideTicks;
+} kBombPlatforms[2] = { { 5200, 2736, "DP1", 960 }, { 3500, 1920, "DP2", 240 } };
+
+// Steps 0..2 run "DP1", 5..7 "DP2".
 void rui_RunBombPlatforms(int step)
 {
-    switch (step) {
-    case 0:
-        rui_StartBombCountdown(5200);
-        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 2736, 1);
-        break;
-    case 1:
-        obj_StartPlatformByName("DP1");
-        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 960, 2);
-        break;
-    case 2: obj_StopPlatformByName("DP1"); break;
-    case 5:
-        rui_StartBombCountdown(3500);
-        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 1920, 6);
-        break;
-    case 6:
-        obj_StartPlatformByName("DP2");
-        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, 240, 7);
-        break;
-    case 7: obj_StopPlatformByName("DP2"); break;
-    default: break;
+    const int p = step / 5, phase = step % 5;
+    if (step < 0 || p > 1 || phase > 2) return;
+    const auto& b = kBombPlatforms[p];
+    if (phase == 0) {
+        rui_StartBombCountdown(b.countdown);
+        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, b.startTicks, u32(step + 1));
+    } else if (phase == 1) {
+        obj_StartPlatformByName(b.platform);
+        rui_AddTimedEventTicks(rev_BOMB_PLATFORMS, b.rideTicks, u32(step + 1));
+    } else {
+        obj_StopPlatformByName(b.platform);
     }
 }
 

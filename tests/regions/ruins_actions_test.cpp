@@ -338,6 +338,13 @@ TEST_F(RuinsActionsTest, TheBombPlatformsRunForTheirTimes)
             found |= e.eventId == 3 && e.ticksLeft == s.ticks && e.argument == u32(s.next);
         EXPECT_TRUE(found);
     }
+    for (int step : { 2, 3, 4, 7, 8, 10, -1 }) {
+        SCOPED_TRACE(step);
+        std::memset(gRuinsState.events, 0, sizeof gRuinsState.events);
+        gRuinsState.eventCount = 0;
+        rui_RunBombPlatforms(step);
+        EXPECT_EQ(gRuinsState.eventCount, 0) << "a stop, or no step";
+    }
 }
 
 // --- map 9: the symbols --------------------------------------------------------------------------
