@@ -326,7 +326,7 @@ void rui_BurstLifeDust(const i32 pos[3])
 }
 
 // The pool hands over what the hero misses, up to its level, and then drains and refills.
-void rui_UseLifePool()
+static void UseLifePool()
 {
     RuinsLifePool& pool = gRuinsState.lifePool;
     GameObject* hero = gHeroObject;
@@ -344,7 +344,7 @@ void rui_UseLifePool()
     trg_ResetZone("ED_LIFEPOOL");
 }
 
-static void LifePoolZone(const char*) { rui_UseLifePool(); }
+static void LifePoolZone(const char*) { UseLifePool(); }
 
 // --- the wall ----------------------------------------------------------------------------------
 

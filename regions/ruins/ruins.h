@@ -486,5 +486,4 @@ void rui_BaitParrot(const char* zone);
 void rui_RunParrotCode(int step);
 void rui_RunThiefApe(int step);
 void rui_BurstLifeDust(const i32 pos[3]);
-void rui_UseLifePool();
 void rui_LowerWall(int step);
