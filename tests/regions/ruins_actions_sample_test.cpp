@@ -17,6 +17,7 @@
 #include "world/camera.h"
 #include "world/doors.h"
 #include "world/lifts.h"
+#include "world/object.h"
 #include "world/script.h"
 #include "world/timer.h"
 #include "world/trigger.h"
@@ -81,6 +82,7 @@ TEST_F(RuinsActionsSampleTest, EveryZoneStandsOnItsMapWithWhatItActsOnAndItsLine
         if (HasFatalFailure()) return;
         for (const char* z : m.zones) EXPECT_NE(trg_FindZone(z), nullptr) << m.map << " " << z;
         for (const char* o : m.objects) EXPECT_NE(obj_FindByName(o, 0), nullptr) << m.map << " " << o;
+        for (int f = 0; f < 30; f++) obj_UpdateAll();   // what stands there lives a while
     }
     for (const char* key :
          { "ODRICK_FISHBONE",       "!ARKAN_1TALK", "QH_SEALSCROLL1",   "QH_SEALSCROLL2", "QH_SEALSHIELD1",
