@@ -197,6 +197,8 @@ TEST_F(RuinsActionsTest, EachCrystalShowsItselfOpensItsDoorLiftsItsRingAndLowers
         EXPECT_FALSE(cnyt_Done(c.zone));
 
         inv_AddItem(c.item, 2);
+        Act(2, c.zone);   // the crystal room's zones belong to map 1 alone
+        EXPECT_EQ(gRuinsState.crystals, 0);
         Act(1, c.zone);
         EXPECT_EQ(crystal->visual.rigid.model, 7);
         EXPECT_EQ(inv_GetCount(c.item), 1);
