@@ -26,14 +26,4 @@ void vlc_RunOldOneScene(int) {}
 void vlc_RunFinale(int) {}
 void vlc_RunWyrmBreakthrough(int) {}
 void vlc_RunSaveHint(int) {}
-void vlc_UpdateShooter1(GameObject*) {}
-void vlc_UpdateShooter2(GameObject*) {}
-void vlc_UpdateShooter3(GameObject*) {}
-void vlc_UpdateShooter4(GameObject*) {}
-void vlc_UpdateShooter5(GameObject*) {}
-void vlc_UpdateShooter6(GameObject*) {}
-void vlc_OnShooterDeath(GameObject*) {}
-void vlc_UpdateParrot(GameObject*) {}
-void vlc_UpdateButterfly(GameObject*) {}
-void vlc_UpdateShachLizard(GameObject*) {}
 GameObject* vlc_CreateWyrm2(int, const i32*, const char*, int, const char*) { return nullptr; }

@@ -146,7 +146,7 @@ void rgn_EaseHeight(GameObject* cr, i64 goal, i32 most)
     cr->pos[1] = (i32)(cr->pos[1] + d);
 }
 
-static void GlideTo(GameObject* cr, i64 goal)
+void rgn_GlideTo(GameObject* cr, i64 goal)
 {
     const i64 d = goal - cr->pos[1];
     cr->pos[1] += frm_Scale((i32)(d < -128 ? -128 : d > 128 ? 128 : d));
@@ -157,9 +157,9 @@ void rgn_Hover(GameObject* cr)
     const i64 dy = (i64)cr->ground - cr->pos[1];
     const bool heroAbove = gHeroObject && gHeroObject->pos[1] > cr->pos[1];
     if (mth_Abs64(dy) <= 2048 && !heroAbove)
-        GlideTo(cr, (i64)cr->ground + 2048);
+        rgn_GlideTo(cr, (i64)cr->ground + 2048);
     else if (gHeroObject && gHeroObject->fallSpeed == 0)
-        GlideTo(cr, (i64)gHeroObject->pos[1] + 2048);
+        rgn_GlideTo(cr, (i64)gHeroObject->pos[1] + 2048);
 }
 
 void rgn_CarryHitBox(GameObject* cr, GameObject* box)

@@ -62,6 +62,8 @@ bool rgn_InAnim(const GameObject* cr, const CreatureType* row, int slot);
 void rgn_FaceTarget(GameObject* cr);
 // Eases the height towards a goal by at most `most` per frame.
 void rgn_EaseHeight(GameObject* cr, i64 goal, i32 most);
+// Towards a height: the difference clamped to +-128, then scaled to the frame step.
+void rgn_GlideTo(GameObject* cr, i64 goal);
 // A flyer's height: 2048 over the ground near it unless the hero is above, else 2048 over the hero
 // while he is not in the air; at most 128 a step.
 void rgn_Hover(GameObject* cr);

@@ -563,3 +563,21 @@ void vlc_UpdateParrot(GameObject* cr);
 void vlc_UpdateButterfly(GameObject* cr);
 void vlc_UpdateShachLizard(GameObject* cr);
 GameObject* vlc_CreateWyrm2(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+
+// --- The animals and the shooter map's flyers -----------------------------------------------------
+
+// Their words over the standard frame's: the phase (the butterfly's bob, a flyer's weave or tumble,
+// the frame's timer word), the shot timer, a timer of one kind (the lizard's pause, V_SHOOTER3's
+// pace, V_SHOOTER5's age) and V_SHOOTER3's flight stage, each 0 when the creature is made.
+struct VolcanoFlyerArea {
+    CreatureArea creature;   // V_SHOOTER5's side is its courage byte
+    u8 animState;
+    u8 attackDone;
+    i16 phase;
+    i16 shotTimer;
+    i16 timer;
+    u8 stage;
+};
+constexpr i32 VLC_FLYER_HEIGHT = 6144;   // the shooter map's flyers keep to it
+// A shot-down flyer: it sinks and tumbles until it strikes something or is low, then bursts.
+void vlc_UpdateShooterWreck(GameObject* cr);

@@ -128,9 +128,9 @@ protected:
         PlaceHero(8192);
     }
     // Without a sprite bank: move animation 0, attack 1, facing the hero, deciding nothing.
-    GameObject* Make(const char* key)
+    GameObject* Make(const char* key, const i32* at = kAt)
     {
-        GameObject* cr = create(key, kAt, nullptr);
+        GameObject* cr = create(key, at, nullptr);
         EXPECT_NE(cr, nullptr) << key;
         if (!cr) return nullptr;
         CreatureType* row = cr->area.creature.creatureType;
