@@ -369,6 +369,7 @@ LevelDesc vlcw_Map(int map)
         Person(level, "OLDONE_VU", "OLDONE", 12288, y, ahead, true);
     }
     vlcw_AddCreatures(level, m);
+    vlcw_AddShooters(level, m);
     return level;
 }
 
@@ -430,6 +431,7 @@ void vlcw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
     for (const auto& it : items) figures.push_back({ it.set, it.colour, { { it.anim, 1 } } });
     rgnw_AddFigures(set, sets, figures);
     vlcw_AddCreatureFigures(set, sets);
+    vlcw_AddShooterFigures(set, sets);
 }
 
 std::vector<RegionArchive> vlcw_Archives()
@@ -480,6 +482,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(steam);
     AddVillageSceneSounds(out);
     vlcw_AddCreatureSounds(out);
+    vlcw_AddShooterSounds(out);
     vlcw_AddBallTableSounds(out);
 }
 
@@ -489,6 +492,7 @@ Bytes vlcw_Rules()
     std::vector<AttackRule> attacks;
     vlcw_AddCreatureRules(creatures, attacks);
     creatures.push_back(rulw_Creature("POPOP", 1, 0x0106, 0));   // the village's stomper
+    vlcw_AddShooterRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
 }
 

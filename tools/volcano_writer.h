@@ -46,3 +46,11 @@ void vlcw_AddCreatures(LevelDesc& level, const VolcanoMapInfo& m);
 void vlcw_AddBallTable(LevelDesc& level);
 void vlcw_AddBallTableSounds(std::vector<SoundDesc>& out);
 void vlcw_AddBallTableTexts(DlgEntries& texts);
+
+// The animals and the shooter map's flyers (tools/volcano_shooters.cpp): their figures and the
+// flyers' missile, the animals' walk sounds, the rows' rules, the animals on their path rings in the
+// village and on map 5, and the six flyers along map 7.
+void vlcw_AddShooterFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+void vlcw_AddShooterSounds(std::vector<SoundDesc>& out);
+void vlcw_AddShooterRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+void vlcw_AddShooters(LevelDesc& level, const VolcanoMapInfo& m);
