@@ -117,12 +117,14 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     list += hivw_MusicList();
     list += ruiw_MusicList();
     list += frsw_MusicList();
+    list += stmw_MusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : hivw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : ruiw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : frsw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : stmw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 

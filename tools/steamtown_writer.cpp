@@ -9,6 +9,7 @@
 #include "audio/speech.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
+#include "tools/wav_writer.h"
 
 static const SteamMapInfo kMaps[] = {
     { 1, "CRYPT_A", "CRYPT", 84, 64 },
@@ -35,6 +36,8 @@ static const SteamMapInfo kMaps[] = {
     { 22, "STEAMER_MIENER", "STEAM_AB", 20, 20 },
     { 23, "STEAMER_HAUS4", "STEAM_AB", 20, 20 },
 };
+
+static void AddTrashySounds(std::vector<SoundDesc>& out);
 
 const SteamMapInfo* stmw_MapInfo(int map)
 {
@@ -403,7 +406,70 @@ LevelDesc stmw_Map(int map)
     rgnw_PlaceNamed(level, kNames, day, m.columns, 0, 14336, 4096, 2);
     AddFixed(level, m);
     AddCreatures(level, m);
+    if (day == 11) stmw_AddTrashy(level);
     return level;
+}
+
+// --- the scrapyard's boss --------------------------------------------------------------------
+
+// The junk machine TRASHY: a box 3276 wide and 8192 tall, its animations with the keys the fight
+// watches (the slam's 2, 5, 6 and 7, the throw's 6, the death's 7); at the rates of the fight a key
+// lasts a few frames. Its arms carry the hit sensors (points flagged 1 and 2), its shoulders throw
+// (flagged 4).
+void stmw_AddTrashy(LevelDesc& level)
+{
+    constexpr u16 KEY = 820;   // a key in four frames at rate 20
+    mdw_AddAnimatedBoxFrames(level, "TRASHY", 1638, 8192,
+                             { { "TRASHY_STAND", 2, KEY },
+                               { "TRASHY_ATTACKA", 8, KEY },
+                               { "TRASHY_ATTACKB", 8, KEY },
+                               { "TRASHY_HIT", 3, KEY },
+                               { "TRASHY_DIE", 8, KEY },
+                               { "TRASHY_GLORY", 3, KEY } });
+    level.animSets.back().points = {
+        { -1200, 0, -2000, 1 }, { 1200, 0, -2000, 2 }, { -800, 6000, -1200, 4 }, { 800, 6000, -1200, 4 }, { 0, 4000, 0, 0 }
+    };
+}
+
+// The boss's rule and attacks: hit points a hero of the middle levels wears down, blows he survives.
+void stmw_AddTrashyRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks)
+{
+    CreatureRule boss = rulw_Creature("S_EB_TRASHY", 9, 2u << 16 | 120, 600);
+    boss.dropChance = 0;
+    creatures.push_back(boss);
+    attacks.push_back(rulw_Attack("W_EB_MELEE", 0x0304, 0x0304, 0));
+    attacks.push_back(rulw_Attack("W_EB_TOOL", 0x0403, 0x0403, 0));
+    attacks.push_back(rulw_Attack("W_STANDARTROCK", 0x0302, 0x0302, 0));
+}
+
+// Its blows, grunts and death, the scrap landing, and the vents' steam and fire, which loop.
+static void AddTrashySounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    const struct {
+        const char* name;
+        int hz, ms;
+    } tones[] = { { "TRASHY_TURN1", 110, 300 }, { "TRASHY_TURN2", 130, 250 }, { "TRASHY_DEAD", 70, 1500 } };
+    for (const auto& t : tones) out.push_back(sndw_Sound(t.name, sndw_Tone(r, t.hz, t.ms, 6000), r));
+    u32 seed = 620;
+    for (const char* name : { "TRASHY_ATTACK1", "TRASHY_ATTACK2", "TRASHY_ATTACK3", "TRASHY_HIT", "TRASHY_TRASH" })
+        out.push_back(sndw_Sound(name, sndw_Noise(r, 400, 6000, seed++), r));
+    for (const char* name : { "TRASHY_STEAM", "TRASHY_FIRE" }) {
+        SoundDesc loop = sndw_Sound(name, sndw_Noise(r, 1000, 4000, seed++), r);
+        loop.loop = 1;
+        loop.minDistance = 12288;
+        out.push_back(loop);
+    }
+}
+
+std::string stmw_MusicList() { return "- the scrapyard's fight -\r\nfight_ii 101\r\n"; }
+
+std::vector<DataFile> stmw_Tracks()
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, { 165, 175, 165, 156, 165, 196, 185, 175 }, 250, 7000)) bw_U16(data, u16(v));
+    return { { "MUS/FIGHT_II.WAV", wavw_BuildPcm(1, r, 16, data) } };
 }
 
 std::vector<RegionArchive> stmw_Archives()
@@ -496,6 +562,7 @@ void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         { "STEAMER_GHOST", 12, { { "WALK", 2 } } },
         { "KATJES", 8, { { "WALK", 2 } } },
         { "ROCK", 9, { { "ROCK", 1 } } },
+        { "PNEUL", 10, { { "PNEUL", 1 } } },
     };
     figures.insert(figures.end(), whole.begin(), whole.end());
     rgnw_AddFigures(set, sets, figures);
@@ -553,6 +620,7 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("JUNKYARD", sndw_Noise(r, 700, 6000, 603), r));
     // The cook's pot bubbling as he stirs.
     out.push_back(sndw_Sound("POT", sndw_Noise(r, 500, 4000, 605), r));
+    AddTrashySounds(out);
 }
 
 Bytes stmw_Rules()
@@ -578,6 +646,7 @@ Bytes stmw_Rules()
         attacks.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     // The fire trap of the crypt burns whoever stands in it.
     attacks.push_back(rulw_Attack("W_FIREWALLTRAP", 0x0306, 0x0306, 1));
+    stmw_AddTrashyRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
 }
 

@@ -35,3 +35,14 @@ Bytes stmw_Rules();
 DlgEntries stmw_Texts(const std::string& language);
 // SPC\STEAMER.PCK.
 Bytes stmw_SpeechPack();
+
+// The scrapyard's boss (map 11): the animated model "TRASHY" with its six animations and its hit and
+// throw points, its rule "S_EB_TRASHY" and attacks "W_EB_MELEE", "W_EB_TOOL" and the rocks'
+// "W_STANDARTROCK", and its fight music "FIGHT_II" with the music list's line.
+struct LevelDesc;
+struct CreatureRule;
+struct AttackRule;
+void stmw_AddTrashy(LevelDesc& level);
+void stmw_AddTrashyRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+std::string stmw_MusicList();
+std::vector<DataFile> stmw_Tracks();

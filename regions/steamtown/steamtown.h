@@ -279,3 +279,56 @@ void stm_RunTumpoStew(int step);
 void stm_RunBarasStew(int step);
 void stm_GiveEngineerJob(int step);
 void stm_OpenMerchant(int step);
+
+// The scrapyard's boss TRASHY: one fight record (one boss at a time), its hit sensors and throw points.
+struct ModelPoint;
+constexpr int TRASHY_VENTS = 8;
+enum { TRASHY_STAND, TRASHY_ATTACKA, TRASHY_ATTACKB, TRASHY_HIT, TRASHY_DIE, TRASHY_GLORY, TRASHY_ANIMS };
+
+struct TrashyFight {
+    i32 introTimer;   // ticks since the fight began, up to 1440
+    i32 attackCooldown;
+    i32 turnSpeed;   // -8192..8192
+    i32 spinPhase;   // 0..4095 of the burning spin
+    i32 lastBossHp, lastHeroHp;
+    i32 rockTimer;
+    i32 comboTimer;   // ticks since the first hit of a series
+    i32 ventTimer, ventIndex;
+    u8 animEnded;
+    u8 slamNext;
+    u8 hitCount, comboHits;
+    u8 burning;
+    u8 turnSoundDone, spinSoundDone, musicStarted;
+    u8 fightShown;   // the energy bar is up and the fight runs
+    SoundChannel* ventChannel;
+    i32 aimPoint[3];   // the hero's place, taken while the boss stands
+    i8 anims[TRASHY_ANIMS];
+    i16 maxHitPoints;
+    GameObject* sensors[2];
+    u32 sensorSerials[2];
+    const ModelPoint* throwPoints[2];
+};
+extern TrashyFight gTrashyFight;
+
+struct TrashyVent {
+    i32 x, z;
+    u16 heading;
+};
+extern const TrashyVent stm_TrashyVents[TRASHY_VENTS];
+
+// A hit sensor's own bytes.
+struct TrashySensorArea {
+    GameObject* sensorBoss;
+    u32 bossSerial;
+    const ModelPoint* sensorPoint;
+    u8 sensorArmed;
+};
+
+GameObject* stm_CreateTrashy(int, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void stm_CreateTrashySensors(GameObject* boss);
+void stm_UpdateTrashySensor(GameObject* sensor);
+void stm_GetTrashyThrowPoint(const GameObject* boss, i32 out[3], int which);
+void stm_OnTrashyAnimEnd(GameObject* boss);
+void stm_OnTrashyDeath(GameObject* boss);
+void stm_OnTrashyRemoved(GameObject* boss);
+void stm_UpdateTrashy(GameObject* boss);

@@ -1,5 +1,5 @@
-// regions/steamtown/tables.cpp — the steam town's creature, boss, object and NPC tables and their bindings to the
-// common factory; the boss and object tables hold only their end rows until their types are built.
+// regions/steamtown/tables.cpp — the steam town's creature, object and NPC tables and their bindings to the
+// common factory (the boss table stands beside its boss); the object table holds only its end row until its types are built.
 #include "regions/common/region.h"
 #include "regions/steamtown/steamtown.h"
 #include "world/creature.h"
@@ -31,7 +31,6 @@ static CreatureType sCreatures[] = {
     Row("S_CROW", "CROW", 8, 0, crt_CreateDefault, stm_UpdateScarab),
     rgn_CreatureEndRow(),
 };
-static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 static ObjectType sObjects[] = { {} };
 // The townsfolk are legs, body and head with a tool in hand; animations of the legs first, then the
 // body's, then the head's.
@@ -90,9 +89,4 @@ NpcType* stm_GetNpcTable() { return sNpcs; }
 GameObject* stm_CreateCreature(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
-}
-
-GameObject* stm_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
 }
