@@ -436,6 +436,7 @@ void stmw_AddTrashyRules(std::vector<CreatureRule>& creatures, std::vector<Attac
 {
     CreatureRule boss = rulw_Creature("S_EB_TRASHY", 9, 2u << 16 | 120, 600);
     boss.dropChance = 0;
+    for (u8& resist : boss.resist) resist = 100;   // every kind of blow bites
     creatures.push_back(boss);
     attacks.push_back(rulw_Attack("W_EB_MELEE", 0x0304, 0x0304, 0));
     attacks.push_back(rulw_Attack("W_EB_TOOL", 0x0403, 0x0403, 0));
