@@ -1,10 +1,12 @@
 // regions/steamtown/tables.cpp — the steam town's creature, object and NPC tables and their bindings to the
-// common factory (the boss table stands beside its boss); the object table holds only its end row until its types are built.
+// common factory (the boss table stands beside its boss); the object table holds the valve part until the town's other
+// types are built.
 #include "regions/common/region.h"
 #include "regions/steamtown/steamtown.h"
 #include "world/creature.h"
 #include "world/npc.h"
 #include "world/objtype.h"
+#include "world/pickups.h"
 
 static CreatureType Row(const char* key, const char* model, int cls, i8 blood, CreatureCreateHook create,
                         void (*behave)(GameObject*), void (*onDeath)(GameObject*) = crt_OnDeathNone)
@@ -31,7 +33,11 @@ static CreatureType sCreatures[] = {
     Row("S_CROW", "CROW", 8, 0, crt_CreateDefault, stm_UpdateScarab),
     rgn_CreatureEndRow(),
 };
-static ObjectType sObjects[] = { {} };
+// So far only the valve part that the scrapyard's boss drops; the town's other types join it.
+static ObjectType sObjects[] = {
+    { 0, 0, "Q_PNEUL", "PNEUL", "PNEUL", "QUEST", 0x2002, otm_ITEM, 1, 0, 0, obj_InitPickupItem, nullptr },
+    {},
+};
 // The townsfolk are legs, body and head with a tool in hand; animations of the legs first, then the
 // body's, then the head's.
 static const char* const kMan[10] = { "STAND", "WALK",  "STAND", nullptr, "WALK",

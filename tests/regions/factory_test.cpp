@@ -151,7 +151,7 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         bool creaturesBuilt = false;
     } regions[REGION_COUNT] = {
         { drm_GetCreatureTable, drm_GetObjectTable, drm_GetNpcTable, drm_CreateCreature, drm_CreateBoss, true, true },
-        { stm_GetCreatureTable, stm_GetObjectTable, stm_GetNpcTable, stm_CreateCreature, stm_CreateBoss, false, false, true, true },
+        { stm_GetCreatureTable, stm_GetObjectTable, stm_GetNpcTable, stm_CreateCreature, stm_CreateBoss, false, true, true, true },
         { hiv_GetCreatureTable, hiv_GetObjectTable, hiv_GetNpcTable, hiv_CreateCreature, hiv_CreateBoss, false, true, true, true },
         { frs_GetCreatureTable, frs_GetObjectTable, frs_GetNpcTable, frs_CreateCreature, frs_CreateBoss, false, true, true, true },
         { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true, true },

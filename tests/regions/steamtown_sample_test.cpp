@@ -551,3 +551,43 @@ TEST(SteamTownSample, TheWalkInZonesAndTheirEntryPointsAreOnTheirMaps)
     for (int map : { 8, 10, 11, 12, 14, 15 })
         for (int e = 0; e <= 13; e++) EXPECT_NE(smpl_Entry(Map(map), e), nullptr) << map << " entry " << e;
 }
+
+// The scrapyard's boss on the sample map 11: made by the save hint, it finds its model, sensors and
+// throw points, throws scrap at a hero before it and, killed, leaves its wreck and the valve part.
+TEST_F(SteamTownLoadTest, TrashyFightsInTheScrapyardAndLeavesTheValvePart)
+{
+    Enter(11, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(gHeroObject, nullptr);
+    stm_AnswerScrapyardSaveHint(-1);
+    ASSERT_EQ(CountBehaviour(stm_UpdateTrashy), 1);
+    GameObject* boss = nullptr;
+    for (GameObject& o : gObjectPool)
+        if (o.kind && o.behave == stm_UpdateTrashy) boss = &o;
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(CountBehaviour(stm_UpdateTrashySensor), 2);
+    EXPECT_NE(gTrashyFight.throwPoints[1], nullptr);
+    for (int a = 0; a < TRASHY_ANIMS; a++) EXPECT_GE(gTrashyFight.anims[a], 0) << a;
+    for (const char* sound : { "TRASHY_ATTACK1", "TRASHY_HIT", "TRASHY_STEAM", "TRASHY_TRASH" })
+        EXPECT_GE(snd_FindSound(sound), 0) << sound;
+    EXPECT_EQ(gSaveAllowed, 0u);
+    bool threw = false;
+    for (int f = 0; f < 400 && !threw; f++) {
+        gHeroObject->pos[0] = boss->pos[0], gHeroObject->pos[2] = boss->pos[2] - 6000;
+        gHeroObject->pos[1] = boss->ground;
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = gHeroObject->pos[k];
+        obj_UpdateAll();
+        threw = CountBehaviour(crt_UpdateRock) > 0;
+    }
+    EXPECT_TRUE(threw) << "scrap flies at the hero";
+    AttackRule blow = {};
+    blow.diceSmall = blow.diceLarge = 2u << 16 | 1000;
+    blow.shares[0] = 100;
+    boss->hitPoints = 1;
+    obj_ApplyHit(boss, nullptr, &blow, 4096, 0);
+    for (int f = 0; f < 400 && !gSteamTownState.trashyBeaten; f++) obj_UpdateAll();
+    EXPECT_EQ(gSteamTownState.trashyBeaten, 1);
+    EXPECT_NE(obj_FindByName("PNEUL", 0), nullptr) << "the valve part drops";
+    EXPECT_EQ(boss->kind, okd_ANIMATED) << "the wreck stays";
+    EXPECT_EQ(gSaveAllowed, 1u);
+}
