@@ -443,7 +443,8 @@ void stmw_AddTrashyRules(std::vector<CreatureRule>& creatures, std::vector<Attac
     attacks.push_back(rulw_Attack("W_STANDARTROCK", 0x0302, 0x0302, 0));
 }
 
-// Its blows, grunts and death, the scrap landing, and the vents' steam and fire, which loop.
+// Its blows, grunts and death, the scrap landing, and the vents' bursts of steam and fire (each burst
+// ends, so the next vent's can start).
 static void AddTrashySounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
@@ -456,10 +457,9 @@ static void AddTrashySounds(std::vector<SoundDesc>& out)
     for (const char* name : { "TRASHY_ATTACK1", "TRASHY_ATTACK2", "TRASHY_ATTACK3", "TRASHY_HIT", "TRASHY_TRASH" })
         out.push_back(sndw_Sound(name, sndw_Noise(r, 400, 6000, seed++), r));
     for (const char* name : { "TRASHY_STEAM", "TRASHY_FIRE" }) {
-        SoundDesc loop = sndw_Sound(name, sndw_Noise(r, 1000, 4000, seed++), r);
-        loop.loop = 1;
-        loop.minDistance = 12288;
-        out.push_back(loop);
+        SoundDesc burst = sndw_Sound(name, sndw_Noise(r, 1000, 4000, seed++), r);
+        burst.minDistance = 12288;
+        out.push_back(burst);
     }
 }
 
