@@ -18,6 +18,7 @@
 #include "render/anim.h"
 #include "render/texture.h"
 #include "shell/datafile.h"
+#include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
@@ -559,6 +560,10 @@ TEST_F(SteamTownLoadTest, TrashyFightsInTheScrapyardAndLeavesTheValvePart)
     Enter(11, 0);
     if (HasFatalFailure()) return;
     ASSERT_NE(gHeroObject, nullptr);
+    for (const TrashyVent& v : stm_TrashyVents) {
+        EXPECT_LT(v.x, gMapColumns * 2048) << "the yard reaches every vent";
+        EXPECT_LT(v.z, gMapRows * 2048);
+    }
     stm_AnswerScrapyardSaveHint(-1);
     ASSERT_EQ(CountBehaviour(stm_UpdateTrashy), 1);
     GameObject* boss = nullptr;

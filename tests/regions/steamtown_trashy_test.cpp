@@ -418,6 +418,51 @@ TEST_F(SteamTrashyTest, TheTurningRateStaysWithinItsLimit)
     EXPECT_EQ(most, 8192 / 128) << "at the limit it turns 64 a frame";
 }
 
+TEST_F(SteamTrashyTest, AHurtHeroIsTauntedUntilTheGloryEnds)
+{
+    GameObject* boss = MakeBoss();
+    ASSERT_NE(boss, nullptr);
+    Frames(2);
+    hero->hitPoints = 90;
+    Frames(1);
+    EXPECT_TRUE(In(boss, TRASHY_GLORY));
+    EXPECT_EQ(gTrashyFight.lastHeroHp, 100) << "remembered only when the taunt ends";
+    int frames = 0;
+    while (frames < 200 && In(boss, TRASHY_GLORY)) Frames(1), frames++;
+    EXPECT_TRUE(In(boss, TRASHY_STAND));
+    EXPECT_EQ(gTrashyFight.lastHeroHp, 90);
+    Frames(5);
+    EXPECT_FALSE(In(boss, TRASHY_GLORY)) << "no second taunt for the same wound";
+}
+
+TEST_F(SteamTrashyTest, OneVentAtATimePuffsAndMovesOn)
+{
+    GameObject* boss = MakeBoss();
+    ASSERT_NE(boss, nullptr);
+    gTrashyFight.ventIndex = 5;
+    stm_UpdateTrashy(boss);
+    const TrashyVent& v = stm_TrashyVents[5];
+    bool puffed = false;
+    for (int i = 0; i < gLiveCount; i++) {
+        const GameObject* o = gCurrentLive[i];
+        puffed |= o->kind == okd_SPRITE && o->pos[0] == v.x && o->pos[1] == 3072 && o->pos[2] == v.z;
+    }
+    EXPECT_TRUE(puffed);
+    EXPECT_GE(gTrashyFight.ventIndex, 0);
+    EXPECT_LE(gTrashyFight.ventIndex, 7);
+    EXPECT_LE(gTrashyFight.ventTimer, 511);
+    // While it burns the vents turn quicker.
+    gTrashyFight.burning = 1;
+    for (int f = 0; f < 50; f++) {
+        if (gTrashyFight.ventTimer <= 0) {
+            stm_UpdateTrashy(boss);
+            EXPECT_LE(gTrashyFight.ventTimer, 127);
+            break;
+        }
+        stm_UpdateTrashy(boss);
+    }
+}
+
 TEST_F(SteamTrashyTest, AKillBeforeTheBarLeavesTheWreckThePartAndSaving)
 {
     GameObject* boss = MakeBoss();
