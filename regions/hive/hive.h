@@ -15,6 +15,7 @@ struct Light;
 struct BoxCollider;
 struct SoundChannel;
 struct ShortVector;
+struct ModelPoint;
 
 void hiv_Update();
 void hiv_GetStateBlock(void** block, u32* length);
@@ -210,6 +211,83 @@ void hiv_SpiderPreludeScene(int step);
 void hiv_SaveHintAnswer(int answer);
 void hiv_SpiderDeathScene(int step);
 
-// The big spider (its fight is not built yet): the fighting body at the point, and its corpse.
+// The big spider: the placed dummy that acts out the prelude, the fighting body with its leg hit
+// boxes and web thread, its death and corpse, and its fight by schedules of lettered actions.
+constexpr int HIVE_SPIDER_ANIMS = 8;
+enum HiveSpiderAnim { HSA_STAND, HSA_WALK, HSA_ROTATE, HSA_ATTACK, HSA_DIE, HSA_PUMP, HSA_JUMP, HSA_GLORY };
+
+// One schedule entry: an action letter and its duration in ticks; the letter ' ' ends a table.
+struct HiveScheduleEntry {
+    u32 action;
+    i32 duration;
+};
+struct HiveSchedule {
+    i32 timer;
+    i32 index;
+    const HiveScheduleEntry* table;
+    u32 phase;   // 0, then 1 below 300 hit points, 2 below 200
+    i32 done;
+    GameObject* spider;
+};
+extern const HiveScheduleEntry* const kHiveSchedules[3];
+
+// The fight's transient state, cleared whenever a body is made.
+struct HiveFight {
+    i8 anims[HIVE_SPIDER_ANIMS];
+    const ModelPoint* threadPart;   // null: the model has no parts
+    i16 maxHitPoints;
+    i16 rememberedHitPoints;
+    u16 rememberedHeroHitPoints;
+    u8 animEnded;
+    u8 goingToLair;   // G
+    u8 guarding;      // K
+    u8 rushing;       // R
+    i32 rushTime;
+    i16 savedAnimSpeed;   // 0: none saved
+    i32 barDelay;
+    i32 attackCooldown;
+    i32 chargeTimer;
+    u16 hitCounter;
+    i32 hitWindow;
+    u8 taunt;
+    u8 attackSound;
+    u8 airborne;
+    i32 babies;
+    i8 lastPumpFrame;
+    i32 lair[3];
+    i32 chase[3];
+    i32 interval;
+};
+extern HiveFight gHiveFight;
+extern HiveSchedule gHiveSchedule;
+
+// The spider's hit box: its parent's part and whether it hurts.
+struct HiveSpiderBoxArea {
+    GameObject* parent;
+    u32 parentSerial;
+    const ModelPoint* part;
+    u8 hurt;
+};
+
+GameObject* hiv_CreateSpiderDummy(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void hiv_UpdateSpiderDummy(GameObject* dummy);
+void hiv_KeepSpiderDummy(GameObject* dummy);
+void hiv_RequestDummyAnim(int index);
 GameObject* hiv_CreateBigSpider(int ignored, const i32 pos[3]);
+void hiv_OnSpiderAnimEnd(GameObject* spider);
+void hiv_OnSpiderDeath(GameObject* spider);
+void hiv_OnSpiderRemoved(GameObject* spider);
+void hiv_UpdateSpiderHitBox(GameObject* box);
+void hiv_GetSpiderHeadPoint(GameObject* spider, i32 out[3]);
 void hiv_MakeSpiderCorpse();
+CreatureType* hiv_GetBossTable();
+
+void hiv_UpdateBigSpider(GameObject* spider);
+int hiv_RunSpiderSchedule(HiveSchedule* state, const i32 target[3]);
+int hiv_SpiderWalkTo(i32 target[3], GameObject* spider, int biteAllowed, int airMode);
+int hiv_SpiderTurnAndBite(const i32 target[3], GameObject* spider, int biteAllowed, int range);
+int hiv_IsNearHighGround(int x, int z);
+// The corner zone (0..3) that holds the point, the later winning; -1 in none.
+int hiv_SpiderCorner(const i32 at[3]);
+// The arena's four corners cut off a walk target.
+void hiv_CutSpiderTarget(i32 target[3]);

@@ -1,5 +1,5 @@
-// regions/hive/tables.cpp — the hive's creature, boss, object and NPC tables and their bindings to
-// the common factory; the boss table holds only its end row until the big spider is built.
+// regions/hive/tables.cpp — the hive's creature, object and NPC tables and their bindings to the
+// common factory (the boss table stands beside the big spider, in spider.cpp).
 #include "regions/common/region.h"
 #include "regions/hive/hive.h"
 #include "world/creature.h"
@@ -38,7 +38,6 @@ static CreatureType sCreatures[] = {
     Row("V_ARCHER", "ARCHER", 13, -1, crt_CreateDefault, hiv_UpdateArcher),
     rgn_CreatureEndRow(),
 };
-static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 
 static constexpr ObjectType Type(u8 kind, const char* key, const char* model, u32 flagsA, u32 typeMask,
                                  void (*init)(GameObject*))
@@ -90,9 +89,4 @@ NpcType* hiv_GetNpcTable() { return sNpcs; }
 GameObject* hiv_CreateCreature(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
-}
-
-GameObject* hiv_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
 }
