@@ -3,13 +3,16 @@
 // and baby spiders beyond them, two spider emitters, glowworms, webs across the way, a tentacle,
 // a vision field far off and a teleport key; and the story's maps: the arrival with Fredo (1), the
 // father's room and the riddle doors (2), the bridges (4), the bomb walls (5), the teleporter rings
-// (6), the crystal vision (7), the symbol doors (8) and the info terminal (9).
+// (6), the crystal vision (7), the symbol doors (8), the info terminal (9) and the big spider's
+// arena (10).
 #include "tools/hive_writer.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "audio/speech.h"
+#include "foundation/units.h"
+#include "render/model.h"
 #include "shell/levelblob.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
@@ -21,7 +24,7 @@ static const HiveMapInfo kMaps[] = {
     { 3, "HIVE_3_A", "THEHIVE", 48, 48 },    { 4, "HIVE_3_B", "THEHIVE", 48, 48 },
     { 5, "HIVE_4_A", "THEHIVE2", 48, 48 },   { 6, "HIVE_4_B", "THEHIVE2", 48, 48 },
     { 7, "HIVE_5_A", "THEHIVE2", 48, 48 },   { 8, "HIVE_5_B", "THEHIVE2", 48, 48 },
-    { 9, "HIVE_6_A", "THEHIVE2", 48, 48 },
+    { 9, "HIVE_6_A", "THEHIVE2", 48, 48 },   { 10, "HIVE_6_B", "THEHIVE2", 72, 48 },
 };
 
 const HiveMapInfo* hivw_MapInfo(int map)
@@ -250,11 +253,94 @@ static void AddStory(LevelDesc& level, const HiveMapInfo& m)
     }
 }
 
+// --- the big spider's arena (map 10) ---------------------------------------------------------
+
+// The arena's floor at height 0 fills the fight area; ledges at 4096 lie beyond it east and west,
+// each reached by a ramp along z 49152. The hero comes in from the east ledge through "SPIDERDOOR";
+// the way out climbs the west ramp past "EXIT_FAIRY".
+constexpr int ARENA_X0 = 22, ARENA_X1 = 54, ARENA_Z0 = 10, ARENA_Z1 = 42;   // floor cells
+constexpr int RAMP_Z0 = 23, RAMP_Z1 = 25;
+constexpr int LEDGE_BASE = 8;   // 4096: the spider's high ground
+
+static void SetCellBase(LevelDesc& level, u16 columns, int x, int z, int base)
+{
+    const size_t at = 2 * (size_t(z) * columns + size_t(x));
+    level.grid[at] = levw_CellWord(base, 0, 1, 4);
+    level.grid[at + 1] = levw_CellWord(base, 0, 1, 0) | (level.grid[at + 1] & 0xF);
+}
+
+static int ArenaBase(int x, int z)
+{
+    if (x >= ARENA_X0 && x <= ARENA_X1 && z >= ARENA_Z0 && z <= ARENA_Z1) return 0;
+    if (z < RAMP_Z0 || z > RAMP_Z1) return LEDGE_BASE;
+    if (x < ARENA_X0 && x >= ARENA_X0 - LEDGE_BASE) return ARENA_X0 - x;
+    if (x > ARENA_X1 && x <= ARENA_X1 + LEDGE_BASE) return x - ARENA_X1;
+    return LEDGE_BASE;
+}
+
+static i32 ArenaY(i32 x, i32 z) { return ArenaBase(x / 2048, z / 2048) * 512; }
+
+static void AddSpiderArena(LevelDesc& level, const HiveMapInfo& m)
+{
+    for (int z = 0; z < m.rows; z++)
+        for (int x = 0; x < m.columns; x++) SetCellBase(level, m.columns, x, z, ArenaBase(x, z));
+    rgnw_AddEntries(level, 4, 129024, ArenaY(129024, 40960), 40960);
+    // The dummy hangs over the spawn point until the prelude lets it drop.
+    CreaturePlacement dummy = levw_Creature("BIGSPIDER", "STAND", 69632, 0, 55296, 0);
+    std::snprintf(reinterpret_cast<char*>(dummy.priv), sizeof dummy.priv, "%s", "BIGSPIDER");
+    level.creatures.push_back(dummy);
+    const struct {
+        const char* name;
+        const char* key;
+        i32 x;
+    } doors[] = { { "SPIDERDOOR", "H_STALAGMIT4", 120832 }, { "EXIT_FAIRY", "H_STALAGMIT4", 40960 } };
+    for (const auto& d : doors) {
+        ObjectPlacement p = rgnw_Object(d.key, pkd_DOOR, d.name, d.x, ArenaY(d.x, 49152), 49152);
+        p.params[1] = 0;   // opened by the scripts alone
+        p.rot[1] = 1024;
+        level.objects.push_back(p);
+    }
+    WithView(level, "SPIDERDOOR", "50,270");
+    WithView(level, "EXIT_FAIRY", "50,90");
+    level.zones.push_back(rgnw_Zone("WD_PRELUDE", 110592, 0, 49152, 2048));
+    level.zones.push_back(rgnw_Zone("WD_EXITASQ", 34816, ArenaY(34816, 49152), 49152, 2048));
+}
+
+// The spider's model: a box body with eight animations, nine leg parts and a thread part on top,
+// and its web thread "NETZ".
+static void AddSpiderModels(LevelDesc& level)
+{
+    mdw_AddAnimatedBoxFrames(level, "BIGSPIDER", 1843, 4096,
+                             { { "BIGSPIDER_STAND", 2, 512 },
+                               { "BIGSPIDER_WALK", 4, 512 },
+                               { "BIGSPIDER_ROTATE", 4, 512 },
+                               { "BIGSPIDER_ATTACK", 4, 512 },
+                               { "BIGSPIDER_DIE", 6, 512 },
+                               { "BIGSPIDER_PUMP", 8, 512 },
+                               { "BIGSPIDER_JUMP", 8, 512 },
+                               { "BIGSPIDER_GLORY", 6, 512 } });
+    ModelAnimSetDesc& set = level.animSets.back();
+    for (ModelAnimDesc& a : set.anims)
+        if (a.name == "BIGSPIDER_DIE") a.next = MODEL_ANIM_STOP;   // the death ends in the removal
+    for (int leg = 0; leg < 9; leg++) {
+        const i32 angle = leg * 4096 / 9;
+        set.points.push_back({ i16(ang_Sin(angle) * 3000 / 4096), 0, i16(ang_Cos(angle) * 3000 / 4096),
+                               u16(leg % 2 ? 0x2 : 0x1) });
+    }
+    set.points.push_back({ 0, 4096, 0, 0x4 });
+    level.rigidModels.push_back(levw_BoxModel(512));
+    level.modelNames.push_back("NETZ");
+}
+
 LevelDesc hivw_Map(int map)
 {
     const HiveMapInfo* m = hivw_MapInfo(map);
     if (!m) return {};
     LevelDesc level = rgnw_FlatMap(m->columns, m->rows, GROUND_BASE);
+    if (map == 10) {
+        AddSpiderArena(level, *m);
+        return level;
+    }
     if (map == 2)
         rgnw_AddEntries(level, 4, 180224, GROUND, 135168);
     else
@@ -307,6 +393,7 @@ std::vector<RegionArchive> hivw_Archives()
     for (const HiveMapInfo& m : kMaps) {
         LevelDesc level = hivw_Map(m.map);
         AddModels(level);
+        if (m.map == 10) AddSpiderModels(level);
         rgnw_ArchiveOf(out, m.set).levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -343,6 +430,20 @@ void hivw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
             if (a.name == "ATTACK" || a.name == "ROLL" || a.name == "HIT") a.next = 0;
 }
 
+// The big spider's voice: a low walk, its bite, hurt and death cries, the taunt, the climb and the young.
+static void AddSpiderSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    u32 seed = 901;
+    out.push_back(sndw_Sound("BSPIDER_WALK", sndw_Tone(r, 70, 400, 4000), r));
+    out.push_back(sndw_Sound("BSPIDER_ATTACK", sndw_Noise(r, 300, 9000, seed++), r));
+    out.push_back(sndw_Sound("BSPIDER_HIT", sndw_Noise(r, 250, 7000, seed++), r));
+    out.push_back(sndw_Sound("BSPIDER_DEAD", sndw_Tone(r, 90, 1200, 8000), r));
+    out.push_back(sndw_Sound("BSPIDER_GLORY", sndw_Tone(r, 160, 900, 7000), r));
+    out.push_back(sndw_Sound("BSPIDER_UP", sndw_Tone(r, 300, 500, 5000), r));
+    out.push_back(sndw_Sound("BSPIDER_SPIDERS", sndw_Noise(r, 400, 5000, seed++), r));
+}
+
 void hivw_AddSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
@@ -356,6 +457,7 @@ void hivw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("PLASMA", sndw_Tone(r, 110, 700, 5000), r));
     out.push_back(sndw_Sound("HIVE_DOOR", sndw_Noise(r, 800, 5000, seed++), r));
     out.push_back(sndw_Sound("BSPIDER_JUMP", sndw_Noise(r, 500, 8000, seed++), r));
+    AddSpiderSounds(out);
     int hz = 200;
     for (const char* f : { "SPIDER", "SKULLGHOST", "SKELETON2", "SPIDER2", "FLYBUG", "ARCHER", "BAT" }) {
         char name[32];
@@ -365,6 +467,17 @@ void hivw_AddSounds(std::vector<SoundDesc>& out)
         out.push_back(sndw_Sound(name, sndw_Tone(r, hz, 150, 3000), r));
         hz += 40;
     }
+}
+
+// The big spider: a fixed 400 hit points, so both harder schedules come; its leg boxes' four attacks.
+static void AddSpiderRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks)
+{
+    CreatureRule spider = rulw_Creature("H_EB_BIGSPIDER", 8, 2u << 16 | 400, 2000);
+    spider.dropChance = 0;
+    for (u8& share : spider.resist) share = 100;   // every kind of blow bites in full
+    creatures.push_back(spider);
+    for (const char* a : { "W_EB_MELEE", "W_EB_GLORY", "W_EB_ATTACK", "W_EB_WALK" })
+        attacks.push_back(rulw_Attack(a, 0x0206, 0x0206, 0));
 }
 
 Bytes hivw_Rules()
@@ -386,6 +499,7 @@ Bytes hivw_Rules()
     for (const char* a : { "W_ARCHER", "W_FLYBUG", "W_SPIDER", "W_SKULLGHOST", "W_CIRCLAR", "W_SKELETON2",
                            "W_STALAGMIT", "W_TENTACLE", "W_LIGHTNING" })
         attacks.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
+    AddSpiderRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
 }
 

@@ -320,6 +320,8 @@ GameObject* hiv_CreateBigSpider(int, const i32 pos[3])
     }
 
     gHiveFight.rememberedHitPoints = i16(s->hitPoints);
+    // The hero's hit points as they stand: the first frame reads no hurt that never happened.
+    gHiveFight.rememberedHeroHitPoints = gHeroObject ? gHeroObject->hitPoints : 0;
     gHiveFight.barDelay = 0;
     s->attack = sAttacks[0];
     app_SetSaveAllowed(0);
