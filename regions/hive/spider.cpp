@@ -800,8 +800,6 @@ static void Switch(HiveSchedule* st, int table, i32 interval, u32 phase)
 void hiv_UpdateBigSpider(GameObject* s)
 {
     HiveFight& f = gHiveFight;
-    // A dead spider neither fights nor shows its bar; its death sequence takes over.
-    if (s->flagsA & ofa_DEAD) return;
     if (f.attackCooldown > 0) f.attackCooldown -= frm_Ticks();
     if (f.barDelay < BAR_DELAY_TICKS) {
         f.barDelay += frm_Ticks();

@@ -208,12 +208,14 @@ TEST_F(HiveSpiderTest, TheDeadSpiderStaysAsTheCorpseAndItsBarGoes)
     ASSERT_NE(s, nullptr);
     const u32 serial = s->serial;
     for (int k = 0; k < 3; k++) gCameraFocus[k] = s->pos[k];   // the spider within the active range
+    gHiveFight.barDelay = 1440;                                 // the bar shows by now
     AttackRule blow = {};
     blow.diceSmall = blow.diceLarge = 2u << 16 | 1000;
     blow.shares[0] = 100;
     obj_ApplyHit(s, nullptr, &blow, 4096, 0);
     EXPECT_EQ(s->typeMask, 0u);
-    EXPECT_TRUE(In(s, HSA_DIE));
+    for (int f = 0; f < 30; f++) obj_UpdateAll();
+    EXPECT_TRUE(In(s, HSA_DIE)) << "a dead spider walks no more";
     EXPECT_EQ(Count(hiv_UpdateSpiderHitBox), 0);
     EXPECT_EQ(gBossBar.shown, 1);
     int f = 0;
