@@ -20,6 +20,7 @@
 #include "world/ai.h"
 #include "world/creature.h"
 #include "world/object.h"
+#include "world/objeffect.h"
 #include "world/verbs.h"
 #include "shell/gamestate.h"
 #include "shell/modes.h"
@@ -59,7 +60,7 @@ TEST(HiveSample, MapsThreeAndFiveHoldWhatTheyShow)
                 EXPECT_NE(c.flags & plc_MESHCREATURE, 0u) << map;
             }
     }
-    EXPECT_EQ(hivw_Map(10).columns, 0);
+    EXPECT_EQ(hivw_Map(11).columns, 0);
 }
 
 // What the story's maps hold: zones (Z), cell patches (P) and placed names (N).
@@ -92,6 +93,8 @@ TEST(HiveSample, TheStoryMapsHoldEveryName)
         { 8, 'N', { "DOORNORTH", "DOOREAST", "DOORSOUTH", "BRIDGE1", "BRIDGE2" } },
         { 9, 'Z', { "E_INFOTERM", "WJI_2_180", "EA_O_TUER4", "EA_O_TUER5" } },
         { 9, 'N', { "INFOTERM1", "O_TUER4", "O_TUER5" } },
+        { 10, 'Z', { "WD_PRELUDE", "WD_EXITASQ" } },
+        { 10, 'N', { "BIGSPIDER", "SPIDERDOOR", "EXIT_FAIRY" } },
     };
     for (const auto& r : rows) {
         const LevelDesc level = hivw_Map(r.map);
@@ -108,6 +111,46 @@ TEST(HiveSample, TheStoryMapsHoldEveryName)
     const HiveMapInfo* two = hivw_MapInfo(2);
     EXPECT_GE(two->columns, 102);
     EXPECT_GE(two->rows, 80);
+}
+
+// The spider's arena: its lair points lie on the map, its floor is low and the ground beyond the
+// spider's walk box high; its rule, attacks and sounds are written.
+TEST(HiveSample, TheSpidersArenaHasItsGroundRuleAndSounds)
+{
+    const HiveMapInfo* ten = hivw_MapInfo(10);
+    ASSERT_NE(ten, nullptr);
+    EXPECT_GE(ten->columns, 57) << "the lair points reach x 114688";
+    EXPECT_GE(ten->rows, 45) << "and z 90112";
+    const LevelDesc level = hivw_Map(10);
+    auto base = [&](i32 x, i32 z) { return (level.grid[2 * ((z / 2048) * ten->columns + x / 2048)] >> 4) & 63; };
+    EXPECT_EQ(base(69632, 55296), 0u) << "the spawn on the floor";
+    EXPECT_EQ(base(77824, 53248), 0u) << "home";
+    for (const auto& p : { std::pair{ 20480, 30720 }, std::pair{ 122880, 30720 }, std::pair{ 77824, 92160 } })
+        EXPECT_GT(base(p.first, p.second) * 512, 4000u) << p.first << "," << p.second;
+    for (const CreaturePlacement& c : level.creatures)
+        if (!std::strcmp(c.key, "BIGSPIDER")) {
+            EXPECT_EQ(c.pos[0], kHiveSpiderSpawn[0]);
+        }
+    Bytes rules = rulw_RegionRules(hivw_Rules());
+    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    rul_Load(f);
+    fclose(f);
+    const CreatureRule* spider = rul_FindCreature("H_EB_BIGSPIDER");
+    ASSERT_NE(spider, nullptr);
+    EXPECT_GT(obj_RollDice(spider->hitDice, 0), 300);
+    EXPECT_EQ(spider->resist[0], 100) << "a blow bites";
+    for (const char* a : { "W_EB_MELEE", "W_EB_GLORY", "W_EB_ATTACK", "W_EB_WALK" })
+        EXPECT_NE(rul_FindAttack(a), nullptr) << a;
+    gCreatureRuleCount = gAttackRuleCount = 0;
+    std::vector<SoundDesc> sounds;
+    hivw_AddSounds(sounds);
+    for (const char* n : { "BSPIDER_WALK", "BSPIDER_ATTACK", "BSPIDER_HIT", "BSPIDER_DEAD", "BSPIDER_GLORY",
+                           "BSPIDER_UP", "BSPIDER_SPIDERS", "BSPIDER_JUMP" }) {
+        bool found = false;
+        for (const SoundDesc& d : sounds) found |= d.name == n;
+        EXPECT_TRUE(found) << n;
+    }
 }
 
 TEST(HiveSample, EveryKeyTheStorySaysIsWritten)
