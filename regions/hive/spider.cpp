@@ -287,7 +287,6 @@ GameObject* hiv_CreateBigSpider(int, const i32 pos[3])
     s->gravity = SPIDER_GRAVITY;
     s->flagsA = (s->flagsA & ~(ofa_CONTACTS | ofa_TERRAIN)) | ofa_GRAVITY;
     s->typeMask = SPIDER_TYPE_MASK;
-    s->name = "BIGSPIDER_FIGHT";
     s->behave = hiv_UpdateBigSpider;
     s->onDeath = hiv_OnSpiderDeath;
     s->onRemove = hiv_OnSpiderRemoved;

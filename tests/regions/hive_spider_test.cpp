@@ -245,6 +245,47 @@ TEST_F(HiveSpiderTest, TheDeadSpiderStaysAsTheCorpseAndItsBarGoes)
     EXPECT_NE(s->flagsA & ofa_DEAD, 0u);
 }
 
+// The prelude's walk-in zone plays it out: at its end the fighting spider takes the dummy's place.
+TEST_F(HiveSpiderTest, ThePreludeHandsTheDummyOverToTheFightingSpider)
+{
+    GameObject* d = Dummy();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(gHiveState.spiderDoorSeen, 1) << "the first entry showed the door";
+    hiv_HandleWalkIn("WD_PRELUDE");
+    const std::vector<std::string> said = tst_PlayOut();
+    EXPECT_EQ(said, std::vector<std::string>{ "SAVE_HINT" });
+    EXPECT_EQ(gHiveState.fightStarted, 1);
+    EXPECT_EQ(Count(hiv_UpdateBigSpider), 1);
+    EXPECT_NE(d->flagsA & ofa_REMOVED, 0u);
+    obj_UpdateAll();
+    EXPECT_EQ(Dummy(), nullptr) << "after the prelude the dummy goes";
+}
+
+// Entering the arena again: during the fight the spider is made anew and the dummy hidden; after
+// the death the placed dummy becomes the corpse.
+TEST_F(HiveSpiderTest, AnEntryAfterThePreludeRemakesTheSpiderOrTheCorpse)
+{
+    gHiveState.fightStarted = 1;
+    RegionLoadTest::Enter(3, 9, 0);
+    RegionLoadTest::Enter(3, 10, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Count(hiv_UpdateBigSpider), 1);
+    for (const GameObject& o : gObjectPool)
+        if (o.kind && o.behave == hiv_UpdateSpiderDummy) {
+            EXPECT_NE(o.flagsA & (ofa_HIDDEN | ofa_REMOVED), 0u) << "out of the fight";
+        }
+    gHiveState.spiderDead = gHiveState.spiderDeathDone = 1;
+    RegionLoadTest::Enter(3, 9, 0);
+    RegionLoadTest::Enter(3, 10, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Count(hiv_UpdateBigSpider), 0);
+    GameObject* corpse = Dummy();
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(corpse->behave, nullptr);
+    EXPECT_EQ(corpse->visual.animated.keyframe, 5);
+    EXPECT_EQ(corpse->typeMask, 0u);
+}
+
 // --- the fight -----------------------------------------------------------------------------
 
 TEST_F(HiveSpiderTest, AHeroOnTheFightAreasEdgeSendsTheSpiderHome)
