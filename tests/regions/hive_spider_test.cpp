@@ -386,6 +386,36 @@ TEST_F(HiveSpiderTest, ThreeQuickHitsMakeTheSpiderRush)
     EXPECT_EQ(gHiveFight.rushing, 0) << "1920 ticks, then it ends";
 }
 
+// A long fight on the sample's arena: hit after hit the spider goes through both harder schedules,
+// climbs its thread and pumps out young, and never leaves its walk box.
+TEST_F(HiveSpiderTest, AFightGoesThroughBothHarderSchedules)
+{
+    GameObject* s = Fight();
+    ASSERT_NE(s, nullptr);
+    Put(hero, 77824, 36864);
+    u32 phases = 0;
+    i32 highest = 0;
+    const int young = Count(hiv_UpdateSpider);
+    int mostYoung = young;
+    for (int f = 0; f < 9000 && s->hitPoints > 100; f++) {
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = s->pos[k];
+        hero->hitPoints = 100;
+        gHiveFight.rememberedHeroHitPoints = 100;
+        if (f % 90 == 89) s->hitPoints = u16(s->hitPoints - 10);
+        tim_Update();
+        obj_UpdateAll();
+        phases |= 1u << gHiveSchedule.phase;
+        highest = s->pos[1] > highest ? s->pos[1] : highest;
+        const int n = Count(hiv_UpdateSpider);
+        mostYoung = n > mostYoung ? n : mostYoung;
+        ASSERT_GE(s->pos[0], 53249 - 288) << f;
+        ASSERT_LE(s->pos[0], 104447 + 288) << f;
+    }
+    EXPECT_EQ(phases, 7u) << "phases 0, 1 and 2";
+    EXPECT_GT(highest, 4096) << "it climbed its thread";
+    EXPECT_GT(mostYoung, young) << "it pumped out young";
+}
+
 // Near the 0/4095 seam a spider that faces the hero reads a small error: the taunt comes.
 TEST_F(HiveSpiderTest, AHeadingAcrossTheSeamComparesWrapped)
 {
