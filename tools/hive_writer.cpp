@@ -332,6 +332,22 @@ static void AddSpiderModels(LevelDesc& level)
     level.modelNames.push_back("NETZ");
 }
 
+// The story's way through the hive: the arrival (1), the father (2), the symbol doors (8) and the
+// spider (10), each map's exit zone leading to the next one's first entry.
+static void AddPathExit(LevelDesc& level, int map)
+{
+    const struct {
+        int from, to;
+        i32 x, z;
+    } exits[] = { { 1, 2, 32768, FromFar(16384) }, { 2, 8, 204800, 135168 }, { 8, 10, 40960, FromFar(77824) } };
+    for (const auto& e : exits) {
+        if (e.from != map) continue;
+        char name[24];
+        std::snprintf(name, sizeof name, "WJ_3_%d_0_0", e.to);
+        level.zones.push_back(rgnw_Zone(name, e.x, GROUND, e.z, 1024));
+    }
+}
+
 LevelDesc hivw_Map(int map)
 {
     const HiveMapInfo* m = hivw_MapInfo(map);
@@ -341,6 +357,7 @@ LevelDesc hivw_Map(int map)
         AddSpiderArena(level, *m);
         return level;
     }
+    AddPathExit(level, map);
     if (map == 2)
         rgnw_AddEntries(level, 4, 180224, GROUND, 135168);
     else

@@ -94,6 +94,9 @@ TEST(HiveSample, TheStoryMapsHoldEveryName)
         { 9, 'Z', { "E_INFOTERM", "WJI_2_180", "EA_O_TUER4", "EA_O_TUER5" } },
         { 9, 'N', { "INFOTERM1", "O_TUER4", "O_TUER5" } },
         { 10, 'Z', { "WD_PRELUDE", "WD_EXITASQ" } },
+        { 1, 'Z', { "WJ_3_2_0_0" } },
+        { 2, 'Z', { "WJ_3_8_0_0" } },
+        { 8, 'Z', { "WJ_3_10_0_0" } },
         { 10, 'N', { "BIGSPIDER", "SPIDERDOOR", "EXIT_FAIRY" } },
     };
     for (const auto& r : rows) {
