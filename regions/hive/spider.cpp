@@ -51,7 +51,7 @@ constexpr i32 PRELUDE_HANG = 14336;
 constexpr u16 PART_BOX = 0x1 | 0x2;
 constexpr u16 PART_THREAD = 0x4;
 constexpr i8 CORPSE_FRAME = 5;
-constexpr i32 AFTER_BITE_BLINK = 4000;
+constexpr i16 AFTER_BITE_PHASE = 4000;   // the walk after a bite starts on its next key frame
 
 // The arena.
 constexpr i32 FIGHT_X0 = 43008, FIGHT_X1 = 114688, FIGHT_Z0 = 20480, FIGHT_Z1 = 88064;
@@ -250,7 +250,6 @@ static void MakeBox(GameObject* spider, const ModelPoint* part, int slot)
     for (int k = 0; k < 3; k++) b->pos[k] = b->prevPos[k] = spider->pos[k];
     b->behave = hiv_UpdateSpiderHitBox;
     b->attack = sAttacks[0];
-    b->blinkTimer = 0;
     b->parent = spider;
     auto* a = reinterpret_cast<HiveSpiderBoxArea*>(b->area.raw);
     *a = { spider, spider->serial, part, 1 };
@@ -280,7 +279,7 @@ GameObject* hiv_CreateBigSpider(int, const i32 pos[3])
     s->radius = s->height = BODY_SIZE;
     s->flagsB |= SPIDER_FLAGS_B;
     s->flagsC |= SPIDER_FLAGS_C;
-    s->blinkTimer = 0;
+    Anim(s).phase = 0;
     s->contactMask = otm_HERO;
     s->bloodColour = 1;
     s->speed = 0;
@@ -313,7 +312,6 @@ GameObject* hiv_CreateBigSpider(int, const i32 pos[3])
         w->colour[0] = w->colour[1] = w->colour[2] = 128;
         for (int k = 0; k < 3; k++) w->pos[k] = w->prevPos[k] = s->pos[k];
         w->scale[0] = w->scale[2] = 64;
-        w->blinkTimer = 0;
         w->name = "NETZ";
         hiv_Keep(gHiveSpider.web, w);
     }
@@ -372,7 +370,7 @@ void hiv_OnSpiderRemoved(GameObject* s)
     s->flagsA &= ~(ofa_WALKING | ofa_REMOVED);   // the body stays
     ModelAnimState& m = Anim(s);
     if (m.keyframe > 0) m.keyframe = i8(m.keyframe - 1);
-    s->blinkTimer = 0;
+    m.phase = 0;
     cam_BeginCutScene();
     tim_Add(hiv_SpiderDeathScene, DEATH_SCENE_MS, 1);
     tim_Add(HideBar, BAR_HIDE_MS, 0);
@@ -390,7 +388,7 @@ void hiv_MakeSpiderCorpse()
     m.keyframe = m.prevKeyframe = CORPSE_FRAME;
     s->typeMask = 0;
     s->flagsA = (s->flagsA & ~ofa_WALKING) | ofa_DEAD;
-    s->blinkTimer = 0;
+    m.phase = 0;
     s->behave = nullptr;
 }
 
@@ -515,7 +513,7 @@ int hiv_SpiderWalkTo(i32 target[3], GameObject* s, int biteAllowed, int airMode)
             f.attackSound = 1;
         }
         if (!f.animEnded) return 0;
-        s->blinkTimer = AFTER_BITE_BLINK;
+        Anim(s).phase = AFTER_BITE_PHASE;
         SetAnim(s, HSA_WALK);
     }
     if (f.animEnded && InAnim(s, HSA_WALK)) {
