@@ -494,7 +494,7 @@ static void AddSpiderRules(std::vector<CreatureRule>& creatures, std::vector<Att
     for (u8& share : spider.resist) share = 100;   // every kind of blow bites in full
     creatures.push_back(spider);
     for (const char* a : { "W_EB_MELEE", "W_EB_GLORY", "W_EB_ATTACK", "W_EB_WALK" })
-        attacks.push_back(rulw_Attack(a, 0x0206, 0x0206, 0));
+        attacks.push_back(rulw_Attack(a, 0x0101, 0x0101, 0));   // a scratch: the hero can stand a fight
 }
 
 Bytes hivw_Rules()
