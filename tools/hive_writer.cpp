@@ -510,6 +510,7 @@ Bytes hivw_Rules()
         r.attackRange = 3;
         r.idleChance = 0;
         r.thinkTime = 480;   // the emitters pump once a second
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
         creatures.push_back(r);
     }
     std::vector<AttackRule> attacks;

@@ -183,8 +183,11 @@ TEST(HiveSample, TheRulesHaveEveryRowAndAttack)
     ASSERT_NE(f, nullptr);
     rul_Load(f);
     fclose(f);
-    for (const CreatureType* row = hiv_GetCreatureTable(); row->key; row++)
-        EXPECT_NE(rul_FindCreature(row->key), nullptr) << row->key;
+    for (const CreatureType* row = hiv_GetCreatureTable(); row->key; row++) {
+        const CreatureRule* rule = rul_FindCreature(row->key);
+        ASSERT_NE(rule, nullptr) << row->key;
+        EXPECT_EQ(rule->resist[0], 100) << row->key << ": a blow hurts it";
+    }
     for (const char* a : { "W_ARCHER", "W_FLYBUG", "W_SPIDER", "W_SKULLGHOST", "W_CIRCLAR", "W_SKELETON2",
                            "W_STALAGMIT", "W_TENTACLE", "W_LIGHTNING" })
         EXPECT_NE(rul_FindAttack(a), nullptr) << a;
