@@ -4,5 +4,3 @@
 void stm_InitPlasma(GameObject*) {}
 void stm_WatchLorry() {}
 void stm_SetUpRailway() {}
-void stm_PlugLeak(int) {}
-void stm_SearchCork(const char*) {}

@@ -47,7 +47,6 @@ static const u8 kDefaultGoods[STEAM_GOODS_SIZE] = {
 };
 
 static const i32 kBossPlace[3] = { 67584, 2048, 88064 };
-static const char* const kCorkZone = "EDS_Q_KORK#!TEXT_CORK1#C_LEER";
 constexpr u32 TYPE_LIFEPOOL = 0x800000;
 
 static SteamTownState& State() { return gSteamTownState; }
@@ -81,37 +80,6 @@ void stm_ResetState()
     std::memcpy(s.goods, kDefaultGoods, sizeof kDefaultGoods);
 }
 
-// --- the action handler's rows --------------------------------------------------------------------
-
-static const SteamZoneRow kActionRows[] = {
-    { 17, 17, "E_SWITCHHAUS2", stm_UseLightSwitch },
-    {},
-};
-
-static bool OnMap(const SteamZoneRow& r)
-{
-    return (r.firstMap == 0 && r.lastMap == 0) || (gMapNumber >= r.firstMap && gMapNumber <= r.lastMap);
-}
-
-// The first row of the current map whose name matches acts; false when none does.
-static bool Dispatch(const SteamZoneRow* rows, const char* name)
-{
-    if (!name) return false;
-    for (const SteamZoneRow* r = rows; r->name; r++)
-        if (OnMap(*r) && std::strcmp(r->name, name) == 0) {
-            r->run(name);
-            return true;
-        }
-    return false;
-}
-
-void stm_HandleAction(const char* name)
-{
-    if (!name) return;
-    Dispatch(kActionRows, name);
-    stm_SearchCork(name);
-}
-
 // --- map entry -------------------------------------------------------------------------------
 
 static void MarkOrReset(const char* zone, bool done)
@@ -139,7 +107,7 @@ static void CopyTownMarks()
 // A cork that a search turned up but that never reached the inventory lies in the zone's middle.
 static void PlaceSearchedCork()
 {
-    const TriggerZone* zone = trg_FindZone(kCorkZone);
+    const TriggerZone* zone = trg_FindZone(STEAM_CORK_ZONE);
     const int bit = stm_MapCorkBit(gMapNumber);
     if (!zone || !bit) return;
     const u8 searches = State().corkSearches;
@@ -270,13 +238,7 @@ static void EnterTownSquare()
 static void EnterEngineYard()
 {
     const SteamTownState& s = State();
-    static const char* const kGauges[STEAM_TANKS] = { "STEAMER_INDICATOR1", "STEAMER_INDICATOR2",
-                                                      "STEAMER_INDICATOR3" };
-    // A loaded block may hold any tank byte: a gauge shows at most a full tank.
-    for (int t = 0; t < STEAM_TANKS; t++) {
-        const int units = s.tanks[t] > STEAM_TANK_FULL ? STEAM_TANK_FULL : s.tanks[t];
-        obj_SetFillLevelByName(kGauges[t], u16(units * 4095 / STEAM_TANK_FULL));
-    }
+    stm_ShowGauges();
     if (Story(stf_VALVE_FITTED)) scr_ShowObjects("STEAMERTOWN PNEUL");
     if (Story(stf_MAINWHEEL_OPEN)) trg_MarkZoneDone("E_MAINWHEEL");
     if (s.memoryGame > 2) lev_ApplyCellPatch("YARDFENCE");

@@ -332,3 +332,21 @@ void stm_OnTrashyAnimEnd(GameObject* boss);
 void stm_OnTrashyDeath(GameObject* boss);
 void stm_OnTrashyRemoved(GameObject* boss);
 void stm_UpdateTrashy(GameObject* boss);
+
+// The action zones' routines: the crypt's doors, plasma fields and levers, the fountains, Baras at the
+// miner's door, the beans, the shortcuts; the engine's oil, main wheel, tanks and the closing scenes.
+constexpr const char* STEAM_CORK_ZONE = "EDS_Q_KORK#!TEXT_CORK1#C_LEER";
+void stm_CloseDoorCToD(int arg);
+void stm_RunPlasmaTimer(int step);
+void stm_TurnLeverDoors(int lever);
+void stm_UseFountain(SteamLifePool& pool);   // only whole hit points, and the pool loses what it gives
+void stm_RunBarasDoor(int step);
+void stm_PutBeansInStew(int arg);
+void stm_RunDeveloperShortcut(int which);
+void stm_UseOilCan(const char* name);
+void stm_UseMainWheel(const char* name);
+void stm_UseTank(const char* name);
+void stm_MoveSteam(int to, int from1, int from2);
+void stm_ShowGauges();   // the tanks' bytes on the gauges, a byte beyond full as full
+void stm_RunPressureScenes(int step);
+void stm_RunPitFarewell(int step);
