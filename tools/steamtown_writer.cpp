@@ -340,6 +340,121 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     }
 }
 
+// --- the action zones and the engine ------------------------------------------------------------
+
+// The crypt's switches, doors, plasma fields and fountains; the town's doors and the engine yard's
+// oil can, wheels, pump and the pit's folk; the houses' exits and what the hero uses inside.
+static const RegionNamed kActionNames[] = {
+    { 1, OBJECT, "SWITCHC1", "S_SWITCH1" },
+    { 1, OBJECT, "SWITCHC2", "S_SWITCH1" },
+    { 1, OBJECT, "SWITCHD1", "S_SWITCH1" },
+    { 1, OBJECT, "DOORCTOD", "S_DOOR" },
+    { 1, ZONE, "EO_DOORCTOD", nullptr },
+    { 1, OBJECT, "PLASMAD", "SC_PLASMA" },
+    { 1, ZONE, "EO_PLASMAD", nullptr },
+    { 1, ZONE, "ED_HEALBRUNNEN_1", nullptr },
+    { 2, OBJECT, "SWITCHK1", "S_SWITCH1" },
+    { 2, OBJECT, "PLASMAK", "SC_PLASMA" },
+    { 2, ZONE, "EO_PLASMAK", nullptr },
+    { 2, ZONE, "ED_HEALBRUNNEN_2", nullptr },
+    { 3, ZONE, "EA_SWITCHL1", nullptr },
+    { 3, ZONE, "EA_SWITCHL2", nullptr },
+    { 3, ZONE, "EA_SWITCHL3", nullptr },
+    { 3, OBJECT, "DOORL1TOM", "S_DOOR" },
+    { 3, OBJECT, "DOORL2TOM", "S_DOOR" },
+    { 3, OBJECT, "DOORL3TOM", "S_DOOR" },
+    { 3, ZONE, "EO_DOORL1TOM", nullptr },
+    { 3, ZONE, "EO_DOORL2TOM", nullptr },
+    { 3, ZONE, "EO_DOORL3TOM", nullptr },
+    { 8, ZONE, "E_HAUS1", nullptr },
+    { 8, ZONE, "E_HAUS2", nullptr },
+    { 8, ZONE, "E_HAUS3", nullptr },
+    { 8, ZONE, "E_HAUS4", nullptr },
+    { 8, ZONE, "E_FATHERSDOOR", nullptr },
+    { 8, ZONE, "E_MINERDOOR", nullptr },
+    { 10, ZONE, "E_OILCAN", nullptr },
+    { 10, OBJECT, "STEAMER_WHEEL1", "S_SWITCH1" },
+    { 10, OBJECT, "STEAMER_WHEEL2", "S_SWITCH1" },
+    { 10, OBJECT, "STEAMER_WHEEL3", "S_SWITCH1" },
+    { 10, OBJECT, "STEAMERTOWN PUMP", "PLANT_RING" },
+    { 16, ZONE, "E_EXITHAUS1", nullptr },
+    { 17, ZONE, "E_EXITHAUS2", nullptr },
+    { 18, ZONE, "E_EXITHAUS3", nullptr },
+    { 19, ZONE, "E_DIARY", nullptr },
+    { 19, ZONE, "E_EXITVATER", nullptr },
+    { 20, ZONE, "E_EXITSMITH", nullptr },
+    { 21, ZONE, "E_TUMPOOVEN", nullptr },
+    { 21, ZONE, "E_EXITGUEST", nullptr },
+    { 22, ZONE, "E_EXITMIENER", nullptr },
+    { 22, ZONE, "E_SWORD", nullptr },
+    { 23, ZONE, "E_EXITHAUS4", nullptr },
+};
+
+// The leaks' cork zones and patches where the leaks hiss (1..4 on the square, 5 and 6 on the engine
+// yard), the tanks' wheel zones where the hero stands, the pit's folk whom the farewell shows.
+static void AddEngine(LevelDesc& level, const SteamMapInfo& m, int day)
+{
+    static const i32 kLeaks[6][2] = { { 122880, 119808 }, { 140288, 65536 },  { 48128, 92160 },
+                                      { 58368, 124928 },  { 141312, 105472 }, { 148480, 73728 } };
+    static const i32 kTanks[3][2] = { { 73728, 86016 }, { 55296, 86016 }, { 65536, 98304 } };
+    rgnw_PlaceNamed(level, kActionNames, day, m.columns, 0, 30720, 4096, 2);
+    char name[16];
+    const int first = day == 8 ? 0 : day == 10 ? 4 : -1, last = day == 8 ? 3 : 5;
+    for (int i = first; first >= 0 && i <= last; i++) {
+        std::snprintf(name, sizeof name, "E_CORK%d", i + 1);
+        level.zones.push_back(rgnw_Zone(name, kLeaks[i][0], 0, kLeaks[i][1], 2048));
+        std::snprintf(name, sizeof name, "CORK%d", i + 1);
+        const u32 cell = u32((kLeaks[i][1] / 2048) * m.columns + kLeaks[i][0] / 2048);
+        level.patches.push_back({ name, { cell * 2, levw_CellWord(2, 0, 1, 4) } });
+    }
+    if (day != 10) return;
+    for (int t = 0; t < 3; t++) {
+        std::snprintf(name, sizeof name, "E_TANK%d", t + 1);
+        level.zones.push_back(rgnw_Zone(name, kTanks[t][0], 0, kTanks[t][1], 1024));
+    }
+    level.creatures.push_back(HiddenNpc("S_COUNCILLOR", "PIT_COUNCILLOR", 107520, 123904));
+    level.creatures.push_back(HiddenNpc("S_SMITH", "PIT_SMITH", 96256, 156672));
+    level.creatures.push_back(HiddenNpc("S_MAN", "PIT_CROWD1", 125542, 135782));
+    level.creatures.push_back(HiddenNpc("S_WOMAN", "PIT_CROWD2", 119808, 158720));
+    level.creatures.push_back(HiddenNpc("S_MAN2", "PIT_CROWD3", 120832, 147456));
+}
+
+// The engine's and the action zones' lines; the beans go into the pot with the oven's text.
+static DlgEntries ActionTexts()
+{
+    return {
+        { "QH_CORKUSED", u"That leak is corked already." },
+        { "QH_EXAMINECORK", u"Steam hisses out here. A cork would stop it." },
+        { "QH_CORKPUTIN", u"The cork fits. One leak less." },
+        { "QH_EXAMINESOIL", u"The engine is dry. It wants oil." },
+        { "QH_FIXEDOIL", u"The engine is oiled." },
+        { "QH_EXAMINESWHEEL", u"The main wheel has no valve." },
+        { "QH_FIXEDWHEEL", u"The valve is fitted, but the engine is not ready yet." },
+        { "QUESTLOG_TANKS", u"Share the steam out: two units in each tank." },
+        { "ENGINEER_QUESTDONE", u"The pump runs! The fountain will play again." },
+        { "ASPIT_QH1", u"That should do it." },
+        { "ASPIT_COUNCILLOR1", u"You have done the town a great service. Come, the pit is open to you." },
+        { "ASPIT_SMITH1", u"So you are off. Good luck down there." },
+        { "ASPIT_QH2", u"Thank you, all of you." },
+        { "ASPIT_COUNCILLOR1B", u"The lift waits. Farewell." },
+        { "!ASPIT_COUNCILLOR2", u"Farewell, and may the steam carry you!" },
+        { "QUESTLOG_PIT", u"Go down through the pit." },
+        { "RAAKE_CLOSED", u"Raake's door is shut for the night." },
+        { "UHGOSHITSCLOSED", u"Locked. Everybody sleeps." },
+        { "FATHERSDOOR_CLOSED", u"My father's door is locked. I need the key." },
+        { "QH_DIARY", u"My father's diary: he went down through the pit." },
+        { "QH_HASBEANS", u"$Q_LEBERTRAN -1 In go the beans. That will give the stew some body." },
+        { "QH_HASNOBEANS", u"The stew needs something more." },
+        { "QH_BEANSALREADYUSED", u"The beans are in already." },
+        { "!TUTOR_WEAPONUP", u"A long sword! Choose it in the weapon menu." },
+        { "C_LEER", u"Nothing here." },
+        { "CHEAT1", u"All the town's quest items." },
+        { "CHEAT2", u"The crypt counts as cleared." },
+        { "CHEAT3", u"An antidote flower and potion." },
+        { "CHEAT4", u"On to the hive." },
+    };
+}
+
 // --- creatures ------------------------------------------------------------------------------
 
 static CreaturePlacement Creature(const char* key, i32 x, i32 z, const char* anim = "WALK")
@@ -405,6 +520,7 @@ LevelDesc stmw_Map(int map)
         }
     rgnw_PlaceNamed(level, kNames, day, m.columns, 0, 14336, 4096, 2);
     AddFixed(level, m);
+    AddEngine(level, m, day);
     AddCreatures(level, m);
     if (day == 11) stmw_AddTrashy(level);
     return level;
@@ -865,6 +981,8 @@ DlgEntries stmw_Texts(const std::string& language)
     DlgEntries out = std::move(e);
     out.insert(out.end(), walkIns.begin(), walkIns.end());
     out.insert(out.end(), talks.begin(), talks.end());
+    const DlgEntries actions = ActionTexts();
+    out.insert(out.end(), actions.begin(), actions.end());
     for (const auto& g : goods)
         for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
             out.push_back({ std::string(prefix) + g.key, g.name });

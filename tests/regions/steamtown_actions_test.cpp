@@ -10,6 +10,8 @@
 #include "regions/steamtown/steamtown.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
+#include "tools/steamtown_writer.h"
+#include "tests/regions/sample_level.h"
 #include "tests/regions/steamtown_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
@@ -394,6 +396,54 @@ TEST_F(SteamActionTest, TheClosingScenesEndInTheJourneyToTheHive)
     const std::vector<std::string> quests = tst_Quests();
     for (const char* q : { "TANKS+", "PIT+" }) EXPECT_NE(std::find(quests.begin(), quests.end(), q), quests.end()) << q;
     EXPECT_TRUE(Done("W_PITGUARD"));
+}
+
+// --- the sample maps ------------------------------------------------------------------------------
+
+TEST(SteamActionSample, TheMapsHoldTheSwitchesDoorsFountainsLeaksAndTheEnginesParts)
+{
+    const struct {
+        int map;
+        std::vector<const char*> zones, patches, placed;
+    } maps[] = {
+        { 1,
+          { "ED_HEALBRUNNEN_1", "EO_DOORCTOD", "EO_PLASMAD" },
+          {},
+          { "SWITCHC1", "SWITCHC2", "SWITCHD1", "DOORCTOD", "PLASMAD" } },
+        { 2, { "ED_HEALBRUNNEN_2", "EO_PLASMAK" }, {}, { "SWITCHE1", "SWITCHK1", "PLASMAK", "LIFEPOOL2" } },
+        { 3,
+          { "EA_SWITCHL1", "EA_SWITCHL2", "EA_SWITCHL3", "EO_DOORL3TOM" },
+          {},
+          { "DOORL1TOM", "DOORL2TOM", "DOORL3TOM" } },
+        { 8,
+          { "E_CORK1", "E_CORK2", "E_CORK3", "E_CORK4", "E_HAUS1", "E_HAUS4", "E_FATHERSDOOR", "E_MINERDOOR" },
+          { "CORK1", "CORK2", "CORK3", "CORK4" },
+          { "STEAMER_BARAS" } },
+        { 10,
+          { "E_CORK5", "E_CORK6", "E_MAINWHEEL", "E_OILCAN", "E_TANK1", "E_TANK2", "E_TANK3", "W_PITGUARD" },
+          { "CORK5", "CORK6" },
+          { "STEAMER_WHEEL1", "STEAMER_WHEEL3", "STEAMER_INDICATOR1", "STEAMERTOWN PUMP", "ST_ENGINEER", "PITGUARD",
+            "PIT_COUNCILLOR", "PIT_SMITH", "PIT_CROWD1", "PIT_CROWD2", "PIT_CROWD3" } },
+        { 16, { STEAM_CORK_ZONE, "E_EXITHAUS1" }, {}, {} },
+        { 19, { "E_DIARY", "E_EXITVATER" }, {}, {} },
+        { 21, { STEAM_CORK_ZONE, "E_TUMPOOVEN", "E_EXITGUEST" }, {}, {} },
+        { 22, { "E_SWORD", "E_EXITMIENER" }, {}, {} },
+        { 23, { "E_EXITHAUS4" }, {}, {} },
+    };
+    for (const auto& m : maps) {
+        const LevelDesc level = stmw_Map(m.map);
+        for (const char* z : m.zones) EXPECT_TRUE(smpl_HasZone(level, z)) << m.map << " " << z;
+        for (const char* p : m.patches) EXPECT_TRUE(smpl_HasPatch(level, p)) << m.map << " " << p;
+        for (const char* o : m.placed) EXPECT_NE(smpl_Placed(level, o), 0) << m.map << " " << o;
+    }
+    EXPECT_EQ(smpl_Placed(stmw_Map(10), "PIT_COUNCILLOR"), 2) << "the farewell shows the pit's folk";
+    const DlgEntries texts = stmw_Texts("en");
+    for (const char* key : { "QH_CORKUSED", "QH_CORKPUTIN", "QH_EXAMINESWHEEL", "ENGINEER_QUESTDONE",
+                             "!ASPIT_COUNCILLOR2", "RAAKE_CLOSED", "FATHERSDOOR_CLOSED", "QH_HASBEANS", "CHEAT4" }) {
+        bool found = false;
+        for (const auto& t : texts) found = found || t.first == key;
+        EXPECT_TRUE(found) << key;
+    }
 }
 
 }   // namespace
