@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "hero/hero.h"
+#include "world/camera.h"
 #include "regions/steamtown/steamtown.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
+#include "tools/region_common.h"
 #include "tools/steamtown_writer.h"
+#include "tests/regions/region_load_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/steamtown_fixture.h"
 #include "tests/support/scene_play.h"
@@ -444,6 +447,53 @@ TEST(SteamActionSample, TheMapsHoldTheSwitchesDoorsFountainsLeaksAndTheEnginesPa
         for (const auto& t : texts) found = found || t.first == key;
         EXPECT_TRUE(found) << key;
     }
+}
+
+// --- on the sample maps ------------------------------------------------------------------------
+
+class SteamActionLoadTest : public RegionLoadTest {
+protected:
+    ScriptCalls savedCalls = gScriptCalls;
+    void SetUp() override
+    {
+        RegionLoadTest::SetUp();
+        gFrameStep = 4096;
+        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", stmw_AddPictures, nullptr, stmw_AddSounds,
+                                                               stmw_Texts, stmw_Rules, stmw_SpeechPack }))
+            Write(f.name, f.bytes);
+        gMapNumber = -1;
+        stm_ResetState();
+    }
+    void TearDown() override
+    {
+        gScriptCalls = savedCalls;
+        cam_EndCutScene();
+        tim_Init();
+        RegionLoadTest::TearDown();
+    }
+};
+
+TEST_F(SteamActionLoadTest, TheEngineIsRepairedOnTheYardUpToTheJourneyOn)
+{
+    RegionLoadTest::Enter(2, 10, 0);
+    if (HasFatalFailure()) return;
+    gScriptCalls.requestMapChange = RecordTravel;
+    gTravel = {};
+    for (u8& l : gSteamTownState.leaks) l = 1;
+    gSteamTownState.story |= stf_LEAKS_CORKED | stf_ENGINE_OILED;
+    inv_AddItem("Q_PNEUL", 1);
+    stm_HandleAction("E_MAINWHEEL");
+    tst_PlayOut();
+    EXPECT_EQ(gSteamTownState.tanks[0], 6);
+    for (int wheel : { 2, 2, 2, 3 }) {
+        const std::string zone = "E_TANK" + std::to_string(wheel);
+        stm_HandleAction(zone.c_str());
+    }
+    EXPECT_TRUE(gSteamTownState.story & stf_TANKS_BALANCED);
+    tst_PlayOut();
+    EXPECT_EQ(gTravel.region, 3);
+    EXPECT_EQ(gTravel.map, 1);
+    EXPECT_FALSE(cnyt_Shown("PITGUARD"));
 }
 
 }   // namespace
