@@ -447,7 +447,6 @@ static DlgEntries ActionTexts()
         { "QH_HASNOBEANS", u"The stew needs something more." },
         { "QH_BEANSALREADYUSED", u"The beans are in already." },
         { "!TUTOR_WEAPONUP", u"A long sword! Choose it in the weapon menu." },
-        { "C_LEER", u"Nothing here." },
         { "CHEAT1", u"All the town's quest items." },
         { "CHEAT2", u"The crypt counts as cleared." },
         { "CHEAT3", u"An antidote flower and potion." },

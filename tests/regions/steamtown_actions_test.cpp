@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,13 @@ protected:
     ScriptCalls savedCalls = gScriptCalls;
 
     void SetUp() override { Enter(8); }
+    bool entered = false;
+
+    // A second entry first undoes the first, so the hero and stats saved are the suite's own.
     void Enter(int mapNumber)
     {
+        if (entered) TearDown();
+        entered = true;
         Load(mapNumber, kPatches, kZones);
         if (HasFatalFailure()) return;
         hero.typeMask = otm_HERO;
@@ -61,6 +67,7 @@ protected:
         gScriptCalls = savedCalls;
         if (savedStats) gHeroStats = savedStats;
         savedStats = nullptr;
+        entered = false;
         SteamScriptTest::TearDown();
     }
     static GameObject* Door(const char* name, bool open)
@@ -224,6 +231,70 @@ TEST_F(SteamActionTest, TheHousesShutAtNightAndTheFathersDoorOpensTheSameByDayAn
         EXPECT_EQ(gSteamTownState.fatherDoor, c.fatherAfter);
         EXPECT_EQ(inv_GetCount("KEY_COPPER"), 0) << "the key is used up";
     }
+}
+
+TEST_F(SteamActionTest, TheHousesLeadBackToTheSquareOfTheHourAndTheirThingsAnswer)
+{
+    struct Case {
+        const char* what;
+        int map;
+        u8 phase;
+        const char* item;
+        u8 beans;
+        const char* zone;
+        const char* said;
+        int toMap, entry;
+        u32 story;
+    } cases[] = {
+        { "house 1 by day", 16, 0, nullptr, 0, "E_EXITHAUS1", "", 8, 5, 0 },
+        { "house 1 at night", 16, 1, nullptr, 0, "E_EXITHAUS1", "", 12, 5, 0 },
+        { "the switch house with the oil can", 17, 1, "Q_OILCAN", 0, "E_EXITHAUS2", "", 12, 8, stf_OILCAN_CARRIED },
+        { "the father's house", 19, 2, nullptr, 0, "E_EXITVATER", "", 8, 10, 0 },
+        { "the diary", 19, 0, nullptr, 0, "E_DIARY", "QH_DIARY", 0, -1, stf_DIARY_READ },
+        { "the beans", 21, 0, "Q_LEBERTRAN", 0, "E_TUMPOOVEN", "QH_HASBEANS", 0, -1, 0 },
+        { "no beans", 21, 0, nullptr, 0, "E_TUMPOOVEN", "QH_HASNOBEANS", 0, -1, 0 },
+        { "the beans in already", 21, 0, nullptr, 1, "E_TUMPOOVEN", "QH_BEANSALREADYUSED", 0, -1, 0 },
+        { "the sword", 22, 0, nullptr, 0, "E_SWORD", "!TUTOR_WEAPONUP", 0, -1, 0 },
+        { "the sword held", 22, 0, "WP_LONGSWORD", 0, "E_SWORD", "", 0, -1, 0 },
+        { "a house's exit on another map does nothing", 18, 0, nullptr, 0, "E_EXITHAUS1", "", 0, -1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enter(c.map);
+        gSteamTownState.townPhase = c.phase;
+        gSteamTownState.stewBeans = c.beans;
+        if (c.item) inv_AddItem(c.item, 1);
+        stm_HandleAction(c.zone);
+        EXPECT_EQ(Said(), c.said);
+        EXPECT_EQ(gTravel.map, c.toMap);
+        EXPECT_EQ(gTravel.entry, c.entry);
+        EXPECT_EQ(gSteamTownState.story, c.story);
+        if (c.item && !std::strcmp(c.item, "WP_LONGSWORD")) {
+            EXPECT_EQ(inv_GetCount(c.item), 1) << "no second sword";
+        }
+    }
+    stm_PutBeansInStew(0);
+    EXPECT_EQ(gSteamTownState.stewBeans, 1);
+    Enter(22);
+    stm_HandleAction("E_SWORD");
+    EXPECT_EQ(inv_GetCount("WP_LONGSWORD"), 1);
+}
+
+TEST_F(SteamActionTest, TheCryptDoorOpensOnBothSwitchesAndClosesWhenOneIsOff)
+{
+    Enter(1);
+    GameObject* a = Switch("SWITCHC1", true);
+    Switch("SWITCHC2", false);
+    GameObject* door = Door("DOORCTOD", false);
+    stm_HandleAction("SWITCHC1");
+    EXPECT_EQ(door->area.door.state, 0) << "one switch is not enough";
+    obj_FindByName("SWITCHC2", 0)->area.sw.state = 0;
+    stm_HandleAction("SWITCHC2");
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORCTOD"));
+    door->area.door.state = 3;
+    a->area.sw.state = 2;
+    stm_HandleAction("SWITCHC1");
+    EXPECT_NE(tst_Booked(stm_CloseDoorCToD, 0), nullptr) << "a quarter second later";
 }
 
 // --- the corks and the leaks --------------------------------------------------------------------
