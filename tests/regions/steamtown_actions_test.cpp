@@ -14,7 +14,7 @@
 #include "shell/modes.h"
 #include "tools/region_common.h"
 #include "tools/steamtown_writer.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/steamtown_load_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/steamtown_fixture.h"
 #include "tests/support/scene_play.h"
@@ -522,31 +522,19 @@ TEST(SteamActionSample, TheMapsHoldTheSwitchesDoorsFountainsLeaksAndTheEnginesPa
 
 // --- on the sample maps ------------------------------------------------------------------------
 
-class SteamActionLoadTest : public RegionLoadTest {
+class SteamActionLoadTest : public SteamTownLoadTest {
 protected:
     ScriptCalls savedCalls = gScriptCalls;
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", stmw_AddPictures, nullptr, stmw_AddSounds,
-                                                               stmw_Texts, stmw_Rules, stmw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        stm_ResetState();
-    }
     void TearDown() override
     {
         gScriptCalls = savedCalls;
-        cam_EndCutScene();
-        tim_Init();
-        RegionLoadTest::TearDown();
+        SteamTownLoadTest::TearDown();
     }
 };
 
 TEST_F(SteamActionLoadTest, TheEngineIsRepairedOnTheYardUpToTheJourneyOn)
 {
-    RegionLoadTest::Enter(2, 10, 0);
+    Enter(10, 0);
     if (HasFatalFailure()) return;
     gScriptCalls.requestMapChange = RecordTravel;
     gTravel = {};

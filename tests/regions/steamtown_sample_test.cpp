@@ -25,6 +25,7 @@
 #include "shell/modes.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/steamtown_load_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/rules_writer.h"
 #include "tools/sprite_writer.h"
@@ -119,36 +120,6 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
     for (const RegionArchive& a : stmw_Archives()) members += int(a.levels.size());
     EXPECT_EQ(members, 19);
 }
-
-class SteamTownLoadTest : public RegionLoadTest {
-protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        for (DataFile& f : rgnw_RegionFiles(stmw_Archives(), { "STEAMER", stmw_AddPictures, nullptr, stmw_AddSounds,
-                                                               stmw_Texts, stmw_Rules, stmw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        stm_ResetState();
-    }
-    void TearDown() override
-    {
-        cam_EndCutScene();
-        tim_Init();
-        RegionLoadTest::TearDown();
-    }
-    void Enter(int map, int entry) { RegionLoadTest::Enter(2, map, entry); }
-    // Into the region (which resets its block), then the block's bytes, then the map again.
-    void EnterWith(int map, void (*set)())
-    {
-        Enter(map, 0);
-        if (HasFatalFailure()) return;
-        set();
-        gForceMapReload = 1;
-        Enter(map, 0);
-    }
-};
 
 TEST_F(SteamTownLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
 {
