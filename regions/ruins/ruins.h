@@ -487,3 +487,77 @@ void rui_RunParrotCode(int step);
 void rui_RunThiefApe(int step);
 void rui_BurstLifeDust(const i32 pos[3]);
 void rui_LowerWall(int step);
+
+// --- the crystal room, the ice ruins' machines, the plasma field and the snow boulder ---------
+
+// The crystal room's behaviours; the ring counter gives the next ring made its phase 0..3.
+void rui_UpdateColourDoor(GameObject* door);
+void rui_UpdateRing(GameObject* ring);
+u16 rui_RingCounter();
+
+// Who a blade's push sensor rides on, its place on him, and the knock-back it gives the hero.
+struct PushSensorArea {
+    GameObject* parent;
+    u32 parentSerial;   // the parent's record taken again is another object
+    i32 offset[3];
+    i32 push;      // 0..4096
+    i32 pushDir;   // a multiple of 128
+};
+// The pendulum's and the puppet's swing and the swish they play.
+struct SwingArea {
+    i32 swingPhase;   // 0..4095
+    i32 swingSoundTimer;
+    SoundChannel* swingChannel;
+};
+PushSensorArea* rui_PushSensor(GameObject* sensor);
+SwingArea* rui_Swing(GameObject* swinger);
+// A sensor riding on the parent, or null when the pool is exhausted; the caller gives its attack.
+GameObject* rui_CreatePushSensor(GameObject* parent, i32 dx, i32 dy, i32 dz);
+void rui_UpdatePushSensor(GameObject* sensor);
+void rui_UpdatePendulum(GameObject* pendulum);
+void rui_UpdatePuppet(GameObject* puppet);
+
+// The beam area sparkles over the first '_' zone it stands in (the tower's beam area too).
+struct TriggerZone;
+struct BeamAreaArea {
+    TriggerZone* zone;
+    i16 halfSize[3];   // half the zone box minus 256
+};
+BeamAreaArea* rui_BeamArea(GameObject* area);
+void rui_UpdateBeamArea(GameObject* area);
+
+void rui_UpdateBarrier(GameObject* barrier);
+
+// The fan of the Old One's hall turns by 500 on its first request.
+struct RuinsFanArea {
+    i32 request;
+    i32 turn;   // 0..4096
+    i32 baseHeading;
+};
+RuinsFanArea* rui_Fan(GameObject* fan);
+void rui_UpdateFan(GameObject* fan);
+
+// The plasma field: hidden until the end sequence sets its growth to 1.
+struct PlasmaArea {
+    i32 plasmaGrowth;   // 0 not started, then up to 4096
+    i32 plasmaFrames;
+    GameObject* outerRing;
+    u32 outerSerial;
+};
+PlasmaArea* rui_Plasma(GameObject* field);
+void rui_UpdatePlasma(GameObject* field);
+void rui_DrawPlasma(GameObject* field);
+void rui_StartPlasma(const char* name);
+
+// The snow boulder of the boulder run: 0 rising, 1 rolling, 2 shattered and waiting.
+struct SnowBoulderArea {
+    i32 home[3];
+    i32 rollProgress;   // 0..4096
+    SoundChannel* stonesChannel;
+    SoundChannel* crumbleChannel;
+    u8 boulderState;
+};
+constexpr i32 BOULDER_TRACK = 57344;
+constexpr i32 BOULDER_STEER = 3072;
+SnowBoulderArea* rui_SnowBoulder(GameObject* boulder);
+void rui_UpdateBoulder(GameObject* boulder);
