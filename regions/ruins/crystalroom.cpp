@@ -22,14 +22,14 @@ void rui_InitColourDoor(GameObject* door)
     *rui_ColourDoor(door) = {};
     door->behave = rui_UpdateColourDoor;
     door->flagsA |= ofa_TERRAIN;
-    const ObjectType* row = door->objectType;
-    if (door->kind == okd_ANIMATED && row) {
+    if (door->kind != okd_ANIMATED) return;
+    if (const ObjectType* row = door->objectType) {
         const int set = ren_FindAnimSet(row->model);
         door->visual.animated.model = i8(set);
         door->visual.animated.requestedAnim = i8(ren_FindAnim(set, row->animation));
-        door->visual.animated.phase = 0;
-        door->visual.animated.animSpeed = 0;   // held: the behaviour sets the frame
     }
+    door->visual.animated.phase = 0;
+    door->visual.animated.animSpeed = 0;   // held: the behaviour sets the frame
 }
 
 void rui_UpdateColourDoor(GameObject* door)

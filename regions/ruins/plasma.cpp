@@ -210,7 +210,7 @@ void rui_UpdateBoulder(GameObject* boulder)
     boulder->roll = u16(boulder->roll + obj_FlatDistance(zero, moved) * 2048 / 4096);
     if (hero && obj_GetDistance(boulder->pos, hero->pos) < BOULDER_NEAR) Snow(boulder, false);
     if (!b.stonesChannel)
-        snd_PlaySound(snd_FindSound("BOULDER_STONES"), 3072, -1, -1, sndf_3D, boulder->pos, &b.stonesChannel);
+        b.stonesChannel = snd_PlaySound(snd_FindSound("BOULDER_STONES"), 3072, -1, -1, sndf_3D, boulder->pos, &b.stonesChannel);
     if (!b.crumbleChannel)
-        snd_PlaySound(snd_FindSound("CRUMBLE"), 1024, -1, -1, sndf_3D, boulder->pos, &b.crumbleChannel);
+        b.crumbleChannel = snd_PlaySound(snd_FindSound("CRUMBLE"), 1024, -1, -1, sndf_3D, boulder->pos, &b.crumbleChannel);
 }

@@ -98,7 +98,7 @@ void rui_UpdatePushSensor(GameObject* sensor)
     if (w.swingSoundTimer < 1) {
         w.swingSoundTimer = 2048;
         if (!w.swingChannel)
-            snd_PlaySound(snd_FindSound("SWORD"), 1024, -1, -1, sndf_3D, sensor->pos, &w.swingChannel);
+            w.swingChannel = snd_PlaySound(snd_FindSound("SWORD"), 1024, -1, -1, sndf_3D, sensor->pos, &w.swingChannel);
     }
     if (w.swingChannel) snd_MoveChannel(w.swingChannel, sensor->pos);
     if (hero && obj_GetDistance(sensor->pos, hero->pos) < PUSH_REACH) {
