@@ -213,14 +213,23 @@ TEST_F(RuinsMachinesTest, ASensorWhoseBladeIsGoneRemovesItself)
 
 TEST_F(RuinsMachinesTest, ABeamAreaTakesTheFirstUnderscoreZoneAndATinyOneSparklesAtItsCentre)
 {
-    TriggerZone zones[3] = {};
+    TriggerZone zones[4] = {};
     std::strcpy(zones[0].name, "WDOOR");
     std::strcpy(zones[1].name, "W_TINY");
     std::strcpy(zones[2].name, "W_BIG");
+    std::strcpy(zones[3].name, "W_EDGE");
     for (TriggerZone& z : zones) z.min[0] = z.min[1] = z.min[2] = 10000, z.max[0] = z.max[1] = z.max[2] = 20000;
     zones[1].min[0] = zones[1].min[2] = 14900, zones[1].max[0] = zones[1].max[2] = 15100;   // 200 wide
+    zones[3].min[0] = zones[3].min[2] = 30000, zones[3].max[0] = zones[3].max[2] = 30512;   // a half size of 0
     gTriggerZones = zones;
-    gTriggerZoneCount = 3;
+    gTriggerZoneCount = 4;
+    GameObject* edge = Make(okd_SPRITE, 30100, 15000, 30100, rui_InitBeamArea);
+    EXPECT_EQ(rui_BeamArea(edge)->halfSize[0], 0);
+    edge->behave(edge);
+    ASSERT_EQ(gParticleCount, 1);
+    EXPECT_EQ(gParticleStack[0]->pos[0], 30256);
+    obj_Free(edge);
+    prt_Init();
     GameObject* area = Make(okd_SPRITE, 15000, 15000, 15000, rui_InitBeamArea);
     ASSERT_EQ(area->behave, rui_UpdateBeamArea);
     EXPECT_EQ(rui_BeamArea(area)->zone, &zones[1]);
@@ -239,7 +248,7 @@ TEST_F(RuinsMachinesTest, ABeamAreaTakesTheFirstUnderscoreZoneAndATinyOneSparkle
     EXPECT_EQ(rui_BeamArea(big)->zone, &zones[2]);
     EXPECT_EQ(big->pos[0], 15000) << "moved to the box centre";
     EXPECT_EQ(rui_BeamArea(big)->halfSize[1], 4744);
-    GameObject* outside = Make(okd_SPRITE, 30000, 15000, 30000, rui_InitBeamArea);
+    GameObject* outside = Make(okd_SPRITE, 40000, 15000, 40000, rui_InitBeamArea);
     EXPECT_TRUE(outside->flagsA & ofa_REMOVED);
 }
 
