@@ -499,6 +499,66 @@ static void AddActionPlaces(LevelDesc& level, const RuinsMapInfo& m)
     PlaceAction(level, kApe, 145408 - PLACED, 75776 - PLACED);
 }
 
+// --- the crystal room's fans and plasma, the ice room, the snow boulder, the magic torch -------
+
+static const RegionNamed kFans[] = {
+    { 1, OBJECT, "WEDEL0", "E_WEDEL" }, { 1, OBJECT, "WEDEL1", "E_WEDEL" }, { 1, OBJECT, "WEDEL2", "E_WEDEL" },
+    { 1, OBJECT, "WEDEL3", "E_WEDEL" }, { 1, OBJECT, "WEDEL4", "E_WEDEL" },
+};
+static const RegionNamed kIceRoom[] = {
+    { 10, OBJECT, "PENDEL1", "IR_PENDEL" },     { 10, OBJECT, "PUPPET1", "IR_PUPPET" },
+    { 10, OBJECT, "ICICLE1", "IR_ICEICLE" },    { 10, OBJECT, "ICICLE2", "IR_ICEICLE" },
+    { 10, OBJECT, "INFOTERM1", "IR_INFOTERM" },
+};
+constexpr i32 ICE_ROOM_Z = 40960;
+constexpr i32 BOULDER_HOME_X = 61440;   // the track runs 57344 towards -x, to x 4096
+constexpr i32 BOULDER_Z = 51200;
+
+static void AddRuinsMachines(LevelDesc& level, const RuinsMapInfo& m)
+{
+    if (m.map == 1) {
+        rgnw_PlaceNamed(level, kFans, m.map, m.columns, GROUND_Y, 10240, 4096, GROUND_BASE + 1);
+        level.objects.push_back(rgnw_Object("RM_PLASMA", 0, "RM PLASMA", 20480, GROUND_Y, 36864));
+    }
+    if (m.map == 10) {
+        rgnw_PlaceNamed(level, kIceRoom, m.map, m.columns, GROUND_Y, ICE_ROOM_Z, 4096, GROUND_BASE + 1);
+        // The beam area sparkles over its '_' zone, beside the machines.
+        level.zones.push_back(rgnw_Zone("W_ICEBEAM", 28672 + PLACED, GROUND_Y, ICE_ROOM_Z + PLACED, 3072));
+        level.objects.push_back(rgnw_Object("IT_BEAMAREA2", 0, "BEAMAREA1", 28672, GROUND_Y, ICE_ROOM_Z));
+        level.objects.push_back(rgnw_Object("IR_BOULDER", 0, "SNOWBOULDER", BOULDER_HOME_X, GROUND_Y, BOULDER_Z));
+    }
+    if (m.map == 3) level.objects.push_back(rgnw_Object("R_MAGTORCH", 0, "RTORCH1", 143360, GROUND_Y, 32768));
+}
+
+// The holders' "H" models, without their crystal: lower boxes than the holders with one.
+static void AddHolderModels(LevelDesc& level)
+{
+    for (const ObjectType* row = rui_GetObjectTable(); row->key; row++) {
+        if (row->init != rui_InitCrystal || !row->model) continue;
+        const std::string name = std::string(row->model) + "H";
+        bool known = false;
+        for (const std::string& n : level.modelNames) known |= n == name;
+        if (known) continue;
+        level.rigidModels.push_back(levw_BoxModel(384));
+        level.modelNames.push_back(name);
+    }
+}
+
+static void AddMachineSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    out.push_back(sndw_Sound("RING", sndw_Tone(r, 880, 700, 6000), r));
+    SoundDesc stones = sndw_Sound("BOULDER_STONES", sndw_Noise(r, 1000, 5000, 83), r);
+    stones.loop = 1;
+    out.push_back(stones);
+}
+
+static std::vector<AttackRule> MachineAttacks()
+{
+    return { rulw_Attack("W_PENDEL", 0x0206, 0x0206, 0), rulw_Attack("W_PUPPET", 0x0206, 0x0206, 0),
+             rulw_Attack("W_STALAGMIT", 0x0104, 0x0104, 0) };
+}
+
 LevelDesc ruiw_Map(int map)
 {
     const RuinsMapInfo* info = ruiw_MapInfo(map);
@@ -533,6 +593,7 @@ LevelDesc ruiw_Map(int map)
     AddMasters(level, m);
     AddIsland(level, m);
     AddActionPlaces(level, m);
+    AddRuinsMachines(level, m);
     return level;
 }
 
@@ -568,6 +629,7 @@ void ruiw_AddObjectModels(LevelDesc& level)
     }
     mdw_AddAnimatedBoxFrames(level, "TURTLE", 384, 256, { { "TURTLESWIM", 8, 512 } });
     AddIslandModels(level);
+    AddHolderModels(level);
 }
 
 std::vector<RegionArchive> ruiw_Archives()
@@ -655,6 +717,7 @@ static void AddPeopleFigures(TplDesc& set, std::vector<AnimSetDesc>& sets)
 void ruiw_AddSounds(std::vector<SoundDesc>& out)
 {
     AddMasterSounds(out);
+    AddMachineSounds(out);
     const u16 r = 22050;
     SoundDesc hum = sndw_Sound("GENERATOR", sndw_Tone(r, 110, 1200, 7000), r);
     hum.loop = 1;
@@ -666,9 +729,11 @@ void ruiw_AddSounds(std::vector<SoundDesc>& out)
 Bytes ruiw_Rules()
 {
     // The defence trial's floor: lava burns, the lightning strikes.
-    return rulw_Build({ rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) },
-                      { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1), rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
-                        rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) });
+    std::vector<AttackRule> attacks = { rulw_Attack("W_LAVA", 0x0206, 0x0206, 1),
+                                        rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
+                                        rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) };
+    for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
+    return rulw_Build({ rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) }, attacks);
 }
 
 // What the masters and the keeper say, and the quests they open.
