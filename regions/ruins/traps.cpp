@@ -88,7 +88,8 @@ void rui_UpdatePolder(GameObject* post)
         p.struck = 0;
         return;
     }
-    if (!p.zapChannel) snd_PlaySound(snd_FindSound("SWORD2"), 3072, -1, -1, sndf_3D, post->pos, &p.zapChannel);
+    if (!p.zapChannel)
+        p.zapChannel = snd_PlaySound(snd_FindSound("SWORD2"), 3072, -1, -1, sndf_3D, post->pos, &p.zapChannel);
     const i32 from[3] = { post->pos[0], post->pos[1] + 1638, post->pos[2] };
     const i32 to[3] = { hero->pos[0], hero->pos[1] + 2048, hero->pos[2] };
     const u32 p1 = u32(Random1024());

@@ -18,11 +18,12 @@
 #include "world/object.h"
 #include "world/objeffect.h"
 #include "world/trigger.h"
+#include "world/traps.h"
 
 namespace {
 
 constexpr int kCells = 32;
-const char* const kSounds[] = { "RING", "SWORD", "LIGHTNING", "BOULDER_STONES", "CRUMBLE" };
+const char* const kSounds[] = { "RING", "SWORD", "LIGHTNING", "SWORD2", "BOULDER_STONES", "CRUMBLE" };
 constexpr int kSoundCount = sizeof kSounds / sizeof kSounds[0];
 
 int gHits = 0;
@@ -55,7 +56,7 @@ protected:
             std::snprintf(sounds[i].name, sizeof sounds[i].name, "%s", kSounds[i]);
             sounds[i].maxInstances = 16;
             sounds[i].minDistance = 8000;
-            sounds[i].loop = u8(i >= 3);   // the boulder's two
+            sounds[i].loop = u8(i >= 3);   // the post's zap and the boulder's two
         }
         gSoundTable = sounds;
         gSoundCount = kSoundCount;
@@ -326,6 +327,19 @@ TEST_F(RuinsMachinesTest, TheMagicTorchBurnsWithTheSecondFlame)
 {
     GameObject* torch = Make(okd_LOGIC, 0, 0, 0, rui_InitMagicTorch);
     EXPECT_EQ(torch->area.torch.element, 1);
+}
+
+TEST_F(RuinsMachinesTest, ThePostsZapPlaysOnceWhileItFlashes)
+{
+    const TrapCalls saved = gTrapCalls;
+    gTrapCalls.takeHit = [](GameObject*) {};
+    GameObject* post = Make(okd_RIGID, 5000, 0, 5000, rui_InitPolder);
+    hero->pos[0] = 6000, hero->pos[1] = 0, hero->pos[2] = 5000;
+    rui_Polder(post)->charge = 4096 + 200;   // three frames in a flash
+    Run(post, 3);
+    EXPECT_EQ(Live("SWORD2"), 1);
+    EXPECT_NE(rui_Polder(post)->zapChannel, nullptr);
+    gTrapCalls = saved;
 }
 
 class RuinsBoulderTest : public RuinsMachinesTest {
