@@ -530,20 +530,21 @@ void rui_UpdateBarrier(GameObject* barrier);
 
 // The fan of the Old One's hall turns by 500 on its first request.
 struct RuinsFanArea {
-    i32 request;
     i32 turn;   // 0..4096
     i32 baseHeading;
+    i32 request;
 };
 RuinsFanArea* rui_Fan(GameObject* fan);
 void rui_UpdateFan(GameObject* fan);
 
 // The plasma field: hidden until the end sequence sets its growth to 1.
 struct PlasmaArea {
-    i32 plasmaGrowth;   // 0 not started, then up to 4096
     i32 plasmaFrames;
+    i32 plasmaGrowth;   // 0 not started, then up to 4096; the start word, as a colour door's doorOpen
     GameObject* outerRing;
     u32 outerSerial;
 };
+static_assert(offsetof(PlasmaArea, plasmaGrowth) == offsetof(RuinsColourDoorArea, doorOpen));
 PlasmaArea* rui_Plasma(GameObject* field);
 void rui_UpdatePlasma(GameObject* field);
 void rui_DrawPlasma(GameObject* field);

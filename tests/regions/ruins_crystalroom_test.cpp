@@ -144,6 +144,25 @@ TEST_F(RuinsMachinesTest, ARingComesDownRingsAndASpinningRingSetBackRingsOnceMor
     EXPECT_EQ(ring->pos[1], 20000 - 7168);
 }
 
+TEST_F(RuinsMachinesTest, TheFourthPhaseThrowsBlueArcsWhileItsTimerIsLow)
+{
+    static int beams = 0;
+    beams = 0;
+    gRuinsCalls.drawBeam = [](const i32*, const i32*, Sprite*, i32 width, u32, i32, i32, u32, i32, i32, u32, i32*,
+                              u32, i32, i32) { beams += width == 1024; };
+    GameObject* ring = Make(okd_RIGID, 1000, 20000, 1000, rui_InitRing);
+    RuinsRingArea& r = *rui_Ring(ring);
+    r.ringState = 2;
+    for (u16 phase : { u16(0), u16(3) }) {
+        r.ringPhase = phase;
+        r.arcTimer = 0;
+        beams = 0;
+        Run(ring, 64);
+        EXPECT_EQ(beams > 0, phase == 3) << phase;
+    }
+    EXPECT_GE(r.arcFrom[1], ring->pos[1] + 2048);
+}
+
 TEST_F(RuinsMachinesTest, FourRingsAVisitKeepThePhasesZeroToThree)
 {
     while (rui_RingCounter() != 0) Make(okd_RIGID, 0, 0, 0, rui_InitRing);
@@ -173,6 +192,9 @@ TEST_F(RuinsMachinesTest, ABladePushesTheHeroAwayFadingOverAboutTwentyFrames)
 {
     GameObject* pendulum = Make(okd_RIGID, 8000, 20000, 8000, rui_InitPendulum);
     ASSERT_EQ(pendulum->behave, rui_UpdatePendulum);
+    EXPECT_EQ(rui_Swing(pendulum)->swingPhase, (8000 / 4) & 4095);
+    pendulum->behave(pendulum);
+    EXPECT_EQ(pendulum->roll, u16(ang_Sin(((8000 / 4) + 20) & 4095) / 4));
     GameObject* sensor = nullptr;
     for (int i = 0; i < OBJECT_POOL_SIZE && !sensor; i++)
         if (gObjectPool[i].kind && gObjectPool[i].behave == rui_UpdatePushSensor) sensor = &gObjectPool[i];
