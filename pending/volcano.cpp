@@ -2,11 +2,6 @@
 #include "regions/volcano/volcano.h"
 
 void vlc_RunVision(int) {}
-void vlc_UpdateCrystalLights(u8) {}
-void vlc_EmitResetSparks() {}
-void vlc_RunMonolithBeams() {}
-void vlc_DrawGuardianEyes() {}
-void vlc_RunGuardianPowerUp() {}
 void vlc_InitGambleBall(GameObject*) {}
 void vlc_InitWallFace(GameObject*) {}
 void vlc_InitCrystal(GameObject*) {}
@@ -19,9 +14,6 @@ void vlc_OpenVillageTrader(int) {}
 void vlc_TalkBarterTrader(u8) {}
 void vlc_RunCrystalCandidate(int) {}
 void vlc_RunMasterFarewell(int) {}
-void vlc_TouchMonolith(i8) {}
-void vlc_RunGuardianRiddle(int) {}
-void vlc_RunGuardianReminder(int) {}
 void vlc_RunOldOneScene(int) {}
 void vlc_RunFinale(int) {}
 void vlc_RunWyrmBreakthrough(int) {}

@@ -322,6 +322,7 @@ static void EnterMonolithHall()
     VolcanoDungeon& d = gVolcanoDungeon;
     VolcanoFrame& f = gVolcanoFrame;
     for (SoundChannel*& hum : f.crystalHum) hum = nullptr;
+    gVolcanoBeams.shieldHum = nullptr;
     if (s.guardianStage >= 2 && s.guardianStage <= 4) lev_ApplyCellPatch("KARTE_1");
     if (s.guardianStage >= 5) lev_ApplyCellPatch("KARTE_2");
     d.beamPlasma = anm_FindSprite("PLASMA_BLUE");

@@ -581,3 +581,41 @@ struct VolcanoFlyerArea {
 constexpr i32 VLC_FLYER_HEIGHT = 6144;   // the shooter map's flyers keep to it
 // A shot-down flyer: it sinks and tumbles until it strikes something or is low, then bursts.
 void vlc_UpdateShooterWreck(GameObject* cr);
+
+// --- The monolith hall: crystal beams, the guardian's eyes and riddle ------------------------
+
+// The beam show's, eyes' and power-up's counters and channels (not saved; live for the program run).
+struct VolcanoBeams {
+    i32 beamIndex;   // next monolith the show strikes, 0-based
+    i32 beamCount;   // monoliths struck in this period
+    i32 beamTimer;
+    i32 beamPhase;
+    SoundChannel* beamHum;
+    SoundChannel* shieldHum;   // the set-up forgets it on entry
+    i32 eyeTimer;
+    i32 powerTimer;
+    i32 chargeIndex;
+    i32 chargeTimer;
+    i32 flashTimer;
+    i32 sparkPhase;
+    i32 hub[3];   // its y bobs with the show
+};
+extern VolcanoBeams gVolcanoBeams;
+void vlc_ResetBeams();   // the counters' first values
+
+constexpr int GUARDIAN_QUESTIONS = 11;
+constexpr int GUARDIAN_HISTORY = 12;
+// The guardian's questions in the current run; the history is never cleared.
+struct VolcanoRiddle {
+    i8 questionsAsked;
+    u8 allCorrect;
+    i8 currentQuestion;
+    u8 questionHistory[GUARDIAN_HISTORY];
+    i8 historyCount;
+    char questionKey[12];
+};
+extern VolcanoRiddle gVolcanoRiddle;
+extern const u8 kGuardianAnswers[GUARDIAN_QUESTIONS];   // 0: the first choice is right, 1: the second
+void vlc_ResetRiddle();
+int vlc_PickQuestion();   // -1 once the history is full
+void vlc_RunRiddleSolved(int step);
