@@ -177,6 +177,7 @@ static std::vector<std::string> AskSix(int wrongAt, const char** verdict)
 TEST_F(VolcanoGuardianTest, SixRightAnswersPassAndOneWrongFailsAfterAllSix)
 {
     for (int wrongAt : { -1, 0, 3, 5 }) {
+        TearDown();
         SetUp();
         gVolcanoState.guardianStage = 1;
         const char* verdict = "";
@@ -187,7 +188,6 @@ TEST_F(VolcanoGuardianTest, SixRightAnswersPassAndOneWrongFailsAfterAllSix)
         // No question twice in a run, and never question 0.
         EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
         for (const std::string& k : asked) EXPECT_NE(k, "GUARDIAN_0");
-        TearDown();
     }
 }
 
@@ -216,6 +216,7 @@ TEST_F(VolcanoGuardianTest, TheGuardiansZoneRemindsAtStagesTwoAndThreeOnly)
     } rows[] = { { 0, vlc_RunGuardianRiddle, 10 }, { 1, vlc_RunGuardianRiddle, 10 }, { 2, vlc_RunGuardianReminder, 10 },
                  { 3, vlc_RunGuardianReminder, 10 }, { 4, nullptr, 0 }, { 5, nullptr, 0 } };
     for (const auto& r : rows) {
+        TearDown();
         SetUp();
         gVolcanoState.guardianStage = r.stage;
         vlc_HandleWalkIn("W_MONOLITH_STARTFACE");
@@ -224,7 +225,6 @@ TEST_F(VolcanoGuardianTest, TheGuardiansZoneRemindsAtStagesTwoAndThreeOnly)
         } else {
             for (const DelayedCall& c : gDelayedCalls) EXPECT_EQ(c.routine, nullptr) << int(r.stage);
         }
-        TearDown();
     }
 }
 
