@@ -3,11 +3,6 @@
 
 void vlc_RunVision(int) {}
 void vlc_InitGambleBall(GameObject*) {}
-void vlc_InitWallFace(GameObject*) {}
-void vlc_InitCrystal(GameObject*) {}
-void vlc_InitCrystalLight(GameObject*) {}
-void vlc_InitLifePool(GameObject*) {}
-void vlc_InitVisionEffect(GameObject*) {}
 void vlc_RunArrival(int) {}
 void vlc_RunGamblerGame(int) {}
 void vlc_OpenVillageTrader(int) {}

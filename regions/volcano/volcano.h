@@ -619,3 +619,29 @@ extern const u8 kGuardianAnswers[GUARDIAN_QUESTIONS];   // 0: the first choice i
 void vlc_ResetRiddle();
 int vlc_PickQuestion();   // -1 once the history is full
 void vlc_RunRiddleSolved(int step);
+
+// --- The wall face, the crystals, the vision effect and the life pool -------------------------
+
+struct VolcanoWallFaceArea {
+    i32 faceLevel;   // 0 in the wall .. 4095 out
+    u32 faceActive;  // 1 while the hero is near
+};
+struct VolcanoCrystalArea {
+    i32 hitsLeft;
+    i32 hitCooldown;   // a strike needs it at 0 or below
+    Light* orbitLights[4];   // null where the light pool had none
+};
+struct VolcanoVisionArea {
+    Sprite* beamSprite;
+    SoundChannel* crackleChannel;   // cleared by the sound system when the crackle ends
+    i16 waves[4];
+};
+constexpr u16 VISION_FADING = 0x1000;
+
+void vlc_UpdateWallFace(GameObject* face);
+void vlc_UpdateCrystal(GameObject* crystal);
+void vlc_RemoveCrystal(GameObject* crystal);
+void vlc_UpdateVisionEffect(GameObject* fx);
+void vlc_DrawVisionEffect(GameObject* fx);
+void vlc_DrawLifePool(GameObject* pool);
+extern u8 gVolcanoPoolFrame;   // the pool's bubbles come every eighth draw; starts at 1
