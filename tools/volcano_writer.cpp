@@ -327,6 +327,35 @@ static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
     }
 }
 
+// The monolith hall: the guardian's face between his eyes, the four crystals by the hall's crystal
+// lights and the stardust the solution shows. The monoliths' zones stand at their points.
+static void AddMonolithHall(LevelDesc& level, i32 y)
+{
+    level.objects.push_back(rgnw_Object("VSD_WALLFACE", 0, "GUARDIAN", 245698, y, 109516));
+    const i32 crystals[4][2] = { { 210124, 122880 }, { 232755, 124211 }, { 232755, 94842 }, { 210124, 96256 } };
+    for (const auto& c : crystals) level.objects.push_back(rgnw_Object("VSD_CRYSTAL2", 0, nullptr, c[0], y, c[1]));
+    ObjectPlacement dust = rgnw_Object("Q_STARDUST", 0, "VS STARDUST", 225177, y, 118865);
+    dust.flags |= plc_HIDDEN;
+    level.objects.push_back(dust);
+}
+
+// The first dungeon's face in the wall beside its zone; the second's vision lightning above its
+// crystal.
+static void AddDungeonSights(LevelDesc& level, const VolcanoMapInfo& m)
+{
+    if (m.map == 2)
+        for (const TriggerZone& z : level.zones)
+            if (!std::strcmp(z.name, "E_WALLFACE"))
+                level.objects.push_back(rgnw_Object("VSD_WALLFACE", 0, "WALLFACE", z.min[0] - 2048, z.min[1], z.min[2]));
+    if (m.map == 3) {
+        i32 at[3] = {};
+        for (const ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "CRYSTAL_GREEN", sizeof o.priv))
+                at[0] = o.pos[0], at[1] = o.pos[1], at[2] = o.pos[2];
+        level.objects.push_back(rgnw_Object("V_VISION_FX", 0, "VISION", at[0], at[1] + 2048, at[2]));
+    }
+}
+
 LevelDesc vlcw_Map(int map)
 {
     const VolcanoMapInfo* info = vlcw_MapInfo(map);
@@ -363,7 +392,9 @@ LevelDesc vlcw_Map(int map)
             const i32* p = kVolcanoMonoliths[n];
             level.zones.push_back(rgnw_Zone(name, p[0], p[1], p[2], 1024));
         }
+        AddMonolithHall(level, y);
     }
+    AddDungeonSights(level, m);
     if (m.map == 6) {
         Person(level, "TALIS_VU", "TALIS", 8192, y, ahead);
         Person(level, "OLDONE_VU", "OLDONE", 12288, y, ahead, true);
@@ -471,9 +502,23 @@ static void AddVillageSceneSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("CRASH", sndw_Noise(r, 500, 12000, 722), r));
 }
 
+// The monolith hall's hums, the beam show's loop, the guardian's power-up and the crystals' strike.
+static void AddGuardianSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    for (const auto& [name, pitch] : { std::pair{ "CRYSTAL", 880 }, std::pair{ "BEAMLOOP", 220 } }) {
+        SoundDesc hum = sndw_Sound(name, sndw_Tone(r, pitch, 1500, 6000), r);
+        hum.loop = 1;
+        out.push_back(hum);
+    }
+    out.push_back(sndw_Sound("POWER UP", sndw_Tone(r, 330, 1500, 9000), r));
+    out.push_back(sndw_Sound("CLANG", sndw_Tone(r, 1500, 120, 9000), r));
+}
+
 void vlcw_AddSounds(std::vector<SoundDesc>& out)
 {
     AddMechanismSounds(out);
+    AddGuardianSounds(out);
     const u16 r = 22050;
     // The village's steam: a hiss that loops while its emitter is in range.
     SoundDesc steam = sndw_Sound("STEAM2", sndw_Noise(r, 1200, 5000, 701), r);
@@ -531,6 +576,36 @@ static void AddVillageSceneTexts(DlgEntries& texts)
         { "ASPOPHOP_QH1TALK", u"The next stomp will flatten that bucket." },
     };
     texts.insert(texts.end(), lines.begin(), lines.end());
+}
+
+// The guardian's riddle: his small talk, the eleven questions (yes first), his verdicts.
+static void AddGuardianTexts(DlgEntries& texts)
+{
+    const DlgEntries lines = {
+        { "GUARDIAN_SMALLTALKA", u"Who comes to the hall of the twelve stones?" },
+        { "GUARDIAN_SMALLTALKB", u"Answer my six questions and I show you the way." },
+        { "GUARDIAN_WANATRYITAGAIN", u"Will you try again?@GUARDIAN_YES GUARDIAN_NO" },
+        { "GUARDIAN_YES", u"Yes" },
+        { "GUARDIAN_NO", u"No" },
+        { "GUARDIAN_ALLCORRECT", u"All six are right. Watch the stones." },
+        { "GUARDIAN_WRONG", u"That was not right. Come back when you know more." },
+        { "GUARDIAN_NOWSOLVEIT", u"Touch the stones in the order the light showed you." },
+        { "GUARDIAN_YOUSOLVEDIT", u"You have solved it." },
+        { "GUARDIAN_GOTOTHERUINS", u"Go to the ruins now." },
+    };
+    texts.insert(texts.end(), lines.begin(), lines.end());
+    static const char16_t* const kQuestions[GUARDIAN_QUESTIONS] = {
+        u"Is water heavier than stone?",        u"Are there twelve stones in this hall?",
+        u"Does steam warm the village?",        u"Can a lift fly?",
+        u"Is the night brighter than the day?", u"Does light show the way?",
+        u"Does the moon wax before it wanes?",  u"Is the stone older than the fire?",
+        u"Can a crystal burn?",                 u"Does the volcano sleep for ever?",
+        u"Do the Shach trade with strangers?" };
+    char key[16];
+    for (int q = 0; q < GUARDIAN_QUESTIONS; q++) {
+        std::snprintf(key, sizeof key, "GUARDIAN_%d", q);
+        texts.push_back({ key, std::u16string(kQuestions[q]) + u"@GUARDIAN_YES GUARDIAN_NO" });
+    }
 }
 
 DlgEntries vlcw_Texts(const std::string& language)
@@ -652,6 +727,7 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "QUESTLOG_NEEDQUATTERBALL", u"Find a ball for the gambler." },
     };
     AddMechanismTexts(texts);
+    AddGuardianTexts(texts);
     vlcw_AddBallTableTexts(texts);
     AddVillageSceneTexts(texts);
     return texts;
