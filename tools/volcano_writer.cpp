@@ -592,6 +592,7 @@ static void AddGuardianTexts(DlgEntries& texts)
         { "GUARDIAN_NOWSOLVEIT", u"Touch the stones in the order the light showed you." },
         { "GUARDIAN_YOUSOLVEDIT", u"You have solved it." },
         { "GUARDIAN_GOTOTHERUINS", u"Go to the ruins now." },
+        { "QH_THEWRONGONE", u"Ouch! That was the wrong one." },
     };
     texts.insert(texts.end(), lines.begin(), lines.end());
     static const char16_t* const kQuestions[GUARDIAN_QUESTIONS] = {
