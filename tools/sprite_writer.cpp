@@ -592,6 +592,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
         }
     add("LIGHTNING_BLUE", 1, 192, 160, 32, 16);
     add("LIGHTNING_GREEN", 1, 192, 176, 32, 16);
+    add("LIGHTNING_WHITE", 1, 192, 160, 32, 16);   // the volcano's vision: the blue band's white core
     // The yellow and the red lightning in half-height bands below them.
     const u8 halfBands[2] = { kGold, kRed };
     for (int band = 0; band < 2; band++)

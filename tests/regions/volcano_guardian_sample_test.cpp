@@ -72,6 +72,9 @@ TEST_F(VolcanoGuardianSampleTest, TheDungeonsShowTheWallFaceAndTheVision)
     Enter(7, 3, 0);
     if (HasFatalFailure()) return;
     EXPECT_EQ(Behaving(vlc_UpdateVisionEffect), 1);
+    GameObject* vision = obj_FindByName("VISION", 0);
+    ASSERT_NE(vision, nullptr);
+    EXPECT_NE(vlc_Area<VolcanoVisionArea>(vision)->beamSprite, nullptr);
 }
 
 }   // namespace
