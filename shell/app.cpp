@@ -387,7 +387,11 @@ static int NextRingEntry(int ring)
     if (current <= 0) return 0;   // an empty ring does nothing
     for (int step = 1; step <= RING_ENTRIES; step++) {
         int position = (current - 1 + step) % RING_ENTRIES + 1;
-        if (inv_SelectRingEntry(ring, (u8)position)) return position;
+        // The selected row goes with the byte, so a later rebuild of the ring keeps the choice.
+        if (inv_SelectRingEntry(ring, (u8)position)) {
+            inv_SyncSelections();
+            return position;
+        }
     }
     return 0;
 }

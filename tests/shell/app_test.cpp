@@ -30,6 +30,8 @@
 #include "shell/settings.h"
 #include "tests/shell/shell_fixture.h"
 #include "tools/shell_writers.h"
+#include "ui/items.h"
+#include "ui/quickslot.h"
 #include "ui/text.h"
 #include "world/object.h"
 #include "world/respawn.h"
@@ -274,6 +276,26 @@ TEST_F(AppFolderTest, QuickKeysActOnlyInPlainPlayWithAHero)
         EXPECT_EQ(gGameMode, c.acts ? (mode_LOADSAVE | mode_PLAY) : c.mode) << std::hex << c.mode;
         EXPECT_EQ(gThumbnailCountdown, c.acts ? 3u : 0u) << std::hex << c.mode;
     }
+}
+
+// The bow chosen by the weapon key stays chosen when a shot takes an arrow and the ring is rebuilt.
+TEST_F(AppFolderTest, TheWeaponKeysChoiceOutlastsARebuildOfTheRing)
+{
+    inv_Reset();
+    gHeroGear = {};
+    for (ItemCount*& row : gSelectedRows) row = nullptr;
+    for (const char* key : { "WP_DAGGER", "WP_BOW_BROAD" }) inv_AddItem(key, 1);
+    inv_AddItem("WP_AMMO_BROAD", 30);
+    ASSERT_EQ(gHeroGear.weapon, 1);
+    gHeroAttackCharge = 0;
+    Send(WM_KEYDOWN, VK_F1);
+    ASSERT_EQ(gHeroGear.weapon, 6);
+    EXPECT_EQ(gSelectedRows[0], inv_FindItem("WP_BOW_BROAD"));
+    inv_RemoveItem("WP_AMMO_BROAD", 1);
+    EXPECT_EQ(gHeroGear.weapon, 6) << "the shot's arrow gave the dagger back";
+    inv_Reset();
+    gHeroGear = {};
+    for (ItemCount*& row : gSelectedRows) row = nullptr;
 }
 
 TEST_F(AppFolderTest, QuickSaveKeyNeedsSavePossibleAndAHeroAtRest)
