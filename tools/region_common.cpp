@@ -80,7 +80,8 @@ std::vector<DataFile> rgnw_RegionFiles(std::vector<RegionArchive> archives, cons
     const std::string name = r.name;
     for (const char* language : { "TAI", "ENG" })
         out.push_back({ std::string("TXT\\") + language + "\\" + name + ".DLG", dlgw_Build(r.texts(language)) });
-    out.push_back({ "RUL\\" + name + ".RUL", rulw_RegionRules(r.rules()) });
+    // The town's own rules hold the engine's attacks; every other region gets them here.
+    out.push_back({ "RUL\\" + name + ".RUL", rulw_RegionRules(rulw_AddAttacks(r.rules(), rulw_EngineAttacks())) });
     out.push_back({ "SPC\\" + name + ".PCK", r.speech() });
     return out;
 }

@@ -97,25 +97,30 @@ Bytes rulw_SampleTown()
     // take one hit point each.
     CreatureRule mother = TownCreature("D_EB_RAT", 2, 2u << 16 | 16, 150);
     mother.dropChance = 0;
-    return rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
+    return rulw_AddAttacks(rulw_Build({ rulw_Creature("RAT", 1, 0x0106, 10), rulw_Creature("WOLF", 2, 0x0206, 25), rat,
                         TownCreature("D_QRAT", 1, 0x0602, 10), TownCreature("D_BIRD", 1, 0x0401, 2),
                         TownCreature("D_BUTTERFLY", 1, 0x0201, 1), mother },
                       { rulw_Attack("W_RAT_BITE", 0x0104, 0x0102, 0), rulw_Attack("W_WOLF_BITE", 0x0106, 0x0104, 0),
-                        rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
-                        rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
-                        rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3),
-                        rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3), rulw_Attack("W_LAVA", 0x0601, 0x0401, 2),
-                        // The hero's other melee weapons, his three arrows (the fire arrow burns, the
-                        // water arrow is cold) and the fire and dart traps.
-                        rulw_Attack("W_DAGGER", 0x0106, 0x0104, 0), rulw_Attack("W_MACE", 0x0208, 0x0206, 0),
-                        rulw_Attack("W_HAMMER", 0x020A, 0x0208, 0), rulw_Attack("W_AXE", 0x030A, 0x0308, 0),
-                        rulw_Attack("W_ARROW_BROAD", 0x0106, 0x0106, 0), Typed("W_ARROW_FIRE", 0x0108, 2),
-                        Typed("W_ARROW_WATER", 0x0108, 3), Typed("W_FIRETRAP", 0x0206, 2),
-                        rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2),
-                        // The hero's bomb: a fiery blast.
-                        Typed("W_BOMB", 0x0802, 2),
+                        rulw_Attack("W_RAT", 0x0401, 0x0301, 3),
                         // The mother rat's bite sensors.
-                        rulw_Attack("W_EB_BITE", 2u << 16 | 1, 2u << 16 | 1, 0) });
+                        rulw_Attack("W_EB_BITE", 2u << 16 | 1, 2u << 16 | 1, 0) }),
+                           rulw_EngineAttacks());
+}
+
+std::vector<AttackRule> rulw_EngineAttacks()
+{
+    return { rulw_Attack("W_SWORD", 0x0108, 0x0106, 0), rulw_Attack("W_MELEE_SMALL", 0x0401, 0x0301, 3),
+             rulw_Attack("W_MELEE_MEDIUM", 0x0601, 0x0401, 3), rulw_Attack("W_MELEE_LARGE", 0x0801, 0x0601, 3),
+             rulw_Attack("W_LAVA", 0x0601, 0x0401, 2),
+             // The hero's other melee weapons, his three arrows (the fire arrow burns, the water arrow
+             // is cold) and the fire and dart traps.
+             rulw_Attack("W_DAGGER", 0x0106, 0x0104, 0), rulw_Attack("W_MACE", 0x0208, 0x0206, 0),
+             rulw_Attack("W_HAMMER", 0x020A, 0x0208, 0), rulw_Attack("W_AXE", 0x030A, 0x0308, 0),
+             rulw_Attack("W_ARROW_BROAD", 0x0106, 0x0106, 0), Typed("W_ARROW_FIRE", 0x0108, 2),
+             Typed("W_ARROW_WATER", 0x0108, 3), Typed("W_FIRETRAP", 0x0206, 2),
+             rulw_Attack("W_DARTTRAP", 0x0104, 0x0104, 2),
+             // The hero's bomb: a fiery blast.
+             Typed("W_BOMB", 0x0802, 2) };
 }
 
 // The worn items' protection: how much of each damage type (0 blows, 1 magic, 2 fire, 3 cold, 4 poison)

@@ -14,6 +14,9 @@ Bytes rulw_Build(const std::vector<CreatureRule>& creatures, const std::vector<A
 std::vector<AttackRule> rulw_ProtectionAttacks();
 // The seven spells' attacks (intelligence adds to their damage).
 std::vector<AttackRule> rulw_SpellAttacks();
+// The attacks the engine looks up by name on every map: the hero's weapons, arrows, bomb and the
+// traps, the creatures' plain blows by size and the lava.
+std::vector<AttackRule> rulw_EngineAttacks();
 // A rule file with more attack records after its own (the attacks are the file's last records).
 Bytes rulw_AddAttacks(Bytes rules, const std::vector<AttackRule>& attacks);
 // A region's rule file: its own records, then the protection and the spells' attacks every
