@@ -195,6 +195,7 @@ void cnyw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
         c.fearBias = row.fearBias;
         c.groupCourage = 40;
         c.idleChance = 0;   // they keep at the hero once they have seen him
+        for (u8& resist : c.resist) resist = 100;   // every kind of damage reaches them whole
         creatures.push_back(c);
     }
     // What each hook's blow, shot, drop or blast takes.
