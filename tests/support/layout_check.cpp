@@ -68,7 +68,7 @@ Frame ReadFrame()
 {
     Frame f;
     std::vector<Box> tails;
-    int page = -1;
+    int page = -1, blend = 0;
     for (const std::string& line : pkd_DecodeBuckets()) {
         int bucket = 0;
         char name[24] = {};
@@ -78,7 +78,7 @@ Frame ReadFrame()
         if (size_t at = line.find("rgb="); at != std::string::npos)
             std::sscanf(line.c_str() + at + 4, "%d,%d,%d", &r, &g, &bl);
         if (std::strcmp(name, "DRAWMODE") == 0) {
-            if (Field(line, "page=", &a, &b, '/')) page = a;
+            if (Field(line, "page=", &a, &b, '/')) page = a, blend = b;
             continue;
         }
         if (std::strcmp(name, "GOURAUD_QUAD") == 0 && line.find("code=0x3A") != std::string::npos) {
@@ -107,6 +107,8 @@ Frame ReadFrame()
             if (r == 0 && g == 0 && bl == 0) continue;   // shadows and outlines
             const int cell = v / 16 * 16 + u / 16;
             f.glyphs.push_back({ { x, y, w, h }, bucket, char16_t(gAsianFont.cache[cell][0]) });
+        } else if (blend == 1 && r == 0 && g == 0 && bl == 0) {
+            continue;   // an additive copy that adds nothing (an icon's brightening at grey 128)
         } else if (int k = FramePiece(u, v, w, h); k >= 0) {
             f.pieces.push_back({ { x, y, w, h }, bucket, k });
         } else {
