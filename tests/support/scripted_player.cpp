@@ -12,6 +12,7 @@
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "tests/support/layout_check.h"
+#include "ui/menu.h"
 #include "ui/textbox.h"
 #include "world/ai.h"
 #include "world/camera.h"
@@ -62,7 +63,22 @@ void NoteMap()
     if (gPlayerLog.maps.empty() || gPlayerLog.maps.back() != here) gPlayerLog.maps.push_back(here);
 }
 
-bool Busy() { return (gGameMode & (mode_CONVERSATION | mode_TUTORIAL)) != 0; }
+bool Busy() { return (gGameMode & (mode_CONVERSATION | mode_TUTORIAL | mode_LEVELUP)) != 0; }
+
+// The level-up screen: the points go one by one onto the bar the cursor stands on, down to the
+// next bar when that takes no more; with none left the menu key closes the screen.
+void LevelUpKey(int i)
+{
+    static i32 before = -1;
+    if (i % 4 != 0) return tst_PlayerFrame(0);
+    if (gLevelUpFreePoints == 0) {
+        before = -1;
+        return tst_PlayerFrame(in_INVENTORY);
+    }
+    const bool taken = gLevelUpFreePoints != before;
+    before = taken ? gLevelUpFreePoints : -1;
+    tst_PlayerFrame(taken ? in_RIGHT : in_DOWN);
+}
 
 constexpr u16 kAsks = tbf_HASCHOICE | tbf_CHOICEBOX | tbf_ASKING;
 
@@ -147,7 +163,10 @@ bool tst_PlayerSettle(int frames, const std::function<void()>& watch)
     int calm = 0;
     for (int i = 0; i < frames; i++) {
         if (Question(kAsks)) return true;
-        if (Busy()) {
+        if (gGameMode & mode_LEVELUP) {
+            calm = 0;
+            LevelUpKey(i);
+        } else if (Busy()) {
             calm = 0;
             tst_PlayerFrame(i % 8 == 0 ? in_ACTION : 0);
         } else {
@@ -289,14 +308,50 @@ bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
     return false;
 }
 
+// Steps the quick key's ring on until the gear byte holds `want`.
+static bool Choose(u32 key, const u8& gear, u8 want)
+{
+    for (int i = 0; i < 9 && gear != want; i++) {
+        app_WindowProc(nullptr, WM_KEYDOWN, key, 0);
+        tst_PlayerFrame(0);
+    }
+    return gear == want;
+}
+
+bool tst_PlayerWield(u8 weapon) { return Choose(VK_F1, gHeroGear.weapon, weapon); }
+
+bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
+{
+    constexpr u8 kBow = 6;
+    if (!tst_PlayerWield(kBow)) return false;
+    for (int i = 0; i < frames; i++) {
+        GameObject* foe = target();
+        if (!foe) return true;
+        if (!gHeroObject) return false;
+        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+            if (!tst_PlayerSettle(frames - i)) return false;
+            if (Question(kAsks)) return true;
+            continue;
+        }
+        const i32 x = foe->pos[0], z = foe->pos[2];
+        // An arrow finds a creature near the line it is shot along: near enough, face it and shoot.
+        if (Distance(x, z) > 8192) {
+            tst_PlayerFrame(Steer(x, z, 0));
+            continue;
+        }
+        switch (i % 6) {
+        case 0: tst_PlayerFrame(Steer(x, z, 0)); break;
+        case 2: tst_PlayerFrame(in_ACTION); break;
+        default: tst_PlayerFrame(0); break;
+        }
+    }
+    return false;
+}
+
 bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames)
 {
     constexpr u8 kBomb = 1;   // the first tool
-    for (int i = 0; i < 5 && gHeroGear.tool != kBomb; i++) {
-        app_WindowProc(nullptr, WM_KEYDOWN, VK_F4, 0);
-        tst_PlayerFrame(0);
-    }
-    if (gHeroGear.tool != kBomb) return false;
+    if (!Choose(VK_F4, gHeroGear.tool, kBomb)) return false;
     for (int round = 0; round < 4 && !done(); round++) {
         GameObject* o = obj_FindByName(name, 0);
         if (!o || !tst_PlayerWalkTo(o->pos[0], o->pos[2], 3072, frames)) return false;

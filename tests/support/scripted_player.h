@@ -52,6 +52,12 @@ bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames);
 // Takes up the bomb (the tool quick key), goes within a bomb's throw of the named object, faces
 // it and throws, again until `done` holds (true) or the frames run out.
 bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames);
+// Chooses by the weapon quick key the weapon of that gear number (4 the warhammer, 6 the bow with
+// its broad arrows); false when the ring has none such.
+bool tst_PlayerWield(u8 weapon);
+// Takes up the bow and shoots at whatever `target` names from within a bow shot, facing it, until
+// it names nothing or a box asks a question (true), or the frames ran out.
+bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
 // Whether a conversation or hint with this key has been shown.
