@@ -126,10 +126,10 @@ void cnyw_AddScenes(LevelDesc& level, int map)
         MoveZone(level, "W_DEADEND", kDeadEnd.zone);
         Move(level, "FELS", kDeadEnd.rock);
         Move(level, "OLDONE", kRescue.spot);
-        // The enemies that bring the hero low at the dead end, for the Old One to conjure away.
+        // The stone monsters that bring the hero low at the dead end, for the Old One to conjure away.
         static const i32 kEnemies[3][3] = { { 49152, 0, 57344 }, { 53248, 0, 61440 }, { 45056, 0, 61440 } };
         for (const auto& at : kEnemies) {
-            CreaturePlacement c = levw_Creature("C_SCORPION", "STAND", at[0], at[1], at[2], 0);
+            CreaturePlacement c = levw_Creature("C_STONEMONSTER", "STAND", at[0], at[1], at[2], 0);
             level.creatures.push_back(c);
         }
         break;
@@ -150,7 +150,10 @@ void cnyw_AddSceneTexts(DlgEntries& e)
         { "QUESTLOG_MINE", u"Find Talis's father in the mine." },
         { "QUESTLOG_HAMMER", u"Find the warhammer the Old One spoke of." },
         { "QUESTLOG_MONSTERS", u"Break the four stone statues with the warhammer." },
-        { "QH_SCORPIONSDEAD", u"The scorpions are dead. Talis will be glad." },
+        { "QH_SCORPIONSDEAD", u"The scorpions are dead." },
+        // What the hero says as he takes up the warhammer and the storm's spell book.
+        { "!QH_FOUNDHAMMER", u"The warhammer! It is heavy enough for stone." },
+        { "!QH_FOUNDSTORM", u"A spell book: a storm of fire from the sky." },
         // Talis in the mine, in her garden, leaving, and her vision.
         { "AS1CMINE_QH1TALK", u"Someone is coming." },
         { "!AS1CMINE_TALIS1TALK", u"You came after me! The shaft is dangerous." },

@@ -250,7 +250,7 @@ TEST(CanyonSampleTest, TheScenesFindTheirZonesPeopleAndTexts)
         }
     EXPECT_EQ(rafts, 4);
     int enemies = 0;
-    for (const CreaturePlacement& c : Map(20).creatures) enemies += std::strncmp(c.key, "C_SCORPION", 16) == 0;
+    for (const CreaturePlacement& c : Map(20).creatures) enemies += std::strncmp(c.key, "C_STONEMONSTER", 16) == 0;
     EXPECT_GE(enemies, 2) << "enemies at the dead end for the Old One to conjure";
     for (const ObjectPlacement& o : Map(18).objects)
         if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "SPELLBOOK")) {
