@@ -476,13 +476,11 @@ DlgEntries cnyw_Texts(const std::string& language)
     (void)language;
     DlgEntries texts = {
         { "QH_PFNOTWORK", u"The lift does not move." },
-        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
-        { "SAVE_HINT_YES", u"Yes" },
-        { "SAVE_HINT_NO", u"No" },
+        // The two questions name no follow-up boxes: a follow-up would run the answer's routine again
+        // as it closes (the shop opened twice, the machine made twice).
+        { "SAVE_HINT", u"Save before you go on?@" },
         { "TORLORE_1TALK", u"Welcome to my stall, stranger." },
-        { "TORLORE_SHOPPING", u"Will you buy something?@TORLORE_YES TORLORE_NO" },
-        { "TORLORE_YES", u"Yes" },
-        { "TORLORE_NO", u"No" },
+        { "TORLORE_SHOPPING", u"Will you buy something?@" },
         { "TORLORE_TRADE", u"Take your pick." },
         { "LONCORE_1TALK", u"The mine has been closed since the storm." },
         { "QH_NEEDCRYSTAL_RED", u"A red crystal would fit here." },

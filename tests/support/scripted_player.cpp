@@ -363,6 +363,18 @@ bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int fra
     return done();
 }
 
+bool tst_PlayerBuy(int buys, int frames)
+{
+    constexpr int kGoodsGrid = 2;
+    if (!tst_PlayerWaitFor([] { return (gGameMode & mode_TRADER) && gMenuSlide == MENU_SLIDE_OPEN; }, frames))
+        return false;
+    for (int i = 0; i < 4 && gMenu.gridMode != kGoodsGrid; i++) Tap(in_LEFT);
+    if (gMenu.gridMode != kGoodsGrid) return false;
+    for (int i = 0; i < buys; i++) Tap(in_ACTION);
+    Tap(in_INVENTORY);
+    return tst_PlayerWaitFor([] { return Playing() && !Busy(); }, frames);
+}
+
 std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }
 
 bool tst_PlayerSaw(const char* key)

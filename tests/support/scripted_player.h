@@ -58,6 +58,9 @@ bool tst_PlayerWield(u8 weapon);
 // Takes up the bow and shoots at whatever `target` names from within a bow shot, facing it, until
 // it names nothing or a box asks a question (true), or the frames ran out.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames);
+// In a trader's screen once it is open: over to the goods, the action key `buys` times on the first
+// goods cell, then the menu key; true when play goes on afterwards.
+bool tst_PlayerBuy(int buys, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
 // Whether a conversation or hint with this key has been shown.
