@@ -1,7 +1,10 @@
 // The canyon played end to end by a scripted player from the start menu's canyon row: Torlore's
 // greeting and shop question, the red crystal into its socket, Talis's vision and leaving on map
-// 2, the lever set in and pulled; then a save through the load/save menu, a walk back to map 1,
-// and the load that brings map 2 and the story block back as saved.
+// 2, the lever set in and pulled; a save through the load/save menu, a walk back to map 1, and
+// the load that brings map 2 and the story block back as saved; then the first leg on through
+// map 3's enemies and the Old One, Talis's garden and her scorpions, the raft puzzle's warhammer,
+// the statues' spell book, the switches of map 19 and the rescue at the dead end. Torlore's shop
+// on its own: bought from and closed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,14 +22,37 @@
 #include "tests/endtoend/scripted_game.h"
 #include "ui/items.h"
 #include "world/object.h"
+#include "world/trigger.h"
+#include "world/camera.h"
 
 namespace {
 
 constexpr int kWalk = 1500;
 constexpr int kCanyonRow = 11;   // "Canyon (Fighter)"
 
+// The first living creature of the enemies' mask that the zone holds (any, without a zone), or null.
+GameObject* FoeIn(const char* zone)
+{
+    const TriggerZone* z = zone ? trg_FindZone(zone) : nullptr;
+    for (int i = 0; (z || !zone) && i < gLiveCount; i++) {
+        GameObject* o = tst_Living(gCurrentLive[i]);
+        if (!o || !(o->typeMask & 0x802)) continue;
+        bool in = true;
+        for (int k = 0; z && k < 3; k++) in = in && o->pos[k] >= z->min[k] && o->pos[k] <= z->max[k];
+        if (in) return o;
+    }
+    return nullptr;
+}
+
 class CanyonTest : public ScriptedGameTest {
 protected:
+    // Where the run stands, for the log.
+    static void Step(const char* name)
+    {
+        std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
+                     gHeroObject ? gHeroObject->hitPoints : -1);
+    }
+
     // The title with INFERNAL-MENU: the start item steps over the rows to the canyon's fighter.
     void StartInTheCanyon()
     {
@@ -62,6 +88,12 @@ protected:
         ASSERT_TRUE(tst_PlayerSettle(900));
     }
 
+    // Out through the exit zone, until play goes on on the map it leads to.
+    static bool Travel(const char* exit, int map)
+    {
+        return tst_PlayerWalkInto(exit, kWalk) && tst_PlayerWaitForMap(5, map, 300) && tst_PlayerSettle(900);
+    }
+
     // The quick key of the load/save menu, then the keys through it; back in play afterwards.
     static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
     {
@@ -73,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(CanyonTest, TheCanyonRowPlaysTheTopOfTheCanyonThroughASaveAndItsLoad)
+TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
 {
     ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
     EXPECT_EQ(gHeroStats->level, 11);
@@ -141,8 +173,157 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheTopOfTheCanyonThroughASaveAndItsLoad)
     EXPECT_EQ(gCanyonState.rockFall, 0);
     Shot("canyon_loaded");
 
+    // Map 3: its enemies shot with the bow; the Old One's favour and his lens.
+    ASSERT_TRUE(Travel("WJ_5_3_1_0", 3)) << "WJ_5_3_1_0";
+    ASSERT_TRUE(tst_PlayerShoot([] { return FoeIn("_ENEMYCOUNT"); }, 3000)) << "the lizards live on";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.map3Cleared, 1);
+    Step("map 3 cleared");
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ASOLDONETWO", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3000));
+    EXPECT_TRUE(tst_PlayerSaw("!OLDONE_HEREIS"));
+    EXPECT_EQ(inv_GetCount("CNCRYSTAL_BLUE"), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ASOLDONETHREE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3000));
+    EXPECT_TRUE(tst_PlayerSaw("OLDONE_TAKELENS"));
+    EXPECT_EQ(inv_GetCount("Q_LENS_RED"), 1);
+    Step("map 3 scenes");
+
+    // Map 16: Talis's garden, where she asks for the scorpions' death.
+    ASSERT_TRUE(Travel("WJ_5_16_2_0", 16)) << "WJ_5_16_2_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ASBABECAVE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3000));
+    EXPECT_EQ(s.scorpionTask, 1);
+    Step("garden");
+
+    // Map 2 by map 1: the hidden scorpion shown, the scorpions shot.
+    ASSERT_TRUE(Travel("WJ_5_1_3_0", 1)) << "WJ_5_1_3_0";
+    ASSERT_TRUE(Travel("WJ_5_2_1_0", 2)) << "WJ_5_2_1_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SCORPIONSON", kWalk));
+    ASSERT_TRUE(tst_PlayerShoot([] { return FoeIn("_ENEMYCNT"); }, 3000)) << "the scorpions live on";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.scorpionTask, 2);
+    Step("scorpions");
+
+    // Map 16: Talis's thanks and her reward.
+    ASSERT_TRUE(Travel("WJ_5_1_2_0", 1)) << "WJ_5_1_2_0";
+    ASSERT_TRUE(Travel("WJ_5_16_0_0", 16)) << "WJ_5_16_0_0";
+    ASSERT_TRUE(tst_PlayerTalkTo("TALIS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(tst_PlayerSaw("!TALIS_WHATAMAN2"));
+    EXPECT_EQ(s.scorpionTask, 3);
+    EXPECT_EQ(s.talisThanked, 1);
+    Step("reward");
+
+    // Map 17: switches 4, 6 and 7 bring the four rafts to their far stops; the warhammer rises.
+    ASSERT_TRUE(Travel("WJ_5_17_1_0", 17)) << "WJ_5_17_1_0";
+    for (const char* zone : { "E_SWITCH4", "E_SWITCH6", "E_SWITCH7" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(1800)) << zone;
+    }
+    EXPECT_NE(s.flags & cnf_RAFTS_SOLVED, 0u);
+    GameObject* hammer = obj_FindByName("WARHAMMER", 0);
+    ASSERT_NE(hammer, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(hammer->pos[0], hammer->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("WP_WARHAMMER"), 1);
+    EXPECT_EQ(s.warhammerDone, 1);
+    Step("warhammer");
+
+    // Map 18: the warhammer breaks the four statues; the spell book appears and is taken up.
+    ASSERT_TRUE(Travel("WJ_5_18_1_0", 18)) << "WJ_5_18_1_0";
+    ASSERT_TRUE(tst_PlayerWield(4)) << "no warhammer in the weapon ring";
+    for (int n = 1; n <= 4; n++) {
+        const std::string zone = "_STEINSTATUE" + std::to_string(n);
+        for (int blow = 0; blow < 8 && !(s.statues & (1 << (n - 1))); blow++) {
+            ASSERT_TRUE(tst_PlayerUseZone(zone.c_str(), kWalk)) << zone;
+            tst_PlayerWaitFor([&] { return (s.statues & (1 << (n - 1))) != 0; }, 30);
+        }
+        EXPECT_NE(s.statues & (1 << (n - 1)), 0) << zone;
+    }
+    ASSERT_TRUE(tst_PlayerSettle(3000));
+    EXPECT_EQ(s.statues, 15);
+    EXPECT_NE(s.flags & cnf_STATUES_BROKEN, 0u);
+    GameObject* book = obj_FindByName("SPELLBOOK", 0);
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(book->pos[0], book->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("SP_METEOR"), 1);
+    Step("statues");
+
+    // Map 19: the first door's zone, switches 12 to 14.
+    ASSERT_TRUE(Travel("WJ_5_19_1_0", 19)) << "WJ_5_19_1_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_DOOROPEN", kWalk));
+    for (const char* zone : { "E_SWITCH12", "E_SWITCH13", "E_SWITCH14" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(1800)) << zone;
+    }
+    EXPECT_EQ(s.doorOpened, 1);
+    EXPECT_EQ(s.flags & 0x70, 0x70u);
+    Step("switches");
+
+    // Map 20: the rock fall at the dead end; the scorpions bring the hero low and the Old One
+    // rescues him with the claw.
+    ASSERT_TRUE(Travel("WJ_5_20_1_0", 20)) << "WJ_5_20_1_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_DEADEND", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.rockFall, 1);
+    Step("rock fall");
+    const auto rescued = [&] { return (s.flags & cnf_RESCUE_STARTED) != 0; };
+    for (int round = 0; round < 40 && !rescued(); round++) {
+        GameObject* foe = FoeIn(nullptr);
+        ASSERT_NE(foe, nullptr) << "no enemy left to bring the hero low";
+        tst_PlayerWalkTo(foe->pos[0], foe->pos[2], 1024, 120);
+        tst_PlayerWaitFor(rescued, 120);
+    }
+    ASSERT_TRUE(rescued()) << "the hero stands at " << (gHeroObject ? gHeroObject->hitPoints : -1) << " hit points";
+    ASSERT_TRUE(tst_PlayerSettle(3000));
+    EXPECT_TRUE(tst_PlayerSaw("!OLDONE_TAKETHAT"));
+    EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
+    Step("rescue");
+
+    ASSERT_TRUE(tst_PlayerSettle(900)) << "the claw's level-up stays open";
+    // The story block at the end of the first leg.
+    EXPECT_EQ(s.crystals & cnc_CRYSTAL_BLUE_2, cnc_CRYSTAL_BLUE_2);
+    EXPECT_NE(s.socketRed1, 0);
+    const struct {
+        const char* name;
+        u8 value, want;
+    } bytes[] = { { "99 door", s.doorOpened, 1 },        { "101 lever", s.lever2, 2 },
+                  { "102 rock fall", s.rockFall, 1 },     { "103 Torlore", s.torloreGreeted, 1 },
+                  { "104 statues", s.statues, 15 },       { "113 thanks", s.talisThanked, 1 },
+                  { "114 scorpions", s.scorpionTask, 3 }, { "115 Talis left", s.talisLeft, 1 },
+                  { "116 map 3", s.map3Cleared, 1 },      { "183 warhammer", s.warhammerDone, 1 },
+                  { "184 favour", s.favourGiven, 1 } };
+    for (const auto& b : bytes) EXPECT_EQ(b.value, b.want) << b.name;
+    for (u32 flag : { cnf_RESCUE_STARTED, cnf_RAFTS_SOLVED, cnf_STATUES_BROKEN, cnf_RAFT1_MOVING, cnf_RAFT2_MOVING,
+                      cnf_RAFT3_MOVING })
+        EXPECT_NE(s.flags & flag, 0u) << std::hex << flag;
+    EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
+    Step("end of the first leg");
+
     // The title stands on the town's first map; then the canyon's.
-    EXPECT_EQ(gPlayerLog.maps, (std::vector<int>{ 105, 501, 502, 501, 502 }));
+    EXPECT_EQ(std::vector<int>(gPlayerLog.maps.begin(), gPlayerLog.maps.begin() + 5),
+              (std::vector<int>{ 105, 501, 502, 501, 502 }));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// Torlore's yes opens his screen on its own, with no box left under it: a purchase, and the menu
+// key closes the screen to play.
+TEST_F(CanyonTest, TorloreSellsAndTheMenuKeyClosesHisScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerTalkTo("SHACH1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_EQ(tst_PlayerLastBox(), "TORLORE_SHOPPING");
+    const int gold = inv_GetCount("GOLDCOIN");
+    ASSERT_TRUE(tst_PlayerAnswer(0, 300));
+    ASSERT_TRUE(tst_PlayerBuy(1, 300)) << "the screen stays open, mode " << std::hex << gGameMode;
+    EXPECT_LT(inv_GetCount("GOLDCOIN"), gold) << "nothing bought";
+    EXPECT_EQ(gCanyonState.flags & cnf_SHOP_QUESTION, 0u);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gGameMode, mode_PLAY);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -282,7 +282,10 @@ bool tst_PlayerAnswer(int answer, int frames)
     return tst_PlayerWaitFor([] { return !Question(kAsks); }, frames);
 }
 
-bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
+// Goes up to whatever `target` names until within `reach` of it (its radius added when `near`),
+// then faces it and presses the action key every `every` frames, until it names nothing or a box
+// asks a question (true), or the frames ran out.
+static bool Attack(const std::function<GameObject*()>& target, i32 reach, bool near, int every, int frames)
 {
     for (int i = 0; i < frames; i++) {
         GameObject* foe = target();
@@ -294,18 +297,20 @@ bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
             continue;
         }
         const i32 x = foe->pos[0], z = foe->pos[2];
-        // A blade's blow lands a little over a cell ahead: strike from there.
-        if (Distance(x, z) > 2048 + 410 + foe->radius) {
+        if (Distance(x, z) > reach + (near ? foe->radius : 0)) {
             tst_PlayerFrame(Steer(x, z, 0));
             continue;
         }
-        switch (i % 4) {
-        case 0: tst_PlayerFrame(Steer(x, z, 0)); break;
-        case 2: tst_PlayerFrame(in_ACTION); break;
-        default: tst_PlayerFrame(0); break;
-        }
+        const int phase = i % every;
+        tst_PlayerFrame(phase == 0 ? Steer(x, z, 0) : phase == 2 ? in_ACTION : 0);
     }
     return false;
+}
+
+// A blade's blow lands a little over a cell ahead: it strikes from there.
+bool tst_PlayerStrike(const std::function<GameObject*()>& target, int frames)
+{
+    return Attack(target, 2048 + 410, true, 4, frames);
 }
 
 // Steps the quick key's ring on until the gear byte holds `want`.
@@ -320,32 +325,11 @@ static bool Choose(u32 key, const u8& gear, u8 want)
 
 bool tst_PlayerWield(u8 weapon) { return Choose(VK_F1, gHeroGear.weapon, weapon); }
 
+// An arrow finds a creature near the line it is shot along: near enough, it faces it and shoots.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
 {
     constexpr u8 kBow = 6;
-    if (!tst_PlayerWield(kBow)) return false;
-    for (int i = 0; i < frames; i++) {
-        GameObject* foe = target();
-        if (!foe) return true;
-        if (!gHeroObject) return false;
-        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
-            if (!tst_PlayerSettle(frames - i)) return false;
-            if (Question(kAsks)) return true;
-            continue;
-        }
-        const i32 x = foe->pos[0], z = foe->pos[2];
-        // An arrow finds a creature near the line it is shot along: near enough, face it and shoot.
-        if (Distance(x, z) > 8192) {
-            tst_PlayerFrame(Steer(x, z, 0));
-            continue;
-        }
-        switch (i % 6) {
-        case 0: tst_PlayerFrame(Steer(x, z, 0)); break;
-        case 2: tst_PlayerFrame(in_ACTION); break;
-        default: tst_PlayerFrame(0); break;
-        }
-    }
-    return false;
+    return tst_PlayerWield(kBow) && Attack(target, 8192, false, 6, frames);
 }
 
 bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames)
