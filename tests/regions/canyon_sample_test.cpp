@@ -290,6 +290,21 @@ protected:
     void Enter(int map, int entry) { RegionLoadTest::Enter(5, map, entry); }
 };
 
+// The hero's weapons hurt the canyon's creatures: their attacks are in the region's rules and every
+// kind of damage reaches the creatures whole.
+TEST_F(CanyonLoadTest, TheHerosWeaponsHurtTheCanyonsCreatures)
+{
+    WriteSample();
+    Enter(3, 1);
+    for (const char* attack : { "W_DAGGER", "W_SWORD", "W_HAMMER", "W_ARROW_BROAD", "W_BOMB", "W_MELEE_MEDIUM" })
+        EXPECT_NE(rul_FindAttack(attack), nullptr) << attack;
+    for (const char* creature : { "C_LIZARDWARRIOR", "C_SCORPION", "C_STONEMONSTER" }) {
+        const CreatureRule* rule = rul_FindCreature(creature);
+        ASSERT_NE(rule, nullptr) << creature;
+        for (u8 share : rule->resist) EXPECT_EQ(share, 100) << creature;
+    }
+}
+
 TEST_F(CanyonLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
 {
     WriteSample();
