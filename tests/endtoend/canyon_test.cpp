@@ -3,7 +3,7 @@
 // 2, the lever set in and pulled; a save through the load/save menu, a walk back to map 1, and
 // the load that brings map 2 and the story block back as saved; then the first leg on through
 // map 3's enemies and the Old One, Talis's garden and her scorpions, the raft puzzle's warhammer,
-// the statues' spell book, the switches of map 19 and the rescue at the dead end. Torlore's shop
+// the statues' spell book, the switches of map 19, the rescue at the dead end and a save. Torlore's shop
 // on its own: bought from and closed.
 #include <gtest/gtest.h>
 
@@ -283,7 +283,9 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     Step("rescue");
 
     ASSERT_TRUE(tst_PlayerSettle(900)) << "the claw's level-up stays open";
-    // The story block at the end of the first leg.
+    // The save at the end of the first leg over the first: with a slot in use "Delete" stands
+    // between "Save" and "Back"; yes to the question whether to overwrite.
+    ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
     EXPECT_EQ(s.crystals & cnc_CRYSTAL_BLUE_2, cnc_CRYSTAL_BLUE_2);
     EXPECT_NE(s.socketRed1, 0);
     const struct {
