@@ -2,9 +2,6 @@
 #include "regions/forest/forest.h"
 #include "world/pickups.h"
 
-// The forest's item uses: none until their uses are built.
-ItemUseEntry gForestItemUses[] = { { nullptr, nullptr } };
-
 void frs_HandleWalkIn(const char*) {}
 void frs_HandleAction(const char*) {}
 void frs_CaptureVertexPoints(GameObject*, const ShortVector*) {}

@@ -432,3 +432,23 @@ void frs_BetGame(int step);
 void frs_LightDuel(int step);
 void frs_AskShop();
 void frs_ShopAnswer(int answer);
+
+// Item uses and the story scenes they and the zones start.
+u32 frs_UseFairyGold(const char* item);
+u32 frs_UseRayGlassE(const char* item);
+u32 frs_UseRayGlassF(const char* item);
+u32 frs_UseAntidote(const char* item);
+void frs_FillRayGlass(int);
+void frs_WakeHeliana(int);
+void frs_PourAntidote(int);
+void frs_MoonBeamSequence(int step);
+void frs_SmileSequence(int step);
+void frs_AntidoteSequence(int step);
+void frs_RagaSequence(int step);
+void frs_EndSequence(int step);
+void frs_FairyBurstTick(int);
+void frs_FairyBurst(int fairy);
+int frs_FairyBurstsOn();
+void frs_EmitBlueDust(const i32 pos[3]);
+void frs_CheckKoboldDoor();
+void frs_OnToadKilled();
