@@ -8,6 +8,7 @@
 // princess's hall (7) and the inn (8).
 #include "tools/forest_writer.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -395,6 +396,8 @@ static void AddExits(LevelDesc& level, const ForestMapInfo& m)
         }
 }
 
+static void AddSceneStages(LevelDesc& level, int map);
+
 LevelDesc frsw_Map(int map)
 {
     const ForestMapInfo* info = frsw_MapInfo(map);
@@ -438,6 +441,7 @@ LevelDesc frsw_Map(int map)
         break;
     default: break;
     }
+    AddSceneStages(level, m.map);
     return level;
 }
 
@@ -606,6 +610,9 @@ void frsw_AddSounds(std::vector<SoundDesc>& out)
         out.push_back(tone);
     }
     out.push_back(sndw_Sound("BURST", sndw_Noise(r, 250, 7000, 605), r));
+    SoundDesc tornado = sndw_Sound("TORNADO", sndw_Noise(r, 600, 6000, 606), r);   // the twister's whirl
+    tornado.loop = 1;
+    out.push_back(tornado);
     // The fighters' steps and strikes, each a pitch of its own.
     const char* const fighters[] = { "MANTIS", "GORGOR", "KOBOLD", "KOBOLD2", "SWAMPTHING", "ASSEL", "DARKLING" };
     int hz = 180;
@@ -639,7 +646,8 @@ Bytes frsw_Rules()
         creatures.push_back(r);
     }
     const char* const attacks[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
-                                    "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
+                                    "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN",
+                                    "W_TWISTER", "W_EQUAKE" };
     std::vector<AttackRule> out;
     for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     return rulw_Build(creatures, out);
@@ -857,6 +865,112 @@ static const DlgEntries kTalkTexts = {
     { "QUESTLOG_FINDBASKET", u"Hang Corina's bee baskets." },
 };
 
+// --- the story scenes' stages: the fort, the flower, the princess's hall, the river, the end ------
+
+// Map 5: the chief, the twister and the kobolds of the fort, the chief's walk-in and the door's B zone;
+// map 2: the flower's zone; map 7: Heliana's; map 29: the antidote's place and its three fairies;
+// map 28: the princess, her four fairies and the two shamans of the end.
+static void AddSceneStages(LevelDesc& level, int map)
+{
+    switch (map) {
+    case 5:
+        level.creatures.push_back(Creature("F_KOBOLDCHEF", "STAND", 106496, GROUND, 100352));
+        level.creatures.push_back(Creature("F_TWISTER", "STAND", 102400, GROUND, 92160));
+        for (int i = 0; i < 3; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "KOBOLD%d", i + 1);
+            level.creatures.push_back(Npc("F_KOBOLD", name, 98304 + 4096 * i, GROUND, 96256));
+        }
+        level.zones.push_back(rgnw_Zone("WD_KOBOLDCHEF", 108544, GROUND, 86016, 4096));
+        level.zones.push_back(rgnw_Zone("B_KOBOLDFORT", 109772, 2560, 74547, 1024));
+        break;
+    case 2: level.zones.push_back(rgnw_Zone("_FLOWER", 12288, GROUND, 6144, 4096)); break;
+    case 7: level.zones.push_back(rgnw_Zone("_HELIANA", 37888, GROUND, 60416, 6144)); break;
+    case 29: {
+        level.zones.push_back(rgnw_Zone("_ANTIDOTE", 54272, GROUND, 121856, 4096));
+        const char* const fairies[] = { "F_FAIRY1", "F_FAIRY4", "F_FAIRY5" };
+        for (int i = 0; i < 3; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "ASFAIRY%d", i + 1);
+            CreaturePlacement c = Npc(fairies[i], name, 40960 + 2048 * i, GROUND, 126976);
+            c.flags |= plc_HIDDEN;
+            level.creatures.push_back(c);
+        }
+        break;
+    }
+    case 28: {
+        level.creatures.push_back(Npc("F_PRINCESS", "FAIRY PRINCESS", 184320, GROUND, 53248));
+        const char* const fairies[] = { "F_FAIRY1", "F_FAIRY2", "F_FAIRY3", "F_FAIRY4" };
+        for (int i = 0; i < 4; i++) {
+            char name[16];
+            std::snprintf(name, sizeof name, "FAIRY %d", i + 1);
+            level.creatures.push_back(Npc(fairies[i], name, 174080 + 6144 * (i / 2), GROUND, 61440 - 16384 * (i % 2)));
+        }
+        level.creatures.push_back(Npc("F_DRUIDESS", "FFOREST SHACH 1", 155648, GROUND, 40960));
+        level.creatures.push_back(Npc("F_AMME", "FFOREST SHACH 2", 159744, GROUND, 40960));
+        break;
+    }
+    default: break;
+    }
+}
+
+// What the scenes say: the remarks of the item uses and every box the five scenes queue.
+static const DlgEntries kSceneTexts = {
+    { "BLUME_ODRICK_NOTHERE", u"The glass wants moonlight, by the moon flower." },
+    { "BLUME_ODRICK_NOTPRINCESS", u"Only the princess needs this light." },
+    { "CANNOT_USE_ANTIDOTE", u"Not here. The river must have it." },
+    { "ASSMILE_QHHELPHELIANA", u"Can the light of Smile wake her?" },
+    { "ASSMILE_MERIVEN", u"Hold the glass high." },
+    { "ASSMILE_IRWEN", u"The light knows its way." },
+    { "ASSMILE_QHBELIEVE", u"Then let it shine." },
+    { "ASSMILE_AWAKE", u"Where... who woke me?" },
+    { "ASSMILE_YOUHERO", u"You, stranger? Then you are our hero." },
+    { "!ASSMILE_QHANTIDOTE", u"The river is poisoned. Can you make this antidote strong?" },
+    { "ASSMILE_DOMAGIC", u"Hold it out to me." },
+    { "!ASSMILE_FAREWELL", u"Pour it into the river. Take this mail for your way." },
+    { "RAGA_ATTACK", u"Kobolds, at him!" },
+    { "!ASRAGA_GWEN1", u"Free at last! Take the fork and the vortex, and thank you." },
+    { "QH_KILLED_KROETE", u"The toad is no more." },
+    { "FP_ENDSEQ_1", u"The forest breathes again." },
+    { "FP_ENDSEQ_2", u"You have our thanks for ever." },
+    { "QH_ENDSEQ_1", u"My road goes on." },
+    { "S1_ENDSEQ_1", u"The stranger must go on to the canyon." },
+    { "S2_ENDSEQ_1", u"I shall show him the path." },
+    { "!S2_ENDSEQ_2", u"Follow me, it is not far." },
+    { "QH_ENDSEQ_2", u"Lead the way." },
+    { "FP_ENDSEQ_3", u"Farewell, and come back one day." },
+    { "QH_ENDSEQ_3", u"I will." },
+    { "QH_ENDSEQ_4", u"Let us go." },
+    { "QUESTLOG_GETSMILE", u"Wake the princess with Smile's light." },
+    { "QUESTLOG_KILLTOAD", u"Defeat the toad in the dark forest." },
+    { "QUESTLOG_FREEGWEN", u"Free Gwen from the kobold fort." },
+};
+
+// The scenes' music: the moon, the fog and the three parts of the end.
+static const char* const kSceneTracks[] = { "JFAIRY_MOON", "JFAIRY_FOG", "JFAIRY_END1", "JFAIRY_END2", "JFAIRY_END3" };
+
+static std::string SceneMusicList()
+{
+    std::string out = "- the fairy forest's story -\r\n";
+    for (int i = 0; const char* t : kSceneTracks) {
+        std::string name = t;
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        out += name + " " + std::to_string(102 + i++) + "\r\n";
+    }
+    return out;
+}
+
+static void AddSceneTracks(std::vector<DataFile>& out)
+{
+    const u32 r = 11025;
+    for (int i = 0; const char* t : kSceneTracks) {
+        Bytes data;
+        const int root = 440 + 55 * i++;
+        for (i16 v : sndw_Melody(r, { root, root * 5 / 4, root * 3 / 2, root }, 300, 6000)) bw_U16(data, u16(v));
+        out.push_back({ std::string("MUS/") + t + ".WAV", wavw_BuildPcm(1, r, 16, data) });
+    }
+}
+
 DlgEntries frsw_Texts(const std::string& language)
 {
     (void)language;
@@ -868,18 +982,24 @@ DlgEntries frsw_Texts(const std::string& language)
         { "!LISA_TAKE_TROPHY", u"Here is your trophy, champion!" },
     };
     out.insert(out.end(), kTalkTexts.begin(), kTalkTexts.end());
+    out.insert(out.end(), kSceneTexts.begin(), kSceneTexts.end());
     return out;
 }
 
 // The light duel's music and the vision after it.
-std::string frsw_MusicList() { return "- the magician's light duel in the fairy forest -\r\njfairy_magus 101\r\n"; }
+std::string frsw_MusicList()
+{
+    return "- the magician's light duel in the fairy forest -\r\njfairy_magus 101\r\n" + SceneMusicList();
+}
 
 std::vector<DataFile> frsw_Tracks()
 {
     const u32 r = 11025;
     Bytes data;
     for (i16 v : sndw_Melody(r, { 523, 659, 784, 659, 880, 784 }, 300, 7000)) bw_U16(data, u16(v));
-    return { { "MUS/JFAIRY_MAGUS.WAV", wavw_BuildPcm(1, r, 16, data) } };
+    std::vector<DataFile> out = { { "MUS/JFAIRY_MAGUS.WAV", wavw_BuildPcm(1, r, 16, data) } };
+    AddSceneTracks(out);
+    return out;
 }
 
 std::vector<MovieDesc> frsw_Movies()

@@ -3,6 +3,7 @@
 // the actors it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/levelblob.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
@@ -26,6 +28,7 @@
 #include "world/pickups.h"
 #include "world/script.h"
 #include "world/timer.h"
+#include "tools/forest_writer.h"
 
 namespace {
 
@@ -340,6 +343,67 @@ TEST_F(ForestScenesTest, TheEndWaitsForTheQuakeAndLeavesForTheCanyon)
         EXPECT_FALSE(frs_FairyBurstsOn());
         if (gGameMode & mode_SEQUENCE) cam_EndCutScene();
     }
+}
+
+// --- the sample data ------------------------------------------------------------------------------
+
+TEST(ForestScenesSample, TheStagesActorsAndZonesStandOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+        int placed;   // 1 shown, 2 hidden
+    } actors[] = { { 5, "KOBOLD1", 1 },         { 5, "GWEN", 1 },           { 5, "RAGA", 1 },
+                   { 7, "HELIANA", 1 },         { 7, "CORVINE", 1 },        { 7, "MERIVEN2", 2 },
+                   { 7, "IRWEN2", 2 },          { 29, "ASFAIRY1", 2 },      { 29, "ASFAIRY2", 2 },
+                   { 29, "ASFAIRY3", 2 },       { 29, "RAFT", 2 },          { 28, "FAIRY PRINCESS", 1 },
+                   { 28, "FAIRY 1", 1 },        { 28, "FAIRY 4", 1 },       { 28, "FFOREST SHACH 1", 1 },
+                   { 28, "FFOREST SHACH 2", 1 } };
+    for (const auto& a : actors) EXPECT_EQ(smpl_Placed(frsw_Map(a.map), a.name), a.placed) << a.map << " " << a.name;
+    const struct {
+        int map;
+        const char* name;
+    } zones[] = { { 5, "WD_KOBOLDCHEF" }, { 5, "BD_KOBOLDDOOR" }, { 5, "E_KOBOLDDOOR" }, { 5, "B_KOBOLDFORT" },
+                  { 2, "_FLOWER" },       { 7, "_HELIANA" },      { 29, "_ANTIDOTE" } };
+    for (const auto& z : zones) EXPECT_TRUE(smpl_HasZone(frsw_Map(z.map), z.name)) << z.map << " " << z.name;
+    const LevelDesc fort = frsw_Map(5), lair = frsw_Map(28);
+    EXPECT_GE(fort.columns, 54);
+    EXPECT_GE(fort.rows, 55);
+    EXPECT_GE(lair.columns, 91);
+    EXPECT_GE(lair.rows, 52);
+    for (const char* key : { "F_KOBOLDCHEF", "F_TWISTER" }) {
+        int n = 0;
+        for (const CreaturePlacement& c : fort.creatures) n += !std::strncmp(c.key, key, sizeof c.key);
+        EXPECT_EQ(n, 1) << key;
+    }
+}
+
+TEST(ForestScenesSample, EveryBoxTheScenesQueueIsInTheTextFileAndEveryTrackInTheMusicList)
+{
+    const DlgEntries texts = frsw_Texts("ENG");
+    auto has = [&](const char* key) {
+        return std::any_of(texts.begin(), texts.end(), [&](const auto& e) { return e.first == key; });
+    };
+    for (const char* key : { "BLUME_ODRICK_NOTHERE", "BLUME_ODRICK_NOTPRINCESS", "CANNOT_USE_ANTIDOTE",
+                             "ASSMILE_QHHELPHELIANA", "ASSMILE_MERIVEN", "ASSMILE_IRWEN", "ASSMILE_QHBELIEVE",
+                             "ASSMILE_AWAKE", "ASSMILE_YOUHERO", "!ASSMILE_QHANTIDOTE", "ASSMILE_DOMAGIC",
+                             "!ASSMILE_FAREWELL", "RAGA_ATTACK", "!ASRAGA_GWEN1", "QH_KILLED_KROETE", "FP_ENDSEQ_1",
+                             "FP_ENDSEQ_2", "QH_ENDSEQ_1", "S1_ENDSEQ_1", "S2_ENDSEQ_1", "!S2_ENDSEQ_2",
+                             "QH_ENDSEQ_2", "FP_ENDSEQ_3", "QH_ENDSEQ_3", "QH_ENDSEQ_4", "QUESTLOG_USEVESSEL",
+                             "QUESTLOG_GETSMILE", "QUESTLOG_KILLTOAD", "QUESTLOG_FREEGWEN" })
+        EXPECT_TRUE(has(key)) << key;
+    const std::string music = frsw_MusicList();
+    std::vector<std::string> tracks;
+    for (const DataFile& f : frsw_Tracks()) tracks.push_back(f.name);
+    for (const char* t : { "jfairy_moon", "jfairy_fog", "jfairy_end1", "jfairy_end2", "jfairy_end3" }) {
+        EXPECT_NE(music.find(std::string(t) + " "), std::string::npos) << t;
+        std::string file = "MUS/" + std::string(t) + ".WAV";
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_NE(std::find(tracks.begin(), tracks.end(), file), tracks.end()) << file;
+    }
+    std::vector<SoundDesc> sounds;
+    frsw_AddSounds(sounds);
+    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const SoundDesc& d) { return d.name == std::string("TORNADO"); }));
 }
 
 }   // namespace
