@@ -452,3 +452,9 @@ int frs_FairyBurstsOn();
 void frs_EmitBlueDust(const i32 pos[3]);
 void frs_CheckKoboldDoor();
 void frs_OnToadKilled();
+
+// The kobold fort: the twister hunts while active, dissolves after the chief's death; the chief marks
+// itself active every frame it runs.
+extern u8 gTwisterActive;
+extern u8 gTwisterDissolving;
+extern u8 gKoboldChiefActive;

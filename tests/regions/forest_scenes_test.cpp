@@ -109,6 +109,12 @@ protected:
         for (const BoxCollider& b : gBoxColliders) n += owner && b.owner == owner;
         return n;
     }
+    static int LiveObjects()
+    {
+        int n = 0;
+        for (const GameObject& o : gObjectPool) n += o.kind && !(o.flagsA & ofa_REMOVED);
+        return n;
+    }
     static bool Has(const std::vector<std::string>& v, const std::string& s)
     {
         for (const std::string& x : v)
@@ -342,6 +348,42 @@ TEST_F(ForestScenesTest, TheEndWaitsForTheQuakeAndLeavesForTheCanyon)
         EXPECT_EQ(sTravels.front(), (Travel{ 5, 1, 0 }));
         EXPECT_FALSE(frs_FairyBurstsOn());
         if (gGameMode & mode_SEQUENCE) cam_EndCutScene();
+    }
+}
+
+// --- the kobold fort -----------------------------------------------------------------------------
+
+// The chief's death dissolves the twister and frees Gwen; it explodes the fort's kobolds only once the
+// chief has run a frame.
+TEST_F(ForestScenesTest, TheChiefsDeathExplodesTheKoboldsOnlyOnceTheChiefHasRun)
+{
+    for (bool ran : { false, true }) {
+        SCOPED_TRACE(ran ? "after a chief frame" : "without a chief frame");
+        obj_ResetAll();
+        tim_Init();
+        frs_ResetState();
+        gTwisterDissolving = gKoboldChiefActive = 0;
+        GameObject* chief = Actor("CHIEF");
+        chief->typeMask = otm_CREATURE;
+        chief->ground = 3072;
+        GameObject* kobold = Actor("KOBOLD1");
+        kobold->typeMask = otm_CREATURE;
+        GameObject* other = Actor("GWEN");
+        other->typeMask = otm_CREATURE;
+        GameObject* sign = Actor("KOBOLDSIGN");   // not a creature
+        if (ran) {
+            frs_UpdateKoboldChief(chief);
+            EXPECT_EQ(chief->pos[1], 3072) << "it stands at its start height";
+        }
+        EXPECT_EQ(gKoboldChiefActive, ran ? 1 : 0);
+        const int before = LiveObjects();
+        frs_KoboldChiefDeath(chief);
+        EXPECT_EQ(gTwisterDissolving, 1);
+        EXPECT_NE(tst_Booked(frs_RagaSequence, 50), nullptr);
+        EXPECT_EQ((kobold->flagsA & ofa_DEAD) != 0, ran);
+        EXPECT_FALSE(other->flagsA & ofa_DEAD);
+        EXPECT_FALSE(sign->flagsA & ofa_DEAD);
+        EXPECT_EQ(LiveObjects() > before, ran) << "an explosion at the kobold";
     }
 }
 
