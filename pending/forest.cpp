@@ -5,6 +5,3 @@
 void frs_HandleWalkIn(const char*) {}
 void frs_HandleAction(const char*) {}
 void frs_CaptureVertexPoints(GameObject*, const ShortVector*) {}
-GameObject* frs_CreateTwister(int, const i32*, const char*, int, const char*) { return nullptr; }
-void frs_UpdateTwister(GameObject*) {}
-void frs_RemoveTwister(GameObject*) {}

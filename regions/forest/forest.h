@@ -458,3 +458,6 @@ void frs_OnToadKilled();
 extern u8 gTwisterActive;
 extern u8 gTwisterDissolving;
 extern u8 gKoboldChiefActive;
+constexpr int TWISTER_PIECES = 8;
+extern GameObject* gTwisterPieces[TWISTER_PIECES];   // its leaf logs; null where the pool refused one
+void frs_UpdateTwisterSmoke(GameObject* puff);

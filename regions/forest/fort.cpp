@@ -2,6 +2,13 @@
 // and Gwen's cage.
 #include <cstring>
 
+#include "audio/sound.h"
+#include "hero/hero.h"
+#include "render/anim.h"
+#include "render/model.h"
+#include "shell/modes.h"
+#include "world/motion.h"
+
 #include "foundation/random.h"
 #include "foundation/units.h"
 #include "regions/common/frame.h"
@@ -16,8 +23,174 @@
 u8 gTwisterActive;
 u8 gTwisterDissolving;
 u8 gKoboldChiefActive;
+GameObject* gTwisterPieces[TWISTER_PIECES];
 
-constexpr u32 ofb_CHIEF = 0x80000;
+// The twister's own record behind its object.
+struct TwisterArea {
+    i16 smokeTimer, hitTimer;
+    u16 angles[TWISTER_PIECES];
+    i16 radii[TWISTER_PIECES];
+};
+static_assert(sizeof(TwisterArea) <= sizeof(ObjectClassArea::raw));
+static TwisterArea* Twister(GameObject* t) { return reinterpret_cast<TwisterArea*>(&t->area); }
+// A piece keeps its sprite set and animation in its record, to be put back every active frame.
+struct PieceSkin {
+    i8 set, anim;
+};
+static PieceSkin* Skin(GameObject* p) { return reinterpret_cast<PieceSkin*>(&p->area); }
+
+constexpr i32 PUSH = 64;          // the most the twister moves a frame on each axis
+constexpr i32 SPIN_REACH = 4096;  // a hero standing nearer is spun
+constexpr i32 HOVER = 2048;       // above the hero
+
+static i32 Clamp(i64 v, i32 most) { return i32(v > most ? most : v < -most ? -most : v); }
+
+GameObject* frs_CreateTwister(int, const i32 pos[3], const char*, int, const char*)
+{
+    if (!pos) return nullptr;
+    GameObject* t = obj_Create(okd_ANIMATED);
+    if (!t) return nullptr;
+    gTwisterActive = gTwisterDissolving = gKoboldChiefActive = 0;
+    t->flagsA = (t->flagsA & ~ofa_GRAVITY) | ofa_CUTSCENE | ofa_LIGHTMODE;
+    t->flagsB |= ofb_TWOSIDED | ofb_IMMOVABLE | ofb_MODELSHADOW;
+    t->typeMask |= otm_CREATURE;
+    const i32 y = obj_GetTerrainHeight(pos[0], pos[2], 0);
+    t->pos[0] = pos[0], t->pos[1] = y, t->pos[2] = pos[2];
+    for (int k = 0; k < 3; k++) t->prevPos[k] = t->pos[k];
+    t->ground = t->water = y;
+    t->speed = 0;
+    t->radius = t->height = 0;
+    t->behave = frs_UpdateTwister;
+    t->onRemove = frs_RemoveTwister;
+    const int set = ren_FindAnimSet("TWISTER");
+    t->visual.animated.model = i8(set);
+    t->visual.animated.requestedAnim = i8(ren_FindAnim(set, "TWISTER_TWIST"));
+    t->visual.animated.animSpeed = 16;
+    t->hitPoints = 1000;
+    TwisterArea* a = Twister(t);
+    *a = TwisterArea{};
+    const int leaf = anm_FindSet("LEAF");
+    const int log = anm_FindAnim(leaf, "BUCHE");
+    for (int i = 0; i < TWISTER_PIECES; i++) {
+        // A piece the pool refuses is left out; every loop over the pieces skips it.
+        GameObject* p = crt_ThrowRock(t->pos, 0, mth_Rand() & 4095, mth_Rand() & 255);
+        gTwisterPieces[i] = p;
+        a->angles[i] = u16(mth_Rand() & 4095);
+        a->radii[i] = i16(2048 - (mth_Rand() & 4095));
+        if (!p) continue;
+        p->visual.sprite.anim.set = i8(leaf);
+        p->visual.sprite.anim.anim = i8(log);
+        *Skin(p) = { i8(leaf), i8(log) };
+        p->flagsA = (p->flagsA | ofa_SHADOW | ofa_CONTACTS | ofa_GROUND | ofa_GRAVITY) & ~ofa_WALKING;
+        const u16 s = u16(128 + mth_RandBelow(255));
+        p->scale[0] = p->scale[1] = p->scale[2] = s;
+        p->spin = i16(256 + (mth_Rand() & 31));
+        p->speed = 0;
+        p->behave = nullptr;
+        p->life = LIFE_ENDLESS;
+        p->pos[1] = p->prevPos[1] = obj_GetTerrainHeight(p->pos[0], p->pos[2], 0);
+    }
+    t->scale[0] = t->scale[1] = t->scale[2] = 0;   // unseen until it hunts
+    t->creatureId = gCreatureIdCounter++;
+    return t;
+}
+
+void frs_UpdateTwisterSmoke(GameObject* puff)
+{
+    u8 c = u8(puff->colour[0] + 8 > 24 ? 24 : puff->colour[0] + 8);
+    puff->colour[0] = puff->colour[1] = puff->colour[2] = c;
+    if (c >= 24) puff->behave = nullptr;
+}
+
+static void Hunt(GameObject* t, TwisterArea* a)
+{
+    const bool menu = (gGameMode & mode_MENU) != 0;
+    if (!gTwisterDissolving && !t->sound) frs_PlayAt("TORNADO", 4096, t->pos, &t->sound);
+    t->colour[0] = t->colour[1] = t->colour[2] = 128;
+    GameObject* hero = gHeroObject;
+    if (!menu && hero) {
+        t->pos[0] += Clamp(i64(hero->pos[0]) - t->pos[0], PUSH);
+        t->pos[2] += Clamp(i64(hero->pos[2]) - t->pos[2], PUSH);
+        if (hero->fallSpeed == 0) t->pos[1] += Clamp(i64(hero->pos[1]) + HOVER - t->pos[1], PUSH);
+    }
+    t->yaw = u16((t->yaw + 512) & 4095);
+    a->smokeTimer = mth_ClampS16(i32(a->smokeTimer) - 16);
+    if (a->smokeTimer < 0) {
+        GameObject* puff = obj_CreateSmokePuff(t->pos, u16(350 + mth_RandBelow(256)), u16(350 + mth_RandBelow(256)));
+        if (puff) {
+            puff->pos[1] = t->pos[1] - HOVER;
+            puff->yaw = u16(mth_Rand() & 4095);
+            puff->speed = i16(mth_Rand() & 255);
+            puff->spin = i16(mth_Rand() & 255);
+            puff->area.raw[0] = 1;
+            puff->behave = frs_UpdateTwisterSmoke;
+        }
+        a->smokeTimer = 9;
+    }
+    a->hitTimer = mth_ClampS16(i32(a->hitTimer) - 16);
+    if (!menu && a->hitTimer < 0) {
+        if (GameObject* box = crt_SpawnHitBox(t)) box->attack = rul_FindAttack("W_TWISTER");
+        a->hitTimer = 96;
+    }
+    for (int i = 0; i < TWISTER_PIECES; i++) {
+        GameObject* p = gTwisterPieces[i];
+        if (!p) continue;
+        const u16 h = a->angles[i];
+        p->pos[0] = t->pos[0] + a->radii[i] * ang_Sin(h) / 4096;
+        p->pos[2] = t->pos[2] - a->radii[i] * ang_Cos(h) / 4096;
+        p->pos[1] = t->pos[1] - HOVER + 409 * i;
+        a->angles[i] = u16((h + ((mth_Rand() + 32) & 255)) & 4095);
+        p->scale[0] = p->scale[1] = p->scale[2] = 256;
+        p->visual.sprite.anim.set = Skin(p)->set;
+        p->visual.sprite.anim.anim = Skin(p)->anim;
+    }
+    if (hero && hero->speed == 0) {
+        const i64 dx = i64(hero->pos[0]) - t->pos[0], dz = i64(hero->pos[2]) - t->pos[2];
+        if (dx * dx + dz * dz < i64(SPIN_REACH) * SPIN_REACH) hero->yaw = u16((hero->yaw + mth_RandBelow(1024)) & 4095);
+    }
+}
+
+void frs_UpdateTwister(GameObject* t)
+{
+    TwisterArea* a = Twister(t);
+    if (gTwisterActive == 1) Hunt(t, a);
+    if (!gTwisterDissolving) {
+        if (gTwisterActive != 1) {
+            t->speed = 0;
+            for (GameObject* p : gTwisterPieces)
+                if (p) p->scale[0] = p->scale[1] = p->scale[2] = 0;
+        } else {
+            t->scale[0] = t->scale[1] = t->scale[2] = 256;
+        }
+        t->ground = t->pos[1];
+        return;
+    }
+    const i32 s = i32(t->scale[0]) - 16;
+    t->ground = t->pos[1];
+    if (s >= 0) {
+        t->scale[0] = t->scale[1] = t->scale[2] = u16(s);
+        return;
+    }
+    t->flagsA |= ofa_CUTSCENE | ofa_REMOVED;
+    frs_StopLoop(&t->sound);
+    for (GameObject*& p : gTwisterPieces) {
+        if (!p) continue;
+        p->flagsA = ofa_GRAVITY;
+        p->life = 480;
+        p = nullptr;
+    }
+}
+
+void frs_RemoveTwister(GameObject* t)
+{
+    frs_StopLoop(&t->sound);
+    for (GameObject*& p : gTwisterPieces) {
+        if (p) p->flagsA |= ofa_REMOVED;
+        p = nullptr;
+    }
+}
+
+constexpr u32 ofb_CHIEF = ofb_IMMOVABLE;
 constexpr int MOVE = 1, ATTACK = 2;   // the row slots of the creature animations
 constexpr int ATTACK_CYCLES = 3;
 

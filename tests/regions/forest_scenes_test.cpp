@@ -387,6 +387,73 @@ TEST_F(ForestScenesTest, TheChiefsDeathExplodesTheKoboldsOnlyOnceTheChiefHasRun)
     }
 }
 
+// The twister: unseen, still and silent while off; spinning but neither following nor striking with
+// the menu open; hunting, striking and spinning a still hero while on; shrinking away after the chief.
+TEST_F(ForestScenesTest, TheTwisterHuntsOnlyWhileActiveAndOutsideTheMenu)
+{
+    GameObject* h = Hero();
+    h->pos[0] = h->pos[2] = 6144;
+    const i32 at[3] = { 1024, 0, 1024 };
+    GameObject* t = frs_CreateTwister(0, at, "STAND", 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->scale[0], 0);
+    const i32 start[3] = { t->pos[0], t->pos[1], t->pos[2] };
+    const int objects = LiveObjects();
+    frs_UpdateTwister(t);
+    EXPECT_EQ(t->pos[0], start[0]);
+    EXPECT_EQ(t->sound, nullptr);
+    for (GameObject* p : gTwisterPieces)
+        if (p) {
+            EXPECT_EQ(p->scale[0], 0);
+        }
+    gTwisterActive = 1;
+    gGameMode = mode_PLAY | mode_MENU;
+    const u16 yaw = t->yaw;
+    frs_UpdateTwister(t);
+    EXPECT_EQ(t->pos[0], start[0]) << "the menu holds it";
+    EXPECT_EQ(t->yaw, u16((yaw + 512) & 4095));
+    EXPECT_EQ(LiveObjects(), objects + 1) << "a puff, no hit box";
+    gGameMode = mode_PLAY;
+    h->pos[0] = h->pos[2] = 2048;   // within 4096, standing still
+    h->speed = 0;
+    int spun = 0;
+    for (int f = 0; f < 8; f++) {
+        const u16 before = h->yaw;
+        frs_UpdateTwister(t);
+        spun += h->yaw != before;
+    }
+    EXPECT_EQ(t->pos[0], start[0] + 8 * 64);
+    EXPECT_GE(spun, 6);
+    EXPECT_EQ(t->scale[0], 256);
+    gTwisterDissolving = 1;
+    int frames = 0;
+    while (!(t->flagsA & ofa_REMOVED) && frames < 100) {
+        frs_UpdateTwister(t);
+        frames++;
+    }
+    EXPECT_EQ(frames, 17);
+    for (GameObject* p : gTwisterPieces) EXPECT_EQ(p, nullptr);
+}
+
+// A piece the pool refuses is left out, and the twister runs without it.
+TEST_F(ForestScenesTest, ATwisterWithPiecesThePoolRefusedRunsWithoutThem)
+{
+    Hero();
+    while (gLiveCount < OBJECT_POOL_SIZE - 4 && obj_Create(okd_LOGIC)) {}   // room for the twister and three pieces
+    const i32 at[3] = { 1024, 0, 1024 };
+    GameObject* t = frs_CreateTwister(0, at, "STAND", 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    int made = 0;
+    for (GameObject* p : gTwisterPieces) made += p != nullptr;
+    EXPECT_EQ(made, 3);
+    gTwisterActive = 1;
+    frs_UpdateTwister(t);
+    gTwisterDissolving = 1;
+    for (int f = 0; f < 20; f++) frs_UpdateTwister(t);
+    EXPECT_TRUE(t->flagsA & ofa_REMOVED);
+    frs_RemoveTwister(t);
+}
+
 // --- the sample data ------------------------------------------------------------------------------
 
 TEST(ForestScenesSample, TheStagesActorsAndZonesStandOnTheirMaps)
