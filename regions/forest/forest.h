@@ -461,3 +461,4 @@ extern u8 gKoboldChiefActive;
 constexpr int TWISTER_PIECES = 8;
 extern GameObject* gTwisterPieces[TWISTER_PIECES];   // its leaf logs; null where the pool refused one
 void frs_UpdateTwisterSmoke(GameObject* puff);
+void frs_StartTwister();

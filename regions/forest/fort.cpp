@@ -95,6 +95,8 @@ GameObject* frs_CreateTwister(int, const i32 pos[3], const char*, int, const cha
     return t;
 }
 
+void frs_StartTwister() { gTwisterActive = 1; }
+
 void frs_UpdateTwisterSmoke(GameObject* puff)
 {
     u8 c = u8(puff->colour[0] + 8 > 24 ? 24 : puff->colour[0] + 8);

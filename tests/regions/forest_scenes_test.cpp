@@ -406,7 +406,8 @@ TEST_F(ForestScenesTest, TheTwisterHuntsOnlyWhileActiveAndOutsideTheMenu)
         if (p) {
             EXPECT_EQ(p->scale[0], 0);
         }
-    gTwisterActive = 1;
+    frs_StartTwister();
+    EXPECT_EQ(gTwisterActive, 1);
     gGameMode = mode_PLAY | mode_MENU;
     const u16 yaw = t->yaw;
     frs_UpdateTwister(t);
