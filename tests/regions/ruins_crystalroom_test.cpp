@@ -2,6 +2,8 @@
 // fan, the plasma field, the magic torch and the snow boulder.
 #include <gtest/gtest.h>
 
+#include "tests/support/sound_table.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -52,15 +54,8 @@ protected:
         col_ClearBoxes();
         prt_Init();
         mth_SeedRand();
-        for (int i = 0; i < kSoundCount; i++) {
-            std::snprintf(sounds[i].name, sizeof sounds[i].name, "%s", kSounds[i]);
-            sounds[i].maxInstances = 16;
-            sounds[i].minDistance = 8000;
-            sounds[i].loop = u8(i >= 3);   // the post's zap and the boulder's two
-        }
-        gSoundTable = sounds;
-        gSoundCount = kSoundCount;
-        snd_InitChannels(4, 28);
+        tst_UseSoundTable(sounds, kSounds, kSoundCount);
+        for (int i = 3; i < kSoundCount; i++) sounds[i].loop = 1;   // the post's zap and the boulder's two
         savedCalls = gRuinsCalls;
         gRuinsCalls.damageArea = CountHit;
         gHits = 0;

@@ -18,6 +18,7 @@
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
 #include "tests/support/scene_play.h"
+#include "tests/support/sound_table.h"
 #include "world/camera.h"
 #include "world/crystals.h"
 #include "world/script.h"
@@ -85,15 +86,7 @@ protected:
         savedArcs = gVolcanoArcCalls;
         gVolcanoArcCalls.drawBeam = RecordBeam;
         gBeams = gGlowsDrawn = 0;
-        for (int i = 0; i < kSoundCount; i++) {
-            sounds[i] = {};
-            std::snprintf(sounds[i].name, sizeof sounds[i].name, "%s", kSounds[i]);
-            sounds[i].maxInstances = 16;
-            sounds[i].minDistance = 8000;
-        }
-        gSoundTable = sounds;
-        gSoundCount = kSoundCount;
-        snd_InitChannels(4, 28);
+        tst_UseSoundTable(sounds, kSounds, kSoundCount);
         vlc_ResetState();
         vlc_ClearRotations();
         gVolcanoDungeon = {};

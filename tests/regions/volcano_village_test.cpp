@@ -19,6 +19,7 @@
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
 #include "tests/support/scene_play.h"
+#include "tests/support/sound_table.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
@@ -61,15 +62,7 @@ protected:
         hero = obj_Create(okd_LOGIC);
         hero->pos[0] = hero->pos[2] = 1024;
         gHeroObject = hero;
-        for (int i = 0; i < kSoundCount; i++) {
-            sounds[i] = {};
-            std::snprintf(sounds[i].name, sizeof sounds[i].name, "%s", kSounds[i]);
-            sounds[i].maxInstances = 16;
-            sounds[i].minDistance = 8000;
-        }
-        gSoundTable = sounds;
-        gSoundCount = kSoundCount;
-        snd_InitChannels(4, 28);
+        tst_UseSoundTable(sounds, kSounds, kSoundCount);
         snd_RemoveAllEmitters();
         vlc_ResetState();
         vlc_ClearRotations();
