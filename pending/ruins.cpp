@@ -16,14 +16,6 @@ void rui_UpdateVoodooSummoner(GameObject*) {}
 void rui_UpdateOctopus(GameObject*) {}
 void rui_UpdateFireDemon(GameObject*) {}
 void rui_UpdateDeath(GameObject*) {}
-void rui_UpdateMuleRat(GameObject*) {}
-void rui_UpdateFireSkull(GameObject*) {}
-void rui_UpdateEarthThing(GameObject*) {}
-void rui_UpdateFishSource(GameObject*) {}
-void rui_UpdateFish(GameObject*) {}
-void rui_UpdateParrot(GameObject*) {}
-void rui_UpdateDrone(GameObject*) {}
-void rui_UpdateApe(GameObject*) {}
 void rui_UpdateHulax(GameObject*) {}
 void rui_UpdateArcher(GameObject*) {}
 void rui_UpdateBigApe(GameObject*) {}

@@ -488,6 +488,63 @@ void rui_RunThiefApe(int step);
 void rui_BurstLifeDust(const i32 pos[3]);
 void rui_LowerWall(int step);
 
+// --- the walking creatures' common frame, and the drone, parrot and fish ----------------------
+
+// Head-count slots of the ruins' creatures.
+constexpr int RUI_COUNT_SMALL = 0;   // mule rat, octopus, fire demon, voodoo warriors, summoner
+constexpr int RUI_COUNT_EARTHTHING = 1;
+constexpr int RUI_COUNT_DEATH = 2;
+constexpr int RUI_COUNT_ARCHER = 3;
+constexpr int RUI_COUNT_SERVANT = 4;   // the Old One's servants: death, hulax, archer
+constexpr int RUI_COUNT_FISH = 5;
+constexpr int RUI_COUNT_FIRESKULL = 6;
+constexpr int RUI_COUNT_APE = 7;
+
+// Group courage: none, from its own slot (8 bits, never 0), or from the archers' (clamped).
+enum : u8 { rwc_NONE, rwc_OWN, rwc_ARCHERS };
+// The walk sound after a decision while chasing: none, always, or one time in about three.
+enum : u8 { rws_NONE, rws_ALWAYS, rws_SOMETIMES };
+
+// How one kind of walking creature differs from the others in the common frame.
+struct RuinsWalker {
+    u8 counter;            // head-count slot
+    u8 courage;            // rwc_
+    u8 thinkWhileAttacking;
+    u8 walkSound;          // rws_
+    i16 walkRate;          // the move animation's rate
+    u8 fleeRamp;           // flight speeds up to twice the walk; else always the walk speed
+    u8 halfWander;         // wanders at half the walk speed
+    i32 stopWithin;        // 0: never stops for the hero
+    u8 stopFacing;         // stops only facing the hero within a quarter turn
+    u8 stopRethink;        // a stop decides again at once
+    u8 attackToken;        // takes part in the attack tokens
+    i32 waterDepth;        // ai_AvoidWater's depth; -1: no water guard
+    // Once the moving step has run; may be null.
+    void (*moving)(GameObject* cr, const CreatureType* row);
+    // The attack state; null: an order to attack becomes a chase.
+    void (*attack)(GameObject* cr, const CreatureType* row);
+};
+void rui_WalkerFrame(GameObject* cr, const RuinsWalker& walker);
+bool rui_FacesHero(GameObject* cr, int window);   // heading error within +-window
+void rui_PlayRowSound(GameObject* cr, int sound);
+
+// The words the drone, parrot and fish keep behind their creature block, laid over the standard
+// frame's (the carried hit-box stays where the frame keeps it).
+struct RuinsFlyerArea {
+    u8 creature[48];   // the CreatureArea
+    u8 animState;     // the parrot's bait phase 0..2
+    u8 attackDone;    // the drone's state: 1 active, 8 shot pending, 16 cooling
+    i16 timer;        // the drone's shot timer, the parrot's idle timer
+    u8 bored;         // the parrot
+    u8 keepAway;      // the parrot
+    u16 baseHeight;   // the fish, its ground's low 16 bits; 0 until its first frame
+};
+RuinsFlyerArea* rui_Flyer(GameObject* cr);
+constexpr u8 RDR_ACTIVE = 1, RDR_PENDING = 8, RDR_COOLING = 16;
+void rui_UpdateDroneShot(GameObject* shot);
+void rui_DrawDroneShot(GameObject* shot);
+GameObject* rui_FireDroneShot(GameObject* drone);
+
 // --- the crystal room, the ice ruins' machines, the plasma field and the snow boulder ---------
 
 // The crystal room's behaviours; the ring counter gives the next ring made its phase 0..3.
