@@ -594,6 +594,7 @@ LevelDesc ruiw_Map(int map)
     AddIsland(level, m);
     AddActionPlaces(level, m);
     AddRuinsMachines(level, m);
+    ruiw_AddCreatures(level, m);
     return level;
 }
 
@@ -670,6 +671,7 @@ void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         }
         figure->anims.push_back({ row->animation, 1 });
     }
+    ruiw_AddCreatureFigures(figures);
     rgnw_AddFigures(set, sets, figures);
     AddPeopleFigures(set, sets);
 }
@@ -718,6 +720,7 @@ void ruiw_AddSounds(std::vector<SoundDesc>& out)
 {
     AddMasterSounds(out);
     AddMachineSounds(out);
+    ruiw_AddCreatureSounds(out);
     const u16 r = 22050;
     SoundDesc hum = sndw_Sound("GENERATOR", sndw_Tone(r, 110, 1200, 7000), r);
     hum.loop = 1;
@@ -733,7 +736,9 @@ Bytes ruiw_Rules()
                                         rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
                                         rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) };
     for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
-    return rulw_Build({ rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) }, attacks);
+    std::vector<CreatureRule> creatures = { rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) };
+    ruiw_AddCreatureRules(creatures, attacks);
+    return rulw_Build(creatures, attacks);
 }
 
 // What the masters and the keeper say, and the quests they open.

@@ -12,6 +12,8 @@
 #include "tools/text_writer.h"
 
 struct TplDesc;
+struct CreatureRule;
+struct AttackRule;
 
 // The ruins map of that number (1-7, 9-11), its member and set names and its size in cells.
 struct RuinsMapInfo {
@@ -46,3 +48,10 @@ Bytes ruiw_SpeechPack();
 // The thunder machine's storm music "JWEATHER": its line of the music list and its track.
 std::string ruiw_MusicList();
 std::vector<DataFile> ruiw_Tracks();
+
+// The walking creatures, drone, parrot and fish: their figures merged into the ruins' figure list,
+// their sounds, rules and attacks, and their places (and map 9's poison strip) on a map's level.
+void ruiw_AddCreatureFigures(std::vector<RegionFigure>& figures);
+void ruiw_AddCreatureSounds(std::vector<SoundDesc>& out);
+void ruiw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+void ruiw_AddCreatures(LevelDesc& level, const RuinsMapInfo& m);
