@@ -26,8 +26,8 @@ const RegionFigure kFigures[] = {
     { "RUINSFISH", kBlue, { { "SWIM", 2 }, { "DEAD", 1 } } },
 };
 
-// The poison strip of map 9, in cells, right of the entry points.
-constexpr int POISON_X0 = 10, POISON_X1 = 14, POISON_Z0 = 3, POISON_Z1 = 6;
+// The poison strip of map 9, in cells, a few steps ahead of entry point 1.
+constexpr int POISON_X0 = 2, POISON_X1 = 6, POISON_Z0 = 4, POISON_Z1 = 6;
 
 struct Placed {
     int map;
@@ -36,7 +36,7 @@ struct Placed {
     i32 x, z;
 };
 const Placed kPlaced[] = {
-    { 9, "R_PAPAGEI", "FLY", 12288, 9216 },
+    { 9, "R_PAPAGEI", "FLY", 14336, 8192 },
     { 9, "R_DROHNE", "STAND", (POISON_X0 + POISON_X1) * 1024, (POISON_Z0 + POISON_Z1) * 1024 },
     { 6, "R_TFISH", "SWIM", 40960, 40960 },
     { 10, "V_MULERAT", "WALK", 16384, 18432 },
