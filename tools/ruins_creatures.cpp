@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/level_writer.h"
+#include "world/trigger.h"
 #include "tools/rules_writer.h"
 #include "tools/ruins_writer.h"
 
@@ -124,6 +125,12 @@ void ruiw_AddCreatures(LevelDesc& level, const RuinsMapInfo& m)
                 const size_t at = size_t(z * m.columns + x) * 2;
                 level.grid[at] = levw_CellWord(2, 0, 1, 1);
             }
+    // The feeding places' zones start just under the floor, so that the berries' point lies low
+    // enough for the parrot, coming down to it from its flight, to reach and eat there.
+    if (m.map == 9)
+        for (TriggerZone& z : level.zones)
+            if (std::strncmp(z.name, "E_FEED", 6) == 0 || std::strncmp(z.name, "E_USE", 5) == 0)
+                z.min[1] = GROUND_Y - 1024;
     for (const Placed& p : kPlaced) {
         if (p.map != m.map) continue;
         CreaturePlacement c = levw_Creature(p.key, p.anim, p.x, GROUND_Y, p.z, 0);

@@ -13,6 +13,7 @@
 #include "world/creature.h"
 #include "world/motion.h"
 #include "world/object.h"
+#include "world/verbs.h"
 #include "render/terrain.h"
 #include "shell/landscape.h"
 #include <algorithm>
@@ -97,6 +98,13 @@ TEST_F(RuinsCreaturesSampleTest, OnMapNineTheDroneWakesOverPoisonAndShootsAndThe
     EXPECT_TRUE(rui_Flyer(drone)->attackDone & RDR_ACTIVE);
     EXPECT_GT(drone->pos[1], drone->ground + 2048) << "risen";
     EXPECT_GT(shots, 0) << "it shoots";
+    // Berries laid at a feeding place: the parrot flies there, comes down and eats.
+    rui_HandleAction("E_BERRIES");
+    rui_HandleAction("E_FEED1");
+    ASSERT_NE(gParrotBait[0], 0);
+    for (int f = 0; f < 1800 && !gParrotAtBait; f++) Play(hero);
+    EXPECT_EQ(gParrotAtBait, 1) << "the parrot reached the berries";
+    EXPECT_TRUE(obj_FindByName("BERRY_FEED1", 0)->flagsA & ofa_HIDDEN) << "eaten";
     // The parrot's home, as the puzzle sets it, is where it flies.
     rui_ResetParrotBait(2);
     for (int f = 0; f < 5; f++) Play(hero);
