@@ -526,7 +526,6 @@ struct RuinsWalker {
 };
 void rui_WalkerFrame(GameObject* cr, const RuinsWalker& walker);
 bool rui_FacesHero(GameObject* cr, int window);   // heading error within +-window
-void rui_PlayRowSound(GameObject* cr, int sound);
 
 // The words the drone, parrot and fish keep behind their creature block, laid over the standard
 // frame's (the carried hit-box stays where the frame keeps it).

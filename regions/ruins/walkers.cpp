@@ -29,7 +29,6 @@ bool rui_FacesHero(GameObject* cr, int window)
     return gHeroObject && ((ai_GetHeadingError(cr, gHeroObject) + window) & 4095) < 2 * window;
 }
 
-void rui_PlayRowSound(GameObject* cr, int sound) { rgn_SoundAt(cr, sound, nullptr); }
 
 static void Moving(GameObject* cr, const CreatureType* row, const RuinsWalker& w)
 {
@@ -110,7 +109,7 @@ static void Leap(GameObject* cr, const CreatureType* row)
         cr->fallSpeed = -10240;
         cr->speed = (i16)(3 * Walk(row));
         a->animState = ais_ATTACK;
-        rui_PlayRowSound(cr, row->attackSound);
+        rgn_SoundAt(cr, row->attackSound, nullptr);
         GameObject* box = rgn_HitBox(cr, "W_APE");
         if (box) box->life = 144;
         rgn_CarryHitBox(cr, box);
