@@ -20,7 +20,6 @@ void twr_CloseIntraDoor(int) {}
 void twr_TickBomb(int) {}
 void twr_OnBeamPolderEvent(int) {}
 void twr_CheckBattleWaves(int) {}
-void twr_InitShield(GameObject*) {}
 GameObject* twr_CreateDragon(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateDragonHeart(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateIcedArkan(int, const i32*, const char*, int, const char*) { return nullptr; }

@@ -7,6 +7,8 @@
 
 #include "foundation/types.h"
 #include "regions/common/region.h"
+#include "world/npc.h"
+#include "world/objtype.h"
 
 struct GameObject;
 struct CreatureType;
@@ -146,10 +148,17 @@ extern const TowerLaser kTowerLasers[TOWER_LASERS];
 extern const TowerLaser kTowerLaser4Blocked;
 
 // The shield's words the lasers feed: the start of its role area.
+struct BoxCollider;
 struct TowerShieldArea {
     i32 frames;
-    u8 generators[TOWER_LASERS];   // 0 off, 1 half, 2 full
+    u8 generators[TOWER_LASERS];   // 0 off, 1 half, 2 full; other values leave the strength alone
+    Sprite* plasma;                // the texture of its plasma walls
+    Sprite* lightning[2];          // blue and green, for the scripts
+    BoxCollider* collider;
+    SoundChannel* loop;            // "SHIELDLOOP"
+    SoundChannel* hum;             // "TELEPORTER"
 };
+constexpr i32 SHIELD_MAX = 1023;   // the barrier strength, kept in its hit points
 
 void twr_Update();
 void twr_GetStateBlock(void** block, u32* length);
@@ -192,6 +201,7 @@ void twr_CloseIntraDoor(int column);
 void twr_TickBomb(int ticks);
 void twr_OnBeamPolderEvent(int what);
 void twr_CheckBattleWaves(int phase);
+// The laboratory's entry builds its shield with it too.
 void twr_InitShield(GameObject* shield);
 
 // Creatures: the undead of the castle halls and the creatures of the ice world.
@@ -208,3 +218,78 @@ void twr_UpdateSnowKobold(GameObject* cr);
 GameObject* twr_CreateDragon(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 GameObject* twr_CreateDragonHeart(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 GameObject* twr_CreateIcedArkan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+
+// --- the object table and its hooks ------------------------------------------------------------
+
+constexpr int TOWER_OBJECT_TYPES = 38;   // rows before the end row
+constexpr int TOWER_NPC_TYPES = 7;
+extern ObjectType gTowerObjectTypes[TOWER_OBJECT_TYPES + 1];
+extern NpcType gTowerNpcTypes[TOWER_NPC_TYPES + 1];
+
+// The quest ash: a pickup that keeps where it was placed and its size.
+struct TowerAshArea {
+    u16 itemIndex;   // as every item's
+    u16 spare;
+    i32 mark;        // -1
+};
+// Cages, chains and hooks swing from a random phase about their placed heading.
+struct TowerSwingArea {
+    i32 phase;
+    i32 baseHeading;
+};
+void twr_InitAsh(GameObject* obj);
+void twr_InitSwinging(GameObject* obj);
+void twr_UpdateSwinging(GameObject* obj);
+void twr_InitLens(GameObject* obj);
+void twr_SpinLens(GameObject* obj);
+void twr_InitGenerator(GameObject* obj);
+void twr_TurnGenerator(GameObject* obj);
+void twr_InitChainSwitch(GameObject* obj);
+void twr_InitPillarLever(GameObject* obj);
+void twr_InitALever(GameObject* obj);
+void twr_InitFenceDoor(GameObject* obj);
+// The left wing of the row; a right wing "OT_DOORWING_R" beside it, when a record is free.
+void twr_InitDoubleDoor(GameObject* obj);
+void twr_InitFireTrap(GameObject* obj);
+
+// The watching eyes: 0 open and facing, 1 turning away, 2 turned away, 3 turning back; twitches 0
+// none, 1 blink, 2 shake, 3 and 4 hop.
+struct TowerEyesArea {
+    i32 progress;
+    u8 eyeState;
+    u8 twitchMode;
+    u8 spare[2];
+    i32 twitchProgress;
+    i32 twitchWait;   // ticks
+    i32 home[3];
+    i32 baseHeading;
+    i32 baseHeightScale;   // y scale - 5
+};
+constexpr i32 EYES_FAR = 8193;   // the first camera distance at which the eyes look again
+TowerEyesArea* twr_Eyes(GameObject* eyes);
+void twr_InitEyes(GameObject* eyes);
+void twr_UpdateEyes(GameObject* eyes);
+
+// A bridge piece's hit points are its collapse state: 0 standing, 1 asked to fall, 2 falling.
+constexpr u16 BRIDGE_STANDING = 0, BRIDGE_COLLAPSE = 1, BRIDGE_FALLING = 2;
+constexpr u16 BRIDGE_LIFE = 384;
+void twr_InitFallingBridge(GameObject* piece);
+void twr_UpdateFallingBridge(GameObject* piece);
+void twr_DrawFallingBridge(GameObject* piece);
+
+// The smallest trigger zone of the map that holds the point, from index first on; ties keep the
+// earlier zone; -1 when none holds it.
+int twr_FindZoneAt(const i32 point[3], int first);
+// Beam areas keep the ruins' beam-area words (the zone and its half sizes less 256).
+void twr_InitBeamArea(GameObject* area);
+void twr_UpdateBeamArea(GameObject* area);
+void twr_InitBeamArea2(GameObject* area);
+void twr_InitLogical(GameObject* area);
+
+void twr_UpdateShield(GameObject* shield);
+void twr_DrawShield(GameObject* shield);
+
+// The NPCs: Talis on the bridge, the library ghost's faces, the bully.
+void twr_UpdateTalis(GameObject* npc);
+void twr_UpdateLibrarianGhost(GameObject* npc);
+void twr_UpdateBully(GameObject* npc);

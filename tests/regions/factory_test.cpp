@@ -155,7 +155,7 @@ TEST(RegionRecordsTest, EveryRegionBindsItsFactoryAndTables)
         { hiv_GetCreatureTable, hiv_GetObjectTable, hiv_GetNpcTable, hiv_CreateCreature, hiv_CreateBoss, false, true, true, true },
         { frs_GetCreatureTable, frs_GetObjectTable, frs_GetNpcTable, frs_CreateCreature, frs_CreateBoss, false, true, true, true },
         { cny_GetCreatureTable, cny_GetObjectTable, cny_GetNpcTable, cny_CreateCreature, cny_CreateBoss, false, true, true, true },
-        { twr_GetCreatureTable, twr_GetObjectTable, twr_GetNpcTable, twr_CreateCreature, twr_CreateBoss, false, false, false, true },
+        { twr_GetCreatureTable, twr_GetObjectTable, twr_GetNpcTable, twr_CreateCreature, twr_CreateBoss, false, true, true, true },
         { vlc_GetCreatureTable, vlc_GetObjectTable, vlc_GetNpcTable, vlc_CreateCreature, vlc_CreateBoss, false, true, true, true },
         { rui_GetCreatureTable, rui_GetObjectTable, rui_GetNpcTable, rui_CreateCreature, rui_CreateBoss, false, true, true, true },
     };
