@@ -29,8 +29,7 @@ void twr_UpdateTalis(GameObject* npc)
         npc->life = FALL_LIFE;
         break;
     case 2: {   // she shrinks to nothing as she falls
-        const u16 s = u16(i32(npc->life) * 256 / FALL_LIFE);
-        npc->scale[0] = npc->scale[1] = npc->scale[2] = s;
+        twr_ShrinkByLife(npc, FALL_LIFE);
         if (npc->pos[1] == npc->ground) npc->flagsA |= ofa_REMOVED;
         break;
     }

@@ -274,6 +274,8 @@ void twr_UpdateEyes(GameObject* eyes);
 constexpr u16 BRIDGE_STANDING = 0, BRIDGE_COLLAPSE = 1, BRIDGE_FALLING = 2;
 constexpr u16 BRIDGE_LIFE = 384;
 void twr_InitFallingBridge(GameObject* piece);
+// All three scales by the life left of the full one (256 at full); 0 once it has run out.
+void twr_ShrinkByLife(GameObject* o, i32 fullLife);
 void twr_UpdateFallingBridge(GameObject* piece);
 void twr_DrawFallingBridge(GameObject* piece);
 

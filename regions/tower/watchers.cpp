@@ -113,6 +113,14 @@ void twr_UpdateEyes(GameObject* eyes)
 
 // --- the falling bridge --------------------------------------------------------------------------
 
+// A life run out below 0 leaves no size at all.
+void twr_ShrinkByLife(GameObject* o, i32 fullLife)
+{
+    const i32 life = i16(o->life);
+    const u16 s = u16(life > 0 ? life * 256 / fullLife : 0);
+    o->scale[0] = o->scale[1] = o->scale[2] = s;
+}
+
 void twr_InitFallingBridge(GameObject* piece)
 {
     piece->hitPoints = BRIDGE_STANDING;
@@ -133,8 +141,7 @@ void twr_UpdateFallingBridge(GameObject* piece)
         return;
     }
     if (piece->hitPoints != BRIDGE_FALLING) return;
-    const u16 s = u16(i32(piece->life) * 256 / BRIDGE_LIFE);
-    piece->scale[0] = piece->scale[1] = piece->scale[2] = s;
+    twr_ShrinkByLife(piece, BRIDGE_LIFE);
     for (u16* a : { &piece->yaw, &piece->pitch, &piece->roll }) *a = u16(*a + frm_Scale(mth_Rand() >> 9));
     if (piece->pos[1] == piece->ground) piece->flagsA |= ofa_REMOVED;
 }

@@ -364,7 +364,7 @@ TEST_F(TowerObjectsTest, ABridgePieceShrinksToNothingOverItsLifeOrGoesOnLanding)
     const struct {
         u16 life;
         u16 scale;
-    } kLives[] = { { 384, 256 }, { 192, 128 }, { 0, 0 } };
+    } kLives[] = { { 384, 256 }, { 192, 128 }, { 0, 0 }, { u16(-16), 0 } };   // run out: no size, never huge
     for (const auto& l : kLives) {
         piece->life = l.life;
         twr_UpdateFallingBridge(piece);
@@ -413,6 +413,9 @@ TEST_F(TowerObjectsTest, TalisFallsOnTheFrameTheBridgeBreaksAndGoesOnTheGround)
     talis->life = 96;
     twr_UpdateTalis(talis);
     EXPECT_EQ(talis->scale[1], 64);
+    talis->life = u16(-16);
+    twr_UpdateTalis(talis);
+    EXPECT_EQ(talis->scale[1], 0);
     EXPECT_FALSE(talis->flagsA & ofa_REMOVED);
     talis->ground = talis->pos[1];
     twr_UpdateTalis(talis);
