@@ -180,7 +180,7 @@ static void mkd_WriteRuins(const std::string& out)
 static void mkd_WriteTower(const std::string& out)
 {
     mkd_WriteRegion(out, twrw_Archives(),
-                    { "TOWER", twrw_AddPictures, nullptr, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack });
+                    { "TOWER", twrw_AddPictures, twrw_AddTextures, twrw_AddSounds, twrw_Texts, twrw_Rules, twrw_SpeechPack });
 }
 
 // Region 4, the fairy forest: every set of its map table, the sample maps in four of them.

@@ -2,14 +2,19 @@
 // scripts place things, the entry points, the foyer's teleport zones and fountains, the laboratory's
 // lasers with their hurt zones, levers and the crate that blocks the fourth, the summit's floor; the
 // four undead in the corridor (map 2), the battle's fighters in the laboratory (map 6) and the snow
-// creatures on the ice (map 13), with their figures, sounds, rules and attacks.
+// creatures on the ice (map 13), with their figures, sounds, rules and attacks; the objects of the
+// tower's table with their models and pictures: the watching eyes and a cage in the library (map 4),
+// the beam area of the ritual hall (map 5), a shield in the laboratory (map 6), the three bridge
+// pieces on the mountain path (map 13) with Talis and the bully, and the library ghost.
 #include "tools/tower_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
 #include "audio/speech.h"
+#include "regions/tower/tower.h"
 #include "shell/levelblob.h"
 #include "tools/rules_writer.h"
 
@@ -50,6 +55,27 @@ static const RegionNamed kNames[] = {
     { 6, OBJECT, "GENLEVER2", "BARREL" },
     { 6, OBJECT, "GENLEVER3", "BARREL" },
     { 17, ZONE, "W_SAVEHINT", nullptr },
+    { 4, OBJECT, "CAGE", "IT_KAEFIG" },
+    { 5, OBJECT, "BEAMAREA1", "IT_BEAMAREA" },   // in "W_BEAMAREA1", the slot before it
+    { 5, CREATURE, "TOWER_LIBARIAN", "T_LIBARIAN" },
+    { 6, OBJECT, "SHIELD", "IT_SHIELD" },
+};
+
+// Placed by hand: the library's two eyes, one near the hero's entry (it looks away at once) and one
+// far off (it looks on), and a library ghost beside the entry whose faces show; the mountain path's
+// bridge of three pieces 4096 over the path, with Talis and the bully on its near side.
+struct PlacedThing {
+    int map;
+    bool npc;
+    const char* key;
+    const char* name;
+    i32 x, dy, z;
+};
+static const PlacedThing kThings[] = {
+    { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 }, { 4, false, "IT_EYES", "EYES FAR", 26624, 1024, 30720 },
+    { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 }, { 13, false, "UT_BRIDGE1", "BRIDGE1", 8192, 4096, 28672 },
+    { 13, false, "UT_BRIDGE2", "BRIDGE2", 12288, 4096, 28672 }, { 13, false, "UT_BRIDGE3", "BRIDGE3", 16384, 4096, 28672 },
+    { 13, true, "TALIS_TOWER", "TALIS", 12288, 0, 24576 },     { 13, true, "T_BULLY", "BULLY", 20480, 0, 24576 },
 };
 
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
@@ -116,6 +142,21 @@ LevelDesc twrw_Map(int map)
         rgnw_AddEntries(level, 6, 4096, y, 6144);
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
+    // The beam area stands in the middle of its zone, the slot before it.
+    if (m.map == 5)
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "BEAMAREA1", sizeof o.priv))
+                o.pos[0] -= 4096 + 1024, o.pos[2] -= 1024;
+    for (const PlacedThing& t : kThings) {
+        if (t.map != m.map) continue;
+        if (t.npc) {
+            CreaturePlacement c = levw_Creature(t.key, "STAND", t.x, y + t.dy, t.z, 0);
+            std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", t.name);
+            level.creatures.push_back(c);
+        } else {
+            level.objects.push_back(rgnw_Object(t.key, 0, t.name, t.x, y + t.dy, t.z));
+        }
+    }
     for (const Placed& c : kCreatures)
         if (c.map == m.map) level.creatures.push_back(Creature(c.key, c.anim, c.x, y, c.z));
     return level;
@@ -130,9 +171,36 @@ std::vector<RegionArchive> twrw_Archives()
         // The laboratory's crate, a box of its size.
         level.rigidModels.push_back(levw_BoxModel(1024));
         level.modelNames.push_back("KISTE2_DRAG");
+        twrw_AddObjectModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
+}
+
+// The models of the object table's rigid rows and the double door's right wing, drawn by code: a
+// flat box of each size, the doors and the bridge pieces wide, the eyes small.
+static i16 ModelHalf(const char* model)
+{
+    static const struct {
+        const char* prefix;
+        i16 half;
+    } kSizes[] = { { "UT_BRIDGE", 2048 }, { "OT_DOORWING", 1024 }, { "ITFENCE", 1024 }, { "OTFENCE", 1024 },
+                   { "IT_BOOKDOOR", 1024 }, { "ITEYES", 384 } };
+    for (const auto& k : kSizes)
+        if (std::strncmp(model, k.prefix, std::strlen(k.prefix)) == 0) return k.half;
+    return 512;
+}
+
+void twrw_AddObjectModels(LevelDesc& level)
+{
+    std::vector<std::string> names;
+    for (const ObjectType* row = twr_GetObjectTable(); row->key; row++)
+        if (row->kind == 1 && row->model) names.push_back(row->model);
+    names.push_back("OT_DOORWING_R");
+    for (const std::string& name : names) {
+        level.rigidModels.push_back(levw_BoxModel(ModelHalf(name.c_str())));
+        level.modelNames.push_back(name);
+    }
 }
 
 // The creatures' figures: their move animation, an attack of four frames that strikes on the third
@@ -150,10 +218,27 @@ void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
     }
     figures.push_back({ "SNOWKOBOLD_MISSILE", 1, { { "MISSILE", 1 } } });
     const size_t first = sets.size();
+    // The people: Talis falling, the Old One, the three ghosts in grey and the bully.
+    figures.push_back({ "TALIS_TOWER", 4, { { "STAND", 2 }, { "WALK", 2 }, { "FALLB", 2 } } });
+    figures.push_back({ "OLDONE", 6, { { "WALK", 2 }, { "TALK", 2 }, { "ATTACK", 2 } } });
+    figures.push_back({ "TOWER_LIBRARIAN", 8, { { "STAND", 2 }, { "CAST", 2 } } });
+    figures.push_back({ "TOWER_GHOST", 8, { { "STAND", 2 } } });
+    figures.push_back({ "TOWER_OLDGHOST", 8, { { "STAND", 2 } } });
+    figures.push_back({ "BULLY", 5, { { "TALK", 2 }, { "WALK", 2 }, { "FIGHT", 2 }, { "SIT", 1 }, { "STAND", 1 } } });
+    // The quest items, one still picture each.
+    for (const ObjectType* row = twr_GetObjectTable(); row->key; row++)
+        if (row->kind == 0 && row->model && std::strcmp(row->model, "BLINKSTAR") != 0)
+            figures.push_back({ row->model, 2, { { row->animation, 1 } } });
     rgnw_AddFigures(set, sets, figures);
     for (size_t i = first; i < first + std::size(kFigureSets); i++)
         for (AnimDesc& a : sets[i].anims)
             if (a.name != "WALK" && a.name != "FLY") a.next = 0;
+}
+
+// The shield's plasma walls, on the blue lightning's texels.
+void twrw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>&)
+{
+    meshTextures.push_back({ "IT_PLASMA", spw_Sprite(1, 192, 160, 32, 16) });
 }
 
 void twrw_AddSounds(std::vector<SoundDesc>& out)
@@ -166,6 +251,12 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(wind);
     out.push_back(sndw_Sound("ELECTRIC", sndw_Noise(r, 250, 9000, 602), r));
     out.push_back(sndw_Sound("BOMBTICK", sndw_Tone(r, 1800, 40, 9000), r));
+    // The levers, and the shield's second hum beside the common "SHIELDLOOP".
+    out.push_back(sndw_Sound("SWITCH", sndw_Tone(r, 700, 120, 8000), r));
+    SoundDesc hum = sndw_Sound("TELEPORTER", sndw_Tone(r, 220, 600, 5000), r);
+    hum.loop = 1;
+    hum.minDistance = 8192;
+    out.push_back(hum);
     // The creatures' steps and strikes, each a pitch of its own; the liche has a second step.
     int hz = 140;
     char name[40];

@@ -28,8 +28,12 @@ const TowerMapInfo* twrw_MapInfo(int map);
 LevelDesc twrw_Map(int map);
 // The level archives of "TOWER_IN" and "TOWER_BS".
 std::vector<RegionArchive> twrw_Archives();
-// The creatures' figures and the snow kobold's snowball.
+// The creatures' figures and the snow kobold's snowball, the people's and the quest items' pictures.
 void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The shield's plasma texture "IT_PLASMA".
+void twrw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
+// The models of the object table's rigid rows and "OT_DOORWING_R", added to a level.
+void twrw_AddObjectModels(LevelDesc& level);
 // The creatures' attack keys.
 extern const char* const kTowerAttacks[7];
 // The tower's own sounds, to go into both of its banks.

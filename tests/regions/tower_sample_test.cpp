@@ -35,6 +35,8 @@
 #include "world/trigger.h"
 #include "world/verbs.h"
 #include "world/ai.h"
+#include "world/collision.h"
+#include "render/particle.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ protected:
         stats_ = {};
         savedStats_ = gHeroStats;
         gHeroStats = &stats_;
-        const RegionFiles files = { "TOWER",    twrw_AddPictures, nullptr,        twrw_AddSounds,
+        const RegionFiles files = { "TOWER",    twrw_AddPictures, twrw_AddTextures, twrw_AddSounds,
                                     twrw_Texts, twrw_Rules,       twrw_SpeechPack };
         for (const DataFile& f : rgnw_RegionFiles(twrw_Archives(), files)) Write(f.name, f.bytes);
         gMapNumber = -1;   // nothing shown yet
@@ -270,6 +272,110 @@ TEST_F(TowerLoadTest, TheCreaturesFightTheHeroWhoLives)
         EXPECT_LT(gHeroObject->hitPoints, 60) << "the hero was struck";
         EXPECT_GT(gHeroObject->hitPoints, 0) << "and lives";
     }
+}
+
+TEST(TowerSample, TheTablesObjectsAndPeopleStandOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+        const char* key;
+    } objects[] = { { 4, "EYES NEAR", "IT_EYES" },     { 4, "EYES FAR", "IT_EYES" },     { 4, "CAGE", "IT_KAEFIG" },
+                    { 5, "BEAMAREA1", "IT_BEAMAREA" }, { 6, "SHIELD", "IT_SHIELD" },     { 13, "BRIDGE1", "UT_BRIDGE1" },
+                    { 13, "BRIDGE2", "UT_BRIDGE2" },   { 13, "BRIDGE3", "UT_BRIDGE3" } };
+    for (const auto& o : objects) {
+        const ObjectPlacement* p = Placed(Map(o.map), o.name);
+        ASSERT_NE(p, nullptr) << o.name;
+        EXPECT_STREQ(p->key, o.key) << o.name;
+    }
+    // The beam area stands in its zone.
+    const ObjectPlacement* area = Placed(Map(5), "BEAMAREA1");
+    const TriggerZone* zone = Zone(Map(5), "W_BEAMAREA1");
+    ASSERT_TRUE(area && zone);
+    for (int k : { 0, 2 }) EXPECT_TRUE(zone->min[k] <= area->pos[k] + 1024 && area->pos[k] + 1024 <= zone->max[k]) << k;
+    // The models of every rigid row and the right wing, in every level.
+    std::vector<std::string> names;
+    for (const ObjectType* row = twr_GetObjectTable(); row->key; row++)
+        if (row->kind == 1) names.push_back(row->model);
+    names.push_back("OT_DOORWING_R");
+    for (const auto& a : twrw_Archives())
+        for (const RegionLevel& l : a.levels)
+            for (const std::string& n : names) {
+                int found = 0;
+                for (const std::string& m : l.level.modelNames) found += m == n;
+                EXPECT_EQ(found, 1) << l.member << " " << n;
+            }
+}
+
+// On the sample maps: the near eyes turn away and darken while the far ones look on, the cage
+// swings, the library ghost's faces show; the laboratory's shield stops the hero while the lasers
+// feed it and lets him through once they are off; the bridge pieces fall in a snow of flakes.
+TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridgeFalls)
+{
+    Enter(4, 0);
+    if (HasFatalFailure()) return;
+    GameObject* nearEyes = obj_FindByName("EYES NEAR", 0);
+    GameObject* farEyes = obj_FindByName("EYES FAR", 0);
+    GameObject* cage = obj_FindByName("CAGE", 0);
+    GameObject* ghost = obj_FindByName("LIBRARY GHOST", 0);
+    ASSERT_TRUE(nearEyes && farEyes && cage && ghost);
+    EXPECT_EQ(cage->behave, twr_UpdateSwinging);
+    EXPECT_EQ(ghost->behave, twr_UpdateLibrarianGhost);
+    Sprite* face = anm_FindSprite("FX_FACE_DEMON");
+    ASSERT_NE(face, nullptr);
+    prt_Init();
+    int faces = 0;
+    // The entry holds the people still for its first second.
+    for (int f = 0; f < 60; f++) {
+        obj_UpdateAll();
+        for (int i = 0; i < gParticleCount; i++) faces += gParticleStack[i]->sprite == face;
+    }
+    EXPECT_EQ(twr_Eyes(nearEyes)->eyeState, 2);
+    EXPECT_EQ(nearEyes->colour[0], 0);
+    EXPECT_EQ(twr_Eyes(farEyes)->eyeState, 0);
+    EXPECT_EQ(farEyes->colour[0], 200);
+    EXPECT_GT(faces, 30);
+    EXPECT_GT(ghost->colour[0], 0) << "grey, so its faces show";
+
+    Enter(6, 0);
+    if (HasFatalFailure()) return;
+    GameObject* shield = twr_LabShield();
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(obj_FindByName("SHIELD", 0), nullptr) << "the placed one too";
+    ASSERT_NE(twr_Shield(shield)->plasma, nullptr);
+    for (int f = 0; f < 30; f++) obj_UpdateAll(), twr_Update();
+    EXPECT_EQ(shield->hitPoints, SHIELD_MAX) << "fed by the green lasers";
+    EXPECT_EQ(shield->pos[1], 15795);
+    // A point on the floor, under the shield's base and inside its walls: where the hero's feet would go.
+    const i32 inside[3] = { shield->pos[0], 13312, shield->pos[2] - 1024 };
+    EXPECT_NE(col_TestBoxes(inside, nullptr), nullptr) << "the hero cannot pass";
+    for (u8& l : gTowerState.laserStates) l = 0;
+    for (int f = 0; f < 40; f++) obj_UpdateAll(), twr_Update();
+    EXPECT_EQ(shield->hitPoints, 0);
+    EXPECT_EQ(col_TestBoxes(inside, nullptr), nullptr) << "run down: open";
+
+    Enter(13, 0);
+    if (HasFatalFailure()) return;
+    GameObject* pieces[3] = { obj_FindByName("BRIDGE1", 0), obj_FindByName("BRIDGE2", 0), obj_FindByName("BRIDGE3", 0) };
+    for (GameObject* p : pieces) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->pos[1], 4096);
+        p->hitPoints = BRIDGE_COLLAPSE;
+    }
+    Sprite* flake = anm_FindSprite("W_SNOWFLAKE");
+    prt_Init();
+    const u32 serial = pieces[0]->serial;
+    int flakes = 0, frames = 0;
+    bool fell = false;
+    auto standing = [&] { return pieces[0]->serial == serial && pieces[0]->kind && !(pieces[0]->flagsA & ofa_REMOVED); };
+    for (; frames < 60 && standing(); frames++) {
+        obj_UpdateAll();
+        fell |= pieces[0]->pos[1] < 4096;
+        for (int i = 0; i < gParticleCount; i++) flakes += gParticleStack[i]->sprite == flake;
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_GT(flakes, 0);
+    EXPECT_LT(frames, 30) << "gone by the end of its life, or on landing";
 }
 
 }   // namespace
