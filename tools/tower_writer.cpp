@@ -55,15 +55,14 @@ static const RegionNamed kNames[] = {
     { 6, OBJECT, "GENLEVER2", "BARREL" },
     { 6, OBJECT, "GENLEVER3", "BARREL" },
     { 17, ZONE, "W_SAVEHINT", nullptr },
-    { 4, OBJECT, "CAGE", "IT_KAEFIG" },
     { 5, OBJECT, "BEAMAREA1", "IT_BEAMAREA" },   // in "W_BEAMAREA1", the slot before it
     { 5, CREATURE, "TOWER_LIBARIAN", "T_LIBARIAN" },
     { 6, OBJECT, "SHIELD", "IT_SHIELD" },
 };
 
-// Placed by hand: the library's two eyes, one near the hero's entry (it looks away at once) and one
-// far off (it looks on), and a library ghost beside the entry whose faces show; the mountain path's
-// bridge of three pieces 4096 over the path, with Talis and the bully on its near side.
+// Placed by hand, in sight of the entry: the library's two eyes, one near the hero (it looks away at
+// once) and one far off (it looks on), a cage and a library ghost whose faces show; the mountain path's
+// bridge of three pieces 4096 over the path, with Talis and the bully beside it.
 struct PlacedThing {
     int map;
     bool npc;
@@ -72,10 +71,11 @@ struct PlacedThing {
     i32 x, dy, z;
 };
 static const PlacedThing kThings[] = {
-    { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 }, { 4, false, "IT_EYES", "EYES FAR", 26624, 1024, 30720 },
-    { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 }, { 13, false, "UT_BRIDGE1", "BRIDGE1", 8192, 4096, 28672 },
-    { 13, false, "UT_BRIDGE2", "BRIDGE2", 12288, 4096, 28672 }, { 13, false, "UT_BRIDGE3", "BRIDGE3", 16384, 4096, 28672 },
-    { 13, true, "TALIS_TOWER", "TALIS", 12288, 0, 24576 },     { 13, true, "T_BULLY", "BULLY", 20480, 0, 24576 },
+    { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 }, { 4, false, "IT_EYES", "EYES FAR", 16384, 1024, 3072 },
+    { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 }, { 4, false, "IT_KAEFIG", "CAGE", 2048, 2048, 10240 },
+    { 13, false, "UT_BRIDGE1", "BRIDGE1", 2048, 4096, 10240 },  { 13, false, "UT_BRIDGE2", "BRIDGE2", 6144, 4096, 10240 },
+    { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 }, { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
+    { 13, true, "T_BULLY", "BULLY", 6144, 0, 16384 },
 };
 
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
