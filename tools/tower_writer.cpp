@@ -71,10 +71,14 @@ struct PlacedThing {
     i32 x, dy, z;
 };
 static const PlacedThing kThings[] = {
-    { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 }, { 4, false, "IT_EYES", "EYES FAR", 16384, 1024, 3072 },
-    { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 }, { 4, false, "IT_KAEFIG", "CAGE", 2048, 2048, 10240 },
-    { 13, false, "UT_BRIDGE1", "BRIDGE1", 2048, 4096, 10240 },  { 13, false, "UT_BRIDGE2", "BRIDGE2", 6144, 4096, 10240 },
-    { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 }, { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
+    { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 },
+    { 4, false, "IT_EYES", "EYES FAR", 16384, 1024, 3072 },
+    { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 },
+    { 4, false, "IT_KAEFIG", "CAGE", 2048, 2048, 10240 },
+    { 13, false, "UT_BRIDGE1", "BRIDGE1", 2048, 4096, 10240 },
+    { 13, false, "UT_BRIDGE2", "BRIDGE2", 6144, 4096, 10240 },
+    { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 },
+    { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
     { 13, true, "T_BULLY", "BULLY", 6144, 0, 16384 },
 };
 
@@ -184,8 +188,8 @@ static i16 ModelHalf(const char* model)
     static const struct {
         const char* prefix;
         i16 half;
-    } kSizes[] = { { "UT_BRIDGE", 2048 }, { "OT_DOORWING", 1024 }, { "ITFENCE", 1024 }, { "OTFENCE", 1024 },
-                   { "IT_BOOKDOOR", 1024 }, { "ITEYES", 384 } };
+    } kSizes[] = { { "UT_BRIDGE", 2048 }, { "OT_DOORWING", 1024 }, { "ITFENCE", 1024 },
+                   { "OTFENCE", 1024 },   { "IT_BOOKDOOR", 1024 }, { "ITEYES", 384 } };
     for (const auto& k : kSizes)
         if (std::strncmp(model, k.prefix, std::strlen(k.prefix)) == 0) return k.half;
     return 512;

@@ -21,10 +21,7 @@ static T* AreaOf(GameObject* o)
     return reinterpret_cast<T*>(o->area.raw);
 }
 
-static void SetColour(GameObject* o, u8 c)
-{
-    o->colour[0] = o->colour[1] = o->colour[2] = c;
-}
+static void SetColour(GameObject* o, u8 c) { o->colour[0] = o->colour[1] = o->colour[2] = c; }
 
 // --- the quest ash -----------------------------------------------------------------------------
 

@@ -83,8 +83,7 @@ static bool SetUpBeamArea(GameObject* area, ObjectCallback behave)
         return false;
     }
     BindZone(area, zone);
-    for (int k = 0; k < 3; k++)
-        area->pos[k] = area->prevPos[k] = i32((i64(zone->min[k]) + zone->max[k]) / 2);
+    for (int k = 0; k < 3; k++) area->pos[k] = area->prevPos[k] = i32((i64(zone->min[k]) + zone->max[k]) / 2);
     Unlit(area);
     area->flagsA |= 0x64;
     area->behave = behave;

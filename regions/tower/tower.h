@@ -155,8 +155,8 @@ struct TowerShieldArea {
     Sprite* plasma;                // the texture of its plasma walls
     Sprite* lightning[2];          // blue and green, for the scripts
     BoxCollider* collider;
-    SoundChannel* loop;            // "SHIELDLOOP"
-    SoundChannel* hum;             // "TELEPORTER"
+    SoundChannel* loop;   // "SHIELDLOOP"
+    SoundChannel* hum;    // "TELEPORTER"
 };
 constexpr i32 SHIELD_MAX = 1023;   // the barrier strength, kept in its hit points
 
@@ -230,7 +230,7 @@ extern NpcType gTowerNpcTypes[TOWER_NPC_TYPES + 1];
 struct TowerAshArea {
     u16 itemIndex;   // as every item's
     u16 spare;
-    i32 mark;        // -1
+    i32 mark;   // -1
 };
 // Cages, chains and hooks swing from a random phase about their placed heading.
 struct TowerSwingArea {

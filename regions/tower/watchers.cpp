@@ -19,10 +19,7 @@ TowerEyesArea* twr_Eyes(GameObject* eyes)
     return reinterpret_cast<TowerEyesArea*>(eyes->area.raw);
 }
 
-static void SetColour(GameObject* o, i32 c)
-{
-    o->colour[0] = o->colour[1] = o->colour[2] = u8(c);
-}
+static void SetColour(GameObject* o, i32 c) { o->colour[0] = o->colour[1] = o->colour[2] = u8(c); }
 
 void twr_InitEyes(GameObject* eyes)
 {

@@ -300,9 +300,9 @@ TEST_F(TowerObjectsTest, TheEyesTurnAwayWhileTheCameraIsNearerThan8193)
         u16 yaw;
         u8 colour;
     } kSteps[] = {
-        { 8192, 1, 1, 100 + 512, 188 },    // near on the first frame: away at once, 256 of the turn
-        { 8192, 15, 2, 100 + 2048, 0 },    // turned and dark
-        { 8192, 30, 2, 100 + 2048, 0 },    // stays away at 8192
+        { 8192, 1, 1, 100 + 512, 188 },         // near on the first frame: away at once, 256 of the turn
+        { 8192, 15, 2, 100 + 2048, 0 },         // turned and dark
+        { 8192, 30, 2, 100 + 2048, 0 },         // stays away at 8192
         { 8193, 1, 3, 100 + 2048 - 512, 12 },   // far: back
         { 8193, 15, 0, 100, 200 },
     };

@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
+#include "regions/ruins/ruins.h"
 #include "regions/tower/tower.h"
 #include "render/anim.h"
 #include "render/texture.h"
@@ -280,8 +281,8 @@ TEST(TowerSample, TheTablesObjectsAndPeopleStandOnTheirMaps)
         int map;
         const char* name;
         const char* key;
-    } objects[] = { { 4, "EYES NEAR", "IT_EYES" },     { 4, "EYES FAR", "IT_EYES" },     { 4, "CAGE", "IT_KAEFIG" },
-                    { 5, "BEAMAREA1", "IT_BEAMAREA" }, { 6, "SHIELD", "IT_SHIELD" },     { 13, "BRIDGE1", "UT_BRIDGE1" },
+    } objects[] = { { 4, "EYES NEAR", "IT_EYES" },     { 4, "EYES FAR", "IT_EYES" },   { 4, "CAGE", "IT_KAEFIG" },
+                    { 5, "BEAMAREA1", "IT_BEAMAREA" }, { 6, "SHIELD", "IT_SHIELD" },   { 13, "BRIDGE1", "UT_BRIDGE1" },
                     { 13, "BRIDGE2", "UT_BRIDGE2" },   { 13, "BRIDGE3", "UT_BRIDGE3" } };
     for (const auto& o : objects) {
         const ObjectPlacement* p = Placed(Map(o.map), o.name);
@@ -308,7 +309,7 @@ TEST(TowerSample, TheTablesObjectsAndPeopleStandOnTheirMaps)
 }
 
 // On the sample maps: the near eyes turn away and darken while the far ones look on, the cage
-// swings, the library ghost's faces show; the laboratory's shield stops the hero while the lasers
+// swings, the library ghost's faces show; the ritual hall's beam area binds its zone; the laboratory's shield stops the hero while the lasers
 // feed it and lets him through once they are off; the bridge pieces fall in a snow of flakes.
 TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridgeFalls)
 {
@@ -337,6 +338,19 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
     EXPECT_GT(faces, 30);
     EXPECT_GT(ghost->colour[0], 0) << "grey, so its faces show";
 
+    // The ritual hall's beam area binds its zone; dark while the first entry keeps the zone done.
+    Enter(5, 0);
+    if (HasFatalFailure()) return;
+    GameObject* area = obj_FindByName("BEAMAREA1", 0);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(rui_BeamArea(area)->zone, trg_FindZone("W_BEAMAREA1"));
+    prt_Init();
+    twr_UpdateBeamArea(area);
+    EXPECT_EQ(gParticleCount, 0);
+    trg_ResetZone("W_BEAMAREA1");
+    twr_UpdateBeamArea(area);
+    EXPECT_EQ(gParticleCount, 1);
+
     Enter(6, 0);
     if (HasFatalFailure()) return;
     GameObject* shield = twr_LabShield();
@@ -356,7 +370,8 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
 
     Enter(13, 0);
     if (HasFatalFailure()) return;
-    GameObject* pieces[3] = { obj_FindByName("BRIDGE1", 0), obj_FindByName("BRIDGE2", 0), obj_FindByName("BRIDGE3", 0) };
+    GameObject* pieces[3] = { obj_FindByName("BRIDGE1", 0), obj_FindByName("BRIDGE2", 0),
+                              obj_FindByName("BRIDGE3", 0) };
     for (GameObject* p : pieces) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->pos[1], 4096);
@@ -367,7 +382,9 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
     const u32 serial = pieces[0]->serial;
     int flakes = 0, frames = 0;
     bool fell = false;
-    auto standing = [&] { return pieces[0]->serial == serial && pieces[0]->kind && !(pieces[0]->flagsA & ofa_REMOVED); };
+    auto standing = [&] {
+        return pieces[0]->serial == serial && pieces[0]->kind && !(pieces[0]->flagsA & ofa_REMOVED);
+    };
     for (; frames < 60 && standing(); frames++) {
         obj_UpdateAll();
         fell |= pieces[0]->pos[1] < 4096;
