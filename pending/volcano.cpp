@@ -2,13 +2,7 @@
 #include "regions/volcano/volcano.h"
 
 void vlc_RunVision(int) {}
-void vlc_InitGambleBall(GameObject*) {}
 void vlc_RunArrival(int) {}
-void vlc_RunGamblerGame(int) {}
-void vlc_OpenVillageTrader(int) {}
-void vlc_TalkBarterTrader(u8) {}
-void vlc_RunCrystalCandidate(int) {}
-void vlc_RunMasterFarewell(int) {}
 void vlc_RunOldOneScene(int) {}
 void vlc_RunFinale(int) {}
 void vlc_RunWyrmBreakthrough(int) {}

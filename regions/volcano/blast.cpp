@@ -53,16 +53,19 @@ static void Remove(GameObject* o)
     if (o) o->flagsA |= ofa_REMOVED;
 }
 
-// The hero stands within the corridor's half width of its line, between its two ends.
-static bool HeroInBlastCorridor()
+bool vlc_IsHeroInCorridor(i32 ax, i32 az, i32 bx, i32 bz, i32 halfWidth)
 {
     const GameObject* hero = gHeroObject;
     if (!hero) return false;
-    const i32 ax = kCorridorStart[0], az = kCorridorStart[1], bx = kBlastView[0], bz = kBlastView[2];
     const i32 hx = hero->pos[0], hz = hero->pos[2];
-    const SteamPlanePoint s1 = stm_OffsetSideways(CORRIDOR_HALF_WIDTH, 1, ax, az, bx, bz);
-    const SteamPlanePoint s0 = stm_OffsetSideways(CORRIDOR_HALF_WIDTH, 0, ax, az, bx, bz);
+    const SteamPlanePoint s1 = stm_OffsetSideways(halfWidth, 1, ax, az, bx, bz);
+    const SteamPlanePoint s0 = stm_OffsetSideways(halfWidth, 0, ax, az, bx, bz);
     return stm_IsWithinSpan(hx, hz, s1.x, s1.z, s0.x, s0.z) && stm_IsWithinSpan(hx, hz, ax, az, bx, bz);
+}
+
+static bool HeroInBlastCorridor()
+{
+    return vlc_IsHeroInCorridor(kCorridorStart[0], kCorridorStart[1], kBlastView[0], kBlastView[2], CORRIDOR_HALF_WIDTH);
 }
 
 static u16 Less(u16 v, u16 by) { return u16(v > by ? v - by : 0); }

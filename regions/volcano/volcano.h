@@ -645,3 +645,36 @@ void vlc_UpdateVisionEffect(GameObject* fx);
 void vlc_DrawVisionEffect(GameObject* fx);
 void vlc_DrawLifePool(GameObject* pool);
 extern u8 gVolcanoPoolFrame;   // the pool's bubbles come every eighth draw; starts at 1
+
+// --- The gambler's game, the barter chain, the crystal candidate and the farewell --------------
+
+// A gambler's ball, as its init hook clears it: the throw's three points and how it flies them.
+struct VolcanoGambleBall {
+    i32 start[3];
+    i32 via[3];   // the magnet side or the cup
+    i32 end[3];   // the far point in the pond
+    u8 magnetPath;   // 1: start, via, end; 0: start, end, half-way back, via
+    u8 redSplash;    // the splash's first colour byte is 255, else 0
+    u8 landed;       // the flight is over, or no throw has been set up yet
+};
+static_assert(offsetof(VolcanoGambleBall, landed) == 38);   // 39 bytes of state
+
+// The two kinds of path count their legs apart; one flight sound at a time.
+struct VolcanoGamble {
+    u8 magnetPathLeg;
+    u8 plainPathLeg;
+    SoundChannel* ballSound;   // the flight's looping "MAGNET", null when none
+};
+extern VolcanoGamble gVolcanoGamble;
+
+void vlc_UpdateGambleBall(GameObject* ball);
+bool vlc_FlyBallLeg(GameObject* ball, const i32 from[3], const i32 to[3], int mode, SoundChannel* sound);
+void vlc_DoBarterTrade(int trade);
+
+// Where the camera jumps during a fade (the village's departures and the outer volcano's scenes).
+extern i32 gVolcanoFlashPoint[3];
+void vlc_MoveCameraToFlash(int heading);
+// Turns the named object (null: the hero) to face the point from where it stands.
+void vlc_FaceTowards(const char* name, const i32 point[3]);
+// The hero stands within halfWidth of the line from A to B, between its ends.
+bool vlc_IsHeroInCorridor(i32 ax, i32 az, i32 bx, i32 bz, i32 halfWidth);

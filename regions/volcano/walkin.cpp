@@ -43,14 +43,16 @@ static const i32 kWyrmStart[3] = { 138076, 12288, 137216 };
 static bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
 
-// The heading in degrees from the hero towards the point.
-void vlc_FaceHeroTowards(const i32 point[3])
+// The heading in degrees from the object towards the point.
+void vlc_FaceTowards(const char* name, const i32 point[3])
 {
-    const GameObject* hero = gHeroObject;
-    if (!hero) return;
-    const i32 heading = mth_Atan2(point[2] - hero->pos[2], point[0] - hero->pos[0]);
-    cam_TurnObject(HERO, (heading - 1024) * 360 / 4096 + 180);
+    const GameObject* o = obj_FindByName(name, 0);   // null: the hero
+    if (!o) return;
+    const i32 heading = mth_Atan2(point[2] - o->pos[2], point[0] - o->pos[0]);
+    cam_TurnObject(name, (heading - 1024) * 360 / 4096 + 180);
 }
+
+void vlc_FaceHeroTowards(const i32 point[3]) { vlc_FaceTowards(HERO, point); }
 
 // --- the turn-backs ----------------------------------------------------------------------------
 
