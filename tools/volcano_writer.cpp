@@ -76,6 +76,12 @@ static void MovePerson(LevelDesc& level, const char* name, i32 x, i32 z)
         if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv)) c.pos[0] = x, c.pos[2] = z;
 }
 
+void vlcw_Person(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z, bool hidden)
+{
+    Person(level, key, name, x, y, z, hidden);
+}
+void vlcw_MovePerson(LevelDesc& level, const char* name, i32 x, i32 z) { MovePerson(level, name, x, z); }
+
 // The village's scenes: the first trader and the guards who arrest the hero, the jail with its rules
 // and the prayer behind the barrier, the grandpa who comes to the blown wall, and the POPOP that
 // stomps on the scale, its stomp's foot down on its frame 4 and then standing.
@@ -152,6 +158,7 @@ static void AddVillage(LevelDesc& level)
         level.patches.push_back({ p.name, { cell * 2, levw_CellWord(2, 0, 1, 4) } });
     }
     AddVillageScenes(level);
+    vlcw_AddVillageTrade(level);
 }
 
 // The names the set-ups of maps 2 to 6 and 8 look for, placed in rows of slots before the entries.
@@ -529,6 +536,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     vlcw_AddCreatureSounds(out);
     vlcw_AddShooterSounds(out);
     vlcw_AddBallTableSounds(out);
+    vlcw_AddVillageTradeSounds(out);
 }
 
 Bytes vlcw_Rules()
@@ -674,7 +682,7 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "SHACHGUARD_2ND", u"Seven gifts, not fewer." },
         { "SHACHGUARD2_1ST", u"Talk to the other guard." },
         { "TALIS_WHATSUP", u"What is it?" },
-        { "SHACH_TRADERX_1TALK", u"Wares from the whole volcano!" },
+        { "SHACH_TRADERX_1TALK", u"Wares from the whole volcano! Will you have a look?@" },
         { "!MASTER_1TALK", u"You found me. Bring me three coins and I will help you." },
         { "MASTER_NEED3", u"Three coins, stranger." },
         { "MASTER_NEED2", u"Two more coins." },
@@ -731,6 +739,7 @@ DlgEntries vlcw_Texts(const std::string& language)
     AddGuardianTexts(texts);
     vlcw_AddBallTableTexts(texts);
     AddVillageSceneTexts(texts);
+    vlcw_AddVillageTradeTexts(texts);
     return texts;
 }
 

@@ -54,3 +54,13 @@ void vlcw_AddShooterFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
 void vlcw_AddShooterSounds(std::vector<SoundDesc>& out);
 void vlcw_AddShooterRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
 void vlcw_AddShooters(LevelDesc& level, const VolcanoMapInfo& m);
+
+// The village's gambler, traders and departures (tools/volcano_village.cpp): the gambler at his pond
+// with its cup and the two balls, Fredo by his corridor, the trade master's farewell by the lift, the
+// flight's sound and every line of the three scenes and the barter chain.
+void vlcw_AddVillageTrade(LevelDesc& level);
+void vlcw_AddVillageTradeSounds(std::vector<SoundDesc>& out);
+void vlcw_AddVillageTradeTexts(DlgEntries& texts);
+// A person of the volcano's NPC rows by the name the scripts look for; moving one placed already.
+void vlcw_Person(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z, bool hidden = false);
+void vlcw_MovePerson(LevelDesc& level, const char* name, i32 x, i32 z);

@@ -62,18 +62,12 @@ static const BarterLine kOffers[] = {
 
 // Without an offer every one that fits is said, in this order.
 static const BarterLine kHints[] = {
-    { 1, 0, 8, nullptr, "DEAL_TRADER1DEAL1", 0 },
-    { 1, 0, 0, nullptr, "DEAL_TRADER1DEAL2", 0 },
-    { 2, 0, 1, nullptr, "DEAL_TRADER2DEAL1", 0 },
-    { 2, 0, 3, nullptr, "DEAL_TRADER2DEAL2", 0 },
-    { 3, 0, 2, nullptr, "DEAL_TRADER3DEAL1", 0 },
-    { 3, 0, 7, nullptr, "DEAL_TRADER3DEAL2", 0 },
-    { 4, 0, 4, nullptr, "DEAL_TRADER4DEAL1", 0 },
-    { 4, 7, ANY_STEP, "H_MUTTER", "DEAL_TRADER4DEAL2", 0 },
-    { 4, 0, 6, nullptr, "DEAL_TRADER4DEAL3", 0 },
-    { 1, 9, ANY_STEP, nullptr, "DEAL_TRADER1NOTHING", 0 },
-    { 2, 4, ANY_STEP, nullptr, "DEAL_TRADER2NOTHING", 0 },
-    { 3, 8, ANY_STEP, nullptr, "DEAL_TRADER3NOTHING", 0 },
+    { 1, 0, 8, nullptr, "DEAL_TRADER1DEAL1", 0 },          { 1, 0, 0, nullptr, "DEAL_TRADER1DEAL2", 0 },
+    { 2, 0, 1, nullptr, "DEAL_TRADER2DEAL1", 0 },          { 2, 0, 3, nullptr, "DEAL_TRADER2DEAL2", 0 },
+    { 3, 0, 2, nullptr, "DEAL_TRADER3DEAL1", 0 },          { 3, 0, 7, nullptr, "DEAL_TRADER3DEAL2", 0 },
+    { 4, 0, 4, nullptr, "DEAL_TRADER4DEAL1", 0 },          { 4, 7, ANY_STEP, "H_MUTTER", "DEAL_TRADER4DEAL2", 0 },
+    { 4, 0, 6, nullptr, "DEAL_TRADER4DEAL3", 0 },          { 1, 9, ANY_STEP, nullptr, "DEAL_TRADER1NOTHING", 0 },
+    { 2, 4, ANY_STEP, nullptr, "DEAL_TRADER2NOTHING", 0 }, { 3, 8, ANY_STEP, nullptr, "DEAL_TRADER3NOTHING", 0 },
     { 4, 7, ANY_STEP, nullptr, "DEAL_TRADER4NOTHING", 0 },
 };
 

@@ -84,7 +84,8 @@ bool vlc_FlyBallLeg(GameObject* ball, const i32 from[3], const i32 to[3], int mo
 
 static void Splash(const VolcanoGambleBall* b, const i32 at[3])
 {
-    Decal* d = dcl_Create(at, ren_FindTextureRect("FX_WATER_RIPPLE"), u16(mth_Rand()), SPLASH_HALF, SPLASH_HALF, dcf_GROWING);
+    Decal* d =
+        dcl_Create(at, ren_FindTextureRect("FX_WATER_RIPPLE"), u16(mth_Rand()), SPLASH_HALF, SPLASH_HALF, dcf_GROWING);
     if (!d) return;
     d->life = SPLASH_LIFE;
     d->colour[0] = b->redSplash ? 255 : 0;

@@ -25,6 +25,7 @@
 #include "world/camera.h"
 #include "tests/support/scene_play.h"
 #include "ui/text.h"
+#include "ui/trader.h"
 #include "world/script.h"
 #include "world/trigger.h"
 #include "shell/modes.h"
@@ -197,6 +198,11 @@ TEST_F(VolcanoSampleTest, TheVillageGreetsTurnsTheHeroBackAndAnswers)
         ASSERT_FALSE(said.empty()) << p.name;
         EXPECT_EQ(said[0], p.first) << p.name;
         tst_PlayOut();
+        // The village trader opens his shop on the first answer.
+        if (std::strcmp(p.name, "SHACH_TRADERX") == 0) {
+            EXPECT_NE(gGameMode & mode_TRADER, 0u);
+            inv_CloseTrader();
+        }
     }
     // Every line the village says has its text.
     for (const auto& p : people) EXPECT_NE(dlg_FindText(p.first), nullptr) << p.first;

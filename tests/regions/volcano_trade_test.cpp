@@ -256,8 +256,7 @@ TEST_F(VolcanoTradeTest, TheFlightSoundFollowsTheLegsShareOfTheThrow)
     } cases[] = {
         { 10000, 1, 5000, 50, 234 },   // 4688 of 9375 left
         { 10000, 2, 2000, 20, 93 },    // 1875 flown
-        { 10000, 1, 1000, 90, 421 },
-        { 10000, 7, 5000, 7, 20 },
+        { 10000, 1, 1000, 90, 421 }, { 10000, 7, 5000, 7, 20 },
         { 2000, 1, 0, 127, 468 },   // past the whole throw: the sound layer's most
         { 0, 1, 5000, 0, 234 },     // a throw that starts at its end
     };
@@ -321,7 +320,9 @@ TEST_F(VolcanoTradeTest, AHeroInTheGamblersWayStepsAsideFirst)
     const struct {
         i32 x, z;
         bool walks;
-    } cases[] = { { 66000, 175000, true }, { 66000, 173814, true }, { 66000, 177991, false }, { 66764, 175000, false } };
+    } cases[] = {
+        { 66000, 175000, true }, { 66000, 173814, true }, { 66000, 177991, false }, { 66764, 175000, false }
+    };
     for (const auto& c : cases) {
         Fresh();
         At("ZOCKER");
@@ -341,9 +342,15 @@ TEST_F(VolcanoTradeTest, TheChainRunsEitherWayToTheBlueBall)
         const char* offer;
         u8 stepAfter;
     } chains[2][5] = {
-        { { 1, "TRADER1_MET", 1 }, { 2, "TRADER2_BUCH", 2 }, { 4, "TRADER4_HIVEEI", 5 }, { 3, "TRADER3_DRAZAHN", 8 },
+        { { 1, "TRADER1_MET", 1 },
+          { 2, "TRADER2_BUCH", 2 },
+          { 4, "TRADER4_HIVEEI", 5 },
+          { 3, "TRADER3_DRAZAHN", 8 },
           { 1, "TRADER1_RING", 9 } },
-        { { 1, "TRADER1_MET", 1 }, { 3, "TRADER3_BUCH", 3 }, { 2, "TRADER2_CONAN", 4 }, { 4, "TRADER4_SCHAEDEL", 7 },
+        { { 1, "TRADER1_MET", 1 },
+          { 3, "TRADER3_BUCH", 3 },
+          { 2, "TRADER2_CONAN", 4 },
+          { 4, "TRADER4_SCHAEDEL", 7 },
           { 1, "TRADER1_RING", 9 } },
     };
     for (int chain = 0; chain < 2; chain++) {
@@ -355,7 +362,8 @@ TEST_F(VolcanoTradeTest, TheChainRunsEitherWayToTheBlueBall)
             EXPECT_EQ(gVolcanoState.barterStep, t.stepAfter) << chain << " " << t.offer;
         }
         EXPECT_EQ(inv_GetCount("Q_BALLBLUE"), 1) << chain;
-        for (const char* gone : { "H_MET", "H_BUCH", "H_HIVEEI", "H_CONAN", "H_SCHAEDEL", "H_DRAZAHN", "H_RING", "H_PILZCHEN" })
+        for (const char* gone :
+             { "H_MET", "H_BUCH", "H_HIVEEI", "H_CONAN", "H_SCHAEDEL", "H_DRAZAHN", "H_RING", "H_PILZCHEN" })
             EXPECT_EQ(inv_GetCount(gone), 0) << chain << " " << gone;
         EXPECT_EQ(inv_GetCount("H_MUTTER"), chain) << "the second way leaves the picture";
         EXPECT_EQ(tst_Quests(), Lines{ "NEEDQUATTERBALL+" });
@@ -408,10 +416,10 @@ TEST_F(VolcanoTradeTest, ATradeThatDoesNotFitKeepsTheChain)
         u8 trader, step;
         const char* carries;
     } cases[] = {
-        { 5, 2, 2, "H_HIVEEI" },      // the wrong trader
-        { 6, 4, 4, "H_SCHAEDEL" },    // no such trade
-        { 9999, 4, 7, nullptr },      // the picture is gone
-        { 9, 1, 5, "H_RING" },        // the ball only at 7 or 8
+        { 5, 2, 2, "H_HIVEEI" },     // the wrong trader
+        { 6, 4, 4, "H_SCHAEDEL" },   // no such trade
+        { 9999, 4, 7, nullptr },     // the picture is gone
+        { 9, 1, 5, "H_RING" },       // the ball only at 7 or 8
         { 12345, 1, 3, nullptr },
     };
     for (const auto& c : cases) {
@@ -513,8 +521,8 @@ TEST_F(VolcanoTradeTest, TheFarewellTakesOneOfEachSilentlyAndLeavesByTheLift)
     for (const char* name : { "GUARD_ASGOJAIL", "GUARD2_ASGOJAIL", "SHACH FREDO", "HANDELSMEISTER" })
         EXPECT_TRUE(cnyt_Shown(name)) << name;
     EXPECT_EQ(hero->pos[0], 122798);
-    EXPECT_EQ(tst_PlayOut(),
-              (Lines{ "ASEND_MASTER1TALK", "ASEND_FREDO1TALK", "!ASEND_MASTER2TALK", "ASEND_QH1TALK", "ASEND_QH2TALK" }));
+    EXPECT_EQ(tst_PlayOut(), (Lines{ "ASEND_MASTER1TALK", "ASEND_FREDO1TALK", "!ASEND_MASTER2TALK", "ASEND_QH1TALK",
+                                     "ASEND_QH2TALK" }));
     EXPECT_FALSE(InCutScene());
     EXPECT_EQ(gTravel.region, 7);
     EXPECT_EQ(gTravel.map, 2);
