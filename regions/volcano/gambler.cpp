@@ -97,49 +97,33 @@ static SoundChannel* PlayAt(const char* name, const i32 at[3], SoundChannel** ha
     return index >= 0 ? snd_PlaySound(index, 4096, -1, -1, sndf_3D, at, handle) : nullptr;
 }
 
-// Start, via, end: the last leg ends at 3.
-static bool FlyMagnetPath(GameObject* ball, VolcanoGambleBall* b, SoundChannel* sound)
-{
-    u8& leg = gVolcanoGamble.magnetPathLeg;
-    switch (leg) {
-    case 0:
-        if (vlc_FlyBallLeg(ball, b->start, b->via, 1, sound)) leg = 1;
-        break;
-    case 1:
-        Splash(b, b->end);
-        leg = 2;
-        break;
-    case 2:
-        if (vlc_FlyBallLeg(ball, b->via, b->end, 1, sound)) leg = 3;
-        break;
-    default: break;
-    }
-    return leg >= 3;
-}
+// A leg of a path between the throw's points (0 start, 1 via, 2 end, 3 half-way from via to end),
+// or the splash at the end.
+struct BallLeg {
+    u8 from, to;
+    u8 mode;   // SPLASH: no flight
+};
+constexpr u8 SPLASH = 0;
+static const BallLeg kMagnetLegs[] = { { 0, 1, 1 }, { 0, 0, SPLASH }, { 1, 2, 1 } };
+static const BallLeg kPlainLegs[] = { { 0, 2, 1 }, { 0, 0, SPLASH }, { 2, 3, 2 }, { 3, 1, 1 } };
 
-// Start, end, half-way back towards via, via: the last leg ends at 4.
-static bool FlyPlainPath(GameObject* ball, VolcanoGambleBall* b, SoundChannel* sound)
+// One frame of the path's current leg; true once its last leg has ended.
+template <int N>
+static bool FlyPath(GameObject* ball, VolcanoGambleBall* b, u8& leg, const BallLeg (&legs)[N])
 {
-    u8& leg = gVolcanoGamble.plainPathLeg;
     i32 half[3];
     for (int k = 0; k < 3; k++) half[k] = b->via[k] + (b->end[k] - b->via[k]) / 2;
-    switch (leg) {
-    case 0:
-        if (vlc_FlyBallLeg(ball, b->start, b->end, 1, sound)) leg = 1;
-        break;
-    case 1:
-        Splash(b, b->end);
-        leg = 2;
-        break;
-    case 2:
-        if (vlc_FlyBallLeg(ball, b->end, half, 2, sound)) leg = 3;
-        break;
-    case 3:
-        if (vlc_FlyBallLeg(ball, half, b->via, 1, sound)) leg = 4;
-        break;
-    default: break;
+    const i32* points[4] = { b->start, b->via, b->end, half };
+    if (leg < N) {
+        const BallLeg& l = legs[leg];
+        if (l.mode == SPLASH) {
+            Splash(b, b->end);
+            leg++;
+        } else if (vlc_FlyBallLeg(ball, points[l.from], points[l.to], l.mode, gVolcanoGamble.ballSound)) {
+            leg++;
+        }
     }
-    return leg >= 4;
+    return leg >= N;
 }
 
 void vlc_UpdateGambleBall(GameObject* ball)
@@ -151,7 +135,8 @@ void vlc_UpdateGambleBall(GameObject* ball)
         PlayAt("BOMBFALL", b->via, nullptr);
         g.ballSound = PlayAt("MAGNET", b->via, &g.ballSound);
     }
-    const bool done = b->magnetPath ? FlyMagnetPath(ball, b, g.ballSound) : FlyPlainPath(ball, b, g.ballSound);
+    const bool done =
+        b->magnetPath ? FlyPath(ball, b, g.magnetPathLeg, kMagnetLegs) : FlyPath(ball, b, g.plainPathLeg, kPlainLegs);
     if (!done) return;
     b->landed = 1;
     snd_StopChannel(g.ballSound);
