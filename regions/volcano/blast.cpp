@@ -65,7 +65,8 @@ bool vlc_IsHeroInCorridor(i32 ax, i32 az, i32 bx, i32 bz, i32 halfWidth)
 
 static bool HeroInBlastCorridor()
 {
-    return vlc_IsHeroInCorridor(kCorridorStart[0], kCorridorStart[1], kBlastView[0], kBlastView[2], CORRIDOR_HALF_WIDTH);
+    return vlc_IsHeroInCorridor(kCorridorStart[0], kCorridorStart[1], kBlastView[0], kBlastView[2],
+                                CORRIDOR_HALF_WIDTH);
 }
 
 static u16 Less(u16 v, u16 by) { return u16(v > by ? v - by : 0); }

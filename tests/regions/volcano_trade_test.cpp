@@ -379,6 +379,19 @@ TEST_F(VolcanoTradeTest, TheChainRunsEitherWayToTheBlueBall)
     EXPECT_EQ(tst_PlayOut(), Lines{ "DEAL_TRADER4NOTHING" });
 }
 
+TEST_F(VolcanoTradeTest, TheBarterTradersAreSilentUntilTheJailIsOpen)
+{
+    gVolcanoState.barterStep = 1;
+    inv_AddItem("H_BUCH", 1);
+    for (const char* trader : { "TRADER2", "TRADER3", "TRADER4" }) {
+        vlc_HandleTalk(trader);
+        EXPECT_TRUE(tst_QueuedKeys().empty()) << trader;
+    }
+    gVolcanoState.jailOpened = 1;
+    vlc_HandleTalk("TRADER3");
+    EXPECT_EQ(tst_QueuedKeys(), Lines{ "TRADER3_BUCH" });
+}
+
 TEST_F(VolcanoTradeTest, WithoutAnOfferEveryFittingHintIsSaid)
 {
     const struct {
