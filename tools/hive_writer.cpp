@@ -36,6 +36,7 @@ const HiveMapInfo* hivw_MapInfo(int map)
 
 constexpr int GROUND_BASE = 2;
 constexpr i32 GROUND = GROUND_BASE * 512;
+constexpr i32 FLOOR = GROUND + 128;   // the flat cells' height, where the hero and the crates stand
 constexpr i32 DEPTH = 48 * 2048;
 
 // Places count from the far wall, where the entries are: the hero looks from there into the map.
@@ -188,15 +189,17 @@ static void AddRingFields(LevelDesc& level)
         }
 }
 
-// The nine symbols in a square, each crate beside its symbol, ready to be pushed on.
+// The nine symbols in a square, each on a cell's middle with its crate two cells east on the floor
+// (a crate stands on the middle of the cell it is placed at the corner of), ready to be pushed on.
 static void AddSymbols(LevelDesc& level)
 {
     for (int n = 1; n <= 9; n++) {
-        const i32 x = 16384 + 8192 * ((n - 1) % 3), z = FromFar(36864 + 8192 * ((n - 1) / 3));
+        const i32 x = 16384 + 1024 + 8192 * ((n - 1) % 3), z = FromFar(36864 + 8192 * ((n - 1) / 3)) + 1024;
         char name[24];
         std::snprintf(name, sizeof name, "SYMBOL_%d", n);
         level.zones.push_back(rgnw_Zone(name, x, GROUND, z, 1024));
-        level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", x + 4096, GROUND, z, nullptr));
+        level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", x + 4096 - 1024, FLOOR, z - 1024, nullptr));
+        level.objectCells.back().height = i16((FLOOR + 1536) / 64);
     }
 }
 

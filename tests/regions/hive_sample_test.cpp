@@ -18,6 +18,7 @@
 #include "tools/hive_writer.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
+#include "world/motion.h"
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/objeffect.h"
@@ -265,6 +266,10 @@ TEST_F(HiveLoadTest, TheSymbolsOpenTheNorthDoorOnMap8)
             if ((o->typeMask & otm_DRAGGABLE) && dx > 0 && dx < 6144 && dz > -2048 && dz < 2048) crate = o;
         }
         ASSERT_NE(crate, nullptr) << name;
+        // On the floor, two whole cell steps east of the symbol's middle: the hero can push it on.
+        EXPECT_EQ(crate->pos[1], obj_GetTerrainHeight(crate->pos[0], crate->pos[2], 0)) << name;
+        EXPECT_EQ(crate->pos[0] - (z->min[0] + z->max[0]) / 2, 2 * 2048) << name;
+        EXPECT_EQ(crate->pos[2], (z->min[2] + z->max[2]) / 2) << name;
         crate->pos[0] = (z->min[0] + z->max[0]) / 2;
     }
     hiv_Update();
