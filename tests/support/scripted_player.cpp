@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "compat/win32.h"
+#include "hero/commands.h"
 #include "hero/hero.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
@@ -345,6 +346,44 @@ bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int fra
         tst_PlayerWaitFor(done, 150);
     }
     return done();
+}
+
+// --- crates ---------------------------------------------------------------------------------
+
+static GameObject* CrateNear(i32 x, i32 z)
+{
+    GameObject* best = nullptr;
+    i64 bestD = i64(1) << 40;
+    for (int i = 0; i < gLiveCount; i++) {
+        GameObject* o = gCurrentLive[i];
+        if (!(o->typeMask & otm_DRAGGABLE)) continue;
+        const i64 d = std::llabs(i64(o->pos[0]) - x) + std::llabs(i64(o->pos[2]) - z);
+        if (d < bestD) best = o, bestD = d;
+    }
+    return best;
+}
+
+bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames)
+{
+    constexpr i32 kCell = 2048;
+    GameObject* crate = CrateNear(x0, z0);
+    if (!crate) return false;
+    const bool alongX = std::abs(x - crate->pos[0]) >= std::abs(z - crate->pos[2]);
+    const i32 ux = alongX ? (x > crate->pos[0] ? 1 : -1) : 0, uz = alongX ? 0 : (z > crate->pos[2] ? 1 : -1);
+    // Behind it, a little over a cell off: the key takes hold of what lies a cell ahead.
+    if (!tst_PlayerWalkTo(crate->pos[0] - ux * (kCell + 512), crate->pos[2] - uz * (kCell + 512), 256, frames))
+        return false;
+    tst_PlayerFrame(0);
+    Tap(Steer(crate->pos[0], crate->pos[2], 0));
+    // The push key held while more than the step under way is left; the hold let go at the end.
+    for (int i = 0; i < frames; i++) {
+        const i32 left = alongX ? std::abs(x - crate->pos[0]) : std::abs(z - crate->pos[2]);
+        if (left == 0) break;
+        tst_PlayerFrame(in_ACTION | (left >= kCell ? Steer(x, z, 0) : 0));
+    }
+    tst_PlayerFrame(0);
+    tst_PlayerWaitFor([] { return !(gHeroObject->flagsB & hfb_GRAB); }, 60);
+    return crate->pos[0] == x && crate->pos[2] == z && !(gHeroObject->flagsB & hfb_GRAB);
 }
 
 bool tst_PlayerBuy(int buys, int frames)

@@ -58,6 +58,9 @@ bool tst_PlayerWield(u8 weapon);
 // Takes up the bow and shoots at whatever `target` names from within a bow shot, facing it, until
 // it names nothing or a box asks a question (true), or the frames ran out.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames);
+// Pushes the crate standing nearest x0, z0 along one axis onto x, z, a cell at a time: goes behind
+// it, takes hold with the action key and pushes; true once it stands there and is let go.
+bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames);
 // In a trader's screen once it is open: over to the goods, the action key `buys` times on the first
 // goods cell, then the menu key; true when play goes on afterwards.
 bool tst_PlayerBuy(int buys, int frames);
