@@ -253,6 +253,8 @@ static void AddStory(LevelDesc& level, const HiveMapInfo& m)
             if (!std::strcmp(reinterpret_cast<const char*>(o.priv), "DOOREAST")) o.params[2] = 5;
         AddSymbols(level);
         AddBridges(level, 2, FromFar(69632));
+        // A teleport key past the symbols, on the way to the spider's arena.
+        level.objects.push_back(Object("TPORT_SYM", "TELEKEY", 40960, 61440));
     }
 }
 
@@ -325,9 +327,11 @@ static void AddSpiderModels(LevelDesc& level)
     ModelAnimSetDesc& set = level.animSets.back();
     for (ModelAnimDesc& a : set.anims)
         if (a.name == "BIGSPIDER_DIE") a.next = MODEL_ANIM_STOP;   // the death ends in the removal
+    // The legs reach out past the body, the first straight ahead (local -z), so a bite reaches a hero
+    // who stands at the body's edge.
     for (int leg = 0; leg < 9; leg++) {
-        const i32 angle = leg * 4096 / 9;
-        set.points.push_back({ i16(ang_Sin(angle) * 3000 / 4096), 0, i16(ang_Cos(angle) * 3000 / 4096),
+        const i32 angle = 2048 + leg * 4096 / 9;
+        set.points.push_back({ i16(ang_Sin(angle) * 4608 / 4096), 0, i16(ang_Cos(angle) * 4608 / 4096),
                                u16(leg % 2 ? 0x2 : 0x1) });
     }
     set.points.push_back({ 0, 4096, 0, 0x4 });
@@ -497,7 +501,7 @@ static void AddSpiderRules(std::vector<CreatureRule>& creatures, std::vector<Att
     for (u8& share : spider.resist) share = 100;   // every kind of blow bites in full
     creatures.push_back(spider);
     for (const char* a : { "W_EB_MELEE", "W_EB_GLORY", "W_EB_ATTACK", "W_EB_WALK" })
-        attacks.push_back(rulw_Attack(a, 0x0101, 0x0101, 0));   // a scratch: the hero can stand a fight
+        attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));   // a scratch or two: the hero can stand a fight
 }
 
 Bytes hivw_Rules()

@@ -91,7 +91,7 @@ TEST(HiveSample, TheStoryMapsHoldEveryName)
         { 7, 'N', { "VISIONFX", "CRYSTAL GREEN", "L_CRYSTALOFF", "BRIDGE1", "BRIDGE2" } },
         { 8, 'Z', { "SYMBOL_1", "SYMBOL_2", "SYMBOL_3", "SYMBOL_4", "SYMBOL_5", "SYMBOL_6", "SYMBOL_7", "SYMBOL_8",
                     "SYMBOL_9", "W_STARTCOUNTER", "W_STOPCOUNTER" } },
-        { 8, 'N', { "DOORNORTH", "DOOREAST", "DOORSOUTH", "BRIDGE1", "BRIDGE2" } },
+        { 8, 'N', { "DOORNORTH", "DOOREAST", "DOORSOUTH", "BRIDGE1", "BRIDGE2", "TELEKEY" } },
         { 9, 'Z', { "E_INFOTERM", "WJI_2_180", "EA_O_TUER4", "EA_O_TUER5" } },
         { 9, 'N', { "INFOTERM1", "O_TUER4", "O_TUER5" } },
         { 10, 'Z', { "WD_PRELUDE", "WD_EXITASQ" } },
@@ -135,6 +135,14 @@ TEST(HiveSample, TheSpidersArenaHasItsGroundRuleAndSounds)
         if (!std::strcmp(c.key, "BIGSPIDER")) {
             EXPECT_EQ(c.pos[0], kHiveSpiderSpawn[0]);
         }
+    // A leg reaches past the body straight ahead (local -z), so a bite reaches a hero at its edge.
+    bool legAhead = false;
+    for (const RegionArchive& a : hivw_Archives())
+        for (const RegionLevel& l : a.levels)
+            for (const ModelAnimSetDesc& set : l.level.animSets)
+                for (const ModelPointDesc& p : set.points)
+                    legAhead |= set.name == "BIGSPIDER" && (p.flags & 0x3) && p.x == 0 && p.z < -3686;
+    EXPECT_TRUE(legAhead);
     Bytes rules = rulw_RegionRules(hivw_Rules());
     FILE* f = fmemopen(rules.data(), rules.size(), "rb");
     ASSERT_NE(f, nullptr);
