@@ -348,6 +348,8 @@ bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int fra
     return done();
 }
 
+u32 tst_PlayerKeysTowards(i32 x, i32 z) { return gHeroObject ? Steer(x, z, 0) : 0; }
+
 // --- crates ---------------------------------------------------------------------------------
 
 static GameObject* CrateNear(i32 x, i32 z)

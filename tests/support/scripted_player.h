@@ -58,6 +58,8 @@ bool tst_PlayerWield(u8 weapon);
 // Takes up the bow and shoots at whatever `target` names from within a bow shot, facing it, until
 // it names nothing or a box asks a question (true), or the frames ran out.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames);
+// The walk keys that head the hero towards x, z as the camera stands, for a step taken by hand.
+u32 tst_PlayerKeysTowards(i32 x, i32 z);
 // Pushes the crate standing nearest x0, z0 along one axis onto x, z, a cell at a time: goes behind
 // it, takes hold with the action key and pushes; true once it stands there and is let go.
 bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames);
