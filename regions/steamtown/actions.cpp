@@ -175,7 +175,7 @@ static void HealingSparkles()
     }
 }
 
-void stm_UseFountain(SteamLifePool& pool)
+void stm_UseFountain(RuinsLifePool& pool)
 {
     if (!gHeroObject || !pool.ready) return;
     const i32 maxHp = gHeroStats ? gHeroStats->maxHitPoints : 0;

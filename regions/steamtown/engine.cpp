@@ -229,7 +229,7 @@ void stm_RunPressureScenes(int step)
         After(self, 16, 1500);
         break;
     case 16:
-        obj_SetGeneratorByName("STEAMERTOWN PUMP", 1);
+        stm_RunPump("STEAMERTOWN PUMP", 1);
         After(self, 20, 6000);
         break;
     case 20:

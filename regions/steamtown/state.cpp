@@ -53,8 +53,6 @@ static SteamTownState& State() { return gSteamTownState; }
 static bool Story(u32 bit) { return (gSteamTownState.story & bit) != 0; }
 static bool Restoring() { return (gGameMode & mode_RESTORE) != 0; }
 
-SteamLifePoolArea* stm_LifePoolArea(GameObject* obj) { return reinterpret_cast<SteamLifePoolArea*>(obj->area.raw); }
-
 void stm_GetStateBlock(void** block, u32* length)
 {
     // Off the switch house nothing is packed, so the last packed place stays.
@@ -63,7 +61,7 @@ void stm_GetStateBlock(void** block, u32* length)
     *length = sizeof gSteamTownState;
 }
 
-static void ResetPool(SteamLifePool& p)
+static void ResetPool(RuinsLifePool& p)
 {
     p = {};
     p.level = p.capacity = 122880;
@@ -90,9 +88,9 @@ static void MarkOrReset(const char* zone, bool done)
         trg_ResetZone(zone);
 }
 
-static void GivePool(const char* name, SteamLifePool* pool)
+static void GivePool(const char* name, RuinsLifePool* pool)
 {
-    if (GameObject* obj = scr_FindTypedObject(name, TYPE_LIFEPOOL)) stm_LifePoolArea(obj)->pool = pool;
+    if (LifePoolArea* area = rui_LifePool(scr_FindTypedObject(name, TYPE_LIFEPOOL))) area->pool = pool;
 }
 
 // The houses show the town square's marks on their map screen.

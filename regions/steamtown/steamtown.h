@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/ruins/ruins.h"
 #include "world/object.h"
 
 struct GameObject;
@@ -22,6 +23,7 @@ constexpr int STEAM_LEAKS = 6;
 constexpr int STEAM_TANKS = 3;
 constexpr int STEAM_TANK_FULL = 6;   // steam units a tank holds at most
 constexpr int STEAM_FIRE_ZONES = 30;
+constexpr int STEAM_OBJECT_TYPES = 38;   // rows of the object table before its end row
 
 // The story bit word.
 constexpr u32 stf_GHOST_SEEN = 0x1;
@@ -46,17 +48,6 @@ constexpr u32 stf_GRANNY_IN_CRYPT = 0x40000;
 constexpr u32 stf_MERCHANT_ASKED = 0x80000;
 constexpr u32 stf_FIRE_TRAP = 0x100000;
 constexpr u32 stf_GOLD_KEY_SHOWN = 0x200000;
-
-// A life pool's record: hit points in 1/4096, as the life-pool behaviour works on it.
-struct SteamLifePool {
-    i32 level;
-    i32 capacity;
-    i32 draining;   // still to be drawn off
-    u8 refilling;
-    u8 ready;
-    u8 zero[2];
-};
-static_assert(sizeof(SteamLifePool) == 16);
 
 // The steam town's story block, as a save keeps it.
 struct SteamTownState {
@@ -104,8 +95,8 @@ struct SteamTownState {
     u8 switchmanPacked[10];
     u8 corkSearches;   // bits 0..3 taken, 4..7 searched: maps 16, 17, 18, 21
     u8 zero155;
-    SteamLifePool lifePool1;
-    SteamLifePool lifePool2;
+    RuinsLifePool lifePool1;   // the ruins' pool record: its behaviour drains and refills them
+    RuinsLifePool lifePool2;
 };
 
 static_assert(sizeof(SteamTownState) == 188);
@@ -136,12 +127,6 @@ extern GameObject* gSteamCookSmoke[2];
 extern SoundEmitter* gSteamCookSound[2];
 extern const i32 kSteamLeakPoints[STEAM_LEAKS][3];
 extern const i32 kSteamCookPoints[2][3];
-
-// The life-pool object's record, kept in its first role word.
-struct SteamLifePoolArea {
-    SteamLifePool* pool;
-};
-SteamLifePoolArea* stm_LifePoolArea(GameObject* obj);
 
 void stm_Update();
 void stm_GetStateBlock(void** block, u32* length);
@@ -180,8 +165,6 @@ void stm_SearchCork(const char* zoneName);
 
 // The cork bit of a house with a cork search (maps 16, 17, 18, 21), else 0.
 inline int stm_MapCorkBit(int map) { return map == 16 ? 0x1 : map == 17 ? 0x2 : map == 18 ? 0x4 : map == 21 ? 0x8 : 0; }
-
-void stm_InitPlasma(GameObject* obj);
 
 // The engine yard's hopping game: the girl's walk of fields and the two counters of her questions'
 // end routine (cleared at every map entry: a question cut off by a map change leaves no half answer).
@@ -339,7 +322,7 @@ constexpr const char* STEAM_CORK_ZONE = "EDS_Q_KORK#!TEXT_CORK1#C_LEER";
 void stm_CloseDoorCToD(int arg);
 void stm_RunPlasmaTimer(int step);
 void stm_TurnLeverDoors(int lever);
-void stm_UseFountain(SteamLifePool& pool);   // only whole hit points, and the pool loses what it gives
+void stm_UseFountain(RuinsLifePool& pool);   // only whole hit points, and the pool loses what it gives
 void stm_RunBarasDoor(int step);
 void stm_PutBeansInStew(int arg);
 void stm_RunDeveloperShortcut(int which);
@@ -350,3 +333,108 @@ void stm_MoveSteam(int to, int from1, int from2);
 void stm_ShowGauges();   // the tanks' bytes on the gauges, a byte beyond full as full
 void stm_RunPressureScenes(int step);
 void stm_RunPitFarewell(int step);
+
+// --- the object table's own objects ---------------------------------------------------------------
+
+// An object's own words in its role area.
+template <typename Area>
+inline Area* stm_AreaOf(GameObject* obj)
+{
+    static_assert(sizeof(Area) <= sizeof obj->area.raw);
+    return obj ? reinterpret_cast<Area*>(obj->area.raw) : nullptr;
+}
+
+// The crypt's and the mine's doors, levers and wheels, the plasma fields (also made by the engine's
+// plasma verb, which takes the next door index through it) and the ankh's pickup.
+void stm_InitCryptDoor(GameObject* door);
+void stm_InitCryptEntrance(GameObject* slab);
+void stm_InitMineLever(GameObject* lever);
+void stm_InitTankWheel(GameObject* wheel);
+void stm_InitPlasma(GameObject* obj);
+void stm_CollectAnkh(GameObject* ankh);
+
+// The mine railway's objects: the lorry, junctions, cages and crowbars.
+void stm_InitLorry(GameObject* lorry);
+void stm_InitJunction(GameObject* junction);
+void stm_InitCage(GameObject* cage);
+void stm_InitCrowbar(GameObject* crowbar);
+
+// The hanging sign on the square: it waits (99) until the hero comes near, then squeaks (0), tilts
+// (1), falls (2) and lies (3).
+struct SignArea {
+    i16 state;
+    i16 timer;   // ticks
+    i32 progress;   // 0..4096 of the blend from start to end
+    i32 rate;
+    i32 start[3], end[3];
+    i32 startAngles[3], endAngles[3];   // heading, pitch, roll
+};
+SignArea* stm_Sign(GameObject* sign);
+void stm_InitSign(GameObject* sign);
+void stm_UpdateSign(GameObject* sign);
+
+// The lost cat walks a circle of 1024 round where it was put and miaows now and then; the pickup's
+// item index stays first.
+struct CatArea {
+    u16 itemIndex;
+    i16 minInterval, intervalRange;   // ticks between miaows: min .. min + range
+    i32 sound;
+    i32 soundTimer;
+    i32 centre[2];   // x, z
+    i32 angle;
+};
+CatArea* stm_Cat(GameObject* cat);
+void stm_InitCat(GameObject* cat);
+void stm_UpdateCat(GameObject* cat);
+
+// The pump strokes out to phase 16384 and back for ever once its run word is 1.
+struct PumpArea {
+    u32 run;   // 0 idle, 1 stroking out, 2 stroking back
+    i32 phase;
+    i32 rate;
+};
+PumpArea* stm_Pump(GameObject* pump);
+void stm_InitPump(GameObject* pump);
+void stm_UpdatePump(GameObject* pump);
+// Sets the run word of the first pump of that name (its scripts start it with 1).
+void stm_RunPump(const char* name, u32 run);
+
+// The fountain bobs 4096 down and back while its run word is set.
+struct FountainBobArea {
+    u32 run;
+    i32 phase;
+    i32 base;   // its placed height less 2048
+};
+FountainBobArea* stm_Fountain(GameObject* fountain);
+void stm_InitFountain(GameObject* fountain);
+void stm_UpdateFountain(GameObject* fountain);
+
+// The life pools of the crypt: the ruins' pool behaviour on the town's records, bubbling without a
+// tint of the star.
+extern u8 gSteamPoolBubbleFrame;   // 0..7: the pools bubble every eighth draw
+void stm_InitLifePool(GameObject* star);
+void stm_DrawLifePool(GameObject* star);
+
+// The training hall: a dummy that swings when struck, its hit sensor at the end of its arm, and the
+// sword that is gone once the hero owns exactly one long sword.
+struct TrainingDummyArea {
+    i32 swing;   // energy: 32768 a light blow, 0 at rest
+};
+struct DummySensorArea {
+    GameObject* dummy;
+    u32 dummySerial;   // the dummy's record number when the sensor was made
+};
+struct SwordCheckArea {
+    ItemCount* longSword;
+};
+TrainingDummyArea* stm_Dummy(GameObject* dummy);
+DummySensorArea* stm_DummySensor(GameObject* sensor);
+SwordCheckArea* stm_SwordCheck(GameObject* obj);
+// The swing of the first of the hero's live weapon hits by its name: a dagger or an axe 32768, a
+// blade or a bow 65536, a hammer 98304, a mace 0; -1 with none alive.
+i32 stm_WeaponSwing();
+void stm_InitTrainingDummy(GameObject* dummy);
+void stm_UpdateTrainingDummy(GameObject* dummy);
+void stm_UpdateDummySensor(GameObject* sensor);
+void stm_InitSwordCheck(GameObject* obj);
+void stm_UpdateSwordCheck(GameObject* obj);

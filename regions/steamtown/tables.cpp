@@ -1,9 +1,14 @@
 // regions/steamtown/tables.cpp — the steam town's creature, object and NPC tables and their bindings to the
-// common factory (the boss table stands beside its boss); the object table holds the valve part until the town's other
-// types are built.
+// common factory (the boss table stands beside its boss).
+#include <iterator>
+
 #include "regions/common/region.h"
 #include "regions/steamtown/steamtown.h"
+#include "world/crates.h"
 #include "world/creature.h"
+#include "world/doors.h"
+#include "world/lifts.h"
+#include "world/machines.h"
 #include "world/npc.h"
 #include "world/objtype.h"
 #include "world/pickups.h"
@@ -33,11 +38,75 @@ static CreatureType sCreatures[] = {
     Row("S_CROW", "CROW", 8, 0, crt_CreateDefault, stm_UpdateScarab),
     rgn_CreatureEndRow(),
 };
-// So far only the valve part that the scrapyard's boss drops; the town's other types join it.
+static constexpr ObjectType Sprite(const char* key, const char* set, const char* anim, const char* sound, u32 flagsA,
+                                   u32 typeMask, void (*init)(GameObject*), void (*event)(GameObject*) = nullptr)
+{
+    return { 0, 0, key, set, anim, sound, flagsA, typeMask, 1, 0, 0, init, event };
+}
+
+static constexpr ObjectType Quest(const char* key, const char* set, const char* anim)
+{
+    return Sprite(key, set, anim, "QUEST", 0x2002, otm_ITEM, obj_InitPickupItem);
+}
+
+static constexpr ObjectType Mesh(const char* key, const char* model, u32 flagsA, u32 typeMask,
+                                 void (*init)(GameObject*))
+{
+    return { 1, 0, key, model, nullptr, nullptr, flagsA, typeMask, 1, 0, 0, init, nullptr };
+}
+
+static constexpr ObjectType Anim(const char* key, const char* model, const char* anim, u32 typeMask,
+                                 void (*init)(GameObject*))
+{
+    return { 2, 0, key, model, anim, nullptr, 0, typeMask, 1, 0, 0, init, nullptr };
+}
+
+// The town's quest items, the crypt's fittings, the mine's lifts and railway, the engine yard's pump,
+// tanks and wheels, the square's sign and fountain, the life pools and the training hall.
 static ObjectType sObjects[] = {
-    { 0, 0, "Q_PNEUL", "PNEUL", "PNEUL", "QUEST", 0x2002, otm_ITEM, 1, 0, 0, obj_InitPickupItem, nullptr },
+    Quest("Q_ERZ", "ERZ", "QERZ"),
+    Quest("Q_TNT", "TNT", "QTNT"),
+    Sprite("Q_KATZE", "KATJES", "WALK", "QUEST", 0x2000, otm_ITEM, stm_InitCat),
+    Quest("Q_PNEUL", "PNEUL", "PNEUL"),
+    Mesh("Q_PNEUL2", "S_PNEUL", 0, 0, nullptr),
+    Quest("Q_KORK", "KORKEN", "KORKEN"),
+    Quest("Q_OILCAN", "OILCAN", "OILCAN"),
+    Sprite("DEF_AMULET_ANKH", "ANKH", "ANKH", "POTION2", 0x2002, otm_ITEM, obj_InitPickupItem, stm_CollectAnkh),
+    Mesh("S_CRATE_DRAG", "CRYPT_LEUCHTER", 0, otm_DRAGGABLE, obj_InitCrate),
+    Mesh("S_TORCH", "CRYPT_TORCH", 0, 0, nullptr),
+    Anim("S_DOOR", "CRYPTDOOR", nullptr, otm_DOOR, stm_InitCryptDoor),
+    Mesh("S_CRYPTENTRANCE", "S_CRYPTDOOR", 0, otm_DOOR, stm_InitCryptEntrance),
+    Mesh("S_SWITCH1", "CRYPT_SWITCH", 0, otm_SWITCH, obj_InitFloorSwitch),
+    Mesh("S_SWITCH2", "CRYPT_SWITCH2", ofa_LIGHTMODE, otm_SWITCH, obj_InitModelSwitch),
+    Mesh("S_LORE", "MINE_LORE_1A", 0, otm_AMBIENT, stm_InitLorry),
+    Mesh("SC_LIGHTRAYA", "CRYPT_LIGHTRAYA", ofa_LIGHTMODE, 0, obj_InitLightRay),
+    Mesh("SC_LIGHTRAYB", "CRYPT_LIGHTRAYB", ofa_LIGHTMODE, 0, obj_InitLightRay),
+    Sprite("S_POT", "POT", "POT", "POTION2", 0x2000, 0, nullptr),
+    Mesh("SC_PLASMA", "CRYPT_PLASMA", ofa_LIGHTMODE, otm_DOOR, stm_InitPlasma),
+    Mesh("S_SIGN", "S_SIGN", 0, 0, stm_InitSign),
+    Mesh("SM_LIFT", "SMLIFT", 0, 0, obj_InitLift),
+    Mesh("SM_LIFTUP", "SMLIFT", 0, 0, obj_InitHighLift),
+    Anim("SM_DOOR", "LIFTDOOR", nullptr, otm_DOOR, stm_InitCryptDoor),
+    Anim("S_PUMP", "STPUMP", "STPUMP_ON", 0, stm_InitPump),
+    Anim("S_TANK", "STTANK", "STTANK_FILL", 0, obj_InitAnimatedObject),
+    Mesh("S_TANKWHEEL", "STTANKWHEEL", 0, otm_SWITCH, stm_InitTankWheel),
+    Mesh("ST_SWITCH", "ST_SWITCH", ofa_CONTACTS, otm_SWITCH, obj_InitModelSwitch),
+    Mesh("S_JUNCTION", "MINE_JUNCT", 0, 0, stm_InitJunction),
+    Mesh("S_MLEVER", "MINE_JLEVER", 0, otm_SWITCH, stm_InitMineLever),
+    Mesh("S_CAGE", "MINE_CAGE", 0, 0, stm_InitCage),
+    Mesh("SM_SWITCH", "MINE_SWITCH", 0, otm_SWITCH, obj_InitFloorSwitch),
+    Mesh("STFOUNTAIN", "STFOUNTAIN", 0, 0, stm_InitFountain),
+    Mesh("SM_CROWBAR", "MINE_CROWBAR", 0, 0, stm_InitCrowbar),
+    Mesh("S_NOTE", "S_NOTE", 0, 0, nullptr),
+    Sprite("S_LIFEPOOL", "BLINKSTAR", "STAR", nullptr, 0x64, otm_AMBIENT, stm_InitLifePool),
+    Mesh("S_GITTER", "S_GITTER", 0, otm_DOOR, obj_InitSwingDoor),
+    Mesh("S_TRAINING3", "S_TRAINING3", ofa_CONTACTS, otm_AMBIENT, stm_InitTrainingDummy),
+    Mesh("S_TRAINING5", "S_TRAINING5", ofa_CONTACTS, otm_AMBIENT, stm_InitSwordCheck),
     {},
 };
+static_assert(std::size(sObjects) == STEAM_OBJECT_TYPES + 1);
+// Nothing changes where the table lies.
+static ObjectType* const sObjectTable = sObjects;
 // The townsfolk are legs, body and head with a tool in hand; animations of the legs first, then the
 // body's, then the head's.
 static const char* const kMan[10] = { "STAND", "WALK",  "STAND", nullptr, "WALK",
@@ -89,7 +158,7 @@ static NpcType sNpcs[] = {
 };
 
 CreatureType* stm_GetCreatureTable() { return sCreatures; }
-ObjectType* stm_GetObjectTable() { return sObjects; }
+ObjectType* stm_GetObjectTable() { return sObjectTable; }
 NpcType* stm_GetNpcTable() { return sNpcs; }
 
 GameObject* stm_CreateCreature(const char* key, const i32 pos[3], const char* animName)

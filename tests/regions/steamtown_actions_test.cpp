@@ -122,7 +122,7 @@ TEST_F(SteamActionTest, AFountainHealsWholePointsAndItsPoolLosesOnlyWhatItGives)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Enter(1);
-        SteamLifePool& pool = gSteamTownState.lifePool1;
+        RuinsLifePool& pool = gSteamTownState.lifePool1;
         pool.level = c.level;
         pool.ready = c.ready;
         hero.hitPoints = u16(c.hp);
