@@ -5,11 +5,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "audio/speech.h"
+#include "regions/steamtown/steamtown.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/wav_writer.h"
+#include "world/object.h"
+#include "world/objtype.h"
 
 static const SteamMapInfo kMaps[] = {
     { 1, "CRYPT_A", "CRYPT", 84, 64 },
@@ -106,7 +110,6 @@ static const RegionNamed kNames[] = {
     { 11, PATCH, "YARDFENCE", nullptr },
     // The houses: the cork searches, the switch house's oil can, the cat.
     { 16, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
-    { 16, HIDDEN, "KATJESCAT", "Q_KATZE" },
     { 17, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
     { 17, OBJECT, "OILCAN", "Q_OILCAN" },
     { 18, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
@@ -373,10 +376,10 @@ static const RegionNamed kActionNames[] = {
     { 8, ZONE, "E_FATHERSDOOR", nullptr },
     { 8, ZONE, "E_MINERDOOR", nullptr },
     { 10, ZONE, "E_OILCAN", nullptr },
-    { 10, OBJECT, "STEAMER_WHEEL1", "S_SWITCH1" },
-    { 10, OBJECT, "STEAMER_WHEEL2", "S_SWITCH1" },
-    { 10, OBJECT, "STEAMER_WHEEL3", "S_SWITCH1" },
-    { 10, OBJECT, "STEAMERTOWN PUMP", "PLANT_RING" },
+    { 10, OBJECT, "STEAMER_WHEEL1", "S_TANKWHEEL" },
+    { 10, OBJECT, "STEAMER_WHEEL2", "S_TANKWHEEL" },
+    { 10, OBJECT, "STEAMER_WHEEL3", "S_TANKWHEEL" },
+    { 10, OBJECT, "STEAMERTOWN PUMP", "S_PUMP" },
     { 16, ZONE, "E_EXITHAUS1", nullptr },
     { 17, ZONE, "E_EXITHAUS2", nullptr },
     { 18, ZONE, "E_EXITHAUS3", nullptr },
@@ -447,6 +450,7 @@ static DlgEntries ActionTexts()
         { "QH_HASNOBEANS", u"The stew needs something more." },
         { "QH_BEANSALREADYUSED", u"The beans are in already." },
         { "!TUTOR_WEAPONUP", u"A long sword! Choose it in the weapon menu." },
+        { "QH_FOUNDANKH", u"An ankh! It will guard me against harm." },
         { "CHEAT1", u"All the town's quest items." },
         { "CHEAT2", u"The crypt counts as cleared." },
         { "CHEAT3", u"An antidote flower and potion." },
@@ -498,6 +502,84 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
             level.creatures.push_back(Creature(undead[m.map - 1][i], 2048 + 4096 * i, 19456, i ? "WALK" : "FALL"));
 }
 
+// --- the object table's objects -----------------------------------------------------------------
+
+// The quest items where the story wants them (the dynamite before the bomb walls, the ore deep in the
+// mine, the ankh in the crypt's last hall, the lost cat in the last house); the sign hanging over the
+// square by the entry points and the fountain beside them; the training hall in the miner's house,
+// its two switches and gate, which the opening dummy throws open, and the sword that goes once taken.
+static void AddObjects(LevelDesc& level, int day)
+{
+    const struct {
+        int map;
+        const char *key, *name;
+        i32 x, y, z;
+    } kPlaced[] = {
+        { 3, "DEF_AMULET_ANKH", "ANKH", 20480, 0, 10240 },
+        { 4, "Q_TNT", "TNT", 20480, 0, 10240 },
+        { 6, "Q_ERZ", "ERZ", 20480, 0, 10240 },
+        { 8, "S_SIGN", "SIGN", 11264, 7168, 9216 },
+        { 8, "STFOUNTAIN", "FOUNTAIN", 20480, 0, 10240 },
+        { 23, "Q_KATZE", "LOSTCAT", 20480, 0, 20480 },
+        { 22, "S_TRAINING3", "ST TRAINING OEFFNER", 12288, 4096, 12288 },
+        { 22, "S_TRAINING3", "ST TRAINING", 20480, 4096, 12288 },
+        { 22, "ST_SWITCH", "ST SWITCH", 8192, 0, 24576 },
+        { 22, "ST_SWITCH", "ST SWITCH", 28672, 0, 24576 },
+        { 22, "S_GITTER", "ST GITTER", 18432, 0, 30720 },
+        { 22, "S_TRAINING5", "TRAINING SWORD", 28672, 0, 12288 },
+    };
+    for (const auto& p : kPlaced)
+        if (p.map == day) level.objects.push_back(rgnw_Object(p.key, 0, p.name, p.x, p.y, p.z));
+    // The cat at home once Raake has her back.
+    if (day == 16) level.creatures.push_back(HiddenNpc("S_CAT", "KATJESCAT", 12288, 12288));
+}
+
+// Box halves of the rigid rows' models: the doors, slab and gate wide, the dummy's arm 2304 long.
+static i16 ModelHalf(const char* model)
+{
+    static const struct {
+        const char* name;
+        i16 half;
+    } kSizes[] = { { "S_CRYPTDOOR", 2048 }, { "CRYPT_PLASMA", 1536 }, { "S_GITTER", 1536 }, { "S_TRAINING3", 1152 },
+                   { "SMLIFT", 1024 },      { "S_SIGN", 768 },        { "STFOUNTAIN", 1024 } };
+    for (const auto& k : kSizes)
+        if (std::strcmp(k.name, model) == 0) return k.half;
+    return 512;
+}
+
+static void AddBox(LevelDesc& level, const std::string& name, i16 half)
+{
+    for (const std::string& n : level.modelNames)
+        if (n == name) return;
+    level.rigidModels.push_back(levw_BoxModel(half));
+    level.modelNames.push_back(name);
+}
+
+// Every rigid row's model as a box, the switches' on and off meshes beside their own and the lorry's
+// wreck; the animated rows' sets with the animations their hooks look for, three key frames each.
+static void AddObjectModels(LevelDesc& level)
+{
+    for (const ObjectType* row = stm_GetObjectTable(); row->key; row++) {
+        if (!row->model || row->kind == 0) continue;
+        const std::string model = row->model;
+        if (row->kind == 1) {
+            AddBox(level, model, ModelHalf(row->model));
+            if (row->typeMask & otm_SWITCH)
+                for (const char* state : { "ON", "OFF" }) AddBox(level, model + state, ModelHalf(row->model));
+            continue;
+        }
+        bool known = false;
+        for (const ModelAnimSetDesc& set : level.animSets) known |= set.name == model;
+        if (known) continue;
+        const std::string open = model + "OPEN", close = model + "CLOSE";
+        if (row->init == stm_InitCryptDoor)
+            mdw_AddAnimatedBoxFrames(level, row->model, 1536, 4096, { { open.c_str(), 3, 256 }, { close.c_str(), 3, 256 } });
+        else
+            mdw_AddAnimatedBoxFrames(level, row->model, 1024, 4096, { { row->animation, 3, 256 } });
+    }
+    AddBox(level, "MINE_LORE_1B", 512);
+}
+
 LevelDesc stmw_Map(int map)
 {
     const SteamMapInfo* info = stmw_MapInfo(map);
@@ -521,6 +603,7 @@ LevelDesc stmw_Map(int map)
     AddFixed(level, m);
     AddEngine(level, m, day);
     AddCreatures(level, m);
+    AddObjects(level, day);
     if (day == 11) stmw_AddTrashy(level);
     return level;
 }
@@ -596,10 +679,8 @@ std::vector<RegionArchive> stmw_Archives()
         RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = stmw_Map(m.map);
         // The emitter standing and its wreck.
-        for (const char* model : { "MINE_EMITTER_1", "MINE_EMITTER_2" }) {
-            level.rigidModels.push_back(levw_BoxModel(1024));
-            level.modelNames.push_back(model);
-        }
+        for (const char* model : { "MINE_EMITTER_1", "MINE_EMITTER_2" }) AddBox(level, model, 1024);
+        AddObjectModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -681,6 +762,14 @@ void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         { "PNEUL", 10, { { "PNEUL", 1 } } },
     };
     figures.insert(figures.end(), whole.begin(), whole.end());
+    // The object rows' sprites that no figure above has: the ore, the dynamite, the cork, the oil
+    // can, the ankh and the pot, one frame each.
+    for (const ObjectType* row = stm_GetObjectTable(); row->key; row++) {
+        if (row->kind != 0 || !row->model || std::strcmp(row->model, "BLINKSTAR") == 0) continue;
+        bool known = false;
+        for (const RegionFigure& f : figures) known |= std::strcmp(f.name, row->model) == 0;
+        if (!known) figures.push_back({ row->model, 10, { { row->animation, 1 } } });
+    }
     rgnw_AddFigures(set, sets, figures);
     AddCreatureFigures(set, sets);
 }
@@ -736,6 +825,16 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     out.push_back(sndw_Sound("JUNKYARD", sndw_Noise(r, 700, 6000, 603), r));
     // The cook's pot bubbling as he stirs.
     out.push_back(sndw_Sound("POT", sndw_Noise(r, 500, 4000, 605), r));
+    // The object table's: the crypt's doors grinding, the plasma fields' hum, the tank wheels and the
+    // levers, the tanks filling, the sign's squeak and crash, the cat's miaow and the pump's stroke.
+    const struct {
+        const char* name;
+        int hz, ms;
+    } objects[] = { { "PLASMA", 110, 700 }, { "SWITCH", 700, 120 }, { "SQUEAK", 1800, 400 }, { "CAT", 900, 350 } };
+    for (const auto& o : objects) out.push_back(sndw_Sound(o.name, sndw_Tone(r, o.hz, o.ms, 6000), r));
+    u32 seed = 606;
+    for (const char* name : { "CRYPTA_DOOR", "WHEEL", "FILL", "SIGN", "PUMP" })
+        out.push_back(sndw_Sound(name, sndw_Noise(r, 600, 6000, seed++), r));
     AddTrashySounds(out);
 }
 
