@@ -379,7 +379,6 @@ static const RegionNamed kActionNames[] = {
     { 10, OBJECT, "STEAMER_WHEEL1", "S_TANKWHEEL" },
     { 10, OBJECT, "STEAMER_WHEEL2", "S_TANKWHEEL" },
     { 10, OBJECT, "STEAMER_WHEEL3", "S_TANKWHEEL" },
-    { 10, OBJECT, "STEAMERTOWN PUMP", "S_PUMP" },
     { 16, ZONE, "E_EXITHAUS1", nullptr },
     { 17, ZONE, "E_EXITHAUS2", nullptr },
     { 18, ZONE, "E_EXITHAUS3", nullptr },
@@ -520,6 +519,8 @@ static void AddObjects(LevelDesc& level, int day)
         { 6, "Q_ERZ", "ERZ", 20480, 0, 10240 },
         { 8, "S_SIGN", "SIGN", 11264, 7168, 9216 },
         { 8, "STFOUNTAIN", "FOUNTAIN", 20480, 0, 10240 },
+        // Where the camera of the steam scene looks; its stroke's dust rises from the ground.
+        { 10, "S_PUMP", "STEAMERTOWN PUMP", 38912, -3276, 162816 },
         { 23, "Q_KATZE", "LOSTCAT", 20480, 0, 20480 },
         { 22, "S_TRAINING3", "ST TRAINING OEFFNER", 12288, 4096, 12288 },
         { 22, "S_TRAINING3", "ST TRAINING", 20480, 4096, 12288 },
@@ -574,8 +575,9 @@ static void AddObjectModels(LevelDesc& level)
         const std::string open = model + "OPEN", close = model + "CLOSE";
         if (row->init == stm_InitCryptDoor)
             mdw_AddAnimatedBoxFrames(level, row->model, 1536, 4096, { { open.c_str(), 3, 256 }, { close.c_str(), 3, 256 } });
-        else
-            mdw_AddAnimatedBoxFrames(level, row->model, 1024, 4096, { { row->animation, 3, 256 } });
+        else   // the pump stands sunk 3276 into the yard
+            mdw_AddAnimatedBoxFrames(level, row->model, 1024, row->init == stm_InitPump ? 8192 : 4096,
+                                     { { row->animation, 3, 256 } });
     }
     AddBox(level, "MINE_LORE_1B", 512);
 }
