@@ -154,6 +154,12 @@ static Bytes StandingBox(i16 half, i16 height, u16 texture)
     return mdw_RigidModel(c1, c2, half, 0, BoxFaces(half, 0, height, texture));
 }
 
+Bytes mdw_UprightBox(i16 half, i16 y0, i16 y1, u16 texture)
+{
+    const i16 c1[3] = { i16(-half), y0, i16(-half) }, c2[3] = { half, y1, half };
+    return mdw_RigidModel(c1, c2, half, 0, BoxFaces(half, y0, y1, texture));
+}
+
 void mdw_AddSampleModels(LevelDesc& level)
 {
 

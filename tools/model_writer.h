@@ -36,6 +36,9 @@ Bytes mdw_RigidModel(const i16 corner1[3], const i16 corner2[3], i16 objectRadiu
 Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3], const std::vector<AnimFaceDesc>& faces,
                     const std::vector<u16>& vertexFlags);
 
+// A rigid box of four walls and a lid from y0 up to y1, half wide, on texture t of the level's list.
+Bytes mdw_UprightBox(i16 half, i16 y0, i16 y1, u16 texture);
+
 struct LevelDesc;
 
 // The models the start of the game looks up by name: the HUD's "WINDROSE", "RADAR_RING" and

@@ -54,25 +54,25 @@ const SteamMapInfo* stmw_MapInfo(int map)
 static const RegionNamed kNames[] = {
     // Map 1: rooms H and I, the fire trap, plasma B and the door from A to B, life pool 1.
     { 1, BIG_ZONE, "_ENEMIESH", nullptr },
+    { 1, OBJECT, "DOORHTOC", "S_DOOR" },   // in the first view from the way in
     { 1, ZONE, "EO_DOORHTOC", nullptr },
     { 1, ZONE, "EO_PLASMAH", nullptr },
     { 1, ZONE, "EO_PLASMAI", nullptr },
     { 1, ZONE, "EO_PLASMAB", nullptr },
     { 1, ZONE, "EDO_DOORATOB", nullptr },
-    { 1, OBJECT, "DOORHTOC", "S_DOOR" },
     { 1, OBJECT, "DOORATOB", "S_DOOR" },
     { 1, OBJECT, "PLASMAH", "SC_PLASMA" },
     { 1, OBJECT, "PLASMAB", "SC_PLASMA" },
     { 1, OBJECT, "LIFEPOOL1", "S_LIFEPOOL" },
     // Map 2: room F, plasma fields E1..E4 and their switches, life pool 2.
     { 2, BIG_ZONE, "_ENEMIESF", nullptr },
+    { 2, OBJECT, "DOORETOF", "S_DOOR" },
     { 2, ZONE, "EO_DOORETOF", nullptr },
     { 2, ZONE, "EO_DOORFTOG", nullptr },
     { 2, ZONE, "EO_PLASMAE1", nullptr },
     { 2, ZONE, "EO_PLASMAE2", nullptr },
     { 2, ZONE, "EO_PLASMAE3", nullptr },
     { 2, ZONE, "EO_PLASMAE4", nullptr },
-    { 2, OBJECT, "DOORETOF", "S_DOOR" },
     { 2, OBJECT, "DOORFTOG", "S_DOOR" },
     { 2, OBJECT, "PLASMAE1", "SC_PLASMA" },
     { 2, OBJECT, "PLASMAE2", "SC_PLASMA" },
@@ -505,8 +505,9 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
 
 // The quest items where the story wants them (the dynamite before the bomb walls, the ore deep in the
 // mine, the ankh in the crypt's last hall, the lost cat in the last house); the sign hanging over the
-// square by the entry points and the fountain beside them; the training hall in the miner's house,
-// its two switches and gate, which the opening dummy throws open, and the sword that goes once taken.
+// road the hero walks in by on the square and the fountain beside it; the pump on the engine yard; the
+// training hall in the miner's house, its two switches and gate, which the opening dummy throws open,
+// and the sword that goes once taken. The things to be seen stand in the first view from entry 0.
 static void AddObjects(LevelDesc& level, int day)
 {
     const struct {
@@ -514,20 +515,19 @@ static void AddObjects(LevelDesc& level, int day)
         const char *key, *name;
         i32 x, y, z;
     } kPlaced[] = {
-        { 3, "DEF_AMULET_ANKH", "ANKH", 20480, 0, 10240 },
-        { 4, "Q_TNT", "TNT", 20480, 0, 10240 },
-        { 6, "Q_ERZ", "ERZ", 20480, 0, 10240 },
-        { 8, "S_SIGN", "SIGN", 11264, 7168, 9216 },
-        { 8, "STFOUNTAIN", "FOUNTAIN", 20480, 0, 10240 },
-        // Where the camera of the steam scene looks; its stroke's dust rises from the ground.
-        { 10, "S_PUMP", "STEAMERTOWN PUMP", 38912, -3276, 162816 },
-        { 23, "Q_KATZE", "LOSTCAT", 20480, 0, 20480 },
-        { 22, "S_TRAINING3", "ST TRAINING OEFFNER", 12288, 4096, 12288 },
-        { 22, "S_TRAINING3", "ST TRAINING", 20480, 4096, 12288 },
-        { 22, "ST_SWITCH", "ST SWITCH", 8192, 0, 24576 },
-        { 22, "ST_SWITCH", "ST SWITCH", 28672, 0, 24576 },
-        { 22, "S_GITTER", "ST GITTER", 18432, 0, 30720 },
-        { 22, "S_TRAINING5", "TRAINING SWORD", 28672, 0, 12288 },
+        { 3, "DEF_AMULET_ANKH", "ANKH", 8192, 0, 12288 },
+        { 4, "Q_TNT", "TNT", 8192, 0, 12288 },
+        { 6, "Q_ERZ", "ERZ", 8192, 0, 12288 },
+        { 8, "S_SIGN", "SIGN", 88064, 7168, 50176 },
+        { 8, "STFOUNTAIN", "FOUNTAIN", 96256, 0, 52224 },
+        { 10, "S_PUMP", "STEAMERTOWN PUMP", 8192, -3276, 10240 },   // sunk: its dust rises from the ground
+        { 23, "Q_KATZE", "LOSTCAT", 8192, 0, 12288 },
+        { 22, "S_TRAINING3", "ST TRAINING OEFFNER", 8192, 4096, 12288 },
+        { 22, "S_TRAINING3", "ST TRAINING", 16384, 4096, 12288 },
+        { 22, "ST_SWITCH", "ST SWITCH", 4096, 0, 20480 },
+        { 22, "ST_SWITCH", "ST SWITCH", 24576, 0, 20480 },
+        { 22, "S_GITTER", "ST GITTER", 14336, 0, 24576 },
+        { 22, "S_TRAINING5", "TRAINING SWORD", 24576, 0, 12288 },
     };
     for (const auto& p : kPlaced)
         if (p.map == day) level.objects.push_back(rgnw_Object(p.key, 0, p.name, p.x, p.y, p.z));
@@ -535,25 +535,34 @@ static void AddObjects(LevelDesc& level, int day)
     if (day == 16) level.creatures.push_back(HiddenNpc("S_CAT", "KATJESCAT", 12288, 12288));
 }
 
-// Box halves of the rigid rows' models: the doors, slab and gate wide, the dummy's arm 2304 long.
-static i16 ModelHalf(const char* model)
-{
-    static const struct {
-        const char* name;
-        i16 half;
-    } kSizes[] = { { "S_CRYPTDOOR", 2048 }, { "CRYPT_PLASMA", 1536 }, { "S_GITTER", 1536 }, { "S_TRAINING3", 1152 },
-                   { "SMLIFT", 1024 },      { "S_SIGN", 768 },        { "STFOUNTAIN", 1024 } };
-    for (const auto& k : kSizes)
-        if (std::strcmp(k.name, model) == 0) return k.half;
-    return 512;
-}
+// The rigid rows' models as stone boxes, half wide from y0 up to y1: the slab, fields and gate tall,
+// the sign and the dummy's bag hanging below their hooks (the bag 2304 long), the lift a flat platform.
+struct SteamBox {
+    const char* name;
+    i16 half, y0, y1;
+};
+static const SteamBox kBoxes[] = {
+    { "S_CRYPTDOOR", 1536, 0, 4096 },     { "CRYPT_PLASMA", 1536, 0, 4096 }, { "S_GITTER", 1536, 0, 3072 },
+    { "S_SIGN", 768, -1536, 0 },          { "S_TRAINING3", 512, -2304, 0 },  { "S_TRAINING5", 256, 0, 1536 },
+    { "STFOUNTAIN", 1024, 0, 1536 },      { "STTANKWHEEL", 384, 0, 1536 },   { "CRYPT_LEUCHTER", 768, 0, 1536 },
+    { "CRYPT_TORCH", 192, 0, 2048 },      { "CRYPT_LIGHTRAYA", 512, 0, 4096 }, { "CRYPT_LIGHTRAYB", 512, 0, 4096 },
+    { "MINE_LORE_1A", 1024, 0, 1536 },    { "MINE_LORE_1B", 1024, 0, 768 },
+};
 
-static void AddBox(LevelDesc& level, const std::string& name, i16 half)
+static void AddBox(LevelDesc& level, const std::string& name, const Bytes& model)
 {
     for (const std::string& n : level.modelNames)
         if (n == name) return;
-    level.rigidModels.push_back(levw_BoxModel(half));
+    level.rigidModels.push_back(model);
     level.modelNames.push_back(name);
+}
+
+static void AddBox(LevelDesc& level, const std::string& name)
+{
+    SteamBox box = { nullptr, 384, 0, 768 };
+    for (const SteamBox& b : kBoxes)
+        if (name == b.name) box = b;
+    AddBox(level, name, name == "SMLIFT" ? levw_BoxModel(1024) : mdw_UprightBox(box.half, box.y0, box.y1, 0));
 }
 
 // Every rigid row's model as a box, the switches' on and off meshes beside their own and the lorry's
@@ -564,22 +573,24 @@ static void AddObjectModels(LevelDesc& level)
         if (!row->model || row->kind == 0) continue;
         const std::string model = row->model;
         if (row->kind == 1) {
-            AddBox(level, model, ModelHalf(row->model));
+            AddBox(level, model);
             if (row->typeMask & otm_SWITCH)
-                for (const char* state : { "ON", "OFF" }) AddBox(level, model + state, ModelHalf(row->model));
+                for (const char* state : { "ON", "OFF" }) AddBox(level, model + state);
             continue;
         }
         bool known = false;
         for (const ModelAnimSetDesc& set : level.animSets) known |= set.name == model;
         if (known) continue;
-        const std::string open = model + "OPEN", close = model + "CLOSE";
+        // A door shut at rest shows the animation after its closing one.
+        const std::string open = model + "OPEN", close = model + "CLOSE", shut = model + "SHUT";
         if (row->init == stm_InitCryptDoor)
-            mdw_AddAnimatedBoxFrames(level, row->model, 1536, 4096, { { open.c_str(), 3, 256 }, { close.c_str(), 3, 256 } });
+            mdw_AddAnimatedBoxFrames(level, row->model, 1536, 4096,
+                                     { { open.c_str(), 3, 256 }, { close.c_str(), 3, 256 }, { shut.c_str(), 1, 256 } });
         else   // the pump stands sunk 3276 into the yard
             mdw_AddAnimatedBoxFrames(level, row->model, 1024, row->init == stm_InitPump ? 8192 : 4096,
                                      { { row->animation, 3, 256 } });
     }
-    AddBox(level, "MINE_LORE_1B", 512);
+    AddBox(level, "MINE_LORE_1B");
 }
 
 LevelDesc stmw_Map(int map)
@@ -681,7 +692,7 @@ std::vector<RegionArchive> stmw_Archives()
         RegionArchive* a = &rgnw_ArchiveOf(out, m.set);
         LevelDesc level = stmw_Map(m.map);
         // The emitter standing and its wreck.
-        for (const char* model : { "MINE_EMITTER_1", "MINE_EMITTER_2" }) AddBox(level, model, 1024);
+        for (const char* model : { "MINE_EMITTER_1", "MINE_EMITTER_2" }) AddBox(level, model, levw_BoxModel(1024));
         AddObjectModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }

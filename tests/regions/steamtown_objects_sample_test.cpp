@@ -125,6 +125,7 @@ TEST_F(SteamObjectsSampleTest, OnTheSquareTheSignFallsAndInTheLastHouseTheCatCir
     ASSERT_NE(sign, nullptr);
     EXPECT_GE(sign->visual.rigid.model, 0);
     gHeroObject->pos[0] = sign->pos[0], gHeroObject->pos[2] = sign->pos[2];
+    LookAt(sign);
     Frames(100);
     EXPECT_EQ(stm_Sign(sign)->state, 3) << "fallen";
     EXPECT_GE(snd_FindSound("SQUEAK"), 0);
