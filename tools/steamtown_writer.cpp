@@ -542,11 +542,11 @@ struct SteamBox {
     i16 half, y0, y1;
 };
 static const SteamBox kBoxes[] = {
-    { "S_CRYPTDOOR", 1536, 0, 4096 },     { "CRYPT_PLASMA", 1536, 0, 4096 }, { "S_GITTER", 1536, 0, 3072 },
-    { "S_SIGN", 768, -1536, 0 },          { "S_TRAINING3", 512, -2304, 0 },  { "S_TRAINING5", 256, 0, 1536 },
-    { "STFOUNTAIN", 1024, 0, 1536 },      { "STTANKWHEEL", 384, 0, 1536 },   { "CRYPT_LEUCHTER", 768, 0, 1536 },
-    { "CRYPT_TORCH", 192, 0, 2048 },      { "CRYPT_LIGHTRAYA", 512, 0, 4096 }, { "CRYPT_LIGHTRAYB", 512, 0, 4096 },
-    { "MINE_LORE_1A", 1024, 0, 1536 },    { "MINE_LORE_1B", 1024, 0, 768 },
+    { "S_CRYPTDOOR", 1536, 0, 4096 },  { "CRYPT_PLASMA", 1536, 0, 4096 },   { "S_GITTER", 1536, 0, 3072 },
+    { "S_SIGN", 768, -1536, 0 },       { "S_TRAINING3", 512, -2304, 0 },    { "S_TRAINING5", 256, 0, 1536 },
+    { "STFOUNTAIN", 1024, 0, 1536 },   { "STTANKWHEEL", 384, 0, 1536 },     { "CRYPT_LEUCHTER", 768, 0, 1536 },
+    { "CRYPT_TORCH", 192, 0, 2048 },   { "CRYPT_LIGHTRAYA", 512, 0, 4096 }, { "CRYPT_LIGHTRAYB", 512, 0, 4096 },
+    { "MINE_LORE_1A", 1024, 0, 1536 }, { "MINE_LORE_1B", 1024, 0, 768 },
 };
 
 static void AddBox(LevelDesc& level, const std::string& name, const Bytes& model)

@@ -363,7 +363,7 @@ void stm_InitCrowbar(GameObject* crowbar);
 // (1), falls (2) and lies (3).
 struct SignArea {
     i16 state;
-    i16 timer;   // ticks
+    i16 timer;      // ticks
     i32 progress;   // 0..4096 of the blend from start to end
     i32 rate;
     i32 start[3], end[3];

@@ -37,8 +37,7 @@ namespace {
 
 constexpr int kCells = 32;
 const i32 kAt[3] = { 32768, 0, 32768 };
-const char* const kSounds[] = { "CRYPTA_DOOR", "PLASMA", "SWITCH", "WHEEL", "SQUEAK",
-                                "SIGN",        "CAT",    "PUMP",   "PUNCH" };
+const char* const kSounds[] = { "CRYPTA_DOOR", "PLASMA", "SWITCH", "WHEEL", "SQUEAK", "SIGN", "CAT", "PUMP", "PUNCH" };
 constexpr int kSoundCount = int(std::size(kSounds));
 
 class SteamObjectsTest : public ::testing::Test {
@@ -404,8 +403,8 @@ TEST_F(SteamTrainingTest, OnlyHardBlowsSwingTheOpenerFarEnoughToOpenTheHall)
         i32 swing;
         bool opens;
     } kCases[] = {
-        { "WARDAGGER", 32768, false }, { "WARAXE", 32768, false },     { "WARBLADE", 65536, true },
-        { "BOW_ARROW", 65536, true },  { "WARHAMMER", 98304, true },   { "WARMACESPIKED", 0, false },
+        { "WARDAGGER", 32768, false }, { "WARAXE", 32768, false },   { "WARBLADE", 65536, true },
+        { "BOW_ARROW", 65536, true },  { "WARHAMMER", 98304, true }, { "WARMACESPIKED", 0, false },
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.weapon);
