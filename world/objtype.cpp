@@ -334,7 +334,7 @@ void obj_UpdateDefault(GameObject* obj)
 }
 
 // The engine's animated props of the region tables: the row's model-animation set and animation,
-// standing still until a behaviour runs the animation.
+// standing at phase 0 until a script sets the level to run to.
 void obj_InitAnimatedObject(GameObject* obj)
 {
     const ObjectType* row = obj->objectType;
@@ -347,7 +347,12 @@ void obj_InitAnimatedObject(GameObject* obj)
         obj->visual.animated.requestedAnim = i8(ren_FindAnim(set, row->animation));
         obj->visual.animated.animSpeed = 0;
         obj->visual.animated.phase = 0;
+        // The animated-object behaviour is the engine's filling one: a script sets the level the
+        // animation runs to (a gauge's fill), at 30 a frame.
+        obj->behave = obj_UpdateTank;
+        TankArea& t = obj->area.tank;
+        t.fillLevel = 0;
+        t.fillSpeed = 30;
+        t.fillSound = nullptr;
     }
-    i32 words[3] = { 0, 30, 0 };
-    std::memcpy(obj->area.raw, words, sizeof words);
 }

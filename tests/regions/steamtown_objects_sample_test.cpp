@@ -169,4 +169,19 @@ TEST_F(SteamObjectsSampleTest, TheSteamSceneStartsThePumpOnTheYard)
     EXPECT_GE(snd_FindSound("PUMP"), 0);
 }
 
+TEST_F(SteamObjectsSampleTest, TheYardsGaugesFillToTheTanksLevel)
+{
+    Enter(10, 0);
+    if (HasFatalFailure()) return;
+    GameObject* gauge = Named("STEAMER_INDICATOR1");
+    ASSERT_NE(gauge, nullptr);
+    LookAt(gauge);
+    obj_SetFillLevelByName("STEAMER_INDICATOR1", 300);
+    Frames(4);
+    const i32 rising = gauge->visual.animated.phase;
+    EXPECT_GT(rising, 0) << "the gauge moves towards its level";
+    Frames(200);
+    EXPECT_EQ(gauge->visual.animated.phase, 300) << "and stops on it";
+}
+
 }   // namespace
