@@ -1,7 +1,6 @@
 // regions/canyon/update.cpp — the canyon's every frame: the enemies left in an area, the lens beam
 // against the force field, the crate door, the drills and mana pipes, the rafts, the statues and
 // their star rings, the floor of the dead end; and the scenes only the update starts.
-#include <cstring>
 #include <initializer_list>
 
 #include "audio/ambient.h"
@@ -14,6 +13,7 @@
 #include "hero/experience.h"
 #include "hero/hero.h"
 #include "regions/canyon/canyon.h"
+#include "regions/common/region.h"
 #include "render/anim.h"
 #include "render/particle.h"
 #include "render/screenfx.h"
@@ -356,14 +356,7 @@ static const char* const kStatuePatches[4] = { "STATUE1", "STATUE2", "STATUE3", 
 // The first of the hero's weapon hits by its name decides: only the warhammer breaks a statue.
 static bool HammerDecides()
 {
-    static const char kWeapons[6][5] = { "WARD", "WARB", "WARH", "WARM", "WARA", "BOW_" };
-    for (int i = 0; i < gLiveCount; i++) {
-        const GameObject* o = gCurrentLive[i];
-        if (!(o->typeMask & HERO_HITS) || !o->name) continue;
-        for (const char* w : kWeapons)
-            if (std::strncmp(o->name, w, 4) == 0) return std::strncmp(w, "WARH", 4) == 0;
-    }
-    return false;
+    return rgn_LiveWeapon(HERO_HITS) == hwp_HAMMER;
 }
 
 static void Statues()

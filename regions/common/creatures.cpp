@@ -1,4 +1,6 @@
 // regions/common/creatures.cpp — small pieces that the regions' creature behaviours share.
+#include <cstring>
+
 #include "audio/sound.h"
 #include "hero/hero.h"
 #include "regions/common/region.h"
@@ -24,4 +26,16 @@ void rgn_CountGroup(GameObject* cr, int group)
     gCreatureCounts[group]++;
     const i64 v = (i64)rule->groupCourage * (gCreatureCountsLast[group] - 1);
     c.groupCourage = (u8)(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+int rgn_LiveWeapon(u32 typeMask)
+{
+    static const char kWeapons[6][5] = { "WARD", "WARB", "WARH", "WARM", "WARA", "BOW_" };
+    for (int i = 0; i < gLiveCount; i++) {
+        const GameObject* o = gCurrentLive[i];
+        if (!(o->typeMask & typeMask) || !o->name) continue;
+        for (int w = 0; w < 6; w++)
+            if (std::strncmp(o->name, kWeapons[w], 4) == 0) return w;
+    }
+    return -1;
 }

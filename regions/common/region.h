@@ -95,3 +95,7 @@ struct SoundChannel;
 void rgn_Sound3D(int index, i16 pitch, GameObject* at, SoundChannel** bind);
 // Group courage of the counter: the companions of the last frame times the rule's factor, 0..255.
 void rgn_CountGroup(GameObject* cr, int group);
+// The hero's weapons by the first four letters of their hit objects' names, in this order.
+enum HeroWeapon { hwp_DAGGER, hwp_BLADE, hwp_HAMMER, hwp_MACE, hwp_AXE, hwp_BOW };
+// The weapon of the first live object of the type mask named as one, or -1: the first found decides.
+int rgn_LiveWeapon(u32 typeMask);

@@ -65,17 +65,10 @@ void stm_DrawLifePool(GameObject* star)
 
 i32 stm_WeaponSwing()
 {
-    static const struct {
-        char prefix[5];
-        i32 value;
-    } kWeapons[] = { { "WARD", 1 }, { "WARB", 2 }, { "WARH", 3 }, { "WARM", 0 }, { "WARA", 5 }, { "BOW_", 6 } };
-    for (int i = 0; i < gLiveCount; i++) {
-        const GameObject* o = gCurrentLive[i];
-        if (!(o->typeMask & 0x1000) || !o->name) continue;
-        for (const auto& w : kWeapons)
-            if (std::strncmp(o->name, w.prefix, 4) == 0) return (w.value & 3) * 32768;
-    }
-    return -1;
+    // Each weapon's value, in the order of the hero's weapons; its low two bits give the swing.
+    static const i32 kValues[6] = { 1, 2, 3, 0, 5, 6 };
+    const int w = rgn_LiveWeapon(0x1000);
+    return w < 0 ? -1 : (kValues[w] & 3) * 32768;
 }
 
 // The sensor hangs 4608 below the dummy and is moved to the end of its arm every frame; without a

@@ -1,7 +1,6 @@
 // regions/tower/shield.cpp — the beam areas that glow over their trigger zone until it is done, and
 // the laboratory's electric shield: its strength fed by four generators, its hum, the shocks it gives
 // and the plasma walls it draws.
-#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -185,14 +184,7 @@ constexpr u32 HELD_WEAPON = 0x1000;
 // The hero's held weapon by its name: the first of the weapon names found decides.
 static bool HeldBow()
 {
-    static const char kWeapons[6][5] = { "WARD", "WARB", "WARH", "WARM", "WARA", "BOW_" };
-    for (int i = 0; i < gLiveCount; i++) {
-        const GameObject* o = gCurrentLive[i];
-        if (!(o->typeMask & HELD_WEAPON) || !o->name) continue;
-        for (const char* w : kWeapons)
-            if (std::strncmp(o->name, w, 4) == 0) return std::strncmp(w, "BOW_", 4) == 0;
-    }
-    return false;
+    return rgn_LiveWeapon(HELD_WEAPON) == hwp_BOW;
 }
 
 // A shock takes its points by the hero's own hit rules: none while he blinks or cannot be hurt,
