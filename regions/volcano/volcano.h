@@ -678,3 +678,52 @@ void vlc_MoveCameraToFlash(int heading);
 void vlc_FaceTowards(const char* name, const i32 point[3]);
 // The hero stands within halfWidth of the line from A to B, between its ends.
 bool vlc_IsHeroInCorridor(i32 ax, i32 az, i32 bx, i32 bz, i32 halfWidth);
+
+// --- The outer volcano's scenes: the arrival, the Old One, the vision and the finale ------------
+
+// The Old One's shield over the place (kind 9): it flies to its target, raises its dome, pulses and,
+// once removed, shrinks away first.
+struct VolcanoShieldArea {
+    i32 start[3];
+    i32 target[3];
+    u8 state;   // 1 sparks, 2 flight, 3 the dome rises, 4 grows, 5 pulses, 6 shrinks
+    GameObject* dome;   // null when none could be made
+    u32 domeSerial;
+    i32 fullSize;
+    i32 growth;
+    SoundChannel* loop;   // "SHIELDLOOP"
+};
+// The beam that pulls Talis to the Old One (kind 9).
+struct VolcanoPullBeamArea {
+    i32 start[3];
+    i32 target[3];
+    GameObject* talis;   // null when she was not found
+    u32 talisSerial;
+    u8 state;   // 1 reaching out, 2 caught, 3 pulling back
+    i32 phase;
+};
+// What the Old One's scene keeps while it runs (not saved).
+struct VolcanoScene {
+    GameObject* talis;
+    GameObject* oldOne;
+    GameObject* arcan;
+    GameObject* shield;   // null when the pool had no record
+    u32 shieldSerial;
+    i16 flashLevel;
+    u8 flashAppearing;
+    i32 flashPoint[3];   // where the camera jumps during a fade
+};
+extern VolcanoScene gVolcanoScene;
+
+constexpr int VLC_FLASH_APPEAR = 1;   // the start values of the spirit flash
+constexpr int VLC_FLASH_VANISH = 2;
+
+// The camera jumps to the flash point during a fade (a step routine: the argument is the heading).
+void vlc_MoveCameraToFlash(int heading);
+void vlc_UpdatePlasmaShield(GameObject* shield);
+void vlc_OnShieldRemoved(GameObject* shield);
+void vlc_UpdatePullBeam(GameObject* beam);
+// Starts a flash that brings a figure forth (VLC_FLASH_APPEAR) or makes it vanish (VLC_FLASH_VANISH).
+void vlc_DrawSpiritFlash(int start);
+// The flash as the figure's draw callback.
+void vlc_DrawSpiritFlash(GameObject* figure);
