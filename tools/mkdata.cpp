@@ -118,6 +118,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     list += ruiw_MusicList();
     list += frsw_MusicList();
     list += stmw_MusicList();
+    list += vlcw_FinaleMusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
@@ -125,6 +126,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     for (const DataFile& f : ruiw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : frsw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : stmw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : vlcw_FinaleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 
@@ -206,6 +208,7 @@ static void mkd_WriteMovies(const std::string& out)
     for (const MovieDesc& m : movw_SampleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
     for (const MovieDesc& m : cnyw_SceneMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
     for (const MovieDesc& m : frsw_Movies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
+    for (const MovieDesc& m : vlcw_FinaleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
 }
 
 int main(int argc, char** argv)

@@ -408,6 +408,7 @@ LevelDesc vlcw_Map(int map)
     }
     vlcw_AddCreatures(level, m);
     vlcw_AddShooters(level, m);
+    vlcw_AddFinaleScenes(level, m);
     return level;
 }
 
@@ -480,6 +481,7 @@ std::vector<RegionArchive> vlcw_Archives()
         LevelDesc level = vlcw_Map(m.map);
         AddModels(level);
         vlcw_AddCreatureModels(level);
+        vlcw_AddFinaleModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -537,6 +539,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     vlcw_AddShooterSounds(out);
     vlcw_AddBallTableSounds(out);
     vlcw_AddVillageTradeSounds(out);
+    vlcw_AddFinaleSounds(out);
 }
 
 Bytes vlcw_Rules()
@@ -740,6 +743,7 @@ DlgEntries vlcw_Texts(const std::string& language)
     vlcw_AddBallTableTexts(texts);
     AddVillageSceneTexts(texts);
     vlcw_AddVillageTradeTexts(texts);
+    vlcw_AddFinaleTexts(texts);
     return texts;
 }
 
