@@ -3,6 +3,7 @@
 // the finale's zone on map 8 clear of its walk, the scenes' sounds and lines, the Old One's jingle
 // and the vision's movie.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/model_writer.h"
@@ -29,8 +30,7 @@ constexpr i16 kDomeRadius = 2048;
 void MoveFigure(LevelDesc& level, const char* name, const i32 at[2])
 {
     for (CreaturePlacement& c : level.creatures)
-        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv) ||
-            (!c.priv[0] && !std::strncmp(c.key, name, sizeof c.key)))
+        if (!std::strncmp(reinterpret_cast<const char*>(c.priv), name, sizeof c.priv))
             c.pos[0] = at[0], c.pos[2] = at[1];
 }
 
@@ -53,7 +53,9 @@ void vlcw_AddFinaleScenes(LevelDesc& level, const VolcanoMapInfo& m)
         MoveZone(level, "E_ARCANTALK", kArkan6, y);
     }
     if (m.map == 8) {
-        level.creatures.push_back(levw_Creature("ARCAN", "STAND", kArkan8[0], y, kArkan8[1], 0));
+        CreaturePlacement arkan = levw_Creature("ARCAN", "STAND", kArkan8[0], y, kArkan8[1], 0);
+        std::snprintf(reinterpret_cast<char*>(arkan.priv), sizeof arkan.priv, "%s", "ARCAN");
+        level.creatures.push_back(arkan);
         MoveZone(level, "W_ENDSEQ", kEndSequence, y);
     }
 }
