@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/packet.h"
 #include "tools/model_writer.h"
 #include "tools/movie_writer.h"
 #include "tools/volcano_writer.h"
@@ -60,8 +61,8 @@ void vlcw_AddFinaleScenes(LevelDesc& level, const VolcanoMapInfo& m)
     }
 }
 
-// The shield's dome "EXPLOWAVE": a half ball of eight segments and three bands, faced both ways so
-// that it shows from inside too; its texture is the shield's sprite.
+// The shield's dome "EXPLOWAVE": a translucent half ball of eight segments and three bands, faced
+// outward; the shield draws it with its own sprite.
 void vlcw_AddFinaleModels(LevelDesc& level)
 {
     const u16 texture = 0;
@@ -75,23 +76,22 @@ void vlcw_AddFinaleModels(LevelDesc& level)
         }
     std::vector<MeshFaceDesc> faces;
     for (int band = 0; band < 3; band++)
-        for (int s = 0; s < kDomeSegments; s++)
-            for (int side = 0; side < 2; side++) {
-                const int n = (s + 1) % kDomeSegments;
-                const i16* corners[4] = { ring[band][s], ring[band][n], ring[band + 1][s], ring[band + 1][n] };
-                if (side) std::swap(corners[0], corners[1]), std::swap(corners[2], corners[3]);
-                MeshFaceDesc f;
-                f.n = 4;
-                f.code = 0x3C;
-                for (int k = 0; k < 4; k++) {
-                    for (int a = 0; a < 3; a++) f.v[k][a] = corners[k][a];
-                    f.uv[k][0] = u8(k & 1 ? 255 : 0), f.uv[k][1] = u8(k & 2 ? 255 : 0);
-                    f.light[k] = 160;
-                }
-                f.texture = texture;
-                f.shades = 0x8888;
-                faces.push_back(f);
+        for (int s = 0; s < kDomeSegments; s++) {
+            const int n = (s + 1) % kDomeSegments;
+            const i16* corners[4] = { ring[band][n], ring[band][s], ring[band + 1][n], ring[band + 1][s] };
+            MeshFaceDesc f;
+            f.n = 4;
+            f.code = 0x3C | prm_SEMI;   // the shield shows what it covers
+            f.faceFlags = 1;
+            for (int k = 0; k < 4; k++) {
+                for (int a = 0; a < 3; a++) f.v[k][a] = corners[k][a];
+                f.uv[k][0] = u8(k & 1 ? 255 : 0), f.uv[k][1] = u8(k & 2 ? 255 : 0);
+                f.light[k] = 160;
             }
+            f.texture = texture;
+            f.shades = 0x8888;
+            faces.push_back(f);
+        }
     const i16 lo[3] = { -kDomeRadius, 0, -kDomeRadius }, hi[3] = { kDomeRadius, kDomeRadius, kDomeRadius };
     level.rigidModels.push_back(mdw_RigidModel(lo, hi, kDomeRadius, 0, faces));
     level.modelNames.push_back("EXPLOWAVE");
