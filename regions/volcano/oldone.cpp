@@ -66,11 +66,12 @@ static void DrawGlow(const i32 at[3], i32 size, int r, int g, int b, u32 flags, 
 {
     gVolcanoCalls.drawGlow(at, u32(size), r, g, b, flags, style);
 }
-// The shield's and beam's green lightning from one point to another.
+// The shield's and beam's green lightning from one point to another; its waves drawn in order.
 static void Ribbon(const i32 from[3], const i32 to[3])
 {
-    gVolcanoArcCalls.drawBeam(from, to, gVolcanoDungeon.oldOneLightning, 819, u32(R(200)), 300, R(200), u32(R(200)),
-                              300, R(200), 0, nullptr, 0, 16, 100);
+    const i32 phase1 = R(200), step1 = R(200), phase2 = R(200), step2 = R(200);
+    gVolcanoArcCalls.drawBeam(from, to, gVolcanoDungeon.oldOneLightning, 819, u32(phase1), 300, step1, u32(phase2), 300,
+                              step2, 0, nullptr, 0, 16, 100);
 }
 static void Copy(i32 to[3], const i32 from[3])
 {
@@ -392,8 +393,8 @@ static void GroundSparks(const VolcanoShieldArea& a)
         const i32 angle = mth_Rand();
         const i32 at[3] = { a.start[0] + ang_Sin(angle) * (R(4096) - 1024) / 4096, ground,
                             a.start[2] - ang_Cos(angle) * (R(2048) - 1024) / 4096 };
-        Particle* p = Spark(at, 127, 112, 48, i16(R(480)), i16(10000 + R(10000)), lightning);
-        if (p) p->vy = i16(50 + R(50));
+        const i16 rise = i16(50 + R(50)), gravity = i16(10000 + R(10000)), life = i16(R(480));
+        if (Particle* p = Spark(at, 127, 112, 48, life, gravity, lightning)) p->vy = rise;
     }
 }
 
@@ -404,8 +405,8 @@ static void PulseSpark(const VolcanoShieldArea& a)
     const i32 at[3] = { a.target[0] + ang_Sin(angle) * (R(11264) - 2048) / 4096,
                         a.target[1] + ang_Cos(angle) * (R(11264) - 2048) / 4096,
                         a.target[2] - ang_Cos(angle) * (R(11264) - 2048) / 4096 };
-    Particle* p = Spark(at, 48, 255, 48, 480, i16(3000 + R(9000)), gVolcanoDungeon.oldOnePlasma);
-    if (p) {
+    const i16 gravity = i16(3000 + R(9000));
+    if (Particle* p = Spark(at, 48, 255, 48, 480, gravity, gVolcanoDungeon.oldOnePlasma)) {
         p->vx = i16(-(at[0] - a.target[0]) / 100);
         p->vy = i16(-(at[1] - a.target[1]) / 100);
         p->vz = i16(-(at[2] - a.target[2]) / 100);

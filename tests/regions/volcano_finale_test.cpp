@@ -228,6 +228,34 @@ TEST_F(VolcanoFinaleTest, TheShieldRemovedAtTwoFortyShrinksTwentyAFrameAndGoesBe
     EXPECT_TRUE(s->flagsA & ofa_REMOVED) << "a shrunk shield stays removed";
 }
 
+TEST_F(VolcanoFinaleTest, AShieldWithoutItsLightOrDomePulsesAndGoesAtOnceWhenRemoved)
+{
+    At("OLDONE", kShieldPoint);
+    const i32 at[3] = { 0, 0, 0 };
+    while (lgt_Create(at, 0, 1024, 1024, 0)) {
+    }
+    vlc_RunOldOneScene(130);
+    GameObject* s = gVolcanoScene.shield;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->light, nullptr);
+    VolcanoShieldArea& a = *vlc_Area<VolcanoShieldArea>(s);
+    vlc_UpdatePlasmaShield(s);
+    vlc_UpdatePlasmaShield(s);
+    ASSERT_EQ(a.state, 3);
+    while (obj_Create(okd_EFFECT)) {
+    }
+    vlc_UpdatePlasmaShield(s);
+    EXPECT_EQ(a.dome, nullptr);
+    vlc_UpdatePlasmaShield(s);
+    EXPECT_EQ(a.state, 5) << "nothing to grow";
+    vlc_UpdatePlasmaShield(s);
+    s->flagsA |= ofa_REMOVED;
+    s->onRemove(s);
+    EXPECT_EQ(a.state, 6);
+    vlc_UpdatePlasmaShield(s);
+    EXPECT_TRUE(s->flagsA & ofa_REMOVED);
+}
+
 TEST_F(VolcanoFinaleTest, ABeamReachesTalisAndPullsHerBackToTheOldOne)
 {
     const i32 talisAt[3] = { 118000, 4096, 186000 }, oldAt[3] = { 118000, 4096, 178000 };
