@@ -151,6 +151,7 @@ std::vector<DataFile> vlcw_FinaleTracks()
 
 std::vector<MovieDesc> vlcw_FinaleMovies()
 {
-    return { { .name = "VISION5", .width = 320, .height = 240, .frames = 15, .fps = 15, .sound = false,
-               .colour = 0x103018 } };
+    return {
+        { .name = "VISION5", .width = 320, .height = 240, .frames = 15, .fps = 15, .sound = false, .colour = 0x103018 }
+    };
 }

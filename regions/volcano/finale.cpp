@@ -13,21 +13,15 @@
 static const char* const HERO = nullptr;
 static const char* const ARCAN = "ARCAN";
 
-static const i32 kMeeting[3] = { 221982, 10752, 55418 };   // E0
-static const i32 kArcanView[3] = { 216104, 12288, 50339 };  // E1
-static const i32 kHeroView[3] = { 222187, 10752, 57221 };   // E2
-static const i32 kTalkView[3] = { 218644, 10752, 56463 };   // E3
-static const i32 kLeave[3] = { 222208, 10752, 64512 };      // E4
+static const i32 kMeeting[3] = { 221982, 10752, 55418 };     // E0
+static const i32 kArcanView[3] = { 216104, 12288, 50339 };   // E1
+static const i32 kHeroView[3] = { 222187, 10752, 57221 };    // E2
+static const i32 kTalkView[3] = { 218644, 10752, 56463 };    // E3
+static const i32 kLeave[3] = { 222208, 10752, 64512 };       // E4
 
 constexpr int GUARDIAN_DONE = 5;
 
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
-static void Talk(const char* speaker, const char* key, StepRoutine routine, int next)
-{
-    cam_ClearMarks();
-    cam_MarkObject(speaker);
-    scr_QueueConversation(key, routine, next);
-}
 
 void vlc_RunVision(int step)
 {
@@ -96,7 +90,7 @@ void vlc_RunFinale(int step)
         cam_TurnObject(HERO, 315);
         After(self, 50, 500);
         break;
-    case 50: Talk(HERO, "!ASFINAL_QH1TALK", self, 70); break;
+    case 50: vlc_SpeakMarked(HERO, "!ASFINAL_QH1TALK", self, 70); break;
     case 70:
         cam_ClearMarks();
         cam_TurnObject(HERO, 313);
@@ -106,21 +100,21 @@ void vlc_RunFinale(int step)
         cam_MoveTo(kArcanView, 150, 50, 50);
         After(self, 90, 3000);
         break;
-    case 90: Talk(ARCAN, "!ASFINAL_KHAN1TALK", self, 100); break;
+    case 90: vlc_SpeakMarked(ARCAN, "!ASFINAL_KHAN1TALK", self, 100); break;
     case 100:
         cam_ClearMarks();
         cam_MoveTo(kHeroView, 150, 20, 20);
         After(self, 110, 500);
         break;
-    case 110: Talk(HERO, "!ASFINAL_QH2TALK", self, 120); break;
+    case 110: vlc_SpeakMarked(HERO, "!ASFINAL_QH2TALK", self, 120); break;
     case 120:
         cam_ClearMarks();
         cam_MoveTo(kTalkView, 111, 50, 30);
         After(self, 130, 900);
         break;
-    case 130: Talk(ARCAN, "!ASFINAL_KHAN2TALK", self, 140); break;
-    case 140: Talk(HERO, "!ASFINAL_QH3TALK", self, 150); break;
-    case 150: Talk(ARCAN, "ASFINAL_KHAN3TALK", self, 161); break;
+    case 130: vlc_SpeakMarked(ARCAN, "!ASFINAL_KHAN2TALK", self, 140); break;
+    case 140: vlc_SpeakMarked(HERO, "!ASFINAL_QH3TALK", self, 150); break;
+    case 150: vlc_SpeakMarked(ARCAN, "ASFINAL_KHAN3TALK", self, 161); break;
     case 160:
         cam_ClearMarks();
         cam_MarkObject(ARCAN);
@@ -135,7 +129,7 @@ void vlc_RunFinale(int step)
         cam_MoveTo(kMeeting, 180, 40, 40);
         After(self, 171, 1000);
         break;
-    case 171: Talk(HERO, "!ASFINAL_QHLASTTALK", self, 172); break;
+    case 171: vlc_SpeakMarked(HERO, "!ASFINAL_QHLASTTALK", self, 172); break;
     case 172:
         cam_ClearMarks();
         After(self, 173, 2000);

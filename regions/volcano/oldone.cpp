@@ -33,10 +33,10 @@ static const char* const TALIS = "TALIS";
 static const char* const OLDONE = "OLDONE";
 static const char* const ARCAN = "ARCAN";
 
-static const i32 kStartView[3] = { 117452, 4096, 177664 };    // S
-static const i32 kShieldPoint[3] = { 125931, 6144, 179998 };  // P
-static const i32 kTalkView[3] = { 124088, 4096, 185896 };     // V
-static const i32 kTalisWalk[3] = { 119398, 4096, 182886 };    // W
+static const i32 kStartView[3] = { 117452, 4096, 177664 };     // S
+static const i32 kShieldPoint[3] = { 125931, 6144, 179998 };   // P
+static const i32 kTalkView[3] = { 124088, 4096, 185896 };      // V
+static const i32 kTalisWalk[3] = { 119398, 4096, 182886 };     // W
 
 constexpr i32 SHIELD_Y = 6144;
 constexpr i32 BEAM_Y = 5529;
@@ -52,7 +52,7 @@ static i32 R(i32 n) { return mth_Rand() * n / 32768; }
 static void After(StepRoutine routine, int step, int ms) { tim_Add(routine, ms > 0 ? ms : 0, step); }
 static void Camera(const i32 at[3], int yawDeg, int frames) { cam_MoveTo(at, yawDeg, frames, frames); }
 // The speaker is marked while the line is up; a new mark replaces the last.
-static void Talk(const char* speaker, const char* key, StepRoutine routine, int next)
+void vlc_SpeakMarked(const char* speaker, const char* key, StepRoutine routine, int next)
 {
     cam_ClearMarks();
     cam_MarkObject(speaker);
@@ -113,34 +113,34 @@ void vlc_RunArrival(int step)
         cam_MoveToObject(TALIS, 165, 50, 50);
         After(self, 30, 700);
         break;
-    case 30: Talk(TALIS, "ASARRIVE_TALIS1TALK", self, 40); break;
+    case 30: vlc_SpeakMarked(TALIS, "ASARRIVE_TALIS1TALK", self, 40); break;
     case 40:
         cam_ClearMarks();
         cam_MoveToObject(HERO, 203, 50, 50);
         After(self, 50, 700);
         break;
-    case 50: Talk(HERO, "ASARRIVE_QH1TALK", self, 60); break;
+    case 50: vlc_SpeakMarked(HERO, "ASARRIVE_QH1TALK", self, 60); break;
     case 60:
         cam_ClearMarks();
         Camera(kShieldPoint, 260, 50);
         After(self, 70, 700);
         break;
-    case 70: Talk(ARCAN, "ASARRIVE_KHAN1TALK", self, 80); break;
+    case 70: vlc_SpeakMarked(ARCAN, "ASARRIVE_KHAN1TALK", self, 80); break;
     case 80:
         cam_ClearMarks();
         Camera(kTalkView, 222, 50);
         After(self, 90, 1500);
         break;
-    case 90: Talk(TALIS, "ASARRIVE_TALIS2TALK", self, 100); break;
-    case 100: Talk(ARCAN, "!ASARRIVE_KHAN2TALK", self, 110); break;
-    case 110: Talk(TALIS, "ASARRIVE_TALIS3TALK", self, 120); break;
+    case 90: vlc_SpeakMarked(TALIS, "ASARRIVE_TALIS2TALK", self, 100); break;
+    case 100: vlc_SpeakMarked(ARCAN, "!ASARRIVE_KHAN2TALK", self, 110); break;
+    case 110: vlc_SpeakMarked(TALIS, "ASARRIVE_TALIS3TALK", self, 120); break;
     case 120:
         cam_ClearMarks();
         cam_MoveToObject(TALIS, 150, 50, 50);
         After(self, 130, 1500);
         break;
-    case 130: Talk(HERO, "!ASARRIVE_QH2TALK", self, 140); break;
-    case 140: Talk(TALIS, "ASARRIVE_TALIS4TALK", self, 150); break;
+    case 130: vlc_SpeakMarked(HERO, "!ASARRIVE_QH2TALK", self, 140); break;
+    case 140: vlc_SpeakMarked(TALIS, "ASARRIVE_TALIS4TALK", self, 150); break;
     case 150:
         cam_ClearMarks();
         cam_MoveToHero(50, 50);
@@ -259,7 +259,7 @@ void vlc_RunOldOneScene(int step)
         break;
     case 40:
         cam_TurnObject(TALIS, 0);
-        Talk(TALIS, "ASNAPP_TALIS1TALK", self, 50);
+        vlc_SpeakMarked(TALIS, "ASNAPP_TALIS1TALK", self, 50);
         break;
     case 50:
         cam_ClearMarks();
@@ -268,17 +268,17 @@ void vlc_RunOldOneScene(int step)
         break;
     case 60:
         cam_TurnObject(TALIS, 63);
-        Talk(ARCAN, "ASNAPP_KHAN1TALK", self, 70);
+        vlc_SpeakMarked(ARCAN, "ASNAPP_KHAN1TALK", self, 70);
         break;
     case 70:
         cam_ClearMarks();
         Camera(kStartView, 74, 50);
         After(self, 80, 1500);
         break;
-    case 80: Talk(OLDONE, "ASNAPP_OLD1TALK", self, 90); break;
-    case 90: Talk(ARCAN, "!ASNAPP_KHAN2TALK", self, 100); break;
+    case 80: vlc_SpeakMarked(OLDONE, "ASNAPP_OLD1TALK", self, 90); break;
+    case 90: vlc_SpeakMarked(ARCAN, "!ASNAPP_KHAN2TALK", self, 100); break;
     case 100:
-        Talk(OLDONE, "ASNAPP_OLD2TALK", self, 110);
+        vlc_SpeakMarked(OLDONE, "ASNAPP_OLD2TALK", self, 110);
         Camera(kStartView, 0, 50);
         break;
     case 110:
@@ -310,10 +310,10 @@ void vlc_RunOldOneScene(int step)
         Camera(kStartView, 293, 50);
         After(self, 170, 500);
         break;
-    case 170: Talk(TALIS, "ASNAPP_TALIS2TALK", self, 180); break;
+    case 170: vlc_SpeakMarked(TALIS, "ASNAPP_TALIS2TALK", self, 180); break;
     case 180:
         cam_TurnObject(OLDONE, 142);
-        Talk(OLDONE, "!ASNAPP_OLD3TALK", self, 190);
+        vlc_SpeakMarked(OLDONE, "!ASNAPP_OLD3TALK", self, 190);
         break;
     case 190:
         cam_ClearMarks();
@@ -352,7 +352,7 @@ void vlc_RunOldOneScene(int step)
         vlc_SetArkanPose(0);
         After(self, 260, 1800);
         break;
-    case 260: Talk(ARCAN, "!ASNAPP_KHANLASTTALK", self, 261); break;
+    case 260: vlc_SpeakMarked(ARCAN, "!ASNAPP_KHANLASTTALK", self, 261); break;
     case 261:
         cam_ClearMarks();
         After(self, 262, 2000);
@@ -544,8 +544,8 @@ void vlc_DrawSpiritFlash(GameObject* f)
     const u8 c[3] = { u8(13 * s / 256), u8(53 * s / 256), u8(86 * s / 256) };
     const u32 word = u32(c[0]) | u32(c[1]) << 8 | u32(c[2]) << 16;
     const u16 angles[3] = { 0, 0, 0 };
-    scrfx_DrawWorldQuad(f->pos, angles, anm_FindSprite("FX_SHOCKWAVE_02"), (256 - L) * 256, L * 4, L * 4, 10240, 0, word,
-                        8, 0);
+    scrfx_DrawWorldQuad(f->pos, angles, anm_FindSprite("FX_SHOCKWAVE_02"), (256 - L) * 256, L * 4, L * 4, 10240, 0,
+                        word, 8, 0);
     for (const i32 y : { f->pos[1] + 8 * L + 2048, f->pos[1] - 8 * L + 2662 }) {
         const i32 at[3] = { f->pos[0], y, f->pos[2] };
         DrawGlow(at, 500, c[0], c[1], c[2], 11, 3);

@@ -718,6 +718,8 @@ extern VolcanoScene gVolcanoScene;
 constexpr int VLC_FLASH_APPEAR = 1;   // the start values of the spirit flash
 constexpr int VLC_FLASH_VANISH = 2;
 
+// The speaker's mark goes up (the last one's down) and the line is queued with its next step.
+void vlc_SpeakMarked(const char* speaker, const char* key, void (*routine)(int), int next);
 // The camera jumps to the flash point during a fade (a step routine: the argument is the heading).
 void vlc_MoveCameraToFlash(int heading);
 void vlc_UpdatePlasmaShield(GameObject* shield);

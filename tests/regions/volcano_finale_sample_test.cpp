@@ -36,8 +36,8 @@ protected:
     {
         RegionLoadTest::SetUp();
         for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
-                                                 vlcw_SpeechPack }))
+             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts,
+                                                 vlcw_Rules, vlcw_SpeechPack }))
             Write(f.name, f.bytes);
         gMapNumber = -1;
         vlc_ResetState();
@@ -75,8 +75,10 @@ TEST_F(VolcanoFinaleSampleTest, OnMapSixTheOldOneTakesTalisInHisFlash)
     ASSERT_NE(arcan, nullptr);
     EXPECT_TRUE(old->flagsA & ofa_HIDDEN);
     EXPECT_NE(ren_FindModel("EXPLOWAVE"), ren_FindModel("NO SUCH MODEL"));
-    for (const char* sound : { "FLASH", "BURN", "CAST", "POWER_UP", "SHIELDLOOP" }) EXPECT_GE(snd_FindSound(sound), 0) << sound;
-    for (const char* key : { "ASARRIVE_TALIS1TALK", "!ASNAPP_KHANLASTTALK", "!ODRICK_POSTVISION", "!ASFINAL_KHAN_DONE" })
+    for (const char* sound : { "FLASH", "BURN", "CAST", "POWER_UP", "SHIELDLOOP" })
+        EXPECT_GE(snd_FindSound(sound), 0) << sound;
+    for (const char* key :
+         { "ASARRIVE_TALIS1TALK", "!ASNAPP_KHANLASTTALK", "!ODRICK_POSTVISION", "!ASFINAL_KHAN_DONE" })
         EXPECT_TRUE(Has(key)) << key;
     ASSERT_NE(tst_Booked(vlc_RunArrival, 0), nullptr) << "the arrival follows the entry";
     EXPECT_EQ(Play(2000).size(), 8u);
@@ -105,8 +107,11 @@ TEST_F(VolcanoFinaleSampleTest, OnMapEightArkanTakesTheStardustAndSendsTheHeroTo
 {
     // The finale's points are clear of every other thing of the map.
     const LevelDesc level = vlcw_Map(8);
-    const i32 points[5][3] = { { 221982, 10752, 55418 }, { 216104, 12288, 50339 }, { 222187, 10752, 57221 },
-                               { 218644, 10752, 56463 }, { 222208, 10752, 64512 } };
+    const i32 points[5][3] = { { 221982, 10752, 55418 },
+                               { 216104, 12288, 50339 },
+                               { 222187, 10752, 57221 },
+                               { 218644, 10752, 56463 },
+                               { 222208, 10752, 64512 } };
     for (const auto& p : points) {
         for (const ObjectPlacement& o : level.objects)
             EXPECT_GT(std::abs(o.pos[0] - p[0]) + std::abs(o.pos[2] - p[2]), 2048) << p[0] << " " << p[2];

@@ -124,9 +124,11 @@ protected:
     }
 };
 
-const Lines kArrivalLines = { "ASARRIVE_TALIS1TALK", "ASARRIVE_QH1TALK",    "ASARRIVE_KHAN1TALK", "ASARRIVE_TALIS2TALK",
-                              "!ASARRIVE_KHAN2TALK", "ASARRIVE_TALIS3TALK", "!ASARRIVE_QH2TALK",  "ASARRIVE_TALIS4TALK" };
-const Lines kOldOneLines = { "ASNAPP_TALIS1TALK", "ASNAPP_KHAN1TALK", "ASNAPP_OLD1TALK",   "!ASNAPP_KHAN2TALK",
+const Lines kArrivalLines = {
+    "ASARRIVE_TALIS1TALK", "ASARRIVE_QH1TALK",    "ASARRIVE_KHAN1TALK", "ASARRIVE_TALIS2TALK",
+    "!ASARRIVE_KHAN2TALK", "ASARRIVE_TALIS3TALK", "!ASARRIVE_QH2TALK",  "ASARRIVE_TALIS4TALK"
+};
+const Lines kOldOneLines = { "ASNAPP_TALIS1TALK", "ASNAPP_KHAN1TALK",  "ASNAPP_OLD1TALK",  "!ASNAPP_KHAN2TALK",
                              "ASNAPP_OLD2TALK",   "ASNAPP_TALIS2TALK", "!ASNAPP_OLD3TALK", "!ASNAPP_KHANLASTTALK" };
 
 TEST_F(VolcanoFinaleTest, TheArrivalPlaysOnceToItsEnd)
@@ -171,8 +173,7 @@ TEST_F(VolcanoFinaleTest, TheOldOneComesTakesTalisAndVanishes)
 TEST_F(VolcanoFinaleTest, WithTheObjectPoolFullTheSceneRunsOnWithoutShieldOrBeam)
 {
     Figures();
-    while (obj_Create(okd_EFFECT)) {
-    }
+    while (obj_Create(okd_EFFECT)) {}
     vlc_RunOldOneScene(0);
     Lines said;
     PlayWatchingArkan(&said);
@@ -232,8 +233,7 @@ TEST_F(VolcanoFinaleTest, AShieldWithoutItsLightOrDomePulsesAndGoesAtOnceWhenRem
 {
     At("OLDONE", kShieldPoint);
     const i32 at[3] = { 0, 0, 0 };
-    while (lgt_Create(at, 0, 1024, 1024, 0)) {
-    }
+    while (lgt_Create(at, 0, 1024, 1024, 0)) {}
     vlc_RunOldOneScene(130);
     GameObject* s = gVolcanoScene.shield;
     ASSERT_NE(s, nullptr);
@@ -242,8 +242,7 @@ TEST_F(VolcanoFinaleTest, AShieldWithoutItsLightOrDomePulsesAndGoesAtOnceWhenRem
     vlc_UpdatePlasmaShield(s);
     vlc_UpdatePlasmaShield(s);
     ASSERT_EQ(a.state, 3);
-    while (obj_Create(okd_EFFECT)) {
-    }
+    while (obj_Create(okd_EFFECT)) {}
     vlc_UpdatePlasmaShield(s);
     EXPECT_EQ(a.dome, nullptr);
     vlc_UpdatePlasmaShield(s);
@@ -336,15 +335,15 @@ TEST_F(VolcanoFinaleTest, TheVisionShowsItsMovieAndTravelsToMapFour)
 
 TEST_F(VolcanoFinaleTest, TheFinaleTalksOnceThenDecidesByTheRiddleAndTheStardust)
 {
-    const Lines talk = { "!ASFINAL_QH1TALK", "!ASFINAL_KHAN1TALK", "!ASFINAL_QH2TALK", "!ASFINAL_KHAN2TALK",
-                         "!ASFINAL_QH3TALK", "ASFINAL_KHAN3TALK" };
+    const Lines talk = { "!ASFINAL_QH1TALK",   "!ASFINAL_KHAN1TALK", "!ASFINAL_QH2TALK",
+                         "!ASFINAL_KHAN2TALK", "!ASFINAL_QH3TALK",   "ASFINAL_KHAN3TALK" };
     const struct {
         u8 talked, stage;
         int dust;
         const char* answer;
         bool travels;
     } cases[] = {
-        { 0, 5, 2, "!ASFINAL_KHAN_DONE", true },  { 1, 5, 1, "!ASFINAL_KHAN_DONE", true },
+        { 0, 5, 2, "!ASFINAL_KHAN_DONE", true },     { 1, 5, 1, "!ASFINAL_KHAN_DONE", true },
         { 1, 5, 0, "!ASFINAL_KHAN_GETDUST", false }, { 1, 4, 1, "!ASFINAL_KHAN_GETLOC", false },
         { 0, 0, 0, "!ASFINAL_KHAN_GETLOC", false },
     };
