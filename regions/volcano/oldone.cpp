@@ -94,8 +94,6 @@ static Particle* Spark(const i32 at[3], u8 r, u8 g, u8 b, i16 life, i16 gravity,
     return p;
 }
 
-void vlc_MoveCameraToFlash(int heading) { cam_MoveTo(gVolcanoScene.flashPoint, heading, 1, 1); }
-
 // --- The arrival -------------------------------------------------------------------------------
 
 void vlc_RunArrival(int step)
@@ -172,7 +170,7 @@ static void StartFlash(int start, const char* figure)
 
 static void FadeToFlashPoint(const i32 at[3], int heading)
 {
-    Copy(gVolcanoScene.flashPoint, at);
+    Copy(gVolcanoFlashPoint, at);
     scrfx_Start(5);
     tim_Add(vlc_MoveCameraToFlash, 1000, heading);
     tim_Add(scrfx_Start, 2000, 4);
@@ -238,8 +236,8 @@ void vlc_RunOldOneScene(int step)
     case 0:
         gVolcanoState.oldOneSceneDone = 1;
         v.talis = Figure(TALIS), v.oldOne = Figure(OLDONE), v.arcan = Figure(ARCAN);
-        if (v.talis) Copy(v.flashPoint, v.talis->pos);
-        FadeToFlashPoint(v.flashPoint, 42);
+        if (v.talis) Copy(gVolcanoFlashPoint, v.talis->pos);
+        FadeToFlashPoint(gVolcanoFlashPoint, 42);
         cam_BeginCutScene();
         After(self, 10, 3500);
         break;
@@ -358,7 +356,7 @@ void vlc_RunOldOneScene(int step)
         After(self, 262, 2000);
         break;
     case 262:
-        FadeToFlashPoint(gHeroObject ? gHeroObject->pos : v.flashPoint, 45);
+        FadeToFlashPoint(gHeroObject ? gHeroObject->pos : gVolcanoFlashPoint, 45);
         After(self, 263, 2200);
         break;
     default: cam_EndCutScene(); break;

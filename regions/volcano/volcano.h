@@ -711,7 +711,6 @@ struct VolcanoScene {
     u32 shieldSerial;
     i16 flashLevel;
     u8 flashAppearing;
-    i32 flashPoint[3];   // where the camera jumps during a fade
 };
 extern VolcanoScene gVolcanoScene;
 
@@ -720,7 +719,8 @@ constexpr int VLC_FLASH_VANISH = 2;
 
 // The speaker's mark goes up (the last one's down) and the line is queued with its next step.
 void vlc_SpeakMarked(const char* speaker, const char* key, void (*routine)(int), int next);
-// The camera jumps to the flash point during a fade (a step routine: the argument is the heading).
+// Where the camera jumps during a fade (the village's departures and the outer volcano's scenes).
+extern i32 gVolcanoFlashPoint[3];
 void vlc_MoveCameraToFlash(int heading);
 void vlc_UpdatePlasmaShield(GameObject* shield);
 void vlc_OnShieldRemoved(GameObject* shield);

@@ -150,7 +150,7 @@ TEST_F(VolcanoFinaleTest, TheOldOneComesTakesTalisAndVanishes)
     vlc_RunOldOneScene(0);
     EXPECT_EQ(gVolcanoState.oldOneSceneDone, 1);
     EXPECT_EQ(gVolcanoScene.oldOne, old);
-    EXPECT_EQ(gVolcanoScene.flashPoint[0], talis->pos[0]) << "the first fade jumps to Talis";
+    EXPECT_EQ(gVolcanoFlashPoint[0], talis->pos[0]) << "the first fade jumps to Talis";
     Lines said;
     const std::vector<int> poses = PlayWatchingArkan(&said);
     EXPECT_EQ(said, kOldOneLines);
@@ -166,7 +166,7 @@ TEST_F(VolcanoFinaleTest, TheOldOneComesTakesTalisAndVanishes)
     int beams = 0;
     for (int i = 0; i < gLiveCount; i++) beams += gCurrentLive[i]->behave == vlc_UpdatePullBeam;
     EXPECT_EQ(beams, 1);
-    EXPECT_EQ(gVolcanoScene.flashPoint[0], hero->pos[0]) << "the last fade jumps to the hero";
+    EXPECT_EQ(gVolcanoFlashPoint[0], hero->pos[0]) << "the last fade jumps to the hero";
     EXPECT_FALSE(InCutScene());
 }
 
