@@ -526,6 +526,7 @@ static void AddGuardianSounds(std::vector<SoundDesc>& out)
 
 void vlcw_AddSounds(std::vector<SoundDesc>& out)
 {
+    vlcw_AddFinaleSounds(out);
     AddMechanismSounds(out);
     AddGuardianSounds(out);
     const u16 r = 22050;
@@ -539,7 +540,6 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     vlcw_AddShooterSounds(out);
     vlcw_AddBallTableSounds(out);
     vlcw_AddVillageTradeSounds(out);
-    vlcw_AddFinaleSounds(out);
 }
 
 Bytes vlcw_Rules()
@@ -738,12 +738,12 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "QUESTLOG_BRINGCRYSTAL", u"Bring Fredo a blue crystal." },
         { "QUESTLOG_NEEDQUATTERBALL", u"Find a ball for the gambler." },
     };
+    vlcw_AddFinaleTexts(texts);
     AddMechanismTexts(texts);
     AddGuardianTexts(texts);
     vlcw_AddBallTableTexts(texts);
     AddVillageSceneTexts(texts);
     vlcw_AddVillageTradeTexts(texts);
-    vlcw_AddFinaleTexts(texts);
     return texts;
 }
 

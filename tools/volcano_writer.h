@@ -33,6 +33,18 @@ Bytes vlcw_Rules();
 DlgEntries vlcw_Texts(const std::string& language);
 Bytes vlcw_SpeechPack();
 
+// The outer volcano's scenes (tools/volcano_finale.cpp): Talis, the Old One and Arkan on map 6 at
+// the scenes' points with the zones that start and answer them, Arkan and the finale's zone on
+// map 8, the shield's dome "EXPLOWAVE", the scenes' sounds and lines, the Old One's jingle and the
+// vision's movie.
+void vlcw_AddFinaleScenes(LevelDesc& level, const VolcanoMapInfo& m);
+void vlcw_AddFinaleModels(LevelDesc& level);
+void vlcw_AddFinaleSounds(std::vector<SoundDesc>& out);
+void vlcw_AddFinaleTexts(DlgEntries& texts);
+std::string vlcw_FinaleMusicList();
+std::vector<DataFile> vlcw_FinaleTracks();
+std::vector<MovieDesc> vlcw_FinaleMovies();
+
 // The creatures (tools/volcano_creatures.cpp): the figures of the creature rows' models, the droid
 // door's and Arkan's animated models, their sounds, rules and attacks, and their places on the maps.
 void vlcw_AddCreatureFigures(TplDesc& set, std::vector<AnimSetDesc>& sets);
@@ -65,15 +77,3 @@ void vlcw_AddVillageTradeTexts(DlgEntries& texts);
 // A person of the volcano's NPC rows by the name the scripts look for; moving one placed already.
 void vlcw_Person(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z, bool hidden = false);
 void vlcw_MovePerson(LevelDesc& level, const char* name, i32 x, i32 z);
-
-// The outer volcano's scenes (tools/volcano_finale.cpp): Talis, the Old One and Arkan on map 6 at
-// the scenes' points with the zones that start and answer them, Arkan and the finale's zone on
-// map 8, the shield's dome "EXPLOWAVE", the scenes' sounds and lines, the Old One's jingle and the
-// vision's movie.
-void vlcw_AddFinaleScenes(LevelDesc& level, const VolcanoMapInfo& m);
-void vlcw_AddFinaleModels(LevelDesc& level);
-void vlcw_AddFinaleSounds(std::vector<SoundDesc>& out);
-void vlcw_AddFinaleTexts(DlgEntries& texts);
-std::string vlcw_FinaleMusicList();
-std::vector<DataFile> vlcw_FinaleTracks();
-std::vector<MovieDesc> vlcw_FinaleMovies();

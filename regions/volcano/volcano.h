@@ -432,6 +432,57 @@ void vlc_DrawBallGlow(GameObject* ball);
 void vlc_SpawnFlipperBall(int zero);
 void vlc_RunArrival(int step);
 
+// --- The outer volcano's scenes: the arrival, the Old One, the vision and the finale ------------
+
+// The Old One's shield over the place (kind 9): it flies to its target, raises its dome, pulses and,
+// once removed, shrinks away first.
+struct VolcanoShieldArea {
+    i32 start[3];
+    i32 target[3];
+    u8 state;   // 1 sparks, 2 flight, 3 the dome rises, 4 grows, 5 pulses, 6 shrinks
+    GameObject* dome;   // null when none could be made
+    u32 domeSerial;
+    i32 fullSize;
+    i32 growth;
+    SoundChannel* loop;   // "SHIELDLOOP"
+};
+// The beam that pulls Talis to the Old One (kind 9).
+struct VolcanoPullBeamArea {
+    i32 start[3];
+    i32 target[3];
+    GameObject* talis;   // null when she was not found
+    u32 talisSerial;
+    u8 state;   // 1 reaching out, 2 caught, 3 pulling back
+    i32 phase;
+};
+// What the Old One's scene keeps while it runs (not saved).
+struct VolcanoScene {
+    GameObject* talis;
+    GameObject* oldOne;
+    GameObject* arcan;
+    GameObject* shield;   // null when the pool had no record
+    u32 shieldSerial;
+    i16 flashLevel;
+    u8 flashAppearing;
+};
+extern VolcanoScene gVolcanoScene;
+
+constexpr int VLC_FLASH_APPEAR = 1;   // the start values of the spirit flash
+constexpr int VLC_FLASH_VANISH = 2;
+
+// The speaker's mark goes up (the last one's down) and the line is queued with its next step.
+void vlc_SpeakMarked(const char* speaker, const char* key, void (*routine)(int), int next);
+// Where the camera jumps during a fade (the village's departures and the outer volcano's scenes).
+extern i32 gVolcanoFlashPoint[3];
+void vlc_MoveCameraToFlash(int heading);
+void vlc_UpdatePlasmaShield(GameObject* shield);
+void vlc_OnShieldRemoved(GameObject* shield);
+void vlc_UpdatePullBeam(GameObject* beam);
+// Starts a flash that brings a figure forth (VLC_FLASH_APPEAR) or makes it vanish (VLC_FLASH_VANISH).
+void vlc_DrawSpiritFlash(int start);
+// The flash as the figure's draw callback.
+void vlc_DrawSpiritFlash(GameObject* figure);
+
 // --- Gates, prisms, rams, the lift and the flipper -----------------------------------------------
 
 // A lock gate: the swing's progress 0..4096, its angles at set-up, 0 swinging out, 1 back.
@@ -678,54 +729,3 @@ void vlc_MoveCameraToFlash(int heading);
 void vlc_FaceTowards(const char* name, const i32 point[3]);
 // The hero stands within halfWidth of the line from A to B, between its ends.
 bool vlc_IsHeroInCorridor(i32 ax, i32 az, i32 bx, i32 bz, i32 halfWidth);
-
-// --- The outer volcano's scenes: the arrival, the Old One, the vision and the finale ------------
-
-// The Old One's shield over the place (kind 9): it flies to its target, raises its dome, pulses and,
-// once removed, shrinks away first.
-struct VolcanoShieldArea {
-    i32 start[3];
-    i32 target[3];
-    u8 state;   // 1 sparks, 2 flight, 3 the dome rises, 4 grows, 5 pulses, 6 shrinks
-    GameObject* dome;   // null when none could be made
-    u32 domeSerial;
-    i32 fullSize;
-    i32 growth;
-    SoundChannel* loop;   // "SHIELDLOOP"
-};
-// The beam that pulls Talis to the Old One (kind 9).
-struct VolcanoPullBeamArea {
-    i32 start[3];
-    i32 target[3];
-    GameObject* talis;   // null when she was not found
-    u32 talisSerial;
-    u8 state;   // 1 reaching out, 2 caught, 3 pulling back
-    i32 phase;
-};
-// What the Old One's scene keeps while it runs (not saved).
-struct VolcanoScene {
-    GameObject* talis;
-    GameObject* oldOne;
-    GameObject* arcan;
-    GameObject* shield;   // null when the pool had no record
-    u32 shieldSerial;
-    i16 flashLevel;
-    u8 flashAppearing;
-};
-extern VolcanoScene gVolcanoScene;
-
-constexpr int VLC_FLASH_APPEAR = 1;   // the start values of the spirit flash
-constexpr int VLC_FLASH_VANISH = 2;
-
-// The speaker's mark goes up (the last one's down) and the line is queued with its next step.
-void vlc_SpeakMarked(const char* speaker, const char* key, void (*routine)(int), int next);
-// Where the camera jumps during a fade (the village's departures and the outer volcano's scenes).
-extern i32 gVolcanoFlashPoint[3];
-void vlc_MoveCameraToFlash(int heading);
-void vlc_UpdatePlasmaShield(GameObject* shield);
-void vlc_OnShieldRemoved(GameObject* shield);
-void vlc_UpdatePullBeam(GameObject* beam);
-// Starts a flash that brings a figure forth (VLC_FLASH_APPEAR) or makes it vanish (VLC_FLASH_VANISH).
-void vlc_DrawSpiritFlash(int start);
-// The flash as the figure's draw callback.
-void vlc_DrawSpiritFlash(GameObject* figure);
