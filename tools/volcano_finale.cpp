@@ -20,10 +20,12 @@ constexpr i32 kOldOne[2] = { 119500, 178200 };
 constexpr i32 kTalis[2] = { 121600, 183700 };
 constexpr i32 kArkan6[2] = { 125931, 179998 };
 constexpr i32 kArkanWalkIn[2] = { 121856, 179200 };
-// Map 8: Arkan where the finale's camera looks for him, the finale's zone on the way to the
-// meeting point, between it and the leave point.
+// Map 8: Arkan where the finale's camera looks for him; the finale's zone round the meeting point
+// and the views, short of the leave point, so that the hero sent back leaves it and must walk in
+// again.
 constexpr i32 kArkan8[2] = { 216104, 50339 };
-constexpr i32 kEndSequence[2] = { 222208, 60416 };
+constexpr i32 kEndSequence[2] = { 222208, 57856 };
+constexpr i32 kEndSequenceHalf = 4096;
 
 constexpr int kDomeSegments = 8;
 constexpr i16 kDomeRadius = 2048;
@@ -35,10 +37,10 @@ void MoveFigure(LevelDesc& level, const char* name, const i32 at[2])
             c.pos[0] = at[0], c.pos[2] = at[1];
 }
 
-void MoveZone(LevelDesc& level, const char* name, const i32 at[2], i32 y)
+void MoveZone(LevelDesc& level, const char* name, const i32 at[2], i32 y, i32 half = 1024)
 {
     for (TriggerZone& z : level.zones)
-        if (!std::strncmp(z.name, name, sizeof z.name)) z = rgnw_Zone(name, at[0], y, at[1], 1024);
+        if (!std::strncmp(z.name, name, sizeof z.name)) z = rgnw_Zone(name, at[0], y, at[1], half);
 }
 
 }   // namespace
@@ -57,7 +59,7 @@ void vlcw_AddFinaleScenes(LevelDesc& level, const VolcanoMapInfo& m)
         CreaturePlacement arkan = levw_Creature("ARCAN", "STAND", kArkan8[0], y, kArkan8[1], 0);
         std::snprintf(reinterpret_cast<char*>(arkan.priv), sizeof arkan.priv, "%s", "ARCAN");
         level.creatures.push_back(arkan);
-        MoveZone(level, "W_ENDSEQ", kEndSequence, y);
+        MoveZone(level, "W_ENDSEQ", kEndSequence, y, kEndSequenceHalf);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -105,19 +106,29 @@ TEST_F(VolcanoFinaleSampleTest, OnMapSixTheOldOneTakesTalisInHisFlash)
 
 TEST_F(VolcanoFinaleSampleTest, OnMapEightArkanTakesTheStardustAndSendsTheHeroToTheRuins)
 {
-    // The finale's points are clear of every other thing of the map.
+    // The finale's points are clear of every other thing of the map; its zone holds the meeting
+    // point but not the leave point, which the hero sent back walks out to.
     const LevelDesc level = vlcw_Map(8);
     const i32 points[5][3] = { { 221982, 10752, 55418 },
                                { 216104, 12288, 50339 },
                                { 222187, 10752, 57221 },
                                { 218644, 10752, 56463 },
                                { 222208, 10752, 64512 } };
+    const auto holds = [](const TriggerZone& z, const i32* p) {
+        return p[0] >= z.min[0] && p[0] <= z.max[0] && p[2] >= z.min[2] && p[2] <= z.max[2];
+    };
     for (const auto& p : points) {
         for (const ObjectPlacement& o : level.objects)
             EXPECT_GT(std::abs(o.pos[0] - p[0]) + std::abs(o.pos[2] - p[2]), 2048) << p[0] << " " << p[2];
         for (const TriggerZone& z : level.zones)
-            EXPECT_FALSE(p[0] >= z.min[0] && p[0] <= z.max[0] && p[2] >= z.min[2] && p[2] <= z.max[2]) << z.name;
+            EXPECT_TRUE(!std::strcmp(z.name, "W_ENDSEQ") || !holds(z, p)) << z.name;
     }
+    const TriggerZone* end = nullptr;
+    for (const TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, "W_ENDSEQ")) end = &z;
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(holds(*end, points[0]));
+    EXPECT_FALSE(holds(*end, points[4]));
     Enter(7, 8, 0);
     if (HasFatalFailure()) return;
     ASSERT_NE(obj_FindByName("ARCAN", 0), nullptr);
