@@ -472,9 +472,6 @@ constexpr int VLC_FLASH_VANISH = 2;
 
 // The speaker's mark goes up (the last one's down) and the line is queued with its next step.
 void vlc_SpeakMarked(const char* speaker, const char* key, void (*routine)(int), int next);
-// Where the camera jumps during a fade (the village's departures and the outer volcano's scenes).
-extern i32 gVolcanoFlashPoint[3];
-void vlc_MoveCameraToFlash(int heading);
 void vlc_UpdatePlasmaShield(GameObject* shield);
 void vlc_OnShieldRemoved(GameObject* shield);
 void vlc_UpdatePullBeam(GameObject* beam);
