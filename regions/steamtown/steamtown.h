@@ -359,6 +359,69 @@ void stm_InitJunction(GameObject* junction);
 void stm_InitCage(GameObject* cage);
 void stm_InitCrowbar(GameObject* crowbar);
 
+// --- the mine railway (map 7) ----------------------------------------------------------------------
+
+constexpr u8 LORRY_STANDING = 0, LORRY_ASKED = 1, LORRY_ROLLING = 2, LORRY_COUPLED = 3;
+constexpr u8 JUNCTION_IDLE = 0, JUNCTION_TURNING = 1, JUNCTION_TURNED = 2;
+constexpr int RAIL_NODES = 14;   // 0..6 dead ends, 7..9 junctions, 10, 11 stations, 12 crash wall, 13 its blast
+constexpr int RAIL_LINKED = 13;
+constexpr int RAIL_JUNCTION = 7;
+constexpr int RAIL_STATION = 10;
+constexpr int RAIL_CRASH_WALL = 12;
+
+struct LorryArea {
+    u8 state;
+    i8 dirSign;   // +1 when the direction's x + z >= 0
+    u8 normalModel, wreckedModel;
+    i32 target[2];   // x, z
+    i32 dir[2];      // x, z in 4096ths
+    i16 speed, topSpeed, accel;   // accel negative while braking
+    i32 headingOffset;            // while coupled
+    GameObject* junction;
+    SoundChannel* wagon;
+};
+struct JunctionArea {
+    u8 turn;
+    i32 targetHeading;
+};
+struct CageArea {
+    i16 state;   // 0 not set up, 1 riding, 2 held while its floor crumbles
+    i32 phase, rate;
+    i32 start[3], end[3];
+};
+struct CrowbarArea {
+    u32 requestWord;   // 1 pulled
+    i32 progress;      // 0..2048
+    i32 rest, pulled;
+};
+LorryArea* stm_Lorry(GameObject* lorry);
+JunctionArea* stm_Junction(GameObject* junction);
+CageArea* stm_Cage(GameObject* cage);
+CrowbarArea* stm_Crowbar(GameObject* crowbar);
+void stm_UpdateLorry(GameObject* lorry);
+void stm_UpdateJunction(GameObject* junction);
+void stm_UpdateCage(GameObject* cage);
+void stm_UpdateCrowbar(GameObject* crowbar);
+void stm_SendLorry(GameObject* lorry, const i32 node[3], int speed);
+
+// The rail graph and the map's railway statics, rebuilt at the map's entry.
+extern i8 gSteamRailLinks[RAIL_LINKED][4];   // the neighbour in direction 0..3, -1 none; 0/1 and 2/3 opposite
+extern i32 gSteamRailNodes[RAIL_NODES][3];
+extern GameObject* gSteamLorry;
+extern u8 gSteamLeverLatch;   // junction + 1 while its turn runs
+extern u8 gSteamCageEvent;    // group in the high four bits, phase 1 armed, 2 crumbling, 3 done
+extern i32 gSteamCrumblePoint[3];
+u16 stm_JunctionHeading(int setting);   // 0, 1: 0; 2, 3: 1024
+int stm_NextLeverSetting(int setting);  // 0 -> 2 -> 1 -> 3 -> 0
+void stm_StepLorry(int arrived);
+void stm_RunCageCrumble(int step);
+void stm_RunLorryCrash(int step);
+// The mine maps' action zones: the crowbars, the crash wall, the lift door, the bomb walls.
+void stm_UseCrowbar(const char* name);
+void stm_UseCrashWall(const char* name);
+void stm_UseLiftDoor(const char* name);
+void stm_UseBombWall(const char* name);
+
 // The hanging sign on the square: it waits (99) until the hero comes near, then squeaks (0), tilts
 // (1), falls (2) and lies (3).
 struct SignArea {
