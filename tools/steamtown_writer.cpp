@@ -20,9 +20,9 @@ static const SteamMapInfo kMaps[] = {
     { 2, "CRYPT_B", "CRYPT", 40, 40 },
     { 3, "CRYPT_C", "CRYPT", 40, 80 },
     { 4, "STEAMER_MINE_1_A", "ST_MINE", 40, 40 },
-    { 5, "STEAMER_MINE_1_B", "ST_MINE", 40, 48 },
+    { 5, "STEAMER_MINE_1_B", "ST_MINE", 56, 48 },   // wide enough for its two bomb walls
     { 6, "STEAMER_MINE_1_C", "ST_MINE", 40, 40 },
-    { 7, "STEAMER_MINE_1_D", "ST_MINE", 40, 40 },
+    { 7, "STEAMER_MINE_1_D", "ST_MINE", 48, 64 },   // the railway
     { 8, "STEAMER_A", "STEAM_AB", 96, 96 },
     { 9, "STEAMER_B", "STEAM_AB", 40, 40 },
     { 10, "STEAMER_C", "STEAM_CD", 76, 88 },
@@ -88,10 +88,9 @@ static const RegionNamed kNames[] = {
     { 4, OBJECT, "LIFT1", "SM_LIFT" },
     { 4, OBJECT, "LIFT2", "SM_LIFT" },
     { 4, OBJECT, "LIFTDOOR", "SM_DOOR" },
+    { 4, ZONE, "E_LIFTDOOR", nullptr },
     { 5, OBJECT, "LIFT0", "SM_LIFT" },
     { 5, OBJECT, "LIFT1", "SM_LIFT" },
-    { 5, PATCH, "BWALL", nullptr },
-    { 5, PATCH, "BWALL3", nullptr },
     { 6, OBJECT, "LIFT0", "SM_LIFT" },
     { 6, OBJECT, "LIFT1", "SM_LIFT" },
     { 6, OBJECT, "LIFT2", "SM_LIFT" },
@@ -450,6 +449,15 @@ static DlgEntries ActionTexts()
         { "QH_BEANSALREADYUSED", u"The beans are in already." },
         { "!TUTOR_WEAPONUP", u"A long sword! Choose it in the weapon menu." },
         { "QH_FOUNDANKH", u"An ankh! It will guard me against harm." },
+        // The mine railway and its walls.
+        { "QH_FIXEDCROWBAR", u"The crowbar fits the cage's catch." },
+        { "QH_NOCROWBAR", u"The cage's catch is stuck. A crowbar would move it." },
+        { "QH_CRASHWALL", u"A wall across the rails. Something heavy could break it." },
+        { "QH_LIFTDOOR", u"The lift door is shut fast from the other side." },
+        { "QH_EXAMINEBOMBWALL", u"This wall is cracked. Dynamite would open it." },
+        { "QH_WALLEXPLODED", u"The wall is gone. The way is open." },
+        { "QH_LOREEXPLODED", u"The lorry broke right through the wall!" },
+        { "QUESTLOG_BOMBWALL", u"Find dynamite to blow up the cracked wall in the mine." },
         { "CHEAT1", u"All the town's quest items." },
         { "CHEAT2", u"The crypt counts as cleared." },
         { "CHEAT3", u"An antidote flower and potion." },
@@ -593,6 +601,76 @@ static void AddObjectModels(LevelDesc& level)
     AddBox(level, "MINE_LORE_1B");
 }
 
+// --- the mine's walls and railway ----------------------------------------------------------------
+
+// A wall of five raised cells across the way at (x, z), which its patch brings down to the floor; the
+// zone that blows or examines it stands before it.
+static void AddWall(LevelDesc& level, u16 columns, const char* patch, const char* zone, i32 x, i32 z)
+{
+    const u32 row = u32(z / 2048), mid = u32(x / 2048);
+    CellPatchDesc down = { patch, {} };
+    for (u32 cx = mid - 2; cx <= mid + 2; cx++) {
+        const u32 cell = row * columns + cx;
+        for (u32 w = 0; w < 2; w++) level.grid[cell * 2 + w] = (level.grid[cell * 2 + w] & ~0x3F0u) | 8u << 4;
+        down.cells.push_back(cell * 2);
+        down.cells.push_back(levw_CellWord(0, 0, 1, 4));
+    }
+    level.patches.push_back(down);
+    if (zone) level.zones.push_back(rgnw_Zone(zone, x, 0, z - 3072, 1024));
+}
+
+// Map 5's two bomb walls at the points their blasts go off.
+static void AddMineWalls(LevelDesc& level, u16 columns)
+{
+    AddWall(level, columns, "BWALL", "E_BWALL", 103424, 72704);
+    AddWall(level, columns, "BWALL3", "E_BWALL3", 90112, 87040);
+}
+
+// Map 7's railway: the rail nodes' markers (directions 0 and 1 run along x, 0 towards -x, and 2 and 3
+// along z, 2 towards +z), the lorry at the first dead end, the junctions with their levers, the cages
+// riding over the stations with their markers, the crowbars (shown once fitted) and the stations'
+// floor switches, the crash wall between "CWALL" and "END7" and the bomb wall "BWALL2".
+static const struct RailPoint {
+    const char* name;
+    i32 x, y, z;
+} kRailMarkers[] = {
+    { "END1", 36864, 0, 24576 },   { "END2", 12288, 0, 24576 },     { "END3", 49152, 0, 65536 },
+    { "END4", 69632, 0, 86016 },   { "END5", 12288, 0, 86016 },     { "END6", 24576, 0, 106496 },
+    { "END7", 49152, 0, 118784 },  { "JUNC1", 24576, 0, 24576 },    { "JUNC2", 24576, 0, 86016 },
+    { "JUNC3", 49152, 0, 86016 },  { "STATION1", 24576, 0, 45056 }, { "STATION2", 24576, 0, 65536 },
+    { "CWALL", 49152, 0, 100352 }, { "WALL", 49152, 4096, 104448 }, { "CAGE1A", 16384, 6144, 45056 },
+    { "CAGE1B", 32768, 6144, 45056 }, { "CAGE2A", 16384, 6144, 65536 }, { "CAGE2B", 32768, 6144, 65536 },
+};
+
+static void AddRailway(LevelDesc& level, u16 columns)
+{
+    for (const RailPoint& m : kRailMarkers) level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, m.name, m.x, m.y, m.z));
+    const RailPoint kObjects[] = {
+        { "MINE LORE", 36864, 0, 24576 }, { "JUNCT1", 24576, 0, 24576 },  { "JUNCT2", 24576, 0, 86016 },
+        { "JUNCT3", 49152, 0, 86016 },    { "LEVER1", 28672, 0, 20480 },  { "LEVER2", 28672, 0, 81920 },
+        { "LEVER3", 53248, 0, 81920 },    { "CAGE1A", 16384, 0, 45056 },  { "CAGE1B", 16384, 0, 45056 },
+        { "CAGE1C", 16384, 0, 45056 },    { "CAGE2A", 32768, 0, 65536 },  { "CAGE2B", 32768, 0, 65536 },
+        { "CAGE2C", 32768, 0, 65536 },    { "LSWITCH1", 18432, 0, 40960 }, { "LSWITCH2", 18432, 0, 61440 },
+    };
+    for (const RailPoint& o : kObjects) {
+        const char* key = o.name[0] == 'M' ? "S_LORE" : o.name[0] == 'J' ? "S_JUNCTION" : o.name[0] == 'C' ? "S_CAGE"
+                          : o.name[1] == 'E'                               ? "S_MLEVER"
+                                                                           : "SM_SWITCH";
+        level.objects.push_back(rgnw_Object(key, 0, o.name, o.x, o.y, o.z));
+    }
+    for (int i = 0; i < 2; i++) {
+        const char* name = i ? "CROWBAR2" : "CROWBAR1";
+        const i32 z = i ? 61440 : 40960;
+        ObjectPlacement bar = rgnw_Object("SM_CROWBAR", 0, name, 30720, 1024, z);
+        bar.flags |= plc_HIDDEN;
+        level.objects.push_back(bar);
+        level.zones.push_back(rgnw_Zone(i ? "E_CROWBAR2" : "E_CROWBAR1", 30720, 0, z, 1024));
+    }
+    level.zones.push_back(rgnw_Zone("E_CRASHWALL", 49152, 0, 96256, 1024));
+    AddWall(level, columns, "BWALL4", nullptr, 49152, 104448);
+    AddWall(level, columns, "BWALL2", "E_BWALL2", 57344, 118374);
+}
+
 LevelDesc stmw_Map(int map)
 {
     const SteamMapInfo* info = stmw_MapInfo(map);
@@ -617,6 +695,8 @@ LevelDesc stmw_Map(int map)
     AddEngine(level, m, day);
     AddCreatures(level, m);
     AddObjects(level, day);
+    if (day == 5) AddMineWalls(level, m.columns);
+    if (day == 7) AddRailway(level, m.columns);
     if (day == 11) stmw_AddTrashy(level);
     return level;
 }
@@ -849,6 +929,17 @@ void stmw_AddSounds(std::vector<SoundDesc>& out)
     for (const char* name : { "CRYPTA_DOOR", "WHEEL", "FILL", "SIGN", "PUMP" })
         out.push_back(sndw_Sound(name, sndw_Noise(r, 600, 6000, seed++), r));
     AddTrashySounds(out);
+    // The mine railway: the lorry's rolling loop and its metal floor, the junctions' turn, the lorries
+    // at the stations, the blasts of the walls.
+    const u16 low = 11025;   // the bank is near its size: these are short and at half the rate
+    SoundDesc wagon = sndw_Sound("WAGON", sndw_Noise(low, 400, 4000, 640), low);
+    wagon.loop = 1;
+    wagon.minDistance = 12288;
+    out.push_back(wagon);
+    out.push_back(sndw_Sound("METAL1", sndw_Noise(low, 80, 9000, 641), low));
+    out.push_back(sndw_Sound("JUNKTION", sndw_Tone(low, 140, 300, 6000), low));
+    out.push_back(sndw_Sound("LORRY", sndw_Noise(low, 250, 3000, 642), low));
+    out.push_back(sndw_Sound("EXPLO02", sndw_Noise(low, 300, 11000, 643), low));
 }
 
 Bytes stmw_Rules()
