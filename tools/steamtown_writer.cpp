@@ -634,28 +634,31 @@ static const struct RailPoint {
     const char* name;
     i32 x, y, z;
 } kRailMarkers[] = {
-    { "END1", 36864, 0, 24576 },   { "END2", 12288, 0, 24576 },     { "END3", 49152, 0, 65536 },
-    { "END4", 69632, 0, 86016 },   { "END5", 12288, 0, 86016 },     { "END6", 24576, 0, 106496 },
-    { "END7", 49152, 0, 118784 },  { "JUNC1", 24576, 0, 24576 },    { "JUNC2", 24576, 0, 86016 },
-    { "JUNC3", 49152, 0, 86016 },  { "STATION1", 24576, 0, 45056 }, { "STATION2", 24576, 0, 65536 },
-    { "CWALL", 49152, 0, 100352 }, { "WALL", 49152, 4096, 104448 }, { "CAGE1A", 16384, 6144, 45056 },
+    { "END1", 36864, 0, 24576 },      { "END2", 12288, 0, 24576 },      { "END3", 49152, 0, 65536 },
+    { "END4", 69632, 0, 86016 },      { "END5", 12288, 0, 86016 },      { "END6", 24576, 0, 106496 },
+    { "END7", 49152, 0, 118784 },     { "JUNC1", 24576, 0, 24576 },     { "JUNC2", 24576, 0, 86016 },
+    { "JUNC3", 49152, 0, 86016 },     { "STATION1", 24576, 0, 45056 },  { "STATION2", 24576, 0, 65536 },
+    { "CWALL", 49152, 0, 100352 },    { "WALL", 49152, 4096, 104448 },  { "CAGE1A", 16384, 6144, 45056 },
     { "CAGE1B", 32768, 6144, 45056 }, { "CAGE2A", 16384, 6144, 65536 }, { "CAGE2B", 32768, 6144, 65536 },
 };
 
 static void AddRailway(LevelDesc& level, u16 columns)
 {
-    for (const RailPoint& m : kRailMarkers) level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, m.name, m.x, m.y, m.z));
+    for (const RailPoint& m : kRailMarkers)
+        level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, m.name, m.x, m.y, m.z));
     const RailPoint kObjects[] = {
-        { "MINE LORE", 36864, 0, 24576 }, { "JUNCT1", 24576, 0, 24576 },  { "JUNCT2", 24576, 0, 86016 },
-        { "JUNCT3", 49152, 0, 86016 },    { "LEVER1", 28672, 0, 20480 },  { "LEVER2", 28672, 0, 81920 },
-        { "LEVER3", 53248, 0, 81920 },    { "CAGE1A", 16384, 0, 45056 },  { "CAGE1B", 16384, 0, 45056 },
-        { "CAGE1C", 16384, 0, 45056 },    { "CAGE2A", 32768, 0, 65536 },  { "CAGE2B", 32768, 0, 65536 },
+        { "MINE LORE", 36864, 0, 24576 }, { "JUNCT1", 24576, 0, 24576 },   { "JUNCT2", 24576, 0, 86016 },
+        { "JUNCT3", 49152, 0, 86016 },    { "LEVER1", 28672, 0, 20480 },   { "LEVER2", 28672, 0, 81920 },
+        { "LEVER3", 53248, 0, 81920 },    { "CAGE1A", 16384, 0, 45056 },   { "CAGE1B", 16384, 0, 45056 },
+        { "CAGE1C", 16384, 0, 45056 },    { "CAGE2A", 32768, 0, 65536 },   { "CAGE2B", 32768, 0, 65536 },
         { "CAGE2C", 32768, 0, 65536 },    { "LSWITCH1", 18432, 0, 40960 }, { "LSWITCH2", 18432, 0, 61440 },
     };
     for (const RailPoint& o : kObjects) {
-        const char* key = o.name[0] == 'M' ? "S_LORE" : o.name[0] == 'J' ? "S_JUNCTION" : o.name[0] == 'C' ? "S_CAGE"
-                          : o.name[1] == 'E'                               ? "S_MLEVER"
-                                                                           : "SM_SWITCH";
+        const char* key = o.name[0] == 'M'   ? "S_LORE"
+                          : o.name[0] == 'J' ? "S_JUNCTION"
+                          : o.name[0] == 'C' ? "S_CAGE"
+                          : o.name[1] == 'E' ? "S_MLEVER"
+                                             : "SM_SWITCH";
         level.objects.push_back(rgnw_Object(key, 0, o.name, o.x, o.y, o.z));
     }
     for (int i = 0; i < 2; i++) {

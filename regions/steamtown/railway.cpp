@@ -92,7 +92,8 @@ static void StartTurn(GameObject* junction)
 
 static void ShowWreck()
 {
-    if (gSteamLorry && gSteamLorry->kind == okd_RIGID) gSteamLorry->visual.rigid.model = stm_Lorry(gSteamLorry)->wreckedModel;
+    if (gSteamLorry && gSteamLorry->kind == okd_RIGID)
+        gSteamLorry->visual.rigid.model = stm_Lorry(gSteamLorry)->wreckedModel;
 }
 
 static i32 HeroDistance(int node)
@@ -352,7 +353,8 @@ void stm_SetUpRailway()
     std::memcpy(gSteamRailLinks, kRailLinks, sizeof gSteamRailLinks);
     gSteamRailLinks[9][2] = i8(s.lorryCrashed ? 6 : RAIL_CRASH_WALL);
     // A save's node or direction off the rails puts the lorry back at the first dead end.
-    if (s.lorryNode < 0 || s.lorryNode >= RAIL_LINKED || s.lorryDir < 0 || s.lorryDir > 3) s.lorryNode = 0, s.lorryDir = 0;
+    if (s.lorryNode < 0 || s.lorryNode >= RAIL_LINKED || s.lorryDir < 0 || s.lorryDir > 3)
+        s.lorryNode = 0, s.lorryDir = 0;
     gSteamLorry = FindWith("MINE LORE", stm_UpdateLorry);
     if (gSteamLorry) {
         if (s.lorryWrecked) ShowWreck();

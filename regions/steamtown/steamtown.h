@@ -373,8 +373,8 @@ struct LorryArea {
     u8 state;
     i8 dirSign;   // +1 when the direction's x + z >= 0
     u8 normalModel, wreckedModel;
-    i32 target[2];   // x, z
-    i32 dir[2];      // x, z in 4096ths
+    i32 target[2];                // x, z
+    i32 dir[2];                   // x, z in 4096ths
     i16 speed, topSpeed, accel;   // accel negative while braking
     i32 headingOffset;            // while coupled
     GameObject* junction;
@@ -411,8 +411,8 @@ extern GameObject* gSteamLorry;
 extern u8 gSteamLeverLatch;   // junction + 1 while its turn runs
 extern u8 gSteamCageEvent;    // group in the high four bits, phase 1 armed, 2 crumbling, 3 done
 extern i32 gSteamCrumblePoint[3];
-u16 stm_JunctionHeading(int setting);   // 0, 1: 0; 2, 3: 1024
-int stm_NextLeverSetting(int setting);  // 0 -> 2 -> 1 -> 3 -> 0
+u16 stm_JunctionHeading(int setting);    // 0, 1: 0; 2, 3: 1024
+int stm_NextLeverSetting(int setting);   // 0 -> 2 -> 1 -> 3 -> 0
 void stm_StepLorry(int arrived);
 void stm_RunCageCrumble(int step);
 void stm_RunLorryCrash(int step);

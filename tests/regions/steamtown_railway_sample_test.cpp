@@ -167,8 +167,8 @@ TEST_F(SteamRailwaySampleTest, ASavedRailwayComesBackAsItWas)
         bool wrecked, crashed;
     } kCases[] = {
         { "a wrecked lorry at the second station",
-          [] { gSteamTownState.lorryWrecked = 1, gSteamTownState.lorryNode = 11, gSteamTownState.lorryDir = 2; }, 11,
-          2, true, false },
+          [] { gSteamTownState.lorryWrecked = 1, gSteamTownState.lorryNode = 11, gSteamTownState.lorryDir = 2; }, 11, 2,
+          true, false },
         { "crashed through the wall",
           [] {
               gSteamTownState.lorryWrecked = gSteamTownState.lorryCrashed = gSteamTownState.crashWallOpen = 1;
@@ -215,8 +215,11 @@ TEST_F(SteamRailwaySampleTest, TheSecondGroupsCagesRideFromTheirSecondMarkerAThi
         const char* name;
         int first, second;
         i32 phase;
-    } kCages[] = { { "CAGE1A", 0, 1, 0 },    { "CAGE1C", 0, 1, 2730 }, { "CAGE2A", 2, 3, 0 },
-                   { "CAGE2B", 2, 3, 1365 }, { "CAGE2C", 2, 3, 2730 } };
+    } kCages[] = { { "CAGE1A", 0, 1, 0 },
+                   { "CAGE1C", 0, 1, 2730 },
+                   { "CAGE2A", 2, 3, 0 },
+                   { "CAGE2B", 2, 3, 1365 },
+                   { "CAGE2C", 2, 3, 2730 } };
     for (const auto& c : kCages) {
         SCOPED_TRACE(c.name);
         GameObject* cage = obj_FindByName(c.name, 0);

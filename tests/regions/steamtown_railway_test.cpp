@@ -32,9 +32,9 @@ const char* const kSounds[] = { "WAGON", "METAL1", "JUNKTION", "LORRY", "CRUMBLE
 constexpr int kSoundCount = int(std::size(kSounds));
 // The sample's rail nodes: directions 0 and 1 along x (0 towards -x), 2 and 3 along z (2 towards +z).
 const i32 kNodes[RAIL_NODES][2] = {
-    { 36864, 24576 }, { 12288, 24576 }, { 49152, 65536 }, { 69632, 86016 },  { 12288, 86016 },
-    { 24576, 106496 }, { 49152, 118784 }, { 24576, 24576 }, { 24576, 86016 }, { 49152, 86016 },
-    { 24576, 45056 }, { 24576, 65536 }, { 49152, 100352 }, { 49152, 104448 },
+    { 36864, 24576 },  { 12288, 24576 },  { 49152, 65536 },  { 69632, 86016 },  { 12288, 86016 },
+    { 24576, 106496 }, { 49152, 118784 }, { 24576, 24576 },  { 24576, 86016 },  { 49152, 86016 },
+    { 24576, 45056 },  { 24576, 65536 },  { 49152, 100352 }, { 49152, 104448 },
 };
 
 class SteamRailwayTest : public ::testing::Test {
@@ -102,10 +102,7 @@ protected:
         gSteamTownState.lorryDir = i8(dir);
         lorry->pos[0] = kNodes[node][0], lorry->pos[2] = kNodes[node][1];
     }
-    void PutHero(int node)
-    {
-        hero->pos[0] = kNodes[node][0], hero->pos[2] = kNodes[node][1];
-    }
+    void PutHero(int node) { hero->pos[0] = kNodes[node][0], hero->pos[2] = kNodes[node][1]; }
     static int Playing(const char* name)
     {
         int n = 0;
@@ -294,8 +291,8 @@ TEST_F(SteamRailwayTest, TheCrashNeedsAWreckedLorryRollingToTheWallThatHasNotCra
         u8 moving, wrecked, crashed;
         bool crash;
     } kCases[] = {
-        { "all three", 12, 1, 1, 0, true },   { "not wrecked", 12, 1, 0, 0, false },
-        { "standing", 12, 0, 1, 0, false },   { "crashed before", 12, 1, 1, 1, false },
+        { "all three", 12, 1, 1, 0, true },    { "not wrecked", 12, 1, 0, 0, false },
+        { "standing", 12, 0, 1, 0, false },    { "crashed before", 12, 1, 1, 1, false },
         { "another node", 9, 1, 1, 0, false },
     };
     for (const auto& c : kCases) {
