@@ -634,12 +634,12 @@ static const struct RailPoint {
     const char* name;
     i32 x, y, z;
 } kRailMarkers[] = {
-    { "END1", 36864, 0, 24576 },      { "END2", 12288, 0, 24576 },      { "END3", 49152, 0, 65536 },
-    { "END4", 69632, 0, 86016 },      { "END5", 12288, 0, 86016 },      { "END6", 24576, 0, 106496 },
-    { "END7", 49152, 0, 118784 },     { "JUNC1", 24576, 0, 24576 },     { "JUNC2", 24576, 0, 86016 },
-    { "JUNC3", 49152, 0, 86016 },     { "STATION1", 24576, 0, 45056 },  { "STATION2", 24576, 0, 65536 },
-    { "CWALL", 49152, 0, 100352 },    { "WALL", 49152, 4096, 104448 },  { "CAGE1A", 16384, 6144, 45056 },
-    { "CAGE1B", 32768, 6144, 45056 }, { "CAGE2A", 16384, 6144, 65536 }, { "CAGE2B", 32768, 6144, 65536 },
+    { "END1", 28672, 0, 20480 },      { "END2", 4096, 0, 20480 },      { "END3", 40960, 0, 61440 },
+    { "END4", 61440, 0, 81920 },      { "END5", 4096, 0, 81920 },      { "END6", 16384, 0, 102400 },
+    { "END7", 40960, 0, 114688 },     { "JUNC1", 16384, 0, 20480 },    { "JUNC2", 16384, 0, 81920 },
+    { "JUNC3", 40960, 0, 81920 },     { "STATION1", 16384, 0, 40960 }, { "STATION2", 16384, 0, 61440 },
+    { "CWALL", 40960, 0, 96256 },     { "WALL", 40960, 4096, 100352 }, { "CAGE1A", 8192, 6144, 40960 },
+    { "CAGE1B", 24576, 6144, 40960 }, { "CAGE2A", 8192, 6144, 61440 }, { "CAGE2B", 24576, 6144, 61440 },
 };
 
 static void AddRailway(LevelDesc& level, u16 columns)
@@ -647,11 +647,11 @@ static void AddRailway(LevelDesc& level, u16 columns)
     for (const RailPoint& m : kRailMarkers)
         level.objects.push_back(rgnw_Object("MARKER", pkd_MARKER, m.name, m.x, m.y, m.z));
     const RailPoint kObjects[] = {
-        { "MINE LORE", 36864, 0, 24576 }, { "JUNCT1", 24576, 0, 24576 },   { "JUNCT2", 24576, 0, 86016 },
-        { "JUNCT3", 49152, 0, 86016 },    { "LEVER1", 28672, 0, 20480 },   { "LEVER2", 28672, 0, 81920 },
-        { "LEVER3", 53248, 0, 81920 },    { "CAGE1A", 16384, 0, 45056 },   { "CAGE1B", 16384, 0, 45056 },
-        { "CAGE1C", 16384, 0, 45056 },    { "CAGE2A", 32768, 0, 65536 },   { "CAGE2B", 32768, 0, 65536 },
-        { "CAGE2C", 32768, 0, 65536 },    { "LSWITCH1", 18432, 0, 40960 }, { "LSWITCH2", 18432, 0, 61440 },
+        { "MINE LORE", 28672, 0, 20480 }, { "JUNCT1", 16384, 0, 20480 },   { "JUNCT2", 16384, 0, 81920 },
+        { "JUNCT3", 40960, 0, 81920 },    { "LEVER1", 20480, 0, 16384 },   { "LEVER2", 20480, 0, 77824 },
+        { "LEVER3", 45056, 0, 77824 },    { "CAGE1A", 8192, 0, 40960 },    { "CAGE1B", 8192, 0, 40960 },
+        { "CAGE1C", 8192, 0, 40960 },     { "CAGE2A", 24576, 0, 61440 },   { "CAGE2B", 24576, 0, 61440 },
+        { "CAGE2C", 24576, 0, 61440 },    { "LSWITCH1", 10240, 0, 36864 }, { "LSWITCH2", 10240, 0, 57344 },
     };
     for (const RailPoint& o : kObjects) {
         const char* key = o.name[0] == 'M'   ? "S_LORE"
@@ -663,14 +663,14 @@ static void AddRailway(LevelDesc& level, u16 columns)
     }
     for (int i = 0; i < 2; i++) {
         const char* name = i ? "CROWBAR2" : "CROWBAR1";
-        const i32 z = i ? 61440 : 40960;
-        ObjectPlacement bar = rgnw_Object("SM_CROWBAR", 0, name, 30720, 1024, z);
+        const i32 z = i ? 57344 : 36864;
+        ObjectPlacement bar = rgnw_Object("SM_CROWBAR", 0, name, 22528, 1024, z);
         bar.flags |= plc_HIDDEN;
         level.objects.push_back(bar);
-        level.zones.push_back(rgnw_Zone(i ? "E_CROWBAR2" : "E_CROWBAR1", 30720, 0, z, 1024));
+        level.zones.push_back(rgnw_Zone(i ? "E_CROWBAR2" : "E_CROWBAR1", 22528, 0, z, 1024));
     }
-    level.zones.push_back(rgnw_Zone("E_CRASHWALL", 49152, 0, 96256, 1024));
-    AddWall(level, columns, "BWALL4", nullptr, 49152, 104448);
+    level.zones.push_back(rgnw_Zone("E_CRASHWALL", 40960, 0, 92160, 1024));
+    AddWall(level, columns, "BWALL4", nullptr, 40960, 100352);
     AddWall(level, columns, "BWALL2", "E_BWALL2", 57344, 118374);
 }
 

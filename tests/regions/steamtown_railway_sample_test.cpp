@@ -35,19 +35,19 @@ protected:
         ASSERT_NE(lorry, nullptr);
         ASSERT_EQ(lorry->behave, stm_UpdateLorry);
     }
-    // The first frames after the entry: the lift brings the hero down; the mine's creatures are sent
-    // away, so that the hero rides in peace.
+    // The first frames after the entry: the lift brings the hero down.
     void SettleIn()
     {
-        for (GameObject& o : gObjectPool)
-            if (o.kind && (o.typeMask & otm_CREATURE)) o.flagsA |= ofa_REMOVED;
         for (int f = 0; f < 5; f++) Frame();
         for (int f = 0; f < 2000 && (gGameMode & (mode_SEQUENCE | mode_LIFT)); f++) Frame();
         EXPECT_EQ(gGameMode & (mode_SEQUENCE | mode_LIFT), 0u);
     }
-    // One frame with the hero standing on the lorry; the conversations close at once.
+    // One frame with the hero standing on the lorry; the conversations close at once, and the mine's
+    // creatures (and the emitter's brood) are sent away, so that the hero rides in peace.
     void Frame()
     {
+        for (GameObject& o : gObjectPool)
+            if (o.kind && (o.typeMask & otm_CREATURE)) o.flagsA |= ofa_REMOVED;
         if (gHeroObject) gHeroObject->pos[0] = lorry->pos[0], gHeroObject->pos[2] = lorry->pos[2];
         for (int k = 0; k < 3; k++) gCameraFocus[k] = lorry->pos[k];
         obj_UpdateAll();
@@ -97,10 +97,10 @@ protected:
     {
         return lorry->pos[0] == gSteamRailNodes[node][0] && lorry->pos[2] == gSteamRailNodes[node][2];
     }
-    // Whether the crash wall's cells stand raised.
+    // Whether the crash wall's cells stand raised; the wall marker "WALL" stands on them.
     static bool WallStands()
     {
-        const u32 cell = u32((104448 / 2048) * gLevelMapColumns + 49152 / 2048);
+        const u32 cell = u32((gSteamRailNodes[13][2] / 2048) * gLevelMapColumns + gSteamRailNodes[13][0] / 2048);
         return ((gLevelGrid[cell * 2] >> 4) & 63) != 0;
     }
 };

@@ -30,7 +30,7 @@ namespace {
 constexpr int kCells = 64;
 const char* const kSounds[] = { "WAGON", "METAL1", "JUNKTION", "LORRY", "CRUMBLE", "EXPLO02", "SWITCH" };
 constexpr int kSoundCount = int(std::size(kSounds));
-// The sample's rail nodes: directions 0 and 1 along x (0 towards -x), 2 and 3 along z (2 towards +z).
+// Rail nodes laid out as on the sample map: directions 0 and 1 along x (0 towards -x), 2 and 3 along z (2 towards +z).
 const i32 kNodes[RAIL_NODES][2] = {
     { 36864, 24576 },  { 12288, 24576 },  { 49152, 65536 },  { 69632, 86016 },  { 12288, 86016 },
     { 24576, 106496 }, { 49152, 118784 }, { 24576, 24576 },  { 24576, 86016 },  { 49152, 86016 },
