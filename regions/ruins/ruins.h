@@ -523,9 +523,41 @@ struct RuinsWalker {
     void (*moving)(GameObject* cr, const CreatureType* row);
     // The attack state; null: an order to attack becomes a chase.
     void (*attack)(GameObject* cr, const CreatureType* row);
+    u8 stopFirst;     // the stop test comes before the steering
+    i32 keepAway;     // 0: steers to its target; else keeps at least this far from the hero
 };
 void rui_WalkerFrame(GameObject* cr, const RuinsWalker& walker);
 bool rui_FacesHero(GameObject* cr, int window);   // heading error within +-window
+
+// --- the octopus, the casting creatures, the hulax and the archer ------------------------------
+
+// The octopus's chance in 256 of attacking from the water at distance d, with the rule's attack
+// range (cells) and its courage: 256 inside the range, falling to 0 at the courage-scaled margin.
+int rui_OctopusChance(i32 distance, int range, int courage);
+// The leap ashore: the ground ahead stands more than 1024 and less than 6144 above the octopus.
+bool rui_OctopusLeapsTo(i32 height, i32 groundAhead);
+void rui_ShootInk(GameObject* octopus);
+
+// The summoner keeps its phase in the frame's attackDone, its timer in timer, its calls in kept.
+constexpr int SUMMONER_CALLS = 6;
+// The words of the casters' effect objects, in their creature fields.
+struct RuinsEffectArea {
+    i32 ringRadius;
+    i16 fadeTimer;   // the death's missile
+    i16 burstTimer;
+    u16 offset;      // the ring's turn of its next four fires
+    u8 started;
+    u8 burst;
+};
+RuinsEffectArea* rui_Effect(GameObject* o);
+void rui_UpdateDeathMissile(GameObject* missile);
+void rui_UpdateFireDemonArrival(GameObject* box);
+void rui_UpdateFireRing(GameObject* box);
+void rui_UpdateVoodooMissile(GameObject* missile);
+// The demon's light goes out with it; the hulax's charge box is taken away with it.
+void rui_OnFireDemonDeath(GameObject* cr);
+void rui_OnHulaxDeath(GameObject* cr);
+GameObject* rui_ShootArcherBolt(GameObject* archer);
 
 // The words the drone, parrot and fish keep behind their creature block, laid over the standard
 // frame's (the carried hit-box stays where the frame keeps it).

@@ -24,7 +24,7 @@ static CreatureType sCreatures[] = {
     Row("R_VOODOOWAR2", "VOODOOWARRIOR", 24, 0, rui_CreateVoodooWarrior2, rui_UpdateVoodooWarrior2, rui_OnVoodooDeath),
     Row("R_VOODOOSUM", "VOODOOSUMMONER", 24, 0, crt_CreateDefault, rui_UpdateVoodooSummoner),
     Row("R_OCTOPUS", "KRAKE", 0, 7, crt_CreateDefault, rui_UpdateOctopus),
-    Row("V_FIREDEMON", "FIREDEMON", 0, 6, crt_CreateDefault, rui_UpdateFireDemon),
+    Row("V_FIREDEMON", "FIREDEMON", 0, 6, crt_CreateDefault, rui_UpdateFireDemon, rui_OnFireDemonDeath),
     Row("V_DEATH", "GEVATTERTOD", 23, -1, crt_CreateDefault, rui_UpdateDeath),
     Row("V_MULERAT", "MULERAT", 0, 0, crt_CreateDefault, rui_UpdateMuleRat),
     Row("T_FIRESKULL", "FIRESKULL", 1, 6, crt_CreateDefault, rui_UpdateFireSkull),
@@ -34,7 +34,7 @@ static CreatureType sCreatures[] = {
     Row("R_PAPAGEI", "RUINS_PAPAGEI", 34, 0, crt_CreateDefault, rui_UpdateParrot),
     Row("R_DROHNE", "RUINDROHNE", 35, 6, crt_CreateDefault, rui_UpdateDrone),
     Row("R_APE", "APE", 0, 0, crt_CreateDefault, rui_UpdateApe),
-    Row("R_HULAX", "HULAX", 4, -1, crt_CreateDefault, rui_UpdateHulax),
+    Row("R_HULAX", "HULAX", 4, -1, crt_CreateDefault, rui_UpdateHulax, rui_OnHulaxDeath),
     Row("R_ARCHER", "ARCHER", 13, -1, crt_CreateDefault, rui_UpdateArcher),
     Row("R_BIGAPE", "BIGAPE", 0, 0, rui_CreateBigApe, rui_UpdateBigApe),
     // Arcan keeps what its create hook installs.

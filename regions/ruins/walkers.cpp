@@ -30,13 +30,22 @@ bool rui_FacesHero(GameObject* cr, int window)
 }
 
 
+static void Stop(GameObject* cr, const RuinsWalker& w)
+{
+    if (w.stopWithin && (!w.stopFacing || rui_FacesHero(cr, 1024))) rgn_StopWithin(cr, w.stopWithin, w.stopRethink);
+}
+
 static void Moving(GameObject* cr, const CreatureType* row, const RuinsWalker& w)
 {
     CreatureArea& c = cr->area.creature;
     rgn_MovePose(cr, w.walkRate);
     if (!w.fleeRamp) cr->speed = Walk(row);
-    ai_SteerToTarget(cr);
-    if (w.stopWithin && (!w.stopFacing || rui_FacesHero(cr, 1024))) rgn_StopWithin(cr, w.stopWithin, w.stopRethink);
+    if (w.stopFirst) Stop(cr, w);
+    if (w.keepAway)
+        ai_SteerKeepDistance(cr, rgn_HeroDistance(cr), w.keepAway);
+    else
+        ai_SteerToTarget(cr);
+    if (!w.stopFirst) Stop(cr, w);
     if (w.attackToken) ai_UpdateAttackToken(cr, 0);
     if (w.waterDepth >= 0) ai_AvoidWater(cr, w.waterDepth);
     if (w.halfWander && c.aiState == ais_ROAM) cr->speed = (i16)(Walk(row) / 2);
@@ -85,7 +94,7 @@ static void Bite(GameObject* cr, const CreatureType* row)
 }
 
 static const RuinsWalker kMuleRat = { RUI_COUNT_SMALL, rwc_OWN, 1, rws_ALWAYS, 48, 1, 1, 3072, 0, 1, 1, 0,
-                                      nullptr, Bite };
+                                      nullptr, Bite, 0, 0 };
 
 void rui_UpdateMuleRat(GameObject* cr) { rui_WalkerFrame(cr, kMuleRat); }
 
@@ -122,7 +131,7 @@ static void Leap(GameObject* cr, const CreatureType* row)
 }
 
 static const RuinsWalker kApe = { RUI_COUNT_APE, rwc_OWN, 1, rws_SOMETIMES, 64, 1, 1, 3072, 1, 0, 1, 409,
-                                  nullptr, Leap };
+                                  nullptr, Leap, 0, 0 };
 
 void rui_UpdateApe(GameObject* cr)
 {
@@ -133,7 +142,7 @@ void rui_UpdateApe(GameObject* cr)
 // --- the earth thing ---------------------------------------------------------------------------
 
 static const RuinsWalker kEarthThing = { RUI_COUNT_EARTHTHING, rwc_NONE, 0, rws_NONE, 32, 0, 0, 0, 0, 0, 1, -1,
-                                         nullptr, nullptr };
+                                         nullptr, nullptr, 0, 0 };
 
 void rui_UpdateEarthThing(GameObject* cr)
 {
@@ -201,6 +210,6 @@ static void SpitFire(GameObject* cr, const CreatureType* row)
 }
 
 static const RuinsWalker kFireSkull = { RUI_COUNT_FIRESKULL, rwc_NONE, 0, rws_ALWAYS, 64, 0, 0, 0, 0, 0, 1, -1,
-                                        SkullHeight, SpitFire };
+                                        SkullHeight, SpitFire, 0, 0 };
 
 void rui_UpdateFireSkull(GameObject* cr) { rui_WalkerFrame(cr, kFireSkull); }
