@@ -1,6 +1,7 @@
 // The ruins' creatures on the written sample maps: on map 9 the drone wakes over the poison strip and
-// shoots and the parrot keeps its home, on map 6 the source lets out one fish at a time, and on map 10
-// the mule rats and apes chase and bite the hero.
+// shoots and the parrot keeps its home, on map 6 the source lets out one fish at a time, on map 10
+// the mule rats and apes chase and bite the hero, and on map 11 the octopus swims and leaps ashore,
+// the casters, the hulax and the archer fight the hero, and the Old One's waves stand ready.
 #include <gtest/gtest.h>
 
 #include "foundation/units.h"
@@ -13,6 +14,7 @@
 #include "world/creature.h"
 #include "world/motion.h"
 #include "world/object.h"
+#include "world/script.h"
 #include "world/verbs.h"
 #include "render/terrain.h"
 #include "shell/landscape.h"
@@ -157,6 +159,84 @@ TEST_F(RuinsCreaturesSampleTest, OnMapTenMuleRatsAndApesChaseAndBiteTheHero)
     EXPECT_TRUE(chased);
     EXPECT_TRUE(bitten) << "no rat bit";
     EXPECT_TRUE(leapt) << "no ape leapt";
+}
+
+// The octopus swims under the lake's surface, comes for the hero on the bank and leaps ashore.
+TEST_F(RuinsCreaturesSampleTest, OnMapElevenTheOctopusSwimsAndLeapsAshore)
+{
+    Enter(11);
+    if (HasFatalFailure()) return;
+    GameObject* octopus = Behaving(rui_UpdateOctopus);
+    ASSERT_NE(octopus, nullptr);
+    GameObject* hero = gHeroObject;
+    ASSERT_NE(hero, nullptr);
+    // On the bank north of the lake, beyond its middle.
+    PlaceHero(hero, octopus->pos[0], octopus->pos[2] - 14336);
+    const i32 bank = hero->pos[1];
+    ClearFight();
+    bool swam = false, ashore = false;
+    for (int f = 0; f < 1800 && !(swam && ashore); f++) {
+        Play(hero);
+        i32 ground;
+        const i32 surface = ai_GetSurfaceHeight(octopus->pos, &ground);
+        swam = swam || (ground < surface && octopus->pos[1] == surface - 1024 && octopus->speed > 0);
+        ashore = ashore || (ground >= bank && octopus->fallSpeed == 0 && octopus->pos[1] >= bank);
+    }
+    EXPECT_TRUE(swam) << "it swims under the surface";
+    EXPECT_TRUE(ashore) << "it leaps onto the bank";
+}
+
+// Each caster, the hulax and the archer round the lake strikes at a hero standing near it.
+TEST_F(RuinsCreaturesSampleTest, OnMapElevenTheCastersTheHulaxAndTheArcherFightTheHero)
+{
+    const struct {
+        void (*behave)(GameObject*);
+        const char* attack;   // null: the summoner's earth things
+    } kinds[] = {
+        { rui_UpdateDeath, "W_DEATH" },           { rui_UpdateFireDemon, "W_FIREDEMON" },
+        { rui_UpdateVoodooWarrior, "W_VOODOOWAR" }, { rui_UpdateVoodooWarrior2, "W_VOODOOWAR2" },
+        { rui_UpdateVoodooSummoner, nullptr },     { rui_UpdateHulax, "W_HULAX" },
+        { rui_UpdateArcher, "W_ARCHER" },
+    };
+    Enter(11);
+    if (HasFatalFailure()) return;
+    GameObject* hero = gHeroObject;
+    ASSERT_NE(hero, nullptr);
+    for (const auto& k : kinds) {
+        // The one standing by the lake, not a hidden member of a wave.
+        GameObject* cr = nullptr;
+        for (int n = 0; !cr && Behaving(k.behave, n); n++)
+            if (!(Behaving(k.behave, n)->flagsA & ofa_HIDDEN)) cr = Behaving(k.behave, n);
+        ASSERT_NE(cr, nullptr);
+        PlaceHero(hero, cr->pos[0] + 2048, cr->pos[2] - 8192);
+        ClearFight();
+        bool struck = false;
+        for (int f = 0; f < 1800 && !struck; f++) {
+            Play(hero);
+            struck = k.attack ? LiveWithAttack(k.attack) > 0 : Count(rui_UpdateEarthThing) > 0;
+        }
+        EXPECT_TRUE(struck) << (k.attack ? k.attack : "earth things");
+    }
+}
+
+// The Old One's waves: hidden until he calls them, each several strong, in sight of the hero's place.
+TEST_F(RuinsCreaturesSampleTest, OnMapElevenTheOldOnesFourWavesStandHiddenNearHisPlace)
+{
+    Enter(11);
+    if (HasFatalFailure()) return;
+    for (const char* wave : { "VOODOO1", "VOODOO2", "VOODOO3", "VOODOO4" }) {
+        int members = 0;
+        for (GameObject* o = obj_FindByName(wave, 0); o; o = obj_FindByName(wave, 1)) {
+            members++;
+            EXPECT_TRUE(o->flagsA & ofa_HIDDEN) << wave;
+            const i32 place[3] = { 129024, o->pos[1], 104448 };
+            EXPECT_LT(obj_GetDistance(o->pos, place), 20480) << wave;
+        }
+        EXPECT_GE(members, 2) << wave;
+    }
+    scr_ShowObjects("VOODOO4");
+    for (GameObject* o = obj_FindByName("VOODOO4", 0); o; o = obj_FindByName("VOODOO4", 1))
+        EXPECT_FALSE(o->flagsA & ofa_HIDDEN);
 }
 
 }   // namespace
