@@ -104,7 +104,34 @@ void cnyw_AddScenes(LevelDesc& level, int map)
         AddCreature(level, "C_OLDONE", "ASOLDONETWO", kFavourStage.oldOneStart, true);
         AddCreature(level, "C_OLDONE", "ASOLDONETHREE", kLensStage.oldOneStart, true);
         break;
+    case 4: {
+        // The field stands where the beam meets it, the lenses where it passes them, and the lens
+        // lever near enough the field that the field goes on cycling while the hero pulls it.
+        const i32 field[3] = { kLensHallField[0], 0, kLensHallField[2] };
+        Move(level, "KRAFTFELD", field);
+        const char* const lenses[3] = { "LENSRED", "LENSGREEN", "LENSBLUE" };
+        for (int i = 0; i < 3; i++) {
+            const i32 at[3] = { kLensHallLenses[i][0], 0, kLensHallLenses[i][2] };
+            Move(level, lenses[i], at);
+        }
+        static const i32 kTest[3] = { 61440, 0, 30720 }, kLever[3] = { 63488, 0, 30720 }, kUse[3] = { 61440, 0, 36864 };
+        MoveZone(level, "E_LENSTEST", kTest);
+        Move(level, "LEVERLENS", kLever);
+        MoveZone(level, "E_LENSUSE", kUse);
+        break;
+    }
     case 6: Move(level, "TALIS", kMineStage.talisStart); break;
+    case 9: {
+        // The crane's three levers stand by its hall, near enough that it moves while they are used.
+        const char* const zones[3] = { "E_CLEVER1", "E_CLEVER2", "E_CLEVER3" };
+        const char* const levers[3] = { "LEVER_CRANE1", "LEVER_CRANE2", "LEVER_CRANE3" };
+        for (int i = 0; i < 3; i++) {
+            const i32 zone[3] = { 80896 + 4096 * i, 0, 79872 }, lever[3] = { zone[0] + 1536, 0, zone[2] };
+            MoveZone(level, zones[i], zone);
+            Move(level, levers[i], lever);
+        }
+        break;
+    }
     case 10: CountingZone(level, "_ENEMYCNT"); break;
     case 16:
         MoveZone(level, "W_ASBABECAVE", kGardenStage.zone);
@@ -145,7 +172,7 @@ void cnyw_AddSceneTexts(DlgEntries& e)
         { "!TORLORE_1TALK", u"Welcome to my stall, stranger. The mine folk buy here too." },
         { "!TALIS_WHATAMAN", u"You killed them all! What a man." },
         { "!ODRICK_WHATAWOMAN", u"And what a woman to ask it." },
-        { "!TALIS_WHATAMAN2", u"Go down to the mine. My father waits there." },
+        { "!TALIS_WHATAMAN2", u"$Q_LENS_GREEN 1 Go down to the mine. My father waits there. Take my green lens." },
         { "!TALIS_GOON", u"Go on, the mine is waiting." },
         { "QUESTLOG_MINE", u"Find Talis's father in the mine." },
         { "QUESTLOG_HAMMER", u"Find the warhammer the Old One spoke of." },

@@ -501,6 +501,9 @@ void cny_SpellBookScene(int step);
 inline constexpr i32 kRaftView[3] = { 40960, 3072, 20480 };        // map 17
 inline constexpr i32 kHammerPedestal[3] = { 40960, 3072, 26624 };  // map 17
 inline constexpr i32 kFieldFarView[3] = { 57344, 3686, 16384 };    // map 4
+// Map 4: where the beam meets the force field, and the red, green and blue lenses it passes.
+inline constexpr i32 kLensHallField[3] = { 68608, 3686, 26214 };
+inline constexpr i32 kLensHallLenses[3][3] = { { 68608, 3686, 40550 }, { 68608, 3686, 38502 }, { 68608, 3686, 36454 } };
 
 // Walk-in zones, conversations and story scenes
 void cny_SaveHintAnswer(int answer);

@@ -99,8 +99,8 @@ static void CanyonDeep()
 static constexpr i32 kBeamStart[3] = { 68608, 3686, 44032 };
 static constexpr i32 kEmitter[3] = { 68608, 5120, 44032 };
 static constexpr i32 kUpperSource[3] = { 68608, 15974, 52224 };
-static constexpr i32 kFieldPoint[3] = { 68608, 3686, 26214 };
-static constexpr i32 kLensPoints[3][3] = { { 68608, 3686, 40550 }, { 68608, 3686, 38502 }, { 68608, 3686, 36454 } };
+static constexpr const i32 (&kFieldPoint)[3] = kLensHallField;
+static constexpr const i32 (&kLensPoints)[3][3] = kLensHallLenses;
 static const char* const kLightnings[3] = { "LIGHTNING_RED", "LIGHTNING_GREEN", "LIGHTNING_BLUE" };
 
 constexpr i32 BEAM_LIGHTNING = 1800;

@@ -8,18 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "compat/file.h"
 #include "compat/win32.h"
 #include "regions/canyon/canyon.h"
 #include "shell/app.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
+#include "shell/gamestate.h"
+#include "shell/save.h"
 #include "shell/title.h"
 #include "tests/endtoend/scripted_game.h"
+#include "tools/canyon_writer.h"
+#include "tools/shell_writers.h"
 #include "ui/items.h"
 #include "world/object.h"
 #include "world/trigger.h"
@@ -44,6 +50,96 @@ GameObject* FoeIn(const char* zone)
     return nullptr;
 }
 
+// What the first leg leaves in the story block, up to the rock fall; the rescue adds flag 0x1.
+void FirstLegBlock(CanyonState& s)
+{
+    s.flags |= cnf_RAFTS_SOLVED | cnf_STATUES_BROKEN | cnf_RAFT1_MOVING | cnf_RAFT2_MOVING | cnf_RAFT3_MOVING;
+    s.crystals |= cnc_CRYSTAL_BLUE_2;
+    s.socketRed1 = 1;
+    s.doorOpened = 1, s.lever2 = 2, s.rockFall = 1, s.torloreGreeted = 1, s.statues = 15;
+    s.talisThanked = 1, s.scorpionTask = 3, s.talisLeft = 1, s.map3Cleared = 1;
+    s.warhammerDone = 1, s.favourGiven = 1;
+    for (u8& stop : s.raftStops) stop = 2;
+}
+
+// What the first leg leaves carried (the rescue adds the claw and the potion).
+void FirstLegItems()
+{
+    for (const char* item : { "CNCRYSTAL_BLUE", "Q_LENS_RED", "Q_LENS_GREEN", "WP_WARHAMMER", "SP_METEOR" })
+        if (inv_GetCount(item) == 0) inv_AddItem(item, 1);
+}
+
+// The lens the force field will answer to `frames` frames on: its phase steps on every frame and
+// hurries past the colours the beams blocked, as the field does.
+u8 FieldLensIn(int frames)
+{
+    GameObject* field = obj_FindByName("KRAFTFELD", 0);
+    if (!field) return 0;
+    ForceFieldArea f = *cny_Field(field);
+    constexpr i32 kStep = 24;
+    for (int i = 0; i < frames; i++) {
+        f.phase = (f.phase + frm_Scale(kStep)) & 4095;
+        if (f.blocked & (1 << (f.phase / 512))) f.phase = (f.phase + 256) & 4095;
+    }
+    int index = f.phase / 512;
+    if (f.blocked & (1 << index)) index = (index + 1) % FIELD_COLOURS;
+    return u8(index == 0 ? lns_RED : index == 3 ? lns_BLUE : index == 6 ? lns_GREEN : 0);
+}
+
+// The lever pressed just so that the beam, once its lightning reaches the field, finds the field
+// in the colour of the lens in the beam: it blocks that colour.
+bool BeamBlocks(u8 lens)
+{
+    const int inc = std::max(1, 100 * gFrameStep / 4096);
+    const int reach = (1800 + inc - 1) / inc;   // frames from the lever to the lightning
+    const auto ready = [&] { return FieldLensIn(reach - 6) == lens && FieldLensIn(reach + 6) == lens; };
+    for (int run = 0; run < 4 && !(gCanyonState.fieldBlocked & lens); run++) {
+        if (!tst_PlayerUseZoneWhen("E_LENSTEST", ready, 1200)) return false;
+        tst_PlayerWaitFor([] { return gCanyonBeam.decided != 0; }, reach + 60);
+    }
+    return (gCanyonState.fieldBlocked & lens) != 0;
+}
+
+// The crane's hook brought over cell (column, row) of the crate grid: for each axis its lever on
+// (on once more when the turn sends it the wrong way, each on turning it about), and off again as
+// the hook passes over the cell.
+bool CraneTo(int column, int row)
+{
+    GameObject* crane = obj_FindByName("CMINE KRAN", 0);
+    if (!crane) return false;
+    CraneArea* c = cny_Crane(crane);
+    const struct {
+        const char* zone;
+        int axis;
+        i32 target;
+    } axes[] = { { "E_CLEVER1", 0, CRANE_MIN_X + CRATE_CELL_SIZE * column },
+                 { "E_CLEVER2", 2, CRANE_MIN_Z + CRATE_CELL_SIZE * row } };
+    for (const auto& a : axes) {
+        const auto left = [&] { return a.target - crane->pos[a.axis]; };
+        const auto motion = [&] { return a.axis == 0 ? c->moveX : c->moveZ; };
+        for (int turn = 0; turn < 4 && std::abs(left()) >= 512; turn++) {
+            if (!tst_PlayerUseZone(a.zone, kWalk)) return false;   // on
+            tst_PlayerFrame(0);
+            const bool towards = motion() != 0 && (motion() > 0) == (left() > 0);
+            const auto over = [&] { return std::abs(left()) < 128 || motion() == 0; };
+            if (!tst_PlayerUseZoneWhen(a.zone, towards ? std::function<bool()>(over) : nullptr, 600))
+                return false;   // off
+            tst_PlayerFrame(0);
+        }
+        if (std::abs(left()) >= 512) return false;
+    }
+    return true;
+}
+
+// The hook lowered on its cell and back up: it takes up the crate there or sets down the one it holds.
+bool CraneLower()
+{
+    GameObject* crane = obj_FindByName("CMINE KRAN", 0);
+    if (!crane || !tst_PlayerUseZone("E_CLEVER3", kWalk)) return false;
+    CraneArea* c = cny_Crane(crane);
+    return tst_PlayerWaitFor([&] { return c->phase != 0; }, 30) && tst_PlayerWaitFor([&] { return c->phase == 0; }, 900);
+}
+
 class CanyonTest : public ScriptedGameTest {
 protected:
     // Where the run stands, for the log.
@@ -64,6 +160,26 @@ protected:
         ASSERT_TRUE(tst_PlayerWaitForMap(5, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 
+    // A save the test writes itself into the first slot: the live game as it stands, the hero put at
+    // entry point `entry` of canyon map `map`; then loaded through the menu, which brings that map.
+    static bool LoadWrittenSave(int map, int entry)
+    {
+        sav_FillHeader();
+        if (!sav_WriteSlot(0)) return false;   // its folder and the whole block of the live game
+        GameState* g = gGameState;
+        const CanyonMapInfo* m = cnyw_MapInfo(map);
+        g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
+        const i32 at[3] = { 4096 + 3072 * entry, m->base * 512, 8192 };
+        for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
+        char name[32];
+        sav_SlotFileName(0, name, sizeof name);
+        if (!shw_WriteGameFile(name, shw_SaveGame(*g))) return false;
+        const bool loaded = LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600) &&
+                            tst_PlayerWaitForMap(5, map, 300) && tst_PlayerSettle(900);
+        cf_remove(name);   // the slot is free again for the run's own save
+        return loaded;
+    }
+
     // The frame just drawn, left in the working folder as name.tga.
     void Shot(const char* name)
     {
@@ -79,10 +195,13 @@ protected:
     // Walks over the named object, which the hero takes up as `item`, then uses it at the zone.
     static void TakeUpAndUse(const char* name, const char* item, const char* zone)
     {
-        GameObject* o = obj_FindByName(name, 0);
-        ASSERT_NE(o, nullptr) << name;
-        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk));
-        ASSERT_TRUE(tst_PlayerSettle(900));
+        // The way to something else may have taken it up already.
+        if (inv_GetCount(item) == 0) {
+            GameObject* o = obj_FindByName(name, 0);
+            ASSERT_NE(o, nullptr) << name;
+            ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk));
+            ASSERT_TRUE(tst_PlayerSettle(900));
+        }
         EXPECT_EQ(inv_GetCount(item), 1) << item;
         ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk));
         ASSERT_TRUE(tst_PlayerSettle(900));
@@ -97,6 +216,8 @@ protected:
     // The quick key of the load/save menu, then the keys through it; back in play afterwards.
     static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
     {
+        // Its save item stays dim while a scene's timed steps still run (the Old One's spell fading).
+        tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
         app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
         for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
         if (!(gGameMode & mode_LOADSAVE)) return false;
@@ -213,6 +334,7 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     EXPECT_TRUE(tst_PlayerSaw("!TALIS_WHATAMAN2"));
     EXPECT_EQ(s.scorpionTask, 3);
     EXPECT_EQ(s.talisThanked, 1);
+    EXPECT_EQ(inv_GetCount("Q_LENS_GREEN"), 1) << "her words give the green lens";
     Step("reward");
 
     // Map 17: switches 4, 6 and 7 bring the four rafts to their far stops; the warhammer rises.
@@ -290,6 +412,147 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     // The title stands on the town's first map; then the canyon's.
     EXPECT_EQ(std::vector<int>(gPlayerLog.maps.begin(), gPlayerLog.maps.begin() + 5),
               (std::vector<int>{ 105, 501, 502, 501, 502 }));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The end of the first leg from a save the test writes at map 20's entry, the rock not yet fallen:
+// the rock fall, the stone monsters bring the hero below 6 hit points, the Old One's rescue gives
+// the claw; the run's own save keeps the block and the claw.
+TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    CanyonState& s = gCanyonState;
+    FirstLegBlock(s);
+    s.rockFall = 0;
+    FirstLegItems();
+    u8 written[sizeof(CanyonState)];
+    std::memcpy(written, &s, sizeof written);
+    ASSERT_TRUE(LoadWrittenSave(20, 1)) << "the written save does not load";
+    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
+
+    // Map 20: the rock falls behind the hero at the dead end.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_DEADEND", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.rockFall, 1);
+    Step("rock fall");
+    // The stone monsters strike until he has fewer than 6 hit points; the Old One comes.
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.flags & cnf_RESCUE_STARTED) != 0; }, 6000))
+        << "hit points " << gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!OLDONE_TAKETHAT"));
+    EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
+    EXPECT_EQ(inv_GetCount("COMBI_POTION_B"), 1);
+    EXPECT_EQ(FoeIn(nullptr), nullptr) << "the Old One conjures the monsters away";
+    Step("rescue");
+
+    // A save in the first slot ("Save", the slot, yes): its file holds the block and the claw.
+    ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
+    static u8 bytes[GAME_STATE_SIZE];
+    char name[32];
+    sav_SlotFileName(0, name, sizeof name);
+    FILE* f = cf_fopen(name, "rb");
+    ASSERT_NE(f, nullptr) << name;
+    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    cf_fclose(f);
+    ASSERT_EQ(n, sizeof bytes);
+    static GameState saved;
+    gst_Decode(bytes, &saved);
+    EXPECT_EQ(std::memcmp(saved.regionState.bytes, &s, sizeof(CanyonState)), 0);
+    CanyonState want;
+    std::memcpy(&want, written, sizeof want);
+    want.rockFall = 1, want.flags |= cnf_RESCUE_STARTED;
+    EXPECT_EQ(std::memcmp(&want, &s, sizeof want), 0) << "the rock fall and the rescue alone added";
+    EXPECT_EQ(saved.map, 20);
+    const ItemKind* claw = inv_FindKind("TL_CLAW");
+    ASSERT_NE(claw, nullptr);
+    bool held = false;
+    for (int i = 0; i < ITEM_SAVE_ROWS && gItemCounts[i].key; i++)
+        if (!std::strcmp(gItemCounts[i].key, "TL_CLAW")) held = saved.itemCounts[i] == 1;
+    EXPECT_TRUE(held) << "the save holds the claw";
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The second leg from a save the test writes with what the first leg ends with, at map 4's door from
+// map 3: the horn for the blue lens, the three lenses set in, a beam of each colour into the force
+// field, which breaks; the mine shaft of map 6 with Talis's scene, the crystal's vision and the lift
+// lever.
+TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndGoesDownTheMine)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    CanyonState& s = gCanyonState;
+    FirstLegBlock(s);
+    s.flags |= cnf_RESCUE_STARTED;
+    FirstLegItems();
+    inv_AddItem("TL_CLAW", 1);
+    u8 written[sizeof(CanyonState)];
+    std::memcpy(written, &s, sizeof written);
+    ASSERT_TRUE(LoadWrittenSave(4, 1)) << "the written save does not load";
+    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
+    EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
+
+    // Map 4: the horn taken up and given to the lens keeper for the blue lens; the three lenses set in.
+    GameObject* horn = obj_FindByName("Q_HORN", 0);
+    ASSERT_NE(horn, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(horn->pos[0], horn->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_HORN"), 1);
+    ASSERT_TRUE(tst_PlayerUseZone("E_LENSTALK", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(tst_PlayerSaw("!LKEEPER_QHHASHORN"));
+    EXPECT_EQ(s.lensKeeper, 2);
+    EXPECT_EQ(inv_GetCount("Q_LENS_BLUE"), 1);
+    ASSERT_TRUE(tst_PlayerUseZone("E_LENSUSE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.lenses, 7);
+    Step("lenses");
+    // A beam of each lens: blue first, then the lens turned on to green, then to red.
+    for (u8 lens : { lns_BLUE, lns_GREEN, lns_RED }) {
+        if (s.beamLens != lens) {
+            ASSERT_TRUE(tst_PlayerUseZone("E_LENSUSE", kWalk));
+            tst_PlayerFrame(0);
+        }
+        ASSERT_EQ(s.beamLens, lens);
+        ASSERT_TRUE(BeamBlocks(lens)) << "lens " << int(lens) << " blocked " << int(s.fieldBlocked);
+        Step("beam");
+    }
+    EXPECT_EQ(s.fieldBlocked, 7);
+    EXPECT_NE(s.flags & cnf_FIELD_BROKEN, 0u);
+    // The field breaks and the way leads down into the mine shaft.
+    ASSERT_TRUE(tst_PlayerWaitForMap(5, 6, 1800)) << "no travel after the field";
+    Step("field");
+
+    // Map 6: Talis's scene; the crystal on its holder brings the vision; the lift lever set in.
+    tst_PlayerWaitFor([] { return gCutSceneKind != cam_CUT_NONE || (gGameMode & mode_CONVERSATION); }, 150);
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!AS1CMINE_TALIS1TALK"));
+    EXPECT_NE(s.flags & cnf_TALIS_MINE_SEEN, 0u);
+    GameObject* crystal = obj_FindByName("CRYSTAL_BLUE", 0);
+    ASSERT_NE(crystal, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(crystal->pos[0], crystal->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ODRICK_POSTVISION"));
+    ASSERT_NO_FATAL_FAILURE(TakeUpAndUse("Q_LEVER", "Q_LEVER", "E_LEVER_LIFT"));
+    EXPECT_NE(s.flags & cnf_LIFT_LEVER_IN, 0u);
+    Step("shaft");
+
+    // Map 9: the crane takes "CRATE3" from cell 18 to cell 11 and "CRATE1" from cell 2 to cell 0;
+    // with "CRATE2" still in cell 16, door D opens.
+    ASSERT_TRUE(Travel("WJ_5_9_1_0", 9)) << "WJ_5_9_1_0";
+    const struct {
+        int column, row, cell, holding;
+    } moves[] = { { 2, 4, 18, 3 }, { 3, 2, 11, 0 }, { 2, 0, 2, 1 }, { 0, 0, 0, 0 } };
+    for (const auto& m : moves) {
+        ASSERT_TRUE(CraneTo(m.column, m.row)) << m.column << ", " << m.row;
+        ASSERT_TRUE(CraneLower()) << "cell " << m.cell;
+        EXPECT_EQ(s.craneCrate, m.holding) << "cell " << m.cell;
+    }
+    EXPECT_EQ(s.crates[0], 1);
+    EXPECT_EQ(s.crates[11], 3);
+    EXPECT_EQ(s.crates[16], 2);
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.flags & cnf_CRATE_DOOR_OPEN) != 0; }, 300));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_NE(s.flags & cnf_CRATE_BONUS, 0u);
+    Step("crates");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -244,7 +244,9 @@ static bool ZoneMiddle(const char* name, i32* x, i32* z)
     return true;
 }
 
-bool tst_PlayerUseZone(const char* name, int frames)
+bool tst_PlayerUseZone(const char* name, int frames) { return tst_PlayerUseZoneWhen(name, nullptr, frames); }
+
+bool tst_PlayerUseZoneWhen(const char* name, const std::function<bool()>& ready, int frames)
 {
     i32 x, z;
     if (!ZoneMiddle(name, &x, &z)) return false;
@@ -259,6 +261,7 @@ bool tst_PlayerUseZone(const char* name, int frames)
         return false;
     }
     tst_PlayerFrame(0);
+    if (ready && !tst_PlayerWaitFor(ready, frames)) return false;
     Tap(in_ACTION);
     return true;
 }

@@ -40,6 +40,9 @@ bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames);
 bool tst_PlayerTalkTo(const char* name, int frames);
 // Walks into the middle of the named zone and presses the action key there.
 bool tst_PlayerUseZone(const char* name, int frames);
+// As tst_PlayerUseZone, but once there waits for `ready` before pressing the key (machinery that
+// must stand just so when the key goes down); false when it did not come within `frames`.
+bool tst_PlayerUseZoneWhen(const char* name, const std::function<bool()>& ready, int frames);
 // Walks through the middle of the named zone.
 bool tst_PlayerWalkInto(const char* name, int frames);
 // Frames until the game has entered `map` of region `region` and play goes on there.
