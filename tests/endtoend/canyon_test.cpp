@@ -21,6 +21,7 @@
 #include "shell/frame.h"
 #include "shell/mainloop.h"
 #include "shell/gamestate.h"
+#include "shell/mapchange.h"
 #include "shell/save.h"
 #include "shell/title.h"
 #include "tests/endtoend/scripted_game.h"
@@ -30,6 +31,7 @@
 #include "world/object.h"
 #include "world/trigger.h"
 #include "world/camera.h"
+#include "world/creature.h"
 
 namespace {
 
@@ -60,6 +62,33 @@ void FirstLegBlock(CanyonState& s)
     s.talisThanked = 1, s.scorpionTask = 3, s.talisLeft = 1, s.map3Cleared = 1;
     s.warhammerDone = 1, s.favourGiven = 1;
     for (u8& stop : s.raftStops) stop = 2;
+}
+
+// What the mine leaves in the block up to the elevator: the lenses, the field, the shaft's lever,
+// the crates, the drills, the pumps and the lift.
+void MineBlock(CanyonState& s)
+{
+    s.lenses = 7, s.fieldBlocked = 7, s.lensKeeper = 2, s.plantKey = 1;
+    s.drillStop[0] = 4, s.drillStop[1] = 3;
+    std::memset(s.crates, 0, sizeof s.crates);
+    s.crates[0] = 1, s.crates[11] = 3, s.crates[16] = 2;
+    s.flags |= cnf_CREATURES_IN | cnf_ENEMIES10_DEAD | cnf_PUMP_C | cnf_PUMPS_TOGETHER | cnf_CRATE_DOOR_OPEN |
+               cnf_FIELD_BROKEN | cnf_TALIS_MINE_SEEN | cnf_LIFT_LEVER_IN | cnf_LIFT2_WORKS | cnf_BWALL_BROKEN |
+               cnf_CRATE_BONUS;
+}
+
+// The live parts of the machine by their creature-type rows, in the order the fight exposes
+// them: the welder's arm, the eyes, then the body itself.
+GameObject* MachinePart()
+{
+    for (const char* key : { "C_DB_WELDER", "C_DB_EYE", "C_ASQDEATHBALL" })
+        for (int i = 0; i < gLiveCount; i++) {
+            GameObject* o = gCurrentLive[i];
+            const CreatureType* row = o->area.creature.creatureType;
+            if ((o->typeMask & otm_CREATURE) && o->hitPoints > 0 && row && row->key && !std::strcmp(row->key, key))
+                return o;
+        }
+    return nullptr;
 }
 
 // What the first leg leaves carried (the rescue adds the claw and the potion).
@@ -138,6 +167,22 @@ bool CraneLower()
     if (!crane || !tst_PlayerUseZone("E_CLEVER3", kWalk)) return false;
     CraneArea* c = cny_Crane(crane);
     return tst_PlayerWaitFor([&] { return c->phase != 0; }, 30) && tst_PlayerWaitFor([&] { return c->phase == 0; }, 900);
+}
+
+// Walks along with the named machine while `moving` holds, so that it stays within the hero's
+// reach and goes on working; true once it stopped within `frames`.
+bool FollowWhile(const char* name, const std::function<bool()>& moving, int frames)
+{
+    for (int i = 0; i < frames && moving(); i += 30) {
+        GameObject* o = obj_FindByName(name, 0);
+        if (!o) return false;
+        const i64 dx = o->pos[0] - gHeroObject->pos[0], dz = o->pos[2] - gHeroObject->pos[2];
+        if (dx * dx + dz * dz > i64(12288) * 12288)
+            tst_PlayerWalkTo(o->pos[0], o->pos[2], 8192, 30);
+        else
+            tst_PlayerWaitFor([] { return false; }, 30);
+    }
+    return !moving();
 }
 
 class CanyonTest : public ScriptedGameTest {
@@ -553,6 +598,100 @@ TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndGoesDownTheMine)
     ASSERT_TRUE(tst_PlayerSettle(1800));
     EXPECT_NE(s.flags & cnf_CRATE_BONUS, 0u);
     Step("crates");
+
+    // Map 10: the creatures let into the hall and shot; the plant key set in.
+    ASSERT_TRUE(Travel("WJ_5_10_1_0", 10)) << "WJ_5_10_1_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SPAWNCREATURES", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_NE(s.flags & cnf_CREATURES_IN, 0u);
+    ASSERT_TRUE(tst_PlayerShoot([] { return FoeIn("_ENEMYCNT"); }, 3000)) << "the creatures live on";
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_NE(s.flags & cnf_ENEMIES10_DEAD, 0u);
+    Step("creatures");
+    ASSERT_NO_FATAL_FAILURE(TakeUpAndUse("TELEKEYBLK", "TELEKEYBLK", "E_PLANT"));
+    EXPECT_EQ(s.plantKey, 1);
+    // Drill A along its stops, then drill B through the wall.
+    for (const char* zone : { "E_LEVER_D1A", "E_LEVER_D1B" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(900)) << zone;
+    }
+    ASSERT_TRUE(FollowWhile("DRILL_A", [&] { return (s.flags & cnf_DRILL_A_MOVING) != 0; }, 6000))
+        << "drill A at stop " << int(s.drillStop[0]);
+    EXPECT_EQ(s.drillStop[0], 4);
+    Step("drill A");
+    for (const char* zone : { "E_LEVER_D2A", "E_LEVER_D2B" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(900)) << zone;
+    }
+    ASSERT_TRUE(FollowWhile("DRILL_B", [&] { return (s.flags & cnf_DRILL_B_MOVING) != 0; }, 6000))
+        << "drill B at stop " << int(s.drillStop[1]);
+    EXPECT_EQ(s.drillStop[1], 3);
+    EXPECT_NE(s.flags & cnf_BWALL_BROKEN, 0u);
+    Step("drill B");
+    // Pumps A and B within ten seconds of each other, then C; the elevator.
+    ASSERT_TRUE(tst_PlayerUseZone("E_MANAPUMP_A", kWalk));
+    ASSERT_TRUE(tst_PlayerUseZone("E_MANAPUMP_B", kWalk));
+    EXPECT_NE(s.flags & cnf_PUMPS_TOGETHER, 0u) << "the second pump came too late";
+    ASSERT_TRUE(tst_PlayerUseZone("E_MANAPUMP_C", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_NE(s.flags & cnf_PUMP_C, 0u);
+    ASSERT_TRUE(tst_PlayerUseZone("E_ELEVATOR", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(tst_PlayerSaw("QH_USELIFT"));
+    EXPECT_NE(s.flags & cnf_LIFT2_WORKS, 0u);
+    Step("elevator");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The end of the second leg from a save the test writes with the mine done up to the elevator, at
+// map 6's door from map 9: "LIFT2" down to map 7, the save hint answered no, the machine beaten
+// with the bow from beyond its doors' reach, the storm, and Talis's departure to the tower.
+TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    CanyonState& s = gCanyonState;
+    FirstLegBlock(s);
+    s.flags |= cnf_RESCUE_STARTED;
+    MineBlock(s);
+    FirstLegItems();
+    inv_AddItem("TL_CLAW", 1);
+    for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
+    inv_AddItem("WP_AMMO_BROAD", 99);
+    u8 written[sizeof(CanyonState)];
+    std::memcpy(written, &s, sizeof written);
+    ASSERT_TRUE(LoadWrittenSave(6, 2)) << "the written save does not load";
+    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
+
+    // Map 6: the working lift down to map 7; the save hint there answered no: the machine comes.
+    ASSERT_TRUE(Travel("WJ_5_7_0_0", 7)) << "WJ_5_7_0_0";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SAVEHINT", kWalk));
+    ASSERT_EQ(tst_PlayerLastBox(), "SAVE_HINT");
+    ASSERT_TRUE(tst_PlayerAnswer(1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.bossFight, 1);
+    ASSERT_NE(MachinePart(), nullptr) << "no machine";
+    Step("machine");
+    // Its parts shot from beyond 10240, where its doors stand open.
+    ASSERT_TRUE(tst_PlayerShootFrom(MachinePart, 11264, 16384, 20000)) << "stage " << int(gDeathBall.stage);
+    Step("machine beaten");
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.flags & cnf_STORM_STARTED) != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRegionNumber == 6; }, 9000)) << "no departure";
+    const struct {
+        const char* name;
+        u8 value, want;
+    } bytes[] = { { "105 lenses", s.lenses, 7 },       { "107 blocked", s.fieldBlocked, 7 },
+                  { "108 keeper", s.lensKeeper, 2 },    { "117 plant key", s.plantKey, 1 },
+                  { "118 drill A", u8(s.drillStop[0]), 4 }, { "119 drill B", u8(s.drillStop[1]), 3 },
+                  { "182 crane", s.craneCrate, 0 },     { "185 boss", s.bossFight, 1 } };
+    for (const auto& b : bytes) EXPECT_EQ(b.value, b.want) << b.name;
+    for (int cell : { 0, 11, 16 }) EXPECT_NE(s.crates[cell], 0) << "cell " << cell;
+    for (u32 flag : { cnf_CREATURES_IN, cnf_ENEMIES10_DEAD, cnf_PUMP_C, cnf_PUMPS_TOGETHER, cnf_CRATE_DOOR_OPEN,
+                      cnf_FIELD_BROKEN, cnf_TALIS_MINE_SEEN, cnf_STORM_STARTED, cnf_LIFT_LEVER_IN, cnf_LIFT2_WORKS,
+                      cnf_BWALL_BROKEN, cnf_CRATE_BONUS })
+        EXPECT_NE(s.flags & flag, 0u) << std::hex << flag;
+    ASSERT_TRUE(tst_PlayerWaitForMap(6, 13, 600));
+    EXPECT_EQ(gEntryNumber, 0);
+    Step("tower");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -336,6 +336,33 @@ bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
     return tst_PlayerWield(kBow) && Attack(target, 8192, false, 6, frames);
 }
 
+bool tst_PlayerShootFrom(const std::function<GameObject*()>& target, i32 nearest, i32 farthest, int frames)
+{
+    constexpr u8 kBow = 6;
+    if (!tst_PlayerWield(kBow)) return false;
+    for (int i = 0; i < frames; i++) {
+        GameObject* foe = target();
+        if (!foe) return true;
+        if (!gHeroObject) return false;
+        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+            if (!tst_PlayerSettle(frames - i)) return false;
+            if (Question(kAsks)) return true;
+            continue;
+        }
+        const i32 x = foe->pos[0], z = foe->pos[2], d = Distance(x, z);
+        // Too near: away from it; too far: towards it; between: faces it and shoots.
+        if (d < nearest) {
+            tst_PlayerFrame(Steer(x, z, 2048));
+        } else if (d > farthest) {
+            tst_PlayerFrame(Steer(x, z, 0));
+        } else {
+            const int phase = i % 6;
+            tst_PlayerFrame(phase == 0 ? Steer(x, z, 0) : phase == 2 ? in_ACTION : 0);
+        }
+    }
+    return false;
+}
+
 bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames)
 {
     constexpr u8 kBomb = 1;   // the first tool

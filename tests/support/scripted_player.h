@@ -66,6 +66,9 @@ u32 tst_PlayerKeysTowards(i32 x, i32 z);
 // Pushes the crate standing nearest x0, z0 along one axis onto x, z, a cell at a time: goes behind
 // it, takes hold with the action key and pushes; true once it stands there and is let go.
 bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames);
+// As tst_PlayerShoot, but from between `nearest` and `farthest` of the target: the hero backs away
+// when nearer, closes in when farther.
+bool tst_PlayerShootFrom(const std::function<GameObject*()>& target, i32 nearest, i32 farthest, int frames);
 // In a trader's screen once it is open: over to the goods, the action key `buys` times on the first
 // goods cell, then the menu key; true when play goes on afterwards.
 bool tst_PlayerBuy(int buys, int frames);
