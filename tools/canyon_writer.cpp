@@ -505,6 +505,17 @@ DlgEntries cnyw_Texts(const std::string& language)
         { "TALIS_KILLALL", u"Kill the scorpions for me!" },
         { "SCORPION_TASK", u"The scorpions are dead." },
     };
+    // Torlore's goods beyond the common ones: their lines in the trader's and the item screens.
+    const struct {
+        const char* key;
+        const char16_t* name;
+    } goods[] = { { "HEAL_POTION_B", u"A big healing potion." }, { "MANA_POTION_B", u"A big mana potion." },
+                  { "COMBI_POTION", u"A combined potion." },     { "COMBI_POTION_B", u"A big combined potion." },
+                  { "ANTIDOTE_POTION", u"An antidote." },        { "ANTIDOTE_FLOWER", u"An antidote flower." },
+                  { "POINTCUBE_CON", u"A cube of constitution." } };
+    for (const auto& g : goods)
+        for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" })
+            texts.push_back({ std::string(prefix) + g.key, g.name });
     cnyw_AddDeathBallTexts(texts);
     cnyw_AddSceneTexts(texts);
     return texts;

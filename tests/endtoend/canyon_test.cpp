@@ -29,6 +29,7 @@
 #include "tools/shell_writers.h"
 #include "ui/items.h"
 #include "world/object.h"
+#include "world/script.h"
 #include "world/trigger.h"
 #include "world/camera.h"
 #include "world/creature.h"
@@ -78,9 +79,10 @@ void MineBlock(CanyonState& s)
 }
 
 // The live parts of the machine by their creature-type rows, in the order the fight exposes
-// them: the welder's arm, the eyes, then the body itself.
+// them: the welder's arm, the eyes, then the body itself; between them its body; none once it fell.
 GameObject* MachinePart()
 {
+    if (gDeathBall.dead || gDeathBall.ended) return nullptr;
     for (const char* key : { "C_DB_WELDER", "C_DB_EYE", "C_ASQDEATHBALL" })
         for (int i = 0; i < gLiveCount; i++) {
             GameObject* o = gCurrentLive[i];
@@ -88,7 +90,7 @@ GameObject* MachinePart()
             if ((o->typeMask & otm_CREATURE) && o->hitPoints > 0 && row && row->key && !std::strcmp(row->key, key))
                 return o;
         }
-    return nullptr;
+    return cny_DbPart(gDeathBall.body);
 }
 
 // What the first leg leaves carried (the rescue adds the claw and the potion).
@@ -671,11 +673,16 @@ TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
     EXPECT_EQ(s.bossFight, 1);
     ASSERT_NE(MachinePart(), nullptr) << "no machine";
     Step("machine");
+    std::fprintf(stderr, "stage %d welder %d dead %d ended %d\n", gDeathBall.stage, gDeathBall.welderDead, gDeathBall.dead, gDeathBall.ended);
     // Its parts shot from beyond 10240, where its doors stand open.
     ASSERT_TRUE(tst_PlayerShootFrom(MachinePart, 11264, 16384, 20000)) << "stage " << int(gDeathBall.stage);
     Step("machine beaten");
+    std::fprintf(stderr, "stage %d welder %d dead %d ended %d\n", gDeathBall.stage, gDeathBall.welderDead, gDeathBall.dead, gDeathBall.ended);
     ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.flags & cnf_STORM_STARTED) != 0; }, 900));
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRegionNumber == 6; }, 9000)) << "no departure";
+    // The departure's talks seen through, to the travel.
+    for (int i = 0; i < 20 && gRegionNumber != 6; i++) tst_PlayerSettle(900);
+    ASSERT_EQ(gRegionNumber, 6) << "no departure";
+    EXPECT_TRUE(tst_PlayerSaw("AS2CMINE_TALISLASTTALK"));
     const struct {
         const char* name;
         u8 value, want;
@@ -704,6 +711,14 @@ TEST_F(CanyonTest, TorloreSellsAndTheMenuKeyClosesHisScreen)
     ASSERT_TRUE(tst_PlayerTalkTo("SHACH1", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     ASSERT_EQ(tst_PlayerLastBox(), "TORLORE_SHOPPING");
+    // Every good of his list names an item kind by its row from the first arrows, and the texts
+    // hold the help line the screen shows over it.
+    const ItemKind* first = inv_FindKind("WP_AMMO_BROAD");
+    ASSERT_NE(first, nullptr);
+    for (int e = 0; e < CANYON_GOODS && gCanyonState.goods[5 * e] != 127; e++) {
+        const std::string key = std::string("INVBUY_") + first[gCanyonState.goods[5 * e]].key;
+        EXPECT_TRUE(gScriptCalls.findText(key.c_str())) << key;
+    }
     const int gold = inv_GetCount("GOLDCOIN");
     ASSERT_TRUE(tst_PlayerAnswer(0, 300));
     ASSERT_TRUE(tst_PlayerBuy(1, 300)) << "the screen stays open, mode " << std::hex << gGameMode;
