@@ -673,11 +673,9 @@ TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
     EXPECT_EQ(s.bossFight, 1);
     ASSERT_NE(MachinePart(), nullptr) << "no machine";
     Step("machine");
-    std::fprintf(stderr, "stage %d welder %d dead %d ended %d\n", gDeathBall.stage, gDeathBall.welderDead, gDeathBall.dead, gDeathBall.ended);
     // Its parts shot from beyond 10240, where its doors stand open.
     ASSERT_TRUE(tst_PlayerShootFrom(MachinePart, 11264, 16384, 20000)) << "stage " << int(gDeathBall.stage);
     Step("machine beaten");
-    std::fprintf(stderr, "stage %d welder %d dead %d ended %d\n", gDeathBall.stage, gDeathBall.welderDead, gDeathBall.dead, gDeathBall.ended);
     ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.flags & cnf_STORM_STARTED) != 0; }, 900));
     // The departure's talks seen through, to the travel.
     for (int i = 0; i < 20 && gRegionNumber != 6; i++) tst_PlayerSettle(900);

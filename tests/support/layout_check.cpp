@@ -94,7 +94,9 @@ Frame ReadFrame()
         if (std::strcmp(name, "RECT") == 0) {
             // The see-through grey or black panels behind boxes, lists and notices (not the highlights,
             // the flashes, nor the letterbox bars across the whole width).
-            const bool semiGrey = line.find("code=0x62") != std::string::npos && r == g && g == bl && r <= 128;
+            // An added rectangle is a flash fading out, however grey (a storm's lightning), never a panel.
+            const bool semiGrey =
+                line.find("code=0x62") != std::string::npos && r == g && g == bl && r <= 128 && blend != 1;
             const bool bar = x <= 0 && x + w >= int(gScreenWidth) && h < int(gScreenHeight);
             if (semiGrey && !bar && w >= 64 && h >= 24) f.panels.push_back({ x, y, w, h });
             if (line.find("code=0x62") != std::string::npos && r <= 64 && g <= 64 && bl <= 64 && x <= 0 && y <= 0 &&
