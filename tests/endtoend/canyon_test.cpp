@@ -65,17 +65,23 @@ void FirstLegBlock(CanyonState& s)
     for (u8& stop : s.raftStops) stop = 2;
 }
 
-// What the mine leaves in the block up to the elevator: the lenses, the field, the shaft's lever,
-// the crates, the drills, the pumps and the lift.
-void MineBlock(CanyonState& s)
+// What the mine leaves in the block up to the drill hall: the lenses, the field, the shaft's lever
+// and the crates.
+void FieldAndCratesBlock(CanyonState& s)
 {
-    s.lenses = 7, s.fieldBlocked = 7, s.lensKeeper = 2, s.plantKey = 1;
-    s.drillStop[0] = 4, s.drillStop[1] = 3;
+    s.lenses = 7, s.fieldBlocked = 7, s.lensKeeper = 2;
     std::memset(s.crates, 0, sizeof s.crates);
     s.crates[0] = 1, s.crates[11] = 3, s.crates[16] = 2;
-    s.flags |= cnf_CREATURES_IN | cnf_ENEMIES10_DEAD | cnf_PUMP_C | cnf_PUMPS_TOGETHER | cnf_CRATE_DOOR_OPEN |
-               cnf_FIELD_BROKEN | cnf_TALIS_MINE_SEEN | cnf_LIFT_LEVER_IN | cnf_LIFT2_WORKS | cnf_BWALL_BROKEN |
-               cnf_CRATE_BONUS;
+    s.flags |= cnf_CRATE_DOOR_OPEN | cnf_FIELD_BROKEN | cnf_TALIS_MINE_SEEN | cnf_LIFT_LEVER_IN | cnf_CRATE_BONUS;
+}
+
+// What the drill hall adds: its creatures, the plant key, the drills, the pumps and the lift.
+void DrillHallBlock(CanyonState& s)
+{
+    s.plantKey = 1;
+    s.drillStop[0] = 4, s.drillStop[1] = 3;
+    s.flags |= cnf_CREATURES_IN | cnf_ENEMIES10_DEAD | cnf_PUMP_C | cnf_PUMPS_TOGETHER | cnf_LIFT2_WORKS |
+               cnf_BWALL_BROKEN;
 }
 
 // The live parts of the machine by their creature-type rows, in the order the fight exposes
@@ -522,8 +528,8 @@ TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 // The second leg from a save the test writes with what the first leg ends with, at map 4's door from
 // map 3: the horn for the blue lens, the three lenses set in, a beam of each colour into the force
 // field, which breaks; the mine shaft of map 6 with Talis's scene, the crystal's vision and the lift
-// lever.
-TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndGoesDownTheMine)
+// lever; the crane's crates of map 9 that open door D.
+TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndMovesTheCrates)
 {
     ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
     CanyonState& s = gCanyonState;
@@ -600,9 +606,28 @@ TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndGoesDownTheMine)
     ASSERT_TRUE(tst_PlayerSettle(1800));
     EXPECT_NE(s.flags & cnf_CRATE_BONUS, 0u);
     Step("crates");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The drill hall of map 10 from a save the test writes with the mine done up to the crates, at its
+// door from map 9: the creatures let in and shot, the plant key, drill A along its stops and drill B
+// through the wall, pumps A and B within ten seconds, C, and the elevator that makes "LIFT2" work.
+TEST_F(CanyonTest, TheDrillHallBringsTheManaToTheElevator)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    CanyonState& s = gCanyonState;
+    FirstLegBlock(s);
+    s.flags |= cnf_RESCUE_STARTED;
+    FieldAndCratesBlock(s);
+    FirstLegItems();
+    inv_AddItem("TL_CLAW", 1);
+    for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
+    u8 written[sizeof(CanyonState)];
+    std::memcpy(written, &s, sizeof written);
+    ASSERT_TRUE(LoadWrittenSave(10, 1)) << "the written save does not load";
+    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
 
     // Map 10: the creatures let into the hall and shot; the plant key set in.
-    ASSERT_TRUE(Travel("WJ_5_10_1_0", 10)) << "WJ_5_10_1_0";
     ASSERT_TRUE(tst_PlayerWalkInto("W_SPAWNCREATURES", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_NE(s.flags & cnf_CREATURES_IN, 0u);
@@ -654,11 +679,11 @@ TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
     CanyonState& s = gCanyonState;
     FirstLegBlock(s);
     s.flags |= cnf_RESCUE_STARTED;
-    MineBlock(s);
+    FieldAndCratesBlock(s);
+    DrillHallBlock(s);
     FirstLegItems();
     inv_AddItem("TL_CLAW", 1);
     for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
-    inv_AddItem("WP_AMMO_BROAD", 99);
     u8 written[sizeof(CanyonState)];
     std::memcpy(written, &s, sizeof written);
     ASSERT_TRUE(LoadWrittenSave(6, 2)) << "the written save does not load";
