@@ -65,10 +65,19 @@ void FirstLegBlock(CanyonState& s)
     for (u8& stop : s.raftStops) stop = 2;
 }
 
-// What the mine leaves in the block up to the drill hall: the lenses, the field, the shaft's lever
-// and the crates.
+// What the rescue adds: its flag, the claw and the potion.
+void RescueDone(CanyonState& s)
+{
+    s.flags |= cnf_RESCUE_STARTED;
+    inv_AddItem("TL_CLAW", 1);
+    inv_AddItem("COMBI_POTION_B", 1);
+}
+
+// What the mine leaves in the block up to the drill hall: the lenses (set in), the field, the
+// shaft's lever and the crates.
 void FieldAndCratesBlock(CanyonState& s)
 {
+    for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
     s.lenses = 7, s.fieldBlocked = 7, s.lensKeeper = 2;
     std::memset(s.crates, 0, sizeof s.crates);
     s.crates[0] = 1, s.crates[11] = 3, s.crates[16] = 2;
@@ -231,6 +240,21 @@ protected:
                             tst_PlayerWaitForMap(5, map, 300) && tst_PlayerSettle(900);
         cf_remove(name);   // the slot is free again for the run's own save
         return loaded;
+    }
+
+    // The canyon row started, then a save written with the story so far (the first leg's bytes and
+    // items, then `more`'s) and loaded at entry `entry` of map `map`: the block comes back whole.
+    void StartFromWrittenSave(int map, int entry, const std::function<void(CanyonState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+        CanyonState& s = gCanyonState;
+        FirstLegBlock(s);
+        FirstLegItems();
+        more(s);
+        u8 written[sizeof(CanyonState)];
+        std::memcpy(written, &s, sizeof written);
+        ASSERT_TRUE(LoadWrittenSave(map, entry)) << "the written save does not load";
+        EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
     }
 
     // The frame just drawn, left in the working folder as name.tga.
@@ -473,15 +497,10 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
 // the claw; the run's own save keeps the block and the claw.
 TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 {
-    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(20, 1, [](CanyonState& b) { b.rockFall = 0; }));
     CanyonState& s = gCanyonState;
-    FirstLegBlock(s);
-    s.rockFall = 0;
-    FirstLegItems();
     u8 written[sizeof(CanyonState)];
     std::memcpy(written, &s, sizeof written);
-    ASSERT_TRUE(LoadWrittenSave(20, 1)) << "the written save does not load";
-    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
 
     // Map 20: the rock falls behind the hero at the dead end.
     ASSERT_TRUE(tst_PlayerWalkInto("W_DEADEND", kWalk));
@@ -531,16 +550,8 @@ TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 // lever; the crane's crates of map 9 that open door D.
 TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndMovesTheCrates)
 {
-    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 1, RescueDone));
     CanyonState& s = gCanyonState;
-    FirstLegBlock(s);
-    s.flags |= cnf_RESCUE_STARTED;
-    FirstLegItems();
-    inv_AddItem("TL_CLAW", 1);
-    u8 written[sizeof(CanyonState)];
-    std::memcpy(written, &s, sizeof written);
-    ASSERT_TRUE(LoadWrittenSave(4, 1)) << "the written save does not load";
-    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
     EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
 
     // Map 4: the horn taken up and given to the lens keeper for the blue lens; the three lenses set in.
@@ -614,18 +625,11 @@ TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndMovesTheCrates)
 // through the wall, pumps A and B within ten seconds, C, and the elevator that makes "LIFT2" work.
 TEST_F(CanyonTest, TheDrillHallBringsTheManaToTheElevator)
 {
-    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 1, [](CanyonState& b) {
+        RescueDone(b);
+        FieldAndCratesBlock(b);
+    }));
     CanyonState& s = gCanyonState;
-    FirstLegBlock(s);
-    s.flags |= cnf_RESCUE_STARTED;
-    FieldAndCratesBlock(s);
-    FirstLegItems();
-    inv_AddItem("TL_CLAW", 1);
-    for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
-    u8 written[sizeof(CanyonState)];
-    std::memcpy(written, &s, sizeof written);
-    ASSERT_TRUE(LoadWrittenSave(10, 1)) << "the written save does not load";
-    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
 
     // Map 10: the creatures let into the hall and shot; the plant key set in.
     ASSERT_TRUE(tst_PlayerWalkInto("W_SPAWNCREATURES", kWalk));
@@ -675,19 +679,12 @@ TEST_F(CanyonTest, TheDrillHallBringsTheManaToTheElevator)
 // with the bow from beyond its doors' reach, the storm, and Talis's departure to the tower.
 TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
 {
-    ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(6, 2, [](CanyonState& b) {
+        RescueDone(b);
+        FieldAndCratesBlock(b);
+        DrillHallBlock(b);
+    }));
     CanyonState& s = gCanyonState;
-    FirstLegBlock(s);
-    s.flags |= cnf_RESCUE_STARTED;
-    FieldAndCratesBlock(s);
-    DrillHallBlock(s);
-    FirstLegItems();
-    inv_AddItem("TL_CLAW", 1);
-    for (const char* item : { "Q_LENS_RED", "Q_LENS_GREEN" }) inv_RemoveItem(item, 1);
-    u8 written[sizeof(CanyonState)];
-    std::memcpy(written, &s, sizeof written);
-    ASSERT_TRUE(LoadWrittenSave(6, 2)) << "the written save does not load";
-    EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
 
     // Map 6: the working lift down to map 7; the save hint there answered no: the machine comes.
     ASSERT_TRUE(Travel("WJ_5_7_0_0", 7)) << "WJ_5_7_0_0";

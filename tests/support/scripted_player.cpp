@@ -287,9 +287,10 @@ bool tst_PlayerAnswer(int answer, int frames)
 }
 
 // Goes up to whatever `target` names until within `reach` of it (its radius added when `near`),
-// then faces it and presses the action key every `every` frames, until it names nothing or a box
-// asks a question (true), or the frames ran out.
-static bool Attack(const std::function<GameObject*()>& target, i32 reach, bool near, int every, int frames)
+// backing off when nearer than `nearest`, then faces it and presses the action key every `every`
+// frames, until it names nothing or a box asks a question (true), or the frames ran out.
+static bool Attack(const std::function<GameObject*()>& target, i32 reach, bool near, int every, int frames,
+                   i32 nearest = 0)
 {
     for (int i = 0; i < frames; i++) {
         GameObject* foe = target();
@@ -303,6 +304,10 @@ static bool Attack(const std::function<GameObject*()>& target, i32 reach, bool n
         const i32 x = foe->pos[0], z = foe->pos[2];
         if (Distance(x, z) > reach + (near ? foe->radius : 0)) {
             tst_PlayerFrame(Steer(x, z, 0));
+            continue;
+        }
+        if (Distance(x, z) < nearest) {
+            tst_PlayerFrame(Steer(x, z, 2048));
             continue;
         }
         const int phase = i % every;
@@ -339,28 +344,7 @@ bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
 bool tst_PlayerShootFrom(const std::function<GameObject*()>& target, i32 nearest, i32 farthest, int frames)
 {
     constexpr u8 kBow = 6;
-    if (!tst_PlayerWield(kBow)) return false;
-    for (int i = 0; i < frames; i++) {
-        GameObject* foe = target();
-        if (!foe) return true;
-        if (!gHeroObject) return false;
-        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
-            if (!tst_PlayerSettle(frames - i)) return false;
-            if (Question(kAsks)) return true;
-            continue;
-        }
-        const i32 x = foe->pos[0], z = foe->pos[2], d = Distance(x, z);
-        // Too near: away from it; too far: towards it; between: faces it and shoots.
-        if (d < nearest) {
-            tst_PlayerFrame(Steer(x, z, 2048));
-        } else if (d > farthest) {
-            tst_PlayerFrame(Steer(x, z, 0));
-        } else {
-            const int phase = i % 6;
-            tst_PlayerFrame(phase == 0 ? Steer(x, z, 0) : phase == 2 ? in_ACTION : 0);
-        }
-    }
-    return false;
+    return tst_PlayerWield(kBow) && Attack(target, farthest, false, 6, frames, nearest);
 }
 
 bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int frames)
