@@ -3,8 +3,10 @@
 // 2, the lever set in and pulled; a save through the load/save menu, a walk back to map 1, and
 // the load that brings map 2 and the story block back as saved; then the first leg on through
 // map 3's enemies and the Old One, Talis's garden and her scorpions, the raft puzzle's warhammer,
-// the statues' spell book, the switches of map 19 and the rock fall at the dead end. Torlore's shop
-// on its own: bought from and closed.
+// the statues' spell book, the switches of map 19 and the rock fall at the dead end. The rest from
+// saves each run writes itself with the story so far: the Old One's rescue and the closing save;
+// the lenses, the shaft and the crates; the drill hall; the machine, the storm and the departure.
+// Torlore's shop on its own: bought from and closed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
