@@ -1,12 +1,11 @@
 // The canyon played end to end by a scripted player from the start menu's canyon row: Torlore's
 // greeting and shop question, the red crystal into its socket, Talis's vision and leaving on map
 // 2, the lever set in and pulled; a save through the load/save menu, a walk back to map 1, and
-// the load that brings map 2 and the story block back as saved; then the first leg on through
-// map 3's enemies and the Old One, Talis's garden and her scorpions, the raft puzzle's warhammer,
-// the statues' spell book, the switches of map 19 and the rock fall at the dead end. The rest from
-// saves each run writes itself with the story so far: the Old One's rescue and the closing save;
-// the lenses, the shaft and the crates; the drill hall; the machine, the storm and the departure.
-// Torlore's shop on its own: bought from and closed.
+// the load that brings map 2 and the story block back as saved; map 3's enemies and the Old One.
+// The rest from saves each run writes itself with the story so far: Talis's garden and scorpions,
+// the raft puzzle's warhammer, the statues' spell book, the switches of map 19 and the rock fall;
+// the Old One's rescue and the closing save; the lenses, the shaft and the crates; the drill hall;
+// the machine, the storm and the departure. Torlore's shop on its own: bought from and closed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,16 +54,31 @@ GameObject* FoeIn(const char* zone)
     return nullptr;
 }
 
-// What the first leg leaves in the story block, up to the rock fall; the rescue adds flag 0x1.
-void FirstLegBlock(CanyonState& s)
+// What the canyon's maps 1 to 3 leave in the block and in the hero's pack.
+void CanyonMapsBlock(CanyonState& s)
 {
-    s.flags |= cnf_RAFTS_SOLVED | cnf_STATUES_BROKEN | cnf_RAFT1_MOVING | cnf_RAFT2_MOVING | cnf_RAFT3_MOVING;
     s.crystals |= cnc_CRYSTAL_BLUE_2;
     s.socketRed1 = 1;
-    s.doorOpened = 1, s.lever2 = 2, s.rockFall = 1, s.torloreGreeted = 1, s.statues = 15;
-    s.talisThanked = 1, s.scorpionTask = 3, s.talisLeft = 1, s.map3Cleared = 1;
+    s.lever2 = 2, s.torloreGreeted = 1, s.talisLeft = 1, s.map3Cleared = 1;
+    for (const char* item : { "CNCRYSTAL_BLUE", "Q_LENS_RED" }) inv_AddItem(item, 1);
+}
+
+// What the caves of maps 16 to 20 add, up to the rock fall.
+void CavesBlock(CanyonState& s)
+{
+    s.flags |= cnf_RAFTS_SOLVED | cnf_STATUES_BROKEN | cnf_RAFT1_MOVING | cnf_RAFT2_MOVING | cnf_RAFT3_MOVING;
+    s.doorOpened = 1, s.rockFall = 1, s.statues = 15;
+    s.talisThanked = 1, s.scorpionTask = 3;
     s.warhammerDone = 1, s.favourGiven = 1;
     for (u8& stop : s.raftStops) stop = 2;
+    for (const char* item : { "Q_LENS_GREEN", "WP_WARHAMMER", "SP_METEOR" }) inv_AddItem(item, 1);
+}
+
+// What the first leg leaves, up to the rock fall; the rescue adds flag 0x1.
+void FirstLegBlock(CanyonState& s)
+{
+    CanyonMapsBlock(s);
+    CavesBlock(s);
 }
 
 // What the rescue adds: its flag, the claw and the potion.
@@ -108,13 +122,6 @@ GameObject* MachinePart()
                 return o;
         }
     return cny_DbPart(gDeathBall.body);
-}
-
-// What the first leg leaves carried (the rescue adds the claw and the potion).
-void FirstLegItems()
-{
-    for (const char* item : { "CNCRYSTAL_BLUE", "Q_LENS_RED", "Q_LENS_GREEN", "WP_WARHAMMER", "SP_METEOR" })
-        if (inv_GetCount(item) == 0) inv_AddItem(item, 1);
 }
 
 // The lens the force field will answer to `frames` frames on: its phase steps on every frame and
@@ -244,14 +251,12 @@ protected:
         return loaded;
     }
 
-    // The canyon row started, then a save written with the story so far (the first leg's bytes and
-    // items, then `more`'s) and loaded at entry `entry` of map `map`: the block comes back whole.
+    // The canyon row started, then a save written with the story so far (the block and the pack as
+    // `more` leaves them) and loaded at entry `entry` of map `map`: the block comes back whole.
     void StartFromWrittenSave(int map, int entry, const std::function<void(CanyonState&)>& more)
     {
         ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
         CanyonState& s = gCanyonState;
-        FirstLegBlock(s);
-        FirstLegItems();
         more(s);
         u8 written[sizeof(CanyonState)];
         std::memcpy(written, &s, sizeof written);
@@ -305,7 +310,7 @@ protected:
     }
 };
 
-TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
+TEST_F(CanyonTest, TheCanyonRowPlaysMaps1To3ThroughASaveAndItsLoad)
 {
     ASSERT_NO_FATAL_FAILURE(StartInTheCanyon());
     EXPECT_EQ(gHeroStats->level, 11);
@@ -389,8 +394,24 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     EXPECT_EQ(inv_GetCount("Q_LENS_RED"), 1);
     Step("map 3 scenes");
 
+    EXPECT_EQ(s.crystals & cnc_CRYSTAL_BLUE_2, cnc_CRYSTAL_BLUE_2);
+    EXPECT_EQ(s.map3Cleared, 1);
+
+    // The title stands on the town's first map; then the canyon's.
+    EXPECT_EQ(std::vector<int>(gPlayerLog.maps.begin(), gPlayerLog.maps.begin() + 5),
+              (std::vector<int>{ 105, 501, 502, 501, 502 }));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The first leg on from a save the test writes at map 16's door from map 3, the canyon's maps done:
+// Talis's garden and her scorpions, the raft puzzle's warhammer, the statues' spell book, the
+// switches of map 19 and the rock fall at the dead end; the story block as the first leg leaves it.
+TEST_F(CanyonTest, TheCavesGiveTheWarhammerAndTheSpellBookUpToTheRockFall)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(16, 2, CanyonMapsBlock));
+    const CanyonState& s = gCanyonState;
+
     // Map 16: Talis's garden, where she asks for the scorpions' death.
-    ASSERT_TRUE(Travel("WJ_5_16_2_0", 16)) << "WJ_5_16_2_0";
     ASSERT_TRUE(tst_PlayerWalkInto("W_ASBABECAVE", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(3000));
     EXPECT_EQ(s.scorpionTask, 1);
@@ -469,8 +490,7 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     ASSERT_TRUE(tst_PlayerSettle(1800));
     EXPECT_EQ(s.rockFall, 1);
     Step("rock fall");
-    // The story block so far (the Old One's rescue below 6 hit points, its claw and the leg's closing
-    // save take the run past CTest's time limit and are left to a run of their own).
+    // The story block as the first leg leaves it, as the later runs' saves hold it.
     EXPECT_EQ(s.crystals & cnc_CRYSTAL_BLUE_2, cnc_CRYSTAL_BLUE_2);
     EXPECT_NE(s.socketRed1, 0);
     const struct {
@@ -486,11 +506,9 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
     for (u32 flag : { cnf_RAFTS_SOLVED, cnf_STATUES_BROKEN, cnf_RAFT1_MOVING, cnf_RAFT2_MOVING,
                       cnf_RAFT3_MOVING })
         EXPECT_NE(s.flags & flag, 0u) << std::hex << flag;
+    for (u8 stop : s.raftStops) EXPECT_EQ(stop, 2);
     Step("end of the first leg");
 
-    // The title stands on the town's first map; then the canyon's.
-    EXPECT_EQ(std::vector<int>(gPlayerLog.maps.begin(), gPlayerLog.maps.begin() + 5),
-              (std::vector<int>{ 105, 501, 502, 501, 502 }));
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
@@ -499,7 +517,10 @@ TEST_F(CanyonTest, TheCanyonRowPlaysTheFirstLegThroughASaveAndItsLoad)
 // the claw; the run's own save keeps the block and the claw.
 TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 {
-    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(20, 1, [](CanyonState& b) { b.rockFall = 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(20, 1, [](CanyonState& b) {
+        FirstLegBlock(b);
+        b.rockFall = 0;
+    }));
     CanyonState& s = gCanyonState;
     u8 written[sizeof(CanyonState)];
     std::memcpy(written, &s, sizeof written);
@@ -552,7 +573,10 @@ TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 // lever; the crane's crates of map 9 that open door D.
 TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndMovesTheCrates)
 {
-    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 1, RescueDone));
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 1, [](CanyonState& b) {
+        FirstLegBlock(b);
+        RescueDone(b);
+    }));
     CanyonState& s = gCanyonState;
     EXPECT_EQ(inv_GetCount("TL_CLAW"), 1);
 
@@ -628,6 +652,7 @@ TEST_F(CanyonTest, TheSecondLegBreaksTheFieldAndMovesTheCrates)
 TEST_F(CanyonTest, TheDrillHallBringsTheManaToTheElevator)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 1, [](CanyonState& b) {
+        FirstLegBlock(b);
         RescueDone(b);
         FieldAndCratesBlock(b);
     }));
@@ -682,6 +707,7 @@ TEST_F(CanyonTest, TheDrillHallBringsTheManaToTheElevator)
 TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(6, 2, [](CanyonState& b) {
+        FirstLegBlock(b);
         RescueDone(b);
         FieldAndCratesBlock(b);
         DrillHallBlock(b);
