@@ -154,7 +154,9 @@ void cnyw_AddScenes(LevelDesc& level, int map)
         Move(level, "FELS", kDeadEnd.rock);
         Move(level, "OLDONE", kRescue.spot);
         // The stone monsters that bring the hero low at the dead end, for the Old One to conjure away.
-        static const i32 kEnemies[3][3] = { { 49152, 0, 57344 }, { 53248, 0, 61440 }, { 45056, 0, 61440 } };
+        static const i32 kEnemies[4][3] = {
+            { 49152, 0, 57344 }, { 53248, 0, 61440 }, { 45056, 0, 61440 }, { 49152, 0, 65536 }
+        };
         for (const auto& at : kEnemies) {
             CreaturePlacement c = levw_Creature("C_STONEMONSTER", "STAND", at[0], at[1], at[2], 0);
             level.creatures.push_back(c);

@@ -2,7 +2,7 @@
 // greeting and shop question, the red crystal into its socket, Talis's vision and leaving on map
 // 2, the lever set in and pulled; a save through the load/save menu, a walk back to map 1, and
 // the load that brings map 2 and the story block back as saved; map 3's enemies and the Old One.
-// The rest from saves each run writes itself with the story so far: Talis's garden and scorpions,
+// The rest from saves each run writes itself with the story so far: Talis's garden and scorpions;
 // the raft puzzle's warhammer, the statues' spell book, the switches of map 19 and the rock fall;
 // the Old One's rescue and the closing save; the lenses, the shaft and the crates; the drill hall;
 // the machine, the storm and the departure. Torlore's shop on its own: bought from and closed.
@@ -63,21 +63,28 @@ void CanyonMapsBlock(CanyonState& s)
     for (const char* item : { "CNCRYSTAL_BLUE", "Q_LENS_RED" }) inv_AddItem(item, 1);
 }
 
-// What the caves of maps 16 to 20 add, up to the rock fall.
+// What Talis's garden adds: her thanks for the scorpions and the green lens.
+void GardenBlock(CanyonState& s)
+{
+    s.talisThanked = 1, s.scorpionTask = 3;
+    inv_AddItem("Q_LENS_GREEN", 1);
+}
+
+// What the caves of maps 17 to 20 add, up to the rock fall.
 void CavesBlock(CanyonState& s)
 {
     s.flags |= cnf_RAFTS_SOLVED | cnf_STATUES_BROKEN | cnf_RAFT1_MOVING | cnf_RAFT2_MOVING | cnf_RAFT3_MOVING;
     s.doorOpened = 1, s.rockFall = 1, s.statues = 15;
-    s.talisThanked = 1, s.scorpionTask = 3;
     s.warhammerDone = 1, s.favourGiven = 1;
     for (u8& stop : s.raftStops) stop = 2;
-    for (const char* item : { "Q_LENS_GREEN", "WP_WARHAMMER", "SP_METEOR" }) inv_AddItem(item, 1);
+    for (const char* item : { "WP_WARHAMMER", "SP_METEOR" }) inv_AddItem(item, 1);
 }
 
 // What the first leg leaves, up to the rock fall; the rescue adds flag 0x1.
 void FirstLegBlock(CanyonState& s)
 {
     CanyonMapsBlock(s);
+    GardenBlock(s);
     CavesBlock(s);
 }
 
@@ -404,9 +411,8 @@ TEST_F(CanyonTest, TheCanyonRowPlaysMaps1To3ThroughASaveAndItsLoad)
 }
 
 // The first leg on from a save the test writes at map 16's door from map 3, the canyon's maps done:
-// Talis's garden and her scorpions, the raft puzzle's warhammer, the statues' spell book, the
-// switches of map 19 and the rock fall at the dead end; the story block as the first leg leaves it.
-TEST_F(CanyonTest, TheCavesGiveTheWarhammerAndTheSpellBookUpToTheRockFall)
+// Talis's garden, her scorpions on map 2 and her reward.
+TEST_F(CanyonTest, TalisRewardsTheScorpionsDeathWithTheGreenLens)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(16, 2, CanyonMapsBlock));
     const CanyonState& s = gCanyonState;
@@ -436,9 +442,21 @@ TEST_F(CanyonTest, TheCavesGiveTheWarhammerAndTheSpellBookUpToTheRockFall)
     EXPECT_EQ(s.talisThanked, 1);
     EXPECT_EQ(inv_GetCount("Q_LENS_GREEN"), 1) << "her words give the green lens";
     Step("reward");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The first leg on from a save the test writes at map 17's door from map 16, Talis's garden done:
+// the raft puzzle's warhammer, the statues' spell book, the switches of map 19 and the rock fall at
+// the dead end; the story block as the first leg leaves it.
+TEST_F(CanyonTest, TheWarhammerAndTheSpellBookLeadToTheRockFall)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(17, 1, [](CanyonState& b) {
+        CanyonMapsBlock(b);
+        GardenBlock(b);
+    }));
+    const CanyonState& s = gCanyonState;
 
     // Map 17: switches 4, 6 and 7 bring the four rafts to their far stops; the warhammer rises.
-    ASSERT_TRUE(Travel("WJ_5_17_1_0", 17)) << "WJ_5_17_1_0";
     for (const char* zone : { "E_SWITCH4", "E_SWITCH6", "E_SWITCH7" }) {
         ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
         ASSERT_TRUE(tst_PlayerSettle(1800)) << zone;
