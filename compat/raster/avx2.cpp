@@ -133,8 +133,8 @@ static inline void AvxPrepare(const Ctx& c, const TriWalk& t, AvxSteps* k)
         rb = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(rbS, sa), _mm256_mullo_epi16(rbD, isa)));
         ag = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(agS, sa), _mm256_mullo_epi16(agD, isa)));
     } else if (blend == rbl_ONE_ONE) {
-        rb = _mm256_min_epu16(_mm256_add_epi16(rbS, rbD), c255);
-        ag = _mm256_min_epu16(_mm256_add_epi16(agS, agD), c255);
+        rb = _mm256_adds_epu8(rbS, rbD);   // channels in low bytes: the byte add clamps at 255
+        ag = _mm256_adds_epu8(agS, agD);
     } else if (blend == rbl_ZERO_INVSRCCOLOR) {
         rb = Div255x16(_mm256_mullo_epi16(rbD, _mm256_sub_epi16(c255, rbS)));
         ag = Div255x16(_mm256_mullo_epi16(agD, _mm256_sub_epi16(c255, agS)));
@@ -521,8 +521,9 @@ template <int DITHER, int ATEST>
     __m256i rb = Div255x16(_mm256_mullo_epi16(rbT, _mm256_blend_epi16(_mm256_srli_epi32(B, 16), R, 0xAA)));
     __m256i g = Div255x16(_mm256_mullo_epi16(agT, _mm256_srli_epi32(G, 16)));
     if (DITHER) {
-        rb = _mm256_min_epu16(_mm256_add_epi16(rb, ditherRb), _mm256_set1_epi16(255));
-        g = _mm256_min_epu16(_mm256_add_epi16(g, ditherG), _mm256_set1_epi16(255));
+        // Each channel the low byte of a 16-bit half: a byte add that stops at 255 clamps too.
+        rb = _mm256_adds_epu8(rb, ditherRb);
+        g = _mm256_adds_epu8(g, ditherG);
     }
     const __m256i red = _mm256_and_si256(_mm256_srli_epi32(rb, 8), _mm256_set1_epi32(0xF800));
     const __m256i green = _mm256_and_si256(_mm256_slli_epi32(g, 3), _mm256_set1_epi32(0x07E0));

@@ -30,10 +30,12 @@ static inline __m512i Lerpx32(__m512i a, __m512i b, __m512i ia, __m512i fb)
 // as the four 128-bit lanes.
 static inline __m512i LoadQuads4(const u8* tex, const u32* at)
 {
-    __m512i q = _mm512_castsi128_si512(_mm_loadu_si128((const __m128i*)(tex + at[0])));
-    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[4])), 1);
-    q = _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[8])), 2);
-    return _mm512_inserti32x4(q, _mm_loadu_si128((const __m128i*)(tex + at[12])), 3);
+    // Two halves joined, not one chain of three inserts: the group waits on these loads.
+    __m256i lo = _mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(tex + at[0])));
+    lo = _mm256_inserti128_si256(lo, _mm_loadu_si128((const __m128i*)(tex + at[4])), 1);
+    __m256i hi = _mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(tex + at[8])));
+    hi = _mm256_inserti128_si256(hi, _mm_loadu_si128((const __m128i*)(tex + at[12])), 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
 // Sixteen texels at (U, V), as fetchAvx gives eight.
@@ -192,8 +194,8 @@ static inline void ZmmRows(const Ctx& c, const ZmmSteps& k, const TriWalk& t)
         rb = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(rbS, sa), _mm512_mullo_epi16(rbD, isa)));
         ag = Div255x32(_mm512_add_epi16(_mm512_mullo_epi16(agS, sa), _mm512_mullo_epi16(agD, isa)));
     } else if (blend == rbl_ONE_ONE) {
-        rb = _mm512_min_epu16(_mm512_add_epi16(rbS, rbD), c255);
-        ag = _mm512_min_epu16(_mm512_add_epi16(agS, agD), c255);
+        rb = _mm512_adds_epu8(rbS, rbD);   // channels in low bytes: the byte add clamps at 255
+        ag = _mm512_adds_epu8(agS, agD);
     } else if (blend == rbl_ZERO_INVSRCCOLOR) {
         rb = Div255x32(_mm512_mullo_epi16(rbD, _mm512_sub_epi16(c255, rbS)));
         ag = Div255x32(_mm512_mullo_epi16(agD, _mm512_sub_epi16(c255, agS)));
@@ -372,9 +374,9 @@ struct ZmmG {
                                     _mm512_mask_set1_epi32(_mm512_set1_epi32((y0 & 3) * 4), 0xFF00, (y1 & 3) * 4));
                 __m512i d = _mm512_permutexvar_epi32(at, bayer);
                 __m512i d5 = _mm512_srli_epi32(d, 1);
-                rb = _mm512_min_epu16(_mm512_add_epi16(rb, _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16))),
-                                      _mm512_set1_epi16(255));
-                ag = _mm512_min_epu16(_mm512_add_epi16(ag, _mm512_srli_epi32(d, 2)), _mm512_set1_epi16(255));
+                // Each channel the low byte of a 16-bit half: a byte add that stops at 255 clamps too.
+                rb = _mm512_adds_epu8(rb, _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16)));
+                ag = _mm512_adds_epu8(ag, _mm512_srli_epi32(d, 2));
             }
             // Red from bits 19..23 of the red/blue lane, green from bits 2..7 of the green/alpha
             // lane, blue from bits 3..7 of the red/blue lane.
@@ -414,9 +416,16 @@ struct TerrainLanes {
     __m512i r, g, b, u, v, z;
 };
 
+// The triangle's steps and the alpha test's reference less one (read from the context, it would be
+// read and spread again at every group, as the group's stores might change it).
+struct TerrainConsts {
+    ZmmSteps s;
+    __m512i alphaRef1;
+};
+
 // Up to sixteen pixels of a row from px (those of keep), their depths at pz.
 template <int DITHER, int ATEST>
-[[gnu::always_inline]] static inline void TerrainGroup(const Ctx& c, const ZmmSteps& k, u16* px, u16* pz,
+[[gnu::always_inline]] static inline void TerrainGroup(const Ctx& c, const TerrainConsts& k, u16* px, u16* pz,
                                                        __mmask16 keep, const TerrainLanes& p, __m512i ditherRb,
                                                        __m512i ditherG)
 {
@@ -424,15 +433,17 @@ template <int DITHER, int ATEST>
     __mmask16 pass = _mm512_mask_cmple_epu32_mask(keep, zi, _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(keep, pz)));
     if (!pass) return;
     __m512i rbT, agT;
-    FetchZmm<2>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+    FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT);
     if (ATEST)
-        pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32((int)c.alphaRef - 1));
+        pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
     const __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
     __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
     __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)));
     if (DITHER) {
-        rb = _mm512_min_epu16(_mm512_add_epi16(rb, ditherRb), _mm512_set1_epi16(255));
-        g = _mm512_min_epu16(_mm512_add_epi16(g, ditherG), _mm512_set1_epi16(255));
+        // Each channel is the low byte of its 16-bit half, the high byte zero: a byte add that stops
+        // at 255 is the add and the clamp in one.
+        rb = _mm512_adds_epu8(rb, ditherRb);
+        g = _mm512_adds_epu8(g, ditherG);
     }
     const __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
     const __m512i green = _mm512_and_si512(_mm512_slli_epi32(g, 3), _mm512_set1_epi32(0x07E0));
@@ -448,15 +459,15 @@ template <int DITHER, int ATEST>
 template <int DITHER, int ATEST>
 struct TerrainZmm {
     static constexpr int USES_Z = 1;
-    typedef ZmmSteps Consts;
-    static inline void Span(const Ctx& c, const ZmmSteps& k, int y, int xl, int xr, const Attr& a)
+    typedef TerrainConsts Consts;
+    static inline void Span(const Ctx& c, const TerrainConsts& k, int y, int xl, int xr, const Attr& a)
     {
-        TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)a.r), k.ramp.r),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.g), k.ramp.g),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.b), k.ramp.b),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.u), k.ramp.u),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.v), k.ramp.v),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)(u32)a.z), k.ramp.z) };
+        TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)a.r), k.s.ramp.r),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.g), k.s.ramp.g),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.b), k.s.ramp.b),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.u), k.s.ramp.u),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)a.v), k.s.ramp.v),
+                        _mm512_add_epi32(_mm512_set1_epi32((int)(u32)a.z), k.s.ramp.z) };
         // A group starts a multiple of 16 columns on, so every group of the row has its dither.
         __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
         if (DITHER) {
@@ -476,12 +487,12 @@ struct TerrainZmm {
             TerrainGroup<DITHER, ATEST>(c, k, px, pz, n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p,
                                         ditherRb, ditherG);
             if (n <= 16) break;
-            p.r = _mm512_add_epi32(p.r, k.d16.r);
-            p.g = _mm512_add_epi32(p.g, k.d16.g);
-            p.b = _mm512_add_epi32(p.b, k.d16.b);
-            p.u = _mm512_add_epi32(p.u, k.d16.u);
-            p.v = _mm512_add_epi32(p.v, k.d16.v);
-            p.z = _mm512_add_epi32(p.z, k.d16.z);
+            p.r = _mm512_add_epi32(p.r, k.s.d16.r);
+            p.g = _mm512_add_epi32(p.g, k.s.d16.g);
+            p.b = _mm512_add_epi32(p.b, k.s.d16.b);
+            p.u = _mm512_add_epi32(p.u, k.s.d16.u);
+            p.v = _mm512_add_epi32(p.v, k.s.d16.v);
+            p.z = _mm512_add_epi32(p.z, k.s.d16.z);
         }
     }
 };
@@ -489,8 +500,9 @@ struct TerrainZmm {
 template <int DITHER, int ATEST>
 [[gnu::flatten]] static void WalkTerrainAvx512(const Ctx& c, TriWalk& t)
 {
-    ZmmSteps k;
-    ZmmPrepare(c, t, &k);
+    TerrainConsts k;
+    ZmmPrepare(c, t, &k.s);
+    k.alphaRef1 = _mm512_set1_epi32((int)c.alphaRef - 1);
     WalkRows<TerrainZmm<DITHER, ATEST>>(c, t, k);
 }
 
