@@ -445,10 +445,10 @@ template <int DITHER, int ATEST>
         rb = _mm512_adds_epu8(rb, ditherRb);
         g = _mm512_adds_epu8(g, ditherG);
     }
-    const __m512i red = _mm512_and_si512(_mm512_srli_epi32(rb, 8), _mm512_set1_epi32(0xF800));
-    const __m512i green = _mm512_and_si512(_mm512_slli_epi32(g, 3), _mm512_set1_epi32(0x07E0));
-    const __m512i blue = _mm512_and_si512(_mm512_srli_epi32(rb, 3), _mm512_set1_epi32(0x001F));
-    const __m512i o = _mm512_or_si512(_mm512_or_si512(red, green), blue);
+    // 5-6-5 by one multiply-add of the words (blue 5 bits | green 6 bits << 5, red 5 bits) by (1, 2048).
+    const __m512i low = _mm512_ternarylogic_epi32(_mm512_srli_epi16(rb, 3), _mm512_slli_epi16(g, 3),
+                                                  _mm512_set1_epi32(0x07E0), 0xF8);   // a | (b & c)
+    const __m512i o = _mm512_madd_epi16(low, _mm512_set1_epi32(0x08000001));
     // Colours in the low half, depths in the high half, each in column order.
     const __m512i both = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
     _mm256_mask_storeu_epi16(px, pass, _mm512_castsi512_si256(both));
