@@ -455,6 +455,27 @@ template <int DITHER, int ATEST>
     _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
 }
 
+// The dither of sixteen pixels from a column x on row y, by (y & 3) * 4 + (x & 3): kBayer's value
+// halved for red and blue (both 16-bit halves), quartered for green (the low half).
+struct TerrainDither {
+    alignas(64) u32 lanes[16][32];
+};
+
+static constexpr TerrainDither MakeTerrainDither()
+{
+    TerrainDither t{};
+    for (int row = 0; row < 4; row++)
+        for (int col = 0; col < 4; col++)
+            for (int i = 0; i < 16; i++) {
+                const u32 d = kBayer[row][(col + i) & 3];
+                t.lanes[row * 4 + col][i] = (d >> 1) | (d >> 1) << 16;
+                t.lanes[row * 4 + col][16 + i] = d >> 2;
+            }
+    return t;
+}
+
+static constexpr TerrainDither kTerrainDither = MakeTerrainDither();
+
 // A row of the terrain's triangles for WalkRows, from the attributes at its first column.
 template <int DITHER, int ATEST>
 struct TerrainZmm {
@@ -471,15 +492,9 @@ struct TerrainZmm {
         // A group starts a multiple of 16 columns on, so every group of the row has its dither.
         __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
         if (DITHER) {
-            const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            const __m512i bayer = _mm512_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-            const __m512i at = _mm512_or_si512(
-                _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(xl), lane), _mm512_set1_epi32(3)),
-                _mm512_set1_epi32((y & 3) * 4));
-            const __m512i dv = _mm512_permutexvar_epi32(at, bayer);
-            const __m512i d5 = _mm512_srli_epi32(dv, 1);
-            ditherRb = _mm512_or_si512(d5, _mm512_slli_epi32(d5, 16));
-            ditherG = _mm512_srli_epi32(dv, 2);
+            const u32* d = kTerrainDither.lanes[(y & 3) * 4 + (xl & 3)];
+            ditherRb = _mm512_load_si512((const __m512i*)d);
+            ditherG = _mm512_load_si512((const __m512i*)(d + 16));
         }
         u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
         u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
