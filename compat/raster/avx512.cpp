@@ -44,18 +44,22 @@ static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask,
                             __m512i& rbT, __m512i& agT)
 {
     const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
-    __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
-    __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
     if (TEX == 1) {
+        __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
+        __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
         __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), (const int*)tex, 4);
         rbT = _mm512_and_si512(t, lowMask);
         agT = _mm512_srli_epi16(t, 8);
         return;
     }
-    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), yi), xi);
-    // Byte offsets; 128-bit lane j of load k holds pixel 4j + k.
+    // Byte offsets of the texel pairs (8 bytes each), the columns and rows taken out already times 8;
+    // a shift by lane, as a shift by one count also takes the shuffle port. 128-bit lane j of load k
+    // holds pixel 4j + k.
+    const __m512i x8 = _mm512_and_si512(_mm512_srli_epi32(U, 13), _mm512_slli_epi32(wMask, 3));
+    const __m512i y8 = _mm512_and_si512(_mm512_srli_epi32(V, 13), _mm512_slli_epi32(hMask, 3));
+    const __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sllv_epi32(y8, _mm512_broadcastd_epi32(shift)), y8), x8);
     alignas(64) u32 idx[16];
-    _mm512_store_si512((__m512i*)idx, _mm512_slli_epi32(at, 3));
+    _mm512_store_si512((__m512i*)idx, at);
     const u8* base = (const u8*)tex;
     __m512i q0 = LoadQuads4(base, idx), q1 = LoadQuads4(base, idx + 1);
     __m512i q2 = LoadQuads4(base, idx + 2), q3 = LoadQuads4(base, idx + 3);
