@@ -1,5 +1,5 @@
 // What the region tests share about rows: loading a rules file they wrote, and checking a creature
-// table row by row against its expected keys, models, classes and hooks.
+// or object table row by row against its expected keys, models, classes and hooks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "shell/rules.h"
 #include "tools/archive_writer.h"
 #include "world/creature.h"
+#include "world/objtype.h"
 
 inline void rgnt_LoadRules(Bytes rules)
 {
@@ -47,4 +48,27 @@ inline void rgnt_ExpectCreatureRows(const CreatureType* row, std::span<const Cre
     }
     EXPECT_EQ(row->key, nullptr);
     EXPECT_NE(row->cls, nullptr);
+}
+
+struct ObjectRowCase {
+    int row;
+    u8 kind;
+    const char *key, *model, *anim, *sound;
+    u32 flagsA, typeMask;
+    void (*init)(GameObject*);
+};
+
+// An object table's row against its expected key, kind, names, flags and init hook.
+inline void rgnt_ExpectObjectRow(const ObjectType& r, const ObjectRowCase& c)
+{
+    auto text = [](const char* s) { return s ? s : "-"; };
+    ASSERT_NE(r.key, nullptr) << c.key;
+    EXPECT_STREQ(r.key, c.key) << c.row;
+    EXPECT_EQ(r.kind, c.kind) << c.key;
+    EXPECT_STREQ(text(r.model), text(c.model)) << c.key;
+    EXPECT_STREQ(text(r.animation), text(c.anim)) << c.key;
+    EXPECT_STREQ(text(r.pickupSound), text(c.sound)) << c.key;
+    EXPECT_EQ(r.flagsA, c.flagsA) << c.key;
+    EXPECT_EQ(r.typeMask, c.typeMask) << c.key;
+    EXPECT_EQ(r.init, c.init) << c.key;
 }

@@ -16,6 +16,7 @@
 #include "render/model.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
+#include "tests/regions/region_rows.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/crates.h"
@@ -126,13 +127,7 @@ TEST_F(RuinsObjectsTest, TheTableHoldsItsRowsThenTheEndRow)
         EXPECT_EQ(r.amount, i >= 7 && i <= 10 ? 0 : 1) << r.key << ": only the seals give nothing";
         EXPECT_EQ(r.event, std::strcmp(r.key, "IR_MAGICBOX") ? nullptr : obj_BreakCrate) << r.key;
     }
-    const struct {
-        int row;
-        u8 kind;
-        const char *key, *model, *anim, *sound;
-        u32 flagsA, typeMask;
-        void (*init)(GameObject*);
-    } kRows[] = {
+    static const ObjectRowCase kRows[] = {
         { 0, 0, "Q_BLACKSTONE", "STONEDISC", "BLACK", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
         { 6, 0, "Q_POWPEARL", "POWPEARL", "POWPEARL", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
         { 7, 0, "R_SEAL_SCROLL", "RUINS_SCROLL", "SCROLL", nullptr, 0x2002, 0x1, nullptr },
@@ -162,17 +157,9 @@ TEST_F(RuinsObjectsTest, TheTableHoldsItsRowsThenTheEndRow)
         { 83, 0, "IT_BEAMAREA2", "BLINKSTAR", "STAR", nullptr, 0, 0, rui_InitBeamArea },
         { 85, 1, "RM_PLASMA", "RM_PLASMA", nullptr, nullptr, 0x64, 0, rui_InitPlasma },
     };
-    auto text = [](const char* s) { return s ? s : "-"; };
     for (const auto& c : kRows) {
         const ObjectType& r = table[c.row];
-        EXPECT_STREQ(r.key, c.key) << c.row;
-        EXPECT_EQ(r.kind, c.kind) << c.key;
-        EXPECT_STREQ(text(r.model), text(c.model)) << c.key;
-        EXPECT_STREQ(text(r.animation), text(c.anim)) << c.key;
-        EXPECT_STREQ(text(r.pickupSound), text(c.sound)) << c.key;
-        EXPECT_EQ(r.flagsA, c.flagsA) << c.key;
-        EXPECT_EQ(r.typeMask, c.typeMask) << c.key;
-        EXPECT_EQ(r.init, c.init) << c.key;
+        rgnt_ExpectObjectRow(r, c);
     }
     // The eight ice symbols differ only in their bit.
     for (int n = 0; n < 8; n++) {

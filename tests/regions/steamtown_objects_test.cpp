@@ -18,6 +18,7 @@
 #include "render/particle.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
+#include "tests/regions/region_rows.h"
 #include "tests/support/scene_play.h"
 #include "tests/support/sound_table.h"
 #include "ui/items.h"
@@ -132,69 +133,54 @@ TEST_F(SteamObjectsTest, TheTableHoldsItsRowsThenTheEndRow)
 {
     const ObjectType* table = stm_GetObjectTable();
     EXPECT_EQ(stm_GetObjectTable(), table) << "always the same table";
-    const struct {
-        u8 kind;
-        const char *key, *model, *anim, *sound;
-        u32 flagsA, typeMask;
-        void (*init)(GameObject*);
-    } kRows[] = {
-        { 0, "Q_ERZ", "ERZ", "QERZ", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
-        { 0, "Q_TNT", "TNT", "QTNT", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
-        { 0, "Q_KATZE", "KATJES", "WALK", "QUEST", 0x2000, 0x4, stm_InitCat },
-        { 0, "Q_PNEUL", "PNEUL", "PNEUL", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
-        { 1, "Q_PNEUL2", "S_PNEUL", nullptr, nullptr, 0, 0, nullptr },
-        { 0, "Q_KORK", "KORKEN", "KORKEN", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
-        { 0, "Q_OILCAN", "OILCAN", "OILCAN", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
-        { 0, "DEF_AMULET_ANKH", "ANKH", "ANKH", "POTION2", 0x2002, 0x4, obj_InitPickupItem },
-        { 1, "S_CRATE_DRAG", "CRYPT_LEUCHTER", nullptr, nullptr, 0, 0x20000, obj_InitCrate },
-        { 1, "S_TORCH", "CRYPT_TORCH", nullptr, nullptr, 0, 0, nullptr },
-        { 2, "S_DOOR", "CRYPTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptDoor },
-        { 1, "S_CRYPTENTRANCE", "S_CRYPTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptEntrance },
-        { 1, "S_SWITCH1", "CRYPT_SWITCH", nullptr, nullptr, 0, 0x80000, obj_InitFloorSwitch },
-        { 1, "S_SWITCH2", "CRYPT_SWITCH2", nullptr, nullptr, 0x60, 0x80000, obj_InitModelSwitch },
-        { 1, "S_LORE", "MINE_LORE_1A", nullptr, nullptr, 0, 0x800000, stm_InitLorry },
-        { 1, "SC_LIGHTRAYA", "CRYPT_LIGHTRAYA", nullptr, nullptr, 0x60, 0, obj_InitLightRay },
-        { 1, "SC_LIGHTRAYB", "CRYPT_LIGHTRAYB", nullptr, nullptr, 0x60, 0, obj_InitLightRay },
-        { 0, "S_POT", "POT", "POT", "POTION2", 0x2000, 0, nullptr },
-        { 1, "SC_PLASMA", "CRYPT_PLASMA", nullptr, nullptr, 0x60, 0x4000, stm_InitPlasma },
-        { 1, "S_SIGN", "S_SIGN", nullptr, nullptr, 0, 0, stm_InitSign },
-        { 1, "SM_LIFT", "SMLIFT", nullptr, nullptr, 0, 0, obj_InitLift },
-        { 1, "SM_LIFTUP", "SMLIFT", nullptr, nullptr, 0, 0, obj_InitHighLift },
-        { 2, "SM_DOOR", "LIFTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptDoor },
-        { 2, "S_PUMP", "STPUMP", "STPUMP_ON", nullptr, 0, 0, stm_InitPump },
-        { 2, "S_TANK", "STTANK", "STTANK_FILL", nullptr, 0, 0, obj_InitAnimatedObject },
-        { 1, "S_TANKWHEEL", "STTANKWHEEL", nullptr, nullptr, 0, 0x80000, stm_InitTankWheel },
-        { 1, "ST_SWITCH", "ST_SWITCH", nullptr, nullptr, 0x1000, 0x80000, obj_InitModelSwitch },
-        { 1, "S_JUNCTION", "MINE_JUNCT", nullptr, nullptr, 0, 0, stm_InitJunction },
-        { 1, "S_MLEVER", "MINE_JLEVER", nullptr, nullptr, 0, 0x80000, stm_InitMineLever },
-        { 1, "S_CAGE", "MINE_CAGE", nullptr, nullptr, 0, 0, stm_InitCage },
-        { 1, "SM_SWITCH", "MINE_SWITCH", nullptr, nullptr, 0, 0x80000, obj_InitFloorSwitch },
-        { 1, "STFOUNTAIN", "STFOUNTAIN", nullptr, nullptr, 0, 0, stm_InitFountain },
-        { 1, "SM_CROWBAR", "MINE_CROWBAR", nullptr, nullptr, 0, 0, stm_InitCrowbar },
-        { 1, "S_NOTE", "S_NOTE", nullptr, nullptr, 0, 0, nullptr },
-        { 0, "S_LIFEPOOL", "BLINKSTAR", "STAR", nullptr, 0x64, 0x800000, stm_InitLifePool },
-        { 1, "S_GITTER", "S_GITTER", nullptr, nullptr, 0, 0x4000, obj_InitSwingDoor },
-        { 1, "S_TRAINING3", "S_TRAINING3", nullptr, nullptr, 0x1000, 0x800000, stm_InitTrainingDummy },
-        { 1, "S_TRAINING5", "S_TRAINING5", nullptr, nullptr, 0x1000, 0x800000, stm_InitSwordCheck },
+    static const ObjectRowCase kRows[] = {
+        { 0, 0, "Q_ERZ", "ERZ", "QERZ", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
+        { 1, 0, "Q_TNT", "TNT", "QTNT", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
+        { 2, 0, "Q_KATZE", "KATJES", "WALK", "QUEST", 0x2000, 0x4, stm_InitCat },
+        { 3, 0, "Q_PNEUL", "PNEUL", "PNEUL", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
+        { 4, 1, "Q_PNEUL2", "S_PNEUL", nullptr, nullptr, 0, 0, nullptr },
+        { 5, 0, "Q_KORK", "KORKEN", "KORKEN", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
+        { 6, 0, "Q_OILCAN", "OILCAN", "OILCAN", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
+        { 7, 0, "DEF_AMULET_ANKH", "ANKH", "ANKH", "POTION2", 0x2002, 0x4, obj_InitPickupItem },
+        { 8, 1, "S_CRATE_DRAG", "CRYPT_LEUCHTER", nullptr, nullptr, 0, 0x20000, obj_InitCrate },
+        { 9, 1, "S_TORCH", "CRYPT_TORCH", nullptr, nullptr, 0, 0, nullptr },
+        { 10, 2, "S_DOOR", "CRYPTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptDoor },
+        { 11, 1, "S_CRYPTENTRANCE", "S_CRYPTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptEntrance },
+        { 12, 1, "S_SWITCH1", "CRYPT_SWITCH", nullptr, nullptr, 0, 0x80000, obj_InitFloorSwitch },
+        { 13, 1, "S_SWITCH2", "CRYPT_SWITCH2", nullptr, nullptr, 0x60, 0x80000, obj_InitModelSwitch },
+        { 14, 1, "S_LORE", "MINE_LORE_1A", nullptr, nullptr, 0, 0x800000, stm_InitLorry },
+        { 15, 1, "SC_LIGHTRAYA", "CRYPT_LIGHTRAYA", nullptr, nullptr, 0x60, 0, obj_InitLightRay },
+        { 16, 1, "SC_LIGHTRAYB", "CRYPT_LIGHTRAYB", nullptr, nullptr, 0x60, 0, obj_InitLightRay },
+        { 17, 0, "S_POT", "POT", "POT", "POTION2", 0x2000, 0, nullptr },
+        { 18, 1, "SC_PLASMA", "CRYPT_PLASMA", nullptr, nullptr, 0x60, 0x4000, stm_InitPlasma },
+        { 19, 1, "S_SIGN", "S_SIGN", nullptr, nullptr, 0, 0, stm_InitSign },
+        { 20, 1, "SM_LIFT", "SMLIFT", nullptr, nullptr, 0, 0, obj_InitLift },
+        { 21, 1, "SM_LIFTUP", "SMLIFT", nullptr, nullptr, 0, 0, obj_InitHighLift },
+        { 22, 2, "SM_DOOR", "LIFTDOOR", nullptr, nullptr, 0, 0x4000, stm_InitCryptDoor },
+        { 23, 2, "S_PUMP", "STPUMP", "STPUMP_ON", nullptr, 0, 0, stm_InitPump },
+        { 24, 2, "S_TANK", "STTANK", "STTANK_FILL", nullptr, 0, 0, obj_InitAnimatedObject },
+        { 25, 1, "S_TANKWHEEL", "STTANKWHEEL", nullptr, nullptr, 0, 0x80000, stm_InitTankWheel },
+        { 26, 1, "ST_SWITCH", "ST_SWITCH", nullptr, nullptr, 0x1000, 0x80000, obj_InitModelSwitch },
+        { 27, 1, "S_JUNCTION", "MINE_JUNCT", nullptr, nullptr, 0, 0, stm_InitJunction },
+        { 28, 1, "S_MLEVER", "MINE_JLEVER", nullptr, nullptr, 0, 0x80000, stm_InitMineLever },
+        { 29, 1, "S_CAGE", "MINE_CAGE", nullptr, nullptr, 0, 0, stm_InitCage },
+        { 30, 1, "SM_SWITCH", "MINE_SWITCH", nullptr, nullptr, 0, 0x80000, obj_InitFloorSwitch },
+        { 31, 1, "STFOUNTAIN", "STFOUNTAIN", nullptr, nullptr, 0, 0, stm_InitFountain },
+        { 32, 1, "SM_CROWBAR", "MINE_CROWBAR", nullptr, nullptr, 0, 0, stm_InitCrowbar },
+        { 33, 1, "S_NOTE", "S_NOTE", nullptr, nullptr, 0, 0, nullptr },
+        { 34, 0, "S_LIFEPOOL", "BLINKSTAR", "STAR", nullptr, 0x64, 0x800000, stm_InitLifePool },
+        { 35, 1, "S_GITTER", "S_GITTER", nullptr, nullptr, 0, 0x4000, obj_InitSwingDoor },
+        { 36, 1, "S_TRAINING3", "S_TRAINING3", nullptr, nullptr, 0x1000, 0x800000, stm_InitTrainingDummy },
+        { 37, 1, "S_TRAINING5", "S_TRAINING5", nullptr, nullptr, 0x1000, 0x800000, stm_InitSwordCheck },
     };
     static_assert(std::size(kRows) == 38);
-    auto text = [](const char* s) { return s ? s : "-"; };
-    int i = 0;
     for (const auto& c : kRows) {
-        const ObjectType& r = table[i++];
-        ASSERT_NE(r.key, nullptr) << c.key;
-        EXPECT_STREQ(r.key, c.key);
-        EXPECT_EQ(r.kind, c.kind) << c.key;
+        const ObjectType& r = table[c.row];
+        rgnt_ExpectObjectRow(r, c);
         EXPECT_EQ(r.spare, 0) << c.key;
-        EXPECT_STREQ(text(r.model), text(c.model)) << c.key;
-        EXPECT_STREQ(text(r.animation), text(c.anim)) << c.key;
-        EXPECT_STREQ(text(r.pickupSound), text(c.sound)) << c.key;
-        EXPECT_EQ(r.flagsA, c.flagsA) << c.key;
-        EXPECT_EQ(r.typeMask, c.typeMask) << c.key;
         EXPECT_EQ(r.amount, 1) << c.key;
         EXPECT_EQ(r.hitPointChange, 0) << c.key;
         EXPECT_EQ(r.manaChange, 0) << c.key;
-        EXPECT_EQ(r.init, c.init) << c.key;
         EXPECT_EQ(r.event, std::strcmp(c.key, "DEF_AMULET_ANKH") ? nullptr : stm_CollectAnkh) << c.key;
     }
     EXPECT_EQ(table[38].key, nullptr) << "the end row";

@@ -14,6 +14,7 @@
 #include "render/model.h"
 #include "render/particle.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/region_rows.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/crates.h"
@@ -78,13 +79,7 @@ TEST_F(TowerObjectsTest, TheObjectTableHoldsItsThirtyEightRows)
     int n = 0;
     while (table[n].key) n++;
     EXPECT_EQ(n, 38);
-    const struct {
-        int row;
-        u8 kind;
-        const char *key, *model, *anim, *sound;
-        u32 flagsA, typeMask;
-        void (*init)(GameObject*);
-    } kRows[] = {
+    static const ObjectRowCase kRows[] = {
         { 0, 0, "Q_ASH", "TOWER_ASH", "ASH", "QUEST", 0x2002, 0x4, twr_InitAsh },
         { 4, 0, "Q_SPELLBOOK", "SPELLBOOK", "SPELLBOOK", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
         { 5, 0, "Q_GLASSES", "TOWER_GLASSES", "GLASSES", "QUEST", 0x2002, 0x4, obj_InitPickupItem },
@@ -105,17 +100,9 @@ TEST_F(TowerObjectsTest, TheObjectTableHoldsItsThirtyEightRows)
         { 36, 0, "IT_LOGICAL", "BLINKSTAR", "STAR", nullptr, 0, 0, twr_InitLogical },
         { 37, 0, "T_TRAPFIRE", nullptr, nullptr, nullptr, 0, 0x40000, twr_InitFireTrap },
     };
-    auto text = [](const char* s) { return s ? s : "-"; };
     for (const auto& c : kRows) {
         const ObjectType& r = table[c.row];
-        EXPECT_STREQ(r.key, c.key) << c.row;
-        EXPECT_EQ(r.kind, c.kind) << c.key;
-        EXPECT_STREQ(text(r.model), text(c.model)) << c.key;
-        EXPECT_STREQ(text(r.animation), text(c.anim)) << c.key;
-        EXPECT_STREQ(text(r.pickupSound), text(c.sound)) << c.key;
-        EXPECT_EQ(r.flagsA, c.flagsA) << c.key;
-        EXPECT_EQ(r.typeMask, c.typeMask) << c.key;
-        EXPECT_EQ(r.init, c.init) << c.key;
+        rgnt_ExpectObjectRow(r, c);
         EXPECT_EQ(r.amount, 1) << c.key;
         EXPECT_EQ(r.event, nullptr) << c.key;
     }
