@@ -1,12 +1,6 @@
 // Placeholders of the tower module (not built yet): each does the least a caller needs.
 #include "regions/tower/tower.h"
-#include "world/pickups.h"
 
-void twr_HandleWalkIn(const char*) {}
-void twr_HandleAction(const char*) {}
-void twr_HandleTalk(const char*) {}
-
-ItemUseEntry gTowerItemUses[] = { { nullptr, nullptr } };
 // The third ribbon ends where the strike does.
 void twr_DrawStrikeBeams(const i32*, const i32 to[3], const i32*, const u32*, i32 point[3], int)
 {
@@ -23,3 +17,15 @@ void twr_CheckBattleWaves(int) {}
 GameObject* twr_CreateDragon(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateDragonHeart(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateIcedArkan(int, const i32*, const char*, int, const char*) { return nullptr; }
+void twr_RunMentorMeeting(int) {}
+void twr_RunOldOneBalcony(int) {}
+void twr_RunRitual(int) {}
+void twr_CloseLibraryDoorView(int) {}
+void twr_PlayLibraryTorchView(int) {}
+void twr_OpenIntraDoor(int) {}
+void twr_RunCrateGhost(int) {}
+void twr_RunTalisFalls(int) {}
+void twr_RunLabGhost(int) {}
+void twr_RunLightSpellFound(int) {}
+void twr_RunGlassesGhostFirst(int) {}
+void twr_RunGlassesGhost(int) {}

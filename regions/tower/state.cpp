@@ -324,8 +324,7 @@ static void EnterMountainPath()
 static void EnterSummit()
 {
     if (gTowerState.dragonReached != 1) return;
-    const i32 at[3] = { 81920, 5120, 83968 };
-    crt_Create("T_ASQDRAGON", at, "STAND");
+    twr_CreateSummitDragon();
     app_SetSaveAllowed(0);
     trg_MarkZoneDone("W_SAVEHINT");
 }

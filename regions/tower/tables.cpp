@@ -125,6 +125,16 @@ NpcType gTowerNpcTypes[TOWER_NPC_TYPES + 1] = {
 };
 static_assert(std::size(gTowerNpcTypes) == TOWER_NPC_TYPES + 1);
 
+// What the hero can use from his pack in the tower, and where.
+ItemUseEntry gTowerItemUses[] = {
+    { "Q_URNE", twr_UseEmptyUrn },          // at the ash, "W_ASH"
+    { "Q_BLACKPEARL", twr_UseBlackPearl },  // at the bowl, "__RITUALUSE"
+    { "Q_TOLLKIRSCHE", twr_UseBelladonna }, // at the bowl
+    { "Q_SPELLBOOK", twr_UseSpellbook },    // at the desk, "__BOOKUSE"
+    { "Q_URNEF", twr_UseFullUrn },          // at the bowl
+    { nullptr, nullptr },
+};
+
 CreatureType* twr_GetCreatureTable() { return sCreatures; }
 ObjectType* twr_GetObjectTable() { return sObjectTable; }
 NpcType* twr_GetNpcTable() { return gTowerNpcTypes; }

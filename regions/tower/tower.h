@@ -295,3 +295,49 @@ void twr_DrawShield(GameObject* shield);
 void twr_UpdateTalis(GameObject* npc);
 void twr_UpdateLibrarianGhost(GameObject* npc);
 void twr_UpdateBully(GameObject* npc);
+
+// --- walk-in zones, teleports, action zones, item uses and the bully ---------------------------
+
+// The hero is thrown back here from a closed beam area of the ritual hall.
+extern const i32 kTowerHallStart[3];
+// Where the ritual bowl's fire sounds.
+extern const i32 kTowerBowlPoint[3];
+// The crates the library ghost's call counted in "_OBEN" and in "_UNTEN"; his sequence reads them.
+extern int gTowerCratesUpperCount;
+extern int gTowerCratesLowerCount;
+
+void twr_TeleportTo(int map, int entry, int heading);
+// The map, entry point and heading of a "W_6_<map>_<entry>_<heading>" zone; 0 when the name has not
+// three numbers or leads to no map or entry point of the tower.
+int twr_ParseTeleport(const char* zone, int out[3]);
+void twr_AnswerSaveHint(int answer);
+int twr_IsObjectInZoneBox(const GameObject* obj, const TriggerZone* zone);
+// The summit's dragon, where the save hint leaves it.
+void twr_CreateSummitDragon();
+
+// The ritual bowl lights up in that colour for half a second.
+void twr_LightBowl(u8 red, u8 green, u8 blue);
+u32 twr_UseEmptyUrn(const char* item);
+u32 twr_UseBlackPearl(const char* item);
+u32 twr_UseBelladonna(const char* item);
+u32 twr_UseSpellbook(const char* item);
+u32 twr_UseFullUrn(const char* item);
+void twr_TakeSpellbook(int);
+
+void twr_RunBullyCry(int step);
+void twr_RunBullyThanks(int step);
+
+// The sequences the zones start: the mentor and the balcony, the ritual, the library's torches and
+// doors, the column doors, and the ghost, crate and Talis scenes.
+void twr_RunMentorMeeting(int step);
+void twr_RunOldOneBalcony(int step);
+void twr_RunRitual(int step);
+void twr_CloseLibraryDoorView(int step);
+void twr_PlayLibraryTorchView(int step);
+void twr_OpenIntraDoor(int column);   // 0..2, from "E_COLUMINTRA01".."03"
+void twr_RunCrateGhost(int step);
+void twr_RunTalisFalls(int step);
+void twr_RunLabGhost(int step);
+void twr_RunLightSpellFound(int step);
+void twr_RunGlassesGhostFirst(int step);
+void twr_RunGlassesGhost(int step);
