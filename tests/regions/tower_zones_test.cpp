@@ -9,6 +9,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/tower/tower.h"
+#include "render/weather.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
@@ -165,27 +166,29 @@ TEST_F(TowerZonesTest, TheTeleportZonesReadMapEntryAndHeading)
         { 6, "W_6_1_4_45", mode_PLAY, { { 6, 1, 4, Heading(45) } }, 0 },
         { 6, "W_6_17_0_180", mode_PLAY, { { 6, 17, 0, Heading(180) } }, 15000 },
         { 4, "W_6_17_0_180", mode_PLAY, { { 6, 17, 0, Heading(180) } }, 0 },   // the bonus is the laboratory's
-        { 1, "W_6_5_1_225", mode_PLAY | mode_FADEOUT, {}, 0 },                   // a fade-out runs
-        { 1, "W_6_2_3_90_X", mode_PLAY, { { 6, 2, 3, Heading(90) } }, 0 },      // after the third, nothing is read
-        { 1, "W_6_1_4", mode_PLAY, {}, 0 },                                      // two numbers
-        { 1, "W_6_1_4_", mode_PLAY, {}, 0 },
-        { 1, "W_6_", mode_PLAY, {}, 0 },
-        { 1, "W_6__4_45", mode_PLAY, {}, 0 },
-        { 1, "W_6_1_A_45", mode_PLAY, {}, 0 },
-        { 1, "W_6_123456_4_45", mode_PLAY, {}, 0 },      // a run too long for a number
-        { 1, "W_6_1_4_99999999999", mode_PLAY, {}, 0 },
-        { 1, "W_6_0_4_45", mode_PLAY, {}, 0 },           // no map 0
-        { 1, "W_6_21_4_45", mode_PLAY, {}, 0 },          // the tower has 20 maps
-        { 1, "W_6_2_24_45", mode_PLAY, {}, 0 },          // nor entry point 24
-        { 1, "W_8_2_3_90", mode_PLAY, {}, 0 },
+        { 4, "W_6_5_1_225", mode_PLAY | mode_FADEOUT, {}, 0 },                   // a fade-out runs
+        { 4, "W_6_2_3_90_X", mode_PLAY, { { 6, 2, 3, Heading(90) } }, 0 },      // after the third, nothing is read
+        { 4, "W_6_1_4", mode_PLAY, {}, 0 },                                      // two numbers
+        { 4, "W_6_1_4_", mode_PLAY, {}, 0 },
+        { 4, "W_6_", mode_PLAY, {}, 0 },
+        { 4, "W_6__4_45", mode_PLAY, {}, 0 },
+        { 4, "W_6_1_A_45", mode_PLAY, {}, 0 },
+        { 4, "W_6_123456_4_45", mode_PLAY, {}, 0 },      // a run too long for a number
+        { 4, "W_6_1_4_99999999999", mode_PLAY, {}, 0 },
+        { 4, "W_6_0_4_45", mode_PLAY, {}, 0 },           // no map 0
+        { 4, "W_6_21_4_45", mode_PLAY, {}, 0 },          // the tower has 20 maps
+        { 4, "W_6_2_24_45", mode_PLAY, {}, 0 },          // nor entry point 24
+        { 4, "W_8_2_3_90", mode_PLAY, {}, 0 },
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.zone) + " on " + std::to_string(c.map));
         gTravels.clear();
         stats = {};
+        gWeather.flash = 0;
         gGameMode = c.mode;
         Walk(c.map, c.zone);
         EXPECT_EQ(gTravels, c.travels);
+        EXPECT_EQ(gWeather.flash > 0, !c.travels.empty()) << "a refused name does not flash either";
         EXPECT_EQ(stats.bonusExperience, c.bonus);
     }
 }
