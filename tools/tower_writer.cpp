@@ -51,13 +51,53 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "E_LASER1", nullptr },
     { 6, ZONE, "E_LASER2", nullptr },
     { 6, ZONE, "E_LASER3", nullptr },
-    { 6, OBJECT, "GENLEVER1", "BARREL" },
-    { 6, OBJECT, "GENLEVER2", "BARREL" },
-    { 6, OBJECT, "GENLEVER3", "BARREL" },
+    { 6, OBJECT, "GENLEVER1", "IT_ALEVER" },
+    { 6, OBJECT, "GENLEVER2", "IT_ALEVER" },
+    { 6, OBJECT, "GENLEVER3", "IT_ALEVER" },
     { 17, ZONE, "W_SAVEHINT", nullptr },
     { 5, OBJECT, "BEAMAREA1", "IT_BEAMAREA" },   // in "W_BEAMAREA1", the slot before it
     { 5, CREATURE, "TOWER_LIBARIAN", "T_LIBARIAN" },
     { 6, OBJECT, "SHIELD", "IT_SHIELD" },
+    // The zones and things the walk-in, action and talk scripts name.
+    { 2, ZONE, "ED_BOOKDOOR", nullptr },
+    { 2, DOOR, "BOOKDOOR1", "IT_BOOKDOOR" },
+    { 2, OBJECT, "SCONFI", "IT_ALEVER" },
+    { 2, DOOR, "CONFIDOOR5", "IT_FENCEDOOR" },
+    { 4, ZONE, "E_DOORLIB1", nullptr },
+    { 4, ZONE, "ED_SECRETDOOR", nullptr },
+    { 4, DOOR, "SECRETDOOR", "IT_FENCEDOOR" },
+    { 4, ZONE, "ED_SLIB1", nullptr },
+    { 4, ZONE, "EDO_DOORLIB2", nullptr },
+    { 4, OBJECT, "Q_GLASSES", "Q_GLASSES" },
+    { 5, ZONE, "E_BEAMSWITCH1", nullptr },
+    { 5, ZONE, "E_BEAMSWITCH2", nullptr },
+    { 5, ZONE, "E_BEAMSWITCH3", nullptr },
+    { 5, ZONE, "E_BEAMSWITCH4", nullptr },
+    { 5, ZONE, "E_SPELLBOOK2", nullptr },
+    { 5, OBJECT, "Q_SPELLBOOK", "Q_SPELLBOOK" },
+    { 5, ZONE, "ED_SCRYPT1", nullptr },
+    { 5, OBJECT, "Q_BLACKPEARL", "Q_BLACKPEARL" },
+    { 5, OBJECT, "Q_TOLLKIRSCHE", "Q_TOLLKIRSCHE" },
+    { 5, PATCH, "XDESK", nullptr },
+    { 5, PATCH, "XBOOK", nullptr },
+    { 6, ZONE, "E_CODELOCK", nullptr },
+    { 6, ZONE, "ED_SLAB1", nullptr },
+    { 6, OBJECT, "Q_URNE", "Q_URNE" },
+    { 13, ZONE, "WD_BULLYCRY", nullptr },
+};
+
+// Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
+// book in the ritual hall, the laboratory's ash, and the mountain path's snow creatures round the bully.
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z, half;
+} kScriptZones[] = {
+    { 5, "E_BOWL", 62464, 28364, 3072 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
+    { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
+    { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
+    { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
+    { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
 };
 
 // Placed by hand, in sight of the entry: the library's two eyes, one near the hero (it looks away at
@@ -163,6 +203,11 @@ LevelDesc twrw_Map(int map)
     }
     for (const Placed& c : kCreatures)
         if (c.map == m.map) level.creatures.push_back(Creature(c.key, c.anim, c.x, y, c.z));
+    for (const auto& z : kScriptZones)
+        if (z.map == m.map)
+            level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
+    // The laboratory's ash lies in the middle of its zones.
+    if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
     return level;
 }
 
@@ -261,6 +306,9 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     hum.loop = 1;
     hum.minDistance = 8192;
     out.push_back(hum);
+    // The teleports' and the beam areas' whoosh, and the quest chime of the items and the beam switch.
+    out.push_back(sndw_Sound("TELEPORT", sndw_Tone(r, 1400, 400, 7000), r));
+    out.push_back(sndw_Sound("QUEST", sndw_Tone(r, 990, 300, 7000), r));
     // The creatures' steps and strikes, each a pitch of its own; the liche has a second step.
     int hz = 140;
     char name[40];
@@ -305,6 +353,35 @@ DlgEntries twrw_Texts(const std::string& language)
         { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
         { "SAVE_HINT_YES", u"Yes" },
         { "SAVE_HINT_NO", u"No" },
+        { "QH_URNE", u"Ash. I need something to carry it in." },
+        { "QH_URNU", u"The urn will hold the ash." },
+        { "QH_URNF", u"The urn is full of ash now." },
+        { "QH_GOTASH", u"The ash is in the bowl." },
+        { "QH_GOTPEARL", u"The black pearl is in the bowl." },
+        { "QH_GOTBELLADONNA", u"The belladonna is in the bowl." },
+        { "QH_ALLBOWL", u"All three lie in the bowl. Now the book." },
+        { "QH_EMPTYBOWL", u"The bowl wants more than this." },
+        { "QH_CODELOCK", u"A lock with a code. Not yet." },
+        { "!BOOK_SPELLBOOK2", u"The book belongs at the desk." },
+        { "BOOK_SPELLBOOK", u"A spell book. Take it?" },
+        { "RITUAL_NOTALLITEMS", u"Something is still missing from the bowl." },
+        { "RITUAL_NEEDBOOK", u"The ritual needs its book." },
+        { "TALIS_SAVEGOTHOS", u"We must save him, quick!" },
+        { "BULLY_AWAY", u"They are still here! Help me!" },
+        { "ASBULLY_CRY", u"Help! Somebody help!" },
+        { "ASBULLY_GOAWAY", u"Go away, you beasts!" },
+        { "ASBULLY_GOHELP", u"I had better help him." },
+        { "ASBULLY_1TALK", u"You chased them off!" },
+        { "ASBULLY_QH1TALK", u"What are you doing up here?" },
+        { "ASBULLY_2TALK", u"I only wanted to see the tower." },
+        { "ASBULLY_QH2TALK", u"Go home, it is not safe." },
+        { "!ASBULLY_3TALK", u"I will. Thank you!" },
+        { "ASBULLY_LTALK", u"Goodbye!" },
+        { "QUESTLOG_HELPBULLY", u"Help the boy on the mountain path." },
+        { "QUESTLOG_RESCUETALIS", u"Rescue Talis." },
+        { "QUESTLOG_GOTOLABOR", u"Go to the laboratory." },
+        { "QUESTLOG_FINDGLASSES", u"Find the librarian's glasses." },
+        { "QUESTLOG_RITUAL", u"Perform the ritual in the hall." },
     };
 }
 
