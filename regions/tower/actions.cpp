@@ -94,11 +94,11 @@ u32 twr_UseFullUrn(const char*) { return UseAtBowl(kBowlGifts[0]); }
 u32 twr_UseBlackPearl(const char*) { return UseAtBowl(kBowlGifts[1]); }
 u32 twr_UseBelladonna(const char*) { return UseAtBowl(kBowlGifts[2]); }
 
-static void BeginRitual()
+// The book's light in the bowl and the book laid on the desk.
+static void LayOutBook()
 {
     LightWithBook();
     lev_ApplyCellPatch("XDESK");
-    gTowerState.ritualItems = RITUAL_DONE;
 }
 
 u32 twr_UseSpellbook(const char*)
@@ -111,8 +111,9 @@ u32 twr_UseSpellbook(const char*)
         Say("RITUAL_NOTALLITEMS");
         return 0;
     }
-    BeginRitual();
+    LayOutBook();
     tim_Add(twr_RunRitual, 500, 0);
+    gTowerState.ritualItems = RITUAL_DONE;
     return 1;
 }
 
@@ -213,9 +214,10 @@ static void ActAtSpellbook()
         Say("RITUAL_NOTALLITEMS");
         return;
     }
+    LayOutBook();
     inv_RemoveItem("Q_SPELLBOOK", 1);
-    BeginRitual();
     twr_RunRitual(0);
+    gTowerState.ritualItems = RITUAL_DONE;
 }
 
 static bool BeamSwitch(const char* zone)
