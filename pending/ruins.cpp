@@ -2,12 +2,8 @@
 #include "regions/ruins/ruins.h"
 #include "world/object.h"
 
-void rui_RunFinalTalk(int) {}
-
 GameObject* rui_CreateBigApe(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* rui_CreateArcan(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* rui_CreateBoulderBoss(int, const i32*, const char*, int, const char*) { return nullptr; }
-GameObject* rui_CreateOldOne(int, const i32*, const char*, int, const char*) { return nullptr; }
 void rui_UpdateBigApe(GameObject*) {}
 void rui_UpdateBoulderBoss(GameObject*) {}
-void rui_UpdateOldOne(GameObject*) {}

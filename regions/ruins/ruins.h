@@ -650,3 +650,84 @@ constexpr i32 BOULDER_TRACK = 57344;
 constexpr i32 BOULDER_STEER = 3072;
 SnowBoulderArea* rui_SnowBoulder(GameObject* boulder);
 void rui_UpdateBoulder(GameObject* boulder);
+
+// --- the crystal room's end: the final talk, the Old One's fight, his attacks and summonings --
+
+void rui_RunEndSequence(int step);
+
+// The Old One's fight, one at a time; only his create hook resets it.
+struct OldOneFight {
+    i16 lastHp;
+    i16 attackTimer;   // -1: cast at once
+    i16 stageUnit;     // a quarter of the hit points over the floor
+    i16 barDelay;
+    i16 maxHp;
+    i16 safeTimer;
+    u8 teleporting;
+    u8 teleportPhase;   // 0 fade out, 1 jump, 2 fade in
+    u8 casting;
+    u8 stage;   // 0..3
+    u8 fanStage;
+    u8 spot;   // 0..3 within the stage's group
+    u8 archersCalled;
+    u8 floorReached;
+    u8 flashPlayed;
+    u8 lastFanOn;
+    u8 over;   // the plasma machine has fired
+    i16 fade;       // 0..255
+    i16 fadeWait;   // ticks
+};
+extern OldOneFight gOldOneFight;
+constexpr i32 OLDONE_FLOOR = 600;     // his hit points never fall below it
+constexpr i32 OLDONE_LEAST_HP = 604;  // four stages of one point each at the least
+// "OO<A..D><00..03>": where he stands in each stage (a fifth point in each group unused);
+// "OE<A..E><00..03>": where the servants arrive, group E the archers'.
+extern i32 gOldOneSpots[4][5][3];
+extern i32 gOldOneSummonSpots[5][4][3];
+enum : u8 { ooa_TALK, ooa_CAST, ooa_CASTB, ooa_BEAM, ooa_STAND, OLDONE_ANIMS };
+extern i8 gOldOneAnims[OLDONE_ANIMS];
+
+void rui_ReadOldOneMarkers(int);
+void rui_DrawOldOne(GameObject* oldOne);
+
+// What the Old One's missiles and orbs keep in their creature fields.
+struct OldOneMissileArea {
+    i16 brightness;
+    i16 pulsePhase;
+};
+struct LightningStrikeArea {
+    u8 phase;   // 0 charge, 1 burst, 2 ring gone, 3 done
+    u8 alpha;
+    i16 timer;
+    i16 holdTimer;
+    i16 ringRadius;
+    u16 spin;
+    u8 ringMade;
+    GameObject* ring;
+    u32 ringSerial;   // the ring's record taken again is another object
+    i32 targetPoint[3];
+};
+struct SummonOrbArea {
+    u8 phase;   // 0 flight, 1 smoke, 2 arrival, 3 done
+    u8 castSound;
+    u16 kind;   // 0 hulax, 1 death, 2 archer
+    i16 smokeTimer;
+    i32 startDistance;
+    i32 targetPoint[3];
+};
+OldOneMissileArea* rui_OldOneMissile(GameObject* missile);
+LightningStrikeArea* rui_LightningStrike(GameObject* strike);
+SummonOrbArea* rui_SummonOrb(GameObject* orb);
+
+GameObject* rui_CreateSummonOrb(GameObject* oldOne, const i32 target[3], int kind);
+GameObject* rui_ShootOldOneBolt(GameObject* oldOne);
+GameObject* rui_CastLightningStrike(GameObject* oldOne);
+GameObject* rui_ThrowLicheBall(GameObject* oldOne);
+void rui_UpdateOldOneBolt(GameObject* bolt);
+void rui_DrawOldOneBolt(GameObject* bolt);
+void rui_UpdateLicheBall(GameObject* ball);
+void rui_DrawLicheBall(GameObject* ball);
+void rui_UpdateLightningStrike(GameObject* strike);
+void rui_DrawLightningStrike(GameObject* strike);
+void rui_UpdateSummonOrb(GameObject* orb);
+void rui_DrawSummonOrb(GameObject* orb);
