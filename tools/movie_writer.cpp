@@ -175,5 +175,6 @@ std::vector<MovieDesc> movw_SampleMovies()
         { .name = "LOGO", .width = 640, .height = 480, .frames = 12, .fps = 15, .sound = true, .colour = 0x103050 },
         { .name = "INTRO", .width = 640, .height = 480, .frames = 20, .fps = 15, .sound = true, .colour = 0x204020 },
         { .name = "VISION1", .width = 320, .height = 240, .frames = 15, .fps = 15, .sound = false, .colour = 0x300830 },
+        { .name = "OUTRO", .width = 640, .height = 480, .frames = 15, .fps = 15, .sound = true, .colour = 0x402808 },
     };
 }

@@ -35,8 +35,8 @@ constexpr i8 LAKE_WATER_LEVEL = 2 * GROUND_BASE;   // the lake's surface, in 256
 // Placed in rows of slots across the map, in this order; a name whose type the region does not
 // have yet is kept in the level and spawns once its row exists.
 static const RegionNamed kNames[] = {
-    // Map 1: Dagomar, the crystal room's host.
-    { 1, CREATURE, "DAGOMAR", "DAGOMAR" },
+    // Map 1: Dagomar, the crystal room's host, who turns into the Old One.
+    { 1, CREATURE, "DAGOMAR", "R_OLDONE_NPC" },
     // Map 2: the boulder run's floor, its stones and zone, the four seals.
     { 2, ZONE, "W_BOULDERDASH", nullptr },
     { 2, PATCH, "BCOVER", nullptr },
@@ -530,6 +530,23 @@ static void AddRuinsMachines(LevelDesc& level, const RuinsMapInfo& m)
     if (m.map == 3) level.objects.push_back(rgnw_Object("R_MAGTORCH", 0, "RTORCH1", 143360, GROUND_Y, 32768));
 }
 
+// The Old One's markers in the crystal room: his four groups of four across the hall's middle, the
+// servants' five groups nearer the walls, group E's archers by the machine.
+static void AddOldOneMarkers(LevelDesc& level)
+{
+    char name[16];
+    for (int g = 0; g < 4; g++)
+        for (int i = 0; i < 4; i++) {
+            std::snprintf(name, sizeof name, "OO%c%02i", 'A' + g, i);
+            Marker(level, name, 6144 + 4096 * i, GROUND_Y, 20480 + 2048 * g);
+        }
+    for (int g = 0; g < 5; g++)
+        for (int i = 0; i < 4; i++) {
+            std::snprintf(name, sizeof name, "OE%c%02i", 'A' + g, i);
+            Marker(level, name, 4096 + 5120 * i, GROUND_Y, 29696 + 1536 * g);
+        }
+}
+
 // The holders' "H" models, without their crystal: lower boxes than the holders with one.
 static void AddHolderModels(LevelDesc& level)
 {
@@ -594,6 +611,7 @@ LevelDesc ruiw_Map(int map)
     AddIsland(level, m);
     AddActionPlaces(level, m);
     AddRuinsMachines(level, m);
+    if (m.map == 1) AddOldOneMarkers(level);
     ruiw_AddCreatures(level, m);
     return level;
 }
@@ -714,11 +732,29 @@ static void AddPeopleFigures(TplDesc& set, std::vector<AnimSetDesc>& sets)
                         { "TALIS_RUINS", 5, { { "STAND", 1 }, { "BOUND", 2 } } },
                         { "OLDONE", 10, { { "WALK", 2 }, { "TALK", 1 }, { "ATTACK", 2 } } },
                     });
+    // Dagomar and the Old One of the crystal room: his casts reach their event frames 1 and 2.
+    rgnw_AddFigures(set, sets,
+                    { { "OLDONE_ENDFIGHT",
+                        12,
+                        { { "TALK", 1 }, { "STAND", 1 }, { "WALK", 2 }, { "CAST", 3 }, { "CASTB", 3 }, { "BEAM", 2 } } } });
+}
+
+// The Old One's teleport and casts.
+static void AddOldOneSounds(std::vector<SoundDesc>& out)
+{
+    const u16 r = 22050;
+    out.push_back(sndw_Sound("FLASH", sndw_Tone(r, 1800, 250, 7000), r));
+    out.push_back(sndw_Sound("BEHOLDER_ATTACK", sndw_Tone(r, 330, 400, 6000), r));
+    out.push_back(sndw_Sound("LIZARDMAGE_ATTACK", sndw_Noise(r, 600, 9000, 84), r));
+    out.push_back(sndw_Sound("LICHE_ATTACK", sndw_Tone(r, 180, 600, 6000), r));
+    out.push_back(sndw_Sound("OLDONE_CAST", sndw_Tone(r, 240, 700, 6000), r));
+    out.push_back(sndw_Sound("OLDONE_HIT", sndw_Noise(r, 300, 7000, 85), r));
 }
 
 void ruiw_AddSounds(std::vector<SoundDesc>& out)
 {
     AddMasterSounds(out);
+    AddOldOneSounds(out);
     AddMachineSounds(out);
     ruiw_AddCreatureSounds(out);
     const u16 r = 22050;
@@ -738,6 +774,10 @@ Bytes ruiw_Rules()
     for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
     std::vector<CreatureRule> creatures = { rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) };
     ruiw_AddCreatureRules(creatures, attacks);
+    // The Old One of the crystal room: 200 points a stage over his floor of 600.
+    creatures.push_back(rulw_Creature("R_OLDONE", 20, 2u << 16 | 1400, 0));
+    for (const char* a : { "W_EB_OLDONE", "W_OO_BEHOLDER", "W_OO_LIZARDMAGE", "W_LICHE" })
+        attacks.push_back(rulw_Attack(a, 0x0306, 0x0306, 2));
     return rulw_Build(creatures, attacks);
 }
 
@@ -831,6 +871,20 @@ static void AddActionTexts(DlgEntries& out)
     out.insert(out.end(), texts.begin(), texts.end());
 }
 
+// Dagomar's last words in the crystal room.
+static void AddFinalTexts(DlgEntries& out)
+{
+    const DlgEntries texts = {
+        { "!ASFINAL_DAGOMAR1", u"So you found the crystal room at last, hero." },
+        { "ASFINAL_QH1", u"Dagomar? What are you doing here?" },
+        { "!ASFINAL_DAGOMAR2", u"Dagomar was only a mask. I have waited for you here." },
+        { "!ASFINAL_QH2", u"The Old One! All this time it was you." },
+        { "ASFINAL_DAGOMAR3", u"The crystals will never light the machine. Not while I stand." },
+        { "ASFINAL_QH3", u"Then I will bring them down on you." },
+    };
+    out.insert(out.end(), texts.begin(), texts.end());
+}
+
 DlgEntries ruiw_Texts(const std::string& language)
 {
     (void)language;
@@ -845,6 +899,7 @@ DlgEntries ruiw_Texts(const std::string& language)
     AddMasterTexts(out);
     AddIslandTexts(out);
     AddActionTexts(out);
+    AddFinalTexts(out);
     return out;
 }
 
@@ -865,12 +920,19 @@ Bytes ruiw_SpeechPack()
     return sndw_BuildSpeechPack(voices, SPEECH_KEY_START);
 }
 
-std::string ruiw_MusicList() { return "- the thunder machine's storm on the island -\r\njweather 101\r\n"; }
+std::string ruiw_MusicList()
+{
+    return "- the thunder machine's storm on the island -\r\njweather 101\r\n"
+           "- the Old One's fight in the crystal room -\r\nold_ones_fight_ii 100\r\n";
+}
 
 std::vector<DataFile> ruiw_Tracks()
 {
     const u32 r = 11025;
     Bytes data;
     for (i16 v : sndw_Melody(r, { 98, 0, 110, 92, 0, 82 }, 500, 7000)) bw_U16(data, u16(v));
-    return { { "MUS/JWEATHER.WAV", wavw_BuildPcm(1, r, 16, data) } };
+    Bytes fight;
+    for (i16 v : sndw_Melody(r, { 73, 82, 73, 65, 0, 73 }, 400, 7000)) bw_U16(fight, u16(v));
+    return { { "MUS/JWEATHER.WAV", wavw_BuildPcm(1, r, 16, data) },
+             { "MUS/OLD_ONES_FIGHT_II.WAV", wavw_BuildPcm(1, r, 16, fight) } };
 }

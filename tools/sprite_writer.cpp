@@ -358,6 +358,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     p0.Disc(208, 0, 16, [](int d2, int r2) { return d2 < r2 / 3 ? kGold : kOrange; });
     add("PARTICLE_FIRE", 0, 208, 0, 16, 16);
     add("FX_FACE_DEMON", 0, 208, 0, 16, 16);   // the ABT's conjuring, tinted by the caster
+    add("FX_FACE_FEM", 0, 208, 0, 16, 16);     // the Old One's summoning orbs, the same face
     p0.Disc(224, 0, 32, [](int d2, int r2) { return d2 < r2 / 4 ? kGold : d2 < r2 / 2 ? kOrange : kRed; });
     add("PARTICLE_BIGFIRE", 0, 224, 0, spw_InPage(224, 32), 32);
     // HUD: the frame, the flask fillings and the mask.
