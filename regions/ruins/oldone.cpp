@@ -60,7 +60,7 @@ static void FaceHero(GameObject* o)
 
 void rui_ReadOldOneMarkers(int)
 {
-    char name[16];
+    char name[16] = {};   // one name a list: the zero after its end closes the list
     for (int g = 0; g < 4; g++)
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "OO%c%02i", 'A' + g, i);
