@@ -37,6 +37,8 @@ TEST_F(RuinsOldOneSampleTest, OnMapOneTheTalkTheFightAndTheEndPlay)
     EXPECT_EQ(gRuinsState.finalTalkDone, 1);
     GameObject* oldOne = TheOldOne();
     ASSERT_NE(oldOne, nullptr);
+    for (i8 a : gOldOneAnims) EXPECT_GE(a, 0);   // his figure has every animation he asks for
+    EXPECT_EQ(oldOne->visual.sprite.anim.anim, gOldOneAnims[ooa_TALK]);
     EXPECT_TRUE(obj_FindByName("DAGOMAR", 0)->flagsA & ofa_HIDDEN);
     // The markers were read: his first jump takes him onto one of the first group's.
     gGameMode = mode_PLAY;
