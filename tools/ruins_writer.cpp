@@ -531,7 +531,7 @@ static void AddRuinsMachines(LevelDesc& level, const RuinsMapInfo& m)
 }
 
 // The Old One's markers in the crystal room: his four groups of four across the hall's middle, the
-// servants' five groups nearer the walls, group E's archers by the machine.
+// servants' five groups in the far corner beside the machine, clear of the talk's camera.
 static void AddOldOneMarkers(LevelDesc& level)
 {
     char name[16];
@@ -543,7 +543,7 @@ static void AddOldOneMarkers(LevelDesc& level)
     for (int g = 0; g < 5; g++)
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "OE%c%02i", 'A' + g, i);
-            Marker(level, name, 4096 + 5120 * i, GROUND_Y, 29696 + 1536 * g);
+            Marker(level, name, 3072 + 3072 * i, GROUND_Y, 33792 + 1024 * g);
         }
 }
 
