@@ -99,3 +99,19 @@ void rgn_CountGroup(GameObject* cr, int group);
 enum HeroWeapon { hwp_DAGGER, hwp_BLADE, hwp_HAMMER, hwp_MACE, hwp_AXE, hwp_BOW };
 // The weapon of the first live object of the type mask named as one, or -1: the first found decides.
 int rgn_LiveWeapon(u32 typeMask);
+
+// The vertex capture of a fight: the draw hook frs_CaptureVertexPoints turns the listed vertices of
+// the drawn model into world points, in the capture that the fight set last. Each fight keeps its own
+// list and points (the toad four, the boulder five, the big ape and the wyrm two).
+constexpr int CAPTURE_VERTICES = 8;
+struct VertexCapture {
+    u16 indices[CAPTURE_VERTICES];
+    int count;
+    i32 points[CAPTURE_VERTICES][3];
+};
+extern VertexCapture* gVertexCapture;
+void rgn_SetVertexCapture(VertexCapture* capture);
+// Collects into the capture, in model order, the vertices of the animated model whose flag word has
+// any of the bits, at most max (and CAPTURE_VERTICES); their points start at start. The count found.
+int rgn_FindMarkedVertices(VertexCapture* capture, int model, u16 bits, int max, i32 start);
+void frs_CaptureVertexPoints(GameObject* obj, const ShortVector* vertices);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/common/region.h"
 #include "world/object.h"
 
 struct GameObject;
@@ -27,8 +28,6 @@ CreatureType* frs_GetCreatureTable();
 void frs_ResetState();
 ObjectType* frs_GetObjectTable();
 NpcType* frs_GetNpcTable();
-
-void frs_CaptureVertexPoints(GameObject* obj, const ShortVector* vertices);
 
 // Creatures
 // The forest creatures' own bytes behind the creature block.
@@ -462,3 +461,65 @@ constexpr int TWISTER_PIECES = 8;
 extern GameObject* gTwisterPieces[TWISTER_PIECES];   // its leaf logs; null where the pool refused one
 void frs_UpdateTwisterSmoke(GameObject* puff);
 void frs_StartTwister();
+
+// The toad in its lair (map 28): the boss table, its parts and the fight. The fight keeps its objects
+// with their serials, so an object whose record another took is not answered for.
+struct ToadHeld {
+    GameObject* obj;
+    u32 serial;
+};
+constexpr int TOAD_JELLIES = 4;
+constexpr int TONGUE_BOXES = 6;
+struct ToadFight {
+    ToadHeld toad, knob, tongue, deadTongue, slime, basket, bees[2], jellies[TOAD_JELLIES], boxes[TONGUE_BOXES];
+    VertexCapture capture;   // the toad's four marked vertices, where the jellyfish sit
+    u8 phase;                // 0 leaping away, waiting at home; 1 leaping in, then fighting
+    u8 onGround, jumpStarted;
+    u8 code;   // attack 0..6
+    u8 sub;
+    u8 attacking, tongueAtBasket, beesActive;
+    u8 releases;      // of the bees, 0..4
+    u8 tonguePhase;   // 0 growing, 1 shrinking, 2 retracted, 3 stuck at the basket
+    u8 slimeActive, arena, animEnded, struckBasket;
+    i32 barDelay, idle, attackTimer, leafTimer, slimeTimer, jellyDropTimer, boxCooldown;   // ticks
+    SoundChannel *general, *tongueSlot, *wind, *bee;
+    i32 windVolume;
+    i32 maxHp, lastHp, snapshot;
+    i32 swarm[3];
+    u16 savedHeading;
+    i32 tongueLength;
+};
+extern ToadFight gToadFight;
+CreatureType* frs_GetBossTable();
+GameObject* frs_ToadHeld(const ToadHeld& held);
+GameObject* frs_CreateToad(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* frs_CreateToadKnob(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* frs_CreateTongue(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* frs_CreateDeadTongue(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+GameObject* frs_CreateSlime(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void frs_UpdateToad(GameObject* toad);
+void frs_ToadDeath(GameObject* toad);
+void frs_ToadRemoved(GameObject* toad);
+void frs_ToadAnimEnd(GameObject* toad);
+void frs_UpdateSlime(GameObject* slime);
+void frs_DeadTongueHook(GameObject* tongue);
+void frs_UpdateTongueHitBox(GameObject* box);
+void frs_UpdateBeeBasket(GameObject* basket);
+void frs_ToadJellyVolley(GameObject* toad);
+void frs_ToadWink(GameObject* toad);
+void frs_ToadJellyDrop(GameObject* toad);
+void frs_ToadPoison(GameObject* toad);
+// The attack from the hit points, the jellyfish alive and whether slime is out; 0 or -1 chooses again.
+int frs_ChooseToadAttack(int hitPoints, int jellies, int slimeOut);
+void frs_SetQuackZone(u8 value);
+
+// The zones' sequences.
+void frs_SaveHintAnswer(int answer);
+void frs_BridgeQuakeSequence(int step);
+void frs_GuardianSequence(int step);
+void frs_SilkHintSequence(int step);
+void frs_EntBowSequence(int step);
+void frs_ShrinkSequence(int step);
+void frs_HarpSequence(int step);
+void frs_TrumpetRipple(int trumpet);
+void frs_ApplyTargetPatch(int);

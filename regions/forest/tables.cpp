@@ -1,5 +1,5 @@
-// regions/forest/tables.cpp — the fairy forest's creature, boss, object and NPC tables and their bindings to the
-// common factory; the boss table holds only its end row until its types are built.
+// regions/forest/tables.cpp — the fairy forest's creature, object and NPC tables and their bindings to the
+// common factory (the boss table stands beside the toad).
 #include "regions/common/region.h"
 #include "regions/forest/forest.h"
 #include "world/creature.h"
@@ -40,7 +40,6 @@ static CreatureType sCreatures[] = {
     Row("DREIBEIN2", "DREIBEIN2", 0, 0, crt_CreateDreibein2, crt_UpdatePopop),
     rgn_CreatureEndRow(),
 };
-static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 
 static constexpr ObjectType Model(const char* key, const char* model, u32 flagsA, u32 typeMask,
                                   void (*init)(GameObject*))
@@ -178,7 +177,3 @@ GameObject* frs_CreateCreature(const char* key, const i32 pos[3], const char* an
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
 }
 
-GameObject* frs_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
-}
