@@ -102,10 +102,43 @@ static const RegionNamed kNames[] = {
     { 27, OBJECT, "S4", "DF_LEVER" },
     { 27, ZONE, "_TARGET", nullptr },
     { 27, PATCH, "TARGET", nullptr },
-    { 28, ZONE, "W_SAVEHINT", nullptr },
-    { 28, ZONE, "W_QUACK1", nullptr },
-    { 28, ZONE, "W_QUACK2", nullptr },
     { 29, ZONE, "WD_TRAP", nullptr },
+    // The zones of every map and what their actions show.
+    { 3, ZONE, "BDX_BOMBGROUND3", nullptr },
+    { 3, HIDDEN, "HEART A", "Q_HEARTA" },
+    { 4, ZONE, "BDX_BOMBGROUND2", nullptr },
+    { 4, HIDDEN, "HEART B", "Q_HEARTB" },
+    { 6, ZONE, "W_BRIDGETROLL", nullptr },
+    { 6, ZONE, "BDX_BOMBGROUND1", nullptr },
+    { 6, HIDDEN, "HEART C", "Q_HEARTC" },
+    { 6, ZONE, "E_HARP", nullptr },
+    { 5, ZONE, "WD_KOBOLDCHEF", nullptr },
+    { 29, ZONE, "W_RAFT1", nullptr },
+    { 29, ZONE, "W_RAFT2", nullptr },
+    { 29, ZONE, "W_ENT", nullptr },
+    { 29, OBJECT, "ENT", "F_GUARDFACE" },
+    { 29, ZONE, "E_TOWN", nullptr },
+    { 29, ZONE, "E_SUMMER", nullptr },
+    { 29, ZONE, "E_ENT", nullptr },
+    { 27, ZONE, "W_RESPAWNPOINT", nullptr },
+    { 27, ZONE, "W_TRIGGERON", nullptr },
+    { 24, ZONE, "E_VILLAGE", nullptr },
+    { 24, ZONE, "E_BASKET1", nullptr },
+    { 24, ZONE, "E_BASKET2", nullptr },
+    { 24, ZONE, "E_BASKET3", nullptr },
+    { 25, ZONE, "E_VILLAGE", nullptr },
+    { 9, ZONE, "E_OUTSIDE", nullptr },
+    { 11, ZONE, "E_OUTSIDE2", nullptr },
+    { 1, ZONE, "E_OUTSIDE", nullptr },
+    { 2, ZONE, "E_OUTSIDE", nullptr },
+    { 2, ZONE, "E_NOBELL", nullptr },
+    { 7, ZONE, "ET_BOOK_HORPACH02", nullptr },
+    { 7, ZONE, "ET_BOOK_HORPACH03", nullptr },
+    { 7, ZONE, "E_ZAUBERMASCHINE ", nullptr },
+    { 7, ZONE, "EDS_Q_ZAHNRAD#C_LEER", nullptr },
+    { 8, ZONE, "E_TROETE1", nullptr },
+    { 8, ZONE, "E_TROETE2", nullptr },
+    { 8, ZONE, "E_TROETE3", nullptr },
     // The speakers of the conversations, each on the map that names it.
     { 1, CREATURE, "MERINA", "F_DORFMEISTERIN" },
     { 1, CREATURE, "PRIONA", "F_FAIRY1" },
@@ -398,6 +431,19 @@ static void AddExits(LevelDesc& level, const ForestMapInfo& m)
 
 static void AddSceneStages(LevelDesc& level, int map);
 
+// Map 28, the toad's lair: the save hint a few steps in, the arena zones round the two arenas' middles,
+// the bee basket in its cell between them, and the toad's parts parked beside its home.
+static void AddToadLair(LevelDesc& level)
+{
+    level.zones.push_back(rgnw_Zone("W_SAVEHINT", 10240, GROUND, 14336, 2048));
+    level.zones.push_back(rgnw_Zone("W_QUACK1", 53248, GROUND, 47104, 12288));
+    level.zones.push_back(rgnw_Zone("W_QUACK2", 51200, GROUND, 73728, 12288));
+    level.objects.push_back(Object("F_BEEBASKET", "BEEBASKET", 27 * 2048 + 1024, GROUND + 4096, 29 * 2048 + 1024));
+    const char* const parts[] = { "F_KROETEKNUBBEL", "F_KROETEZUNGE", "F_KROETEZUNGED", "F_SCHLEIM" };
+    int i = 0;
+    for (const char* key : parts) level.creatures.push_back(Creature(key, "STAND", 98304 + 4096 * i++, GROUND, 4096));
+}
+
 LevelDesc frsw_Map(int map)
 {
     const ForestMapInfo* info = frsw_MapInfo(map);
@@ -434,6 +480,7 @@ LevelDesc frsw_Map(int map)
         break;
     case 10: AddRace(level); break;
     case 25: level.zones.push_back(rgnw_Zone("SNOW", 40960, GROUND, 40960, 24576)); break;
+    case 28: AddToadLair(level); break;
     case 27: AddLakeRaft(level); break;
     case 29:
         AddRiverRafts(level);
@@ -459,6 +506,7 @@ static void AddModels(LevelDesc& level)
         { "DFLEVER", 256 },           { "GORGOR_MISSILE", 384 }, { "FIOCORN", 256 },        { "FCABLERAILWAY", 2048 },
         { "FBELL", 512 },             { "FRAFT", 2048 },         { "FDRAFT", 2048 },         { "FIODOOR", 1536 },
         { "FHARPSTRINGS", 1024 },     { "FIOBEEBASKET", 512 },   { "PLASMA_GREEN", 2560 },  { "PLASMA_YELLOW", 512 },
+        { "BEEBASKET", 768 },         { "KROETEKNUBBEL", 768 },  { "BEES", 384 },
     };
     for (const auto& md : models) {
         level.rigidModels.push_back(levw_BoxModel(md.half));
@@ -469,6 +517,16 @@ static void AddModels(LevelDesc& level)
     mdw_AddAnimatedBoxFrames(level, "BBLATT", 512, 768, { { "BPLANTBLATT_MOVE", 4, 256 } });
     mdw_AddAnimatedBoxFrames(level, "GUARDIANL", 1024, 4096,
                              { { "GUARDIANL_HOLD", 2, 256 }, { "GUARDIANL_UP", 4, 256 } });
+    // The toad: its leap leaves the ground on the third key frame of "KROETE_JUMP", its tongue
+    // comes out past the third of "KROETE_ATTACKA"; the jellyfish sit on the four top corners.
+    mdw_AddAnimatedBoxFrames(level, "KROETE", 3072, 4096,
+                             { { "KROETE_STAND", 2, 64 }, { "KROETE_WALKA", 2, 64 }, { "KROETE_JUMP", 4, 64 },
+                               { "KROETE_WINK", 2, 64 }, { "KROETE_QUACK", 2, 64 }, { "KROETE_ATTACKA", 4, 64 },
+                               { "KROETE_DIE", 4, 128 } },
+                             { 0, 0, 0, 0, 0x10, 0x10, 0x10, 0x10 });
+    mdw_AddAnimatedBoxFrames(level, "ZUNGE", 256, 512, { { "ZUNGE_SLASH", 2, 64 } });
+    mdw_AddAnimatedBoxFrames(level, "ZUNGE2", 512, 1024, { { "ZUNGE2_DIE", 8, 64 } });
+    mdw_AddAnimatedBoxFrames(level, "SCHLEIM", 1024, 256, { { "SCHLEIM", 4, 64 } });
 }
 
 std::vector<RegionArchive> frsw_Archives()
@@ -564,6 +622,8 @@ void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
         { "LADYBUGGREEN", 7, { { "FLY", 2 } } },   { "LADYBUGYELLOW", 11, { { "FLY", 2 } } },
         { "FAIRY_RACEBUNNY", 10, { { "TALK", 2 }, { "STAND", 2 } } }, { "BEE", 11, { { "FLY", 2 } } },
         { "POS", 1, {} },                          { "LAP", 9, {} },
+        { "QHEARTA", 2, { { "STAND", 1 } } },      { "QHEARTB", 2, { { "STAND", 1 } } },
+        { "QHEARTC", 2, { { "STAND", 1 } } },
     };
     for (RegionFigure& sign : racers)
         if (sign.anims.empty()) {
@@ -613,6 +673,23 @@ void frsw_AddSounds(std::vector<SoundDesc>& out)
     SoundDesc tornado = sndw_Sound("TORNADO", sndw_Noise(r, 600, 6000, 606), r);   // the twister's whirl
     tornado.loop = 1;
     out.push_back(tornado);
+    // The toad's jumps, wind, tongue, jellyfish, poison, croak, hits and bees; the big hit, the inn's
+    // horn and the harp's fall.
+    const struct {
+        const char* name;
+        int hz;
+        bool loop;
+    } toad[] = { { "POISENER_JUMP1", 110, false }, { "POISENER_JUMP", 90, false },  { "POISENER_AIR", 300, false },
+                 { "POISENER_WIND", 0, true },     { "POISENER_TONGUE", 520, false }, { "POISENER_JELLY", 700, false },
+                 { "POISENER_POISON", 240, false }, { "POISENER_CROAK", 130, false }, { "POISENER_HIT", 160, false },
+                 { "POISENER_BEES", 0, true },     { "POISENER_DEAD", 70, false },  { "BIG", 0, false },
+                 { "HORN", 440, false },           { "FALL", 0, false } };
+    u32 seed = 607;
+    for (const auto& t : toad) {
+        SoundDesc sd = sndw_Sound(t.name, t.hz ? sndw_Tone(r, t.hz, 400, 6000) : sndw_Noise(r, 500, 6000, seed++), r);
+        sd.loop = t.loop ? 1 : 0;
+        out.push_back(sd);
+    }
     // The fighters' steps and strikes, each a pitch of its own.
     const char* const fighters[] = { "MANTIS", "GORGOR", "KOBOLD", "KOBOLD2", "SWAMPTHING", "ASSEL", "DARKLING" };
     int hz = 180;
@@ -634,6 +711,10 @@ Bytes frsw_Rules()
                                          "F_KOBOLDCHEF", "F_SWAMPTHING", "F_TWISTER", "POPOP",       "DREIBEIN",
                                          "DREIBEIN2" };
     std::vector<CreatureRule> creatures;
+    // The toad: sixty hit points, few enough for the bow; its parts are never worn down.
+    creatures.push_back(rulw_Creature("F_EB_POISONER", 5, 2u << 16 | 60, 500));
+    for (const char* part : { "F_EB_KNUBBEL", "F_EB_ZUNGE", "F_EB_SCHLEIM" })
+        creatures.push_back(rulw_Creature(part, 5, 2u << 16 | 10000, 0));
     for (const char* key : kRows) {
         CreatureRule r = rulw_Creature(key, 2, 0x0308, 20);   // 8 + 3 hit points
         r.walkSpeed = 120;
@@ -647,7 +728,8 @@ Bytes frsw_Rules()
     }
     const char* const attacks[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
                                     "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN",
-                                    "W_TWISTER", "W_EQUAKE" };
+                                    "W_TWISTER", "W_EQUAKE", "W_EB_MELEE", "W_EB_KNUBBEL", "W_EB_ZUNGE",
+                                    "W_EB_SCHLEIM", "W_FTRAP", "W_FSPIKETRAP" };
     std::vector<AttackRule> out;
     for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     return rulw_Build(creatures, out);
@@ -971,6 +1053,43 @@ static void AddSceneTracks(std::vector<DataFile>& out)
     }
 }
 
+// What the zones say.
+static const DlgEntries kZoneTexts = {
+    { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
+    { "SAVE_HINT_YES", u"Yes" },
+    { "SAVE_HINT_NO", u"No" },
+    { "GUARDIAN_QHHASPASS", u"You have a ticket. Pass." },
+    { "!GUARDIAN_NOWAY", u"No ticket, no way!" },
+    { "ASBRIDGE_JAKHUL1", u"Who shakes my bridge?" },
+    { "HERE_IS_SILK", u"There is the mantis silk." },
+    { "!ASGUARDIAN_MAKEBOW", u"Bring me a willow branch and I make you a bow." },
+    { "ASODRICK_GIVESBRANCH", u"Here is the branch." },
+    { "!ASGUARDIAN_GIVEBOW", u"Take this bow and these arrows." },
+    { "ASGUARDIAN_MOREARROWS", u"Take some more arrows." },
+    { "ASGUARDIAN_ENOUGHARROWS", u"You have arrows enough." },
+    { "ODRICK_NEEDSSHRINKER", u"I am too big to go in." },
+    { "ODRICK_BEEBASKET", u"A basket hangs here already." },
+    { "ODRICK_NEEDBEEBASKET", u"A bee basket would hang well here." },
+    { "ODRICK_ALLBEEBASKETS", u"Both baskets hang now." },
+    { "ODRICK_MISSINGBEEBASKET", u"One basket is still missing." },
+    { "ODRICK_INFOBEEBASKET", u"Two hooks for bee baskets." },
+    { "ODRICK_GOTSILK", u"I have the mantis silk." },
+    { "ODRICK_HARPDONE", u"The harp is strung." },
+    { "QH_NEEDSSTRINGS", u"The harp needs strings." },
+    { "ODRICK_OPENFORTDOOR", u"The fort's door is shut fast." },
+    { "ODRICK_NOBELL", u"There is no bell here." },
+    { "ODRICK_COGWHEELINSIDE", u"The cog wheel is inside now." },
+    { "!ODRICK_STRANGEMACHINE", u"A strange machine." },
+    { "QH_NOTYET", u"Not yet." },
+    { "!ODRICK_COGWHEEL", u"A cog wheel is missing here." },
+    { "!AMBER_WRONGSONG", u"That was not the song." },
+    { "AMBER_YOUGENIUS", u"You played it! You are a genius." },
+    { "ASODRICK_HARPFIXED", u"The harp has its strings again." },
+    { "ASHARP_FAIRY1", u"We play!" },
+    { "ASHARP_FAIRY2", u"Listen!" },
+    { "ASHARP_FAIRY3", u"The harp sounds again." },
+};
+
 DlgEntries frsw_Texts(const std::string& language)
 {
     (void)language;
@@ -981,6 +1100,7 @@ DlgEntries frsw_Texts(const std::string& language)
         { "ODRICK_MAZECLEARED", u"The maze is clear." },
         { "!LISA_TAKE_TROPHY", u"Here is your trophy, champion!" },
     };
+    out.insert(out.end(), kZoneTexts.begin(), kZoneTexts.end());
     out.insert(out.end(), kTalkTexts.begin(), kTalkTexts.end());
     out.insert(out.end(), kSceneTexts.begin(), kSceneTexts.end());
     return out;

@@ -455,7 +455,7 @@ void mdw_AddAnimatedBox(LevelDesc& level, const char* setName, i16 half, i16 hei
 }
 
 void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i16 height,
-                              const std::vector<AnimBoxDesc>& anims)
+                              const std::vector<AnimBoxDesc>& anims, const std::vector<u16>& vertexFlags)
 {
     u16 texture = 0;
     while (texture < level.textureNames.size() && level.textureNames[texture] != "STONE_A") texture++;
@@ -476,7 +476,7 @@ void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i
         faces.push_back(f);
     }
     const i16 c1[3] = { i16(-half), 0, i16(-half) }, c2[3] = { half, height, half };
-    level.animModels.push_back(mdw_AnimModel(8, c1, c2, faces, {}));
+    level.animModels.push_back(mdw_AnimModel(8, c1, c2, faces, vertexFlags));
     // The box a little lower in each animation and each of its key frames.
     ModelAnimSetDesc set{ setName, {} };
     int step = 0;

@@ -65,8 +65,9 @@ struct AnimBoxDesc {
     u8 frames;
     u16 duration = 8;   // of each key frame: the phase it advances a frame at rate 16
 };
+// vertexFlags: the words of the eight vertices (0-3 the bottom ring, 4-7 the top), as mdw_AnimModel's.
 void mdw_AddAnimatedBoxFrames(LevelDesc& level, const char* setName, i16 half, i16 height,
-                              const std::vector<AnimBoxDesc>& anims);
+                              const std::vector<AnimBoxDesc>& anims, const std::vector<u16>& vertexFlags = {});
 
 // The cellar boss's animated model "MOTHERRAT": its set with "STAND", "ATTACK" (event values 2 and
 // 3 on its third and fourth key frames), "HIT", "DEATH" and "DEAD", and its model points, two of
