@@ -189,6 +189,7 @@ static GameObject* CreatePart(const char* key, const char* rowKey, const i32 pos
     o->area.creature.homeCell[0] = u8(pos[0] / 2048);
     o->area.creature.homeCell[1] = u8(pos[2] / 2048);
     o->flagsC |= HELD_FLAGS_C;
+    o->range = 0;   // the fight's objects act wherever the hero stands in the lair
     if (look.kind == okd_ANIMATED) {
         const int set = ren_FindAnimSet(look.look);
         o->visual.animated.model = i8(set);
@@ -246,6 +247,7 @@ static GameObject* HeldJelly(const GameObject* toad)
     GameObject* j = crt_CreateUntracked("F_JELLYFISH", toad->pos, "WALK");
     if (!j) return nullptr;
     j->flagsC |= HELD_FLAGS_C;
+    j->range = 0;
     j->behave = nullptr;
     j->typeMask = 0;
     j->flagsA &= ~ofa_SHADOW;
@@ -278,6 +280,7 @@ GameObject* frs_CreateToad(int, const i32 pos[3], const char*, int, const char*)
     t->area.creature.homeCell[1] = u8(pos[2] / 2048);
     t->radius = 4096;
     t->height = 2048;
+    t->range = 0;
     t->gravity = 1024;
     t->bloodColour = 1;
     t->behave = frs_UpdateToad;
@@ -340,6 +343,7 @@ static bool SetUpBasket()
     }
     if (b->behave == frs_UpdateBeeBasket || f.releases >= 3) return true;
     b->behave = frs_UpdateBeeBasket;
+    b->range = 0;
     b->flagsA |= ofa_CONTACTS | ofa_GROUND;
     b->typeMask |= otm_AMBIENT;
     b->contactMask = PROJECTILE_CONTACT;

@@ -1,0 +1,222 @@
+// The toad in the sample lair (map 28): its boss table, its choice of attacks, the bee basket, the hits
+// it does not see while the bees swarm, a whole fight to its death and the corpse that stays.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <array>
+#include <set>
+
+#include "foundation/random.h"
+#include "foundation/units.h"
+#include "hero/hero.h"
+#include "regions/forest/forest.h"
+#include "render/model.h"
+#include "render/modeldraw.h"
+#include "shell/modes.h"
+#include "shell/rules.h"
+#include "tests/regions/region_load_fixture.h"
+#include "tools/forest_writer.h"
+#include "world/ai.h"
+#include "world/creature.h"
+#include "world/object.h"
+#include "world/timer.h"
+
+namespace {
+
+class ForestToadTest : public RegionLoadTest {
+protected:
+    void SetUp() override
+    {
+        RegionLoadTest::SetUp();
+        gFrameStep = 4096;
+        const RegionFiles files = { "FOREST",   frsw_AddPictures, nullptr,        frsw_AddSounds,
+                                    frsw_Texts, frsw_Rules,       frsw_SpeechPack };
+        for (const DataFile& f : rgnw_RegionFiles(frsw_Archives(), files)) Write(f.name, f.bytes);
+        gMapNumber = -1;
+        mth_SeedRand();
+    }
+    void TearDown() override
+    {
+        ren_SetDrawHook(nullptr);
+        RegionLoadTest::TearDown();
+    }
+    // The lair, and the save hint answered with no: the toad comes.
+    GameObject* EnterLair()
+    {
+        RegionLoadTest::Enter(4, 28, 0);
+        frs_HandleWalkIn("W_SAVEHINT");
+        frs_SaveHintAnswer(-1);
+        return frs_ToadHeld(gToadFight.toad);
+    }
+    static void Frames(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            obj_UpdateAll();
+            ai_Update();
+            tim_Update();
+        }
+    }
+};
+
+TEST_F(ForestToadTest, TheBossTableHoldsTheToadAndItsFourPartsAndEnds)
+{
+    const struct {
+        const char* key;
+        CreatureCreateHook create;
+        void (*behave)(GameObject*);
+    } rows[] = { { "F_ASQKROETE", frs_CreateToad, frs_UpdateToad },
+                 { "F_KROETEKNUBBEL", frs_CreateToadKnob, nullptr },
+                 { "F_KROETEZUNGE", frs_CreateTongue, nullptr },
+                 { "F_KROETEZUNGED", frs_CreateDeadTongue, nullptr },
+                 { "F_SCHLEIM", frs_CreateSlime, nullptr } };
+    const CreatureType* t = frs_GetBossTable();
+    for (const auto& r : rows) {
+        EXPECT_STREQ(t->key, r.key);
+        EXPECT_EQ(t->model, nullptr) << r.key;
+        EXPECT_EQ(t->prepare, nullptr) << r.key;
+        EXPECT_EQ(t->create, r.create) << r.key;
+        EXPECT_EQ(t->behave, r.behave) << r.key;
+        t++;
+    }
+    EXPECT_EQ(t->key, nullptr);
+}
+
+// 401 hit points choose from 0..3, 400 from 0..6; with three jellyfish alive a volley becomes the
+// poison, or the tongue while the slime is out.
+TEST_F(ForestToadTest, TheAttackFollowsTheHitPointsAndTheJellyfishAlive)
+{
+    const struct {
+        int hp, jellies, slime;
+        std::set<int> codes;
+    } cases[] = {
+        { 401, 0, 0, { 0, 1, 2, 3 } },    { 400, 0, 0, { 0, 1, 2, 3, 4, 5, 6 } }, { 401, 3, 0, { 0, 1, 2, 6 } },
+        { 401, 3, 1, { 0, 1, 2 } },       { 400, 3, 1, { 0, 1, 2, 4, 5 } },       { 1001, 0, 0, { 5 } },
+        { 1001, 2, 0, { 2, 6 } },         { 1001, 2, 1, { 2, -1 } },
+    };
+    for (const auto& c : cases) {
+        std::set<int> seen;
+        for (int i = 0; i < 400; i++) seen.insert(frs_ChooseToadAttack(c.hp, c.jellies, c.slime));
+        EXPECT_EQ(seen, c.codes) << c.hp << " hit points, " << c.jellies << " jellyfish, slime " << c.slime;
+    }
+}
+
+TEST_F(ForestToadTest, WithoutItsRuleThereIsNoToad)
+{
+    EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(frs_ToadHeld(gToadFight.toad), nullptr) << "the sample's rule gives a toad";
+    CreatureRule* rule = rul_FindCreature("F_EB_POISONER");
+    ASSERT_NE(rule, nullptr);
+    rule->name[0] = 'X';
+    const i32 at[3] = { 90112, 1024, 10240 };
+    EXPECT_EQ(crt_Create("F_ASQKROETE", at, "STAND"), nullptr);
+    rule->name[0] = 'F';
+}
+
+// The first three hits on the basket start a swarm each; the fourth drops it and nothing swarms again.
+TEST_F(ForestToadTest, TheFourthHitDropsTheBasket)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    frs_UpdateToad(toad);
+    GameObject* basket = frs_ToadHeld(gToadFight.basket);
+    ASSERT_NE(basket, nullptr);
+    ASSERT_EQ(basket->behave, frs_UpdateBeeBasket);
+    for (int hit = 1; hit <= 4; hit++) {
+        gToadFight.beesActive = 0;
+        basket->flagsA |= ofa_TOUCHING;
+        frs_UpdateBeeBasket(basket);
+        basket->flagsA &= ~ofa_TOUCHING;
+        EXPECT_EQ(gToadFight.releases, hit);
+        EXPECT_EQ(gToadFight.beesActive, hit < 4 ? 1 : 0) << hit;
+    }
+    EXPECT_EQ(basket->behave, nullptr);
+    EXPECT_TRUE(basket->flagsA & ofa_GRAVITY);
+    frs_UpdateToad(toad);
+    EXPECT_EQ(basket->behave, nullptr) << "a dropped basket is not set up again";
+}
+
+// A hit while the bees swarm is seen on the first frame after they settle.
+TEST_F(ForestToadTest, HitsAreUnseenWhileTheBeesSwarm)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    ToadFight& f = gToadFight;
+    f.onGround = 1, f.phase = 1, f.attacking = 1, f.beesActive = 1;
+    const int before = f.snapshot;
+    toad->hitPoints = u16(before - 7);
+    frs_UpdateToad(toad);
+    EXPECT_EQ(f.snapshot, before);
+    EXPECT_EQ(f.phase, 1);
+    f.beesActive = 0;
+    f.code = 0, f.tongueAtBasket = 0;
+    frs_UpdateToad(toad);
+    EXPECT_EQ(f.snapshot, before - 7);
+    EXPECT_EQ(f.phase, 0) << "the toad leaps away";
+}
+
+// The whole fight on the sample map: the toad waits, leaps into the first arena and lands, turns and
+// attacks; a hit on the basket brings the tongue to it and its hit boxes; at no hit points it dies, and
+// its corpse stays on the last frame of its death while the end begins.
+TEST_F(ForestToadTest, OnItsMapTheToadLeapsInFightsAndDiesLeavingItsCorpse)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    for (ToadHeld* part : { &gToadFight.knob, &gToadFight.tongue, &gToadFight.deadTongue, &gToadFight.slime })
+        EXPECT_NE(frs_ToadHeld(*part), nullptr) << "the map's parts are kept";
+    int jellies = 0;
+    for (const ToadHeld& j : gToadFight.jellies) jellies += frs_ToadHeld(j) != nullptr;
+    EXPECT_EQ(jellies, TOAD_JELLIES);
+    EXPECT_EQ(gToadFight.capture.count, 4) << "four marked vertices";
+    bool landed = false, attacked = false;
+    for (int f = 0; f < 300 && !attacked; f++) {
+        Frames(1);
+        landed |= gToadFight.onGround == 1;
+        attacked |= gToadFight.attacking == 1;
+    }
+    EXPECT_TRUE(landed);
+    EXPECT_TRUE(attacked);
+    EXPECT_LT(obj_FlatDistance(toad->pos, std::array<i32, 3>{ 53248, 0, 47104 }.data()), 8192) << "in arena 1";
+    // The bees: the tongue strikes the basket and its boxes come out.
+    GameObject* basket = frs_ToadHeld(gToadFight.basket);
+    ASSERT_NE(basket, nullptr);
+    basket->flagsA |= ofa_TOUCHING;
+    frs_UpdateBeeBasket(basket);
+    basket->flagsA &= ~ofa_TOUCHING;
+    bool boxes = false;
+    for (int f = 0; f < 600 && !boxes; f++) {
+        Frames(1);
+        for (const ToadHeld& b : gToadFight.boxes) boxes |= frs_ToadHeld(b) != nullptr;
+    }
+    EXPECT_TRUE(boxes) << "the tongue stuck at the basket";
+    GameObject* box = nullptr;
+    for (const ToadHeld& b : gToadFight.boxes)
+        if (!box) box = frs_ToadHeld(b);
+    ASSERT_NE(box, nullptr);
+    const int hp = toad->hitPoints;
+    gToadFight.boxCooldown = 0;
+    box->flagsA |= ofa_TOUCHING;
+    frs_UpdateTongueHitBox(box);
+    EXPECT_LT(toad->hitPoints, hp);
+    EXPECT_GE(hp - toad->hitPoints, 5);
+    // Its end.
+    for (int f = 0; f < 2000 && gToadFight.beesActive; f++) Frames(1);
+    toad->hitPoints = 0;
+    for (int f = 0; f < 600 && !(toad->flagsA & ofa_DEAD); f++) Frames(1);
+    ASSERT_TRUE(toad->flagsA & ofa_DEAD);
+    EXPECT_EQ(gModelDrawHook, nullptr);
+    EXPECT_EQ(frs_ToadHeld(gToadFight.tongue), nullptr);
+    Frames(300);
+    EXPECT_NE(toad->kind, 0) << "the corpse stays";
+    EXPECT_FALSE(toad->flagsA & ofa_REMOVED);
+    EXPECT_EQ(toad->behave, nullptr);
+    EXPECT_EQ(toad->typeMask, 0u);
+    const ModelAnimState& m = toad->visual.animated;
+    EXPECT_EQ(m.playingAnim, i8(ren_FindAnim(m.model, "KROETE_DIE")));
+    EXPECT_EQ(m.keyframe, 3) << "its last frame";
+}
+
+}   // namespace
