@@ -511,7 +511,7 @@ static void ParkParts()
 static void PushHero(const GameObject* t)
 {
     GameObject* h = gHeroObject;
-    if (!h || h->hitFlash) return;
+    if (!h || h->blinkTimer) return;   // not while he reels from a hit
     if (obj_FlatDistance(h->pos, t->pos) > ARENA_REACH) return;
     const int err = ai_WrapAngle(ai_GetHeading(t->pos, h->pos) - int(t->yaw));
     if (err > 400 || err < -400) return;
@@ -676,16 +676,21 @@ void frs_ToadJellyVolley(GameObject* t)
 {
     ToadFight& f = gToadFight;
     SetAnim(t, A_WALK, 16);
-    if (f.sub == 0) {
-        if (obj_TurnTowards(t, f.savedHeading + 2048, 32)) return;
+    if (f.sub == 0) {   // away from the hero: half a turn from where it faced him
+        f.savedHeading = u16((t->yaw + 2048) & 4095);
         f.sub = 1;
+    }
+    if (f.sub == 1) {
+        if (obj_TurnTowards(t, f.savedHeading, 32)) return;
+        f.sub = 2;
         f.attackTimer = 24;
     }
     f.attackTimer -= frm_Ticks();
     if (f.attackTimer > 0) {
-        t->yaw = u16((t->yaw + (mth_Rand() & 31) - 16) & 4095);
+        t->yaw = u16((f.savedHeading + (mth_Rand() & 31) - 16) & 4095);
         return;
     }
+    t->yaw = f.savedHeading;
     for (int n = 0; n < 2; n++)
         if (LeapJelly(t, RandomJelly(), -4096, 409, t->yaw + 2048)) Play("POISENER_JELLY", t, nullptr);
     f.code = f.sub = 0;
@@ -721,7 +726,7 @@ void frs_ToadPoison(GameObject* t)
         f.animEnded = 0;
         f.sub++;
         SetAnim(t, A_WINK, 8);
-        if (f.sub > 3) {
+        if (f.sub >= 3) {
             f.savedHeading = t->yaw;
             SetAnim(t, A_ATTACK, 16);
             f.attackTimer = 96;
@@ -818,7 +823,7 @@ void frs_UpdateTongueHitBox(GameObject* box)
     f.boxCooldown = 480;
     const int damage = 5 + mth_Rand() % 15;
     dig_AddNumber(box, damage, 0);
-    if (GameObject* tongue = frs_ToadHeld(f.tongue)) tongue->hitFlash = 255;
+    if (GameObject* tongue = frs_ToadHeld(f.tongue)) tongue->blinkTimer = 480;
     GameObject* t = frs_ToadHeld(f.toad);
     if (!t) return;
     t->hitPoints = u16(t->hitPoints > damage ? t->hitPoints - damage : 0);
@@ -860,7 +865,6 @@ void frs_UpdateSlime(GameObject* s)
 {
     ToadFight& f = gToadFight;
     ModelAnimState& m = s->visual.animated;
-    s->speed = f.slimeActive ? s->speed : 0;
     const bool grounded = s->fallSpeed == 0 && s->pos[1] <= s->ground;
     if (!(grounded && f.slimeActive)) {
         if (m.keyframe > 1) m.keyframe = 0;

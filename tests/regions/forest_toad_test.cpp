@@ -5,6 +5,7 @@
 #include <cstring>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "foundation/random.h"
 #include "foundation/units.h"
@@ -20,6 +21,7 @@
 #include "world/creature.h"
 #include "world/object.h"
 #include "world/timer.h"
+#include "world/verbs.h"
 
 namespace {
 
@@ -217,6 +219,55 @@ TEST_F(ForestToadTest, OnItsMapTheToadLeapsInFightsAndDiesLeavingItsCorpse)
     const ModelAnimState& m = toad->visual.animated;
     EXPECT_EQ(m.playingAnim, i8(ren_FindAnim(m.model, "KROETE_DIE")));
     EXPECT_EQ(m.keyframe, 3) << "its last frame";
+}
+
+// Without its knob, tongue, slime and basket, and with a full pool, every attack runs and the toad
+// dies: each step skips what is missing.
+TEST_F(ForestToadTest, APartTheMapLacksOrAJellyfishThePoolRefusesIsSkipped)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    ToadFight& f = gToadFight;
+    for (ToadHeld* part : { &f.knob, &f.tongue, &f.deadTongue, &f.slime })
+        if (GameObject* o = frs_ToadHeld(*part)) o->flagsA |= ofa_REMOVED;
+    if (GameObject* b = obj_FindByName("BEEBASKET", 0)) b->flagsA |= ofa_REMOVED;
+    Frames(1);
+    std::vector<GameObject*> filler;
+    while (GameObject* o = obj_Create(okd_LOGIC)) filler.push_back(o);
+    for (int code = 1; code <= 6; code++) {
+        f.onGround = 1, f.phase = 1, f.code = u8(code), f.sub = 0, f.animEnded = 1, f.jellyDropTimer = 1440;
+        f.beesActive = code == 1;
+        for (int i = 0; i < 120; i++) frs_UpdateToad(toad);
+    }
+    EXPECT_EQ(frs_ToadHeld(f.slime), nullptr);
+    toad->hitPoints = 0;
+    f.beesActive = 0, f.onGround = 1;
+    frs_UpdateToad(toad);
+    EXPECT_TRUE(toad->flagsA & ofa_DEAD);
+    for (GameObject* o : filler) o->flagsA |= ofa_REMOVED;
+}
+
+// A second visit's placements are the fight's parts: what the first visit held is dropped.
+TEST_F(ForestToadTest, ASecondVisitHoldsItsOwnParts)
+{
+    GameObject* first = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(first, nullptr);
+    const u32 oldKnob = gToadFight.knob.serial;
+    gForceMapReload = 1;
+    RegionLoadTest::Enter(4, 28, 0);
+    if (HasFatalFailure()) return;
+    GameObject* toad = frs_ToadHeld(gToadFight.toad);
+    ASSERT_NE(toad, nullptr) << "after the save hint the toad is there on entry";
+    EXPECT_EQ(toad->behave, frs_UpdateToad);
+    GameObject* knob = frs_ToadHeld(gToadFight.knob);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_NE(gToadFight.knob.serial, oldKnob);
+    EXPECT_EQ(knob->area.creature.creatureType, &frs_GetBossTable()[1]);
+    for (ToadHeld* part : { &gToadFight.tongue, &gToadFight.deadTongue, &gToadFight.slime })
+        EXPECT_NE(frs_ToadHeld(*part), nullptr);
+    Frames(10);
 }
 
 }   // namespace
