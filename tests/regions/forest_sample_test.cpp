@@ -25,6 +25,7 @@
 #include "shell/mapchange.h"
 #include "shell/modes.h"
 #include "shell/rules.h"
+#include "tests/regions/forest_load_fixture.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/region_rows.h"
 #include "tests/regions/sample_level.h"
@@ -220,23 +221,6 @@ TEST(ForestSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     for (const auto& p : patches) EXPECT_TRUE(smpl_HasPatch(frsw_Map(p.map), p.name)) << p.map << " " << p.name;
 }
 
-class ForestLoadTest : public RegionLoadTest {
-protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        const RegionFiles files = { "FOREST",   frsw_AddPictures, nullptr,        frsw_AddSounds,
-                                    frsw_Texts, frsw_Rules,       frsw_SpeechPack };
-        for (const DataFile& f : rgnw_RegionFiles(frsw_Archives(), files)) Write(f.name, f.bytes);
-        gMapNumber = -1;
-    }
-    void Enter(int map, int entry = 0) { RegionLoadTest::Enter(4, map, entry); }
-    void WriteMapScreens()
-    {
-        for (const DataFile& f : frsw_MapScreens()) Write(f.name, f.bytes);
-    }
-};
 
 // Every map sets itself up on entry with the shows' models, sprites and sounds in its files; the
 // hall and the inn set the hero's cell on their map screens.

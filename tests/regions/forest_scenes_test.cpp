@@ -17,6 +17,7 @@
 #include "shell/levelblob.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/forest_script_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
@@ -35,67 +36,12 @@ namespace {
 const char* const kPatches[] = { "NONE" };
 const char* const kZones[] = { "_FLOWER", "_HELIANA", "_ANTIDOTE", "BD_KOBOLDDOOR" };
 
-struct Travel {
-    int region, map, entry;
-    bool operator==(const Travel&) const = default;
-};
-std::vector<Travel> sTravels;
-void RecordTravel(int region, int map, int entry, int) { sTravels.push_back({ region, map, entry }); }
+using forest_script::Travel;
+std::vector<Travel>& sTravels = forest_script::gTravels;
 
-class ForestScenesTest : public ::testing::Test {
+class ForestScenesTest : public forest_script::ForestScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject* hero = nullptr;
-    void (*savedRequest)(int, int, int, int) = nullptr;
-
-    void SetUp() override
-    {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 4;
-        gMapNumber = 2;
-        cnyt_LoadMap(map, kPatches, kZones);
-        if (HasFatalFailure()) return;
-        scr_Init();
-        quest_Clear();
-        frs_ResetState();
-        prt_Init();
-        glw_Init();
-        mth_SeedRand();
-        savedRequest = gScriptCalls.requestMapChange;
-        gScriptCalls.requestMapChange = RecordTravel;
-        sTravels.clear();
-    }
-    void TearDown() override
-    {
-        gScriptCalls.requestMapChange = savedRequest;
-        if (gGameMode & mode_SEQUENCE) cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        gHeroObject = nullptr;
-        gForestCage = nullptr;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
-        prt_Init();
-        glw_Init();
-    }
-    // The hero inside every zone of the fixture, or far outside them.
-    GameObject* Hero(bool inside = true)
-    {
-        GameObject* h = obj_Create(okd_LOGIC);
-        h->typeMask = otm_HERO;
-        h->flagsA |= ofa_ACTIVE;
-        h->radius = 512, h->height = 2048;
-        h->pos[0] = h->pos[2] = inside ? 1024 : 16384, h->pos[1] = h->ground = 1024;
-        h->scale[0] = h->scale[1] = h->scale[2] = 256;
-        gHeroObject = hero = h;
-        return h;
-    }
+    void SetUp() override { Load(kPatches, kZones); }
     static GameObject* Actor(const char* name)
     {
         GameObject* o = obj_Create(okd_LOGIC);

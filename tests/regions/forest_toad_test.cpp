@@ -15,7 +15,7 @@
 #include "render/modeldraw.h"
 #include "shell/modes.h"
 #include "shell/rules.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/forest_load_fixture.h"
 #include "tools/forest_writer.h"
 #include "world/ai.h"
 #include "world/creature.h"
@@ -25,22 +25,17 @@
 
 namespace {
 
-class ForestToadTest : public RegionLoadTest {
+class ForestToadTest : public ForestLoadTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        const RegionFiles files = { "FOREST",   frsw_AddPictures, nullptr,        frsw_AddSounds,
-                                    frsw_Texts, frsw_Rules,       frsw_SpeechPack };
-        for (const DataFile& f : rgnw_RegionFiles(frsw_Archives(), files)) Write(f.name, f.bytes);
-        gMapNumber = -1;
+        ForestLoadTest::SetUp();
         mth_SeedRand();
     }
     void TearDown() override
     {
         ren_SetDrawHook(nullptr);
-        RegionLoadTest::TearDown();
+        ForestLoadTest::TearDown();
     }
     // The lair, and the save hint answered with no: the toad comes.
     GameObject* EnterLair()

@@ -2,6 +2,7 @@
 // a name on the wrong map, the guardian's ticket, the lake's switches, the shrink and the trumpets.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "render/decal.h"
 #include "render/particle.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/forest_script_fixture.h"
+#include "tests/regions/sample_level.h"
+#include "tools/forest_writer.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
@@ -27,56 +30,15 @@ namespace {
 const char* const kPatches[] = { "NONE" };
 const char* const kZones[] = { "W_GUARDIAN", "E_S4" };
 
-struct Travel {
-    int region, map, entry;
-    bool operator==(const Travel&) const = default;
-};
-std::vector<Travel> sTravels;
+using forest_script::Travel;
+std::vector<Travel>& sTravels = forest_script::gTravels;
 
-class ForestZonesTest : public ::testing::Test {
+class ForestZonesTest : public forest_script::ForestScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject* hero = nullptr;
-    void (*savedRequest)(int, int, int, int) = nullptr;
-
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 4;
-        gMapNumber = 2;
-        cnyt_LoadMap(map, kPatches, kZones);
-        if (HasFatalFailure()) return;
-        scr_Init();
-        quest_Clear();
-        frs_ResetState();
-        prt_Init();
-        dcl_Init();
-        mth_SeedRand();
-        savedRequest = gScriptCalls.requestMapChange;
-        gScriptCalls.requestMapChange = [](int region, int m, int entry, int) { sTravels.push_back({ region, m, entry }); };
-        sTravels.clear();
-        hero = obj_Create(okd_LOGIC);
-        hero->typeMask = otm_HERO;
-        hero->pos[0] = hero->pos[2] = 1024, hero->pos[1] = hero->ground = 1024;
-        hero->scale[0] = hero->scale[1] = hero->scale[2] = 256;
-        gHeroObject = hero;
-    }
-    void TearDown() override
-    {
-        gScriptCalls.requestMapChange = savedRequest;
-        if (gGameMode & mode_SEQUENCE) cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        gHeroObject = nullptr;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
-        prt_Init();
+        Load(kPatches, kZones);
+        Hero();
     }
     static const u8* Bytes() { return reinterpret_cast<const u8*>(&gForestState); }
     void Frames(int n)
@@ -191,6 +153,46 @@ TEST_F(ForestZonesTest, TheTrumpetsPlayTheMelodyOnceAmberWasMet)
     Play({ 1, 3, 3, 1 });
     EXPECT_TRUE(gForestState.flags & frf_MELODY_SOLVED);
     EXPECT_EQ(tst_QueuedKeys(), std::vector<std::string>{ "AMBER_YOUGENIUS" });
+}
+
+// Every zone of both tables stands on its map of the sample forest, and the lair's basket in its cell.
+TEST(ForestZonesSample, EveryZoneOfBothTablesIsOnItsMap)
+{
+    const struct {
+        int map;
+        std::vector<const char*> zones;
+    } maps[] = {
+        { 3, { "BDX_BOMBGROUND3" } },
+        { 4, { "BDX_BOMBGROUND2", "W_GUARDIAN" } },
+        { 6, { "W_BRIDGETROLL", "BDX_BOMBGROUND1", "W_MANTISCOUNT", "WD_TRAP", "E_MANTIS", "E_HARP" } },
+        { 5, { "BD_KOBOLDDOOR", "WD_KOBOLDCHEF", "E_KOBOLDDOOR" } },
+        { 28, { "W_SAVEHINT", "W_QUACK1", "W_QUACK2" } },
+        { 29, { "W_RAFT1", "W_RAFT2", "W_ENT", "WD_TRAP", "E_TOWN", "E_SUMMER", "E_ENT" } },
+        { 27, { "W_RESPAWNPOINT", "W_TRIGGERON", "E_S1", "E_S2", "E_S3", "E_S4" } },
+        { 24, { "E_VILLAGE", "E_BASKET1", "E_BASKET2", "E_BASKET3" } },
+        { 25, { "E_VILLAGE" } },
+        { 9, { "E_OUTSIDE" } },
+        { 11, { "E_OUTSIDE2" } },
+        { 1, { "E_OUTSIDE" } },
+        { 2, { "E_OUTSIDE", "E_NOBELL" } },
+        { 7, { "ET_BOOK_HORPACH02", "ET_BOOK_HORPACH03", "E_ZAUBERMASCHINE ", "EDS_Q_ZAHNRAD#C_LEER" } },
+        { 8, { "E_TROETE1", "E_TROETE2", "E_TROETE3" } },
+    };
+    for (const auto& m : maps) {
+        const LevelDesc level = frsw_Map(m.map);
+        for (const char* z : m.zones) EXPECT_TRUE(smpl_HasZone(level, z)) << m.map << " [" << z << "]";
+    }
+    const LevelDesc lair = frsw_Map(28);
+    bool basket = false;
+    for (const ObjectPlacement& o : lair.objects)
+        basket |= !std::strncmp(reinterpret_cast<const char*>(o.priv), "BEEBASKET", sizeof o.priv) &&
+                  o.pos[0] / 2048 == 27 && o.pos[2] / 2048 == 29;
+    EXPECT_TRUE(basket) << "in the cell x 55296..57343, z 59392..61439";
+    for (const char* part : { "F_KROETEKNUBBEL", "F_KROETEZUNGE", "F_KROETEZUNGED", "F_SCHLEIM" }) {
+        bool placed = false;
+        for (const CreaturePlacement& c : lair.creatures) placed |= std::strncmp(c.key, part, sizeof c.key) == 0;
+        EXPECT_TRUE(placed) << part;
+    }
 }
 
 }   // namespace
