@@ -163,12 +163,12 @@ struct PartLook {
     const char* look;   // set (kind 6) or rigid model (kind 4)
     const char* anim;
     i16 speed;
-    const char* attack;
+    const char* attack;   // null: none
+    const char* rule;
     u16 radius, height;
 };
 
-static GameObject* CreatePart(const char* key, const char* rowKey, const i32 pos[3], const PartLook& look,
-                              ToadHeld& slot)
+static GameObject* CreatePart(const char* rowKey, const i32 pos[3], const PartLook& look, ToadHeld& slot)
 {
     CreatureType* row = BossRow(rowKey);
     if (!row || !pos) return nullptr;
@@ -177,14 +177,14 @@ static GameObject* CreatePart(const char* key, const char* rowKey, const i32 pos
     if (!o) return nullptr;
     std::memset(&o->area.creature, 0, sizeof o->area.creature);
     o->area.creature.creatureType = row;
-    row->rule = rul_FindCreature(std::strcmp(key, "F_KROETEZUNGED") == 0 ? "F_EB_ZUNGE" : look.attack + 2);
+    row->rule = rul_FindCreature(look.rule);
     o->flagsB |= ofb_IMMOVABLE | ofb_MODELSHADOW;
     o->flagsA &= ~ofa_GRAVITY;
     o->gravity = 1024;
     o->bloodColour = 1;
     o->radius = look.radius;
     o->height = look.height;
-    o->attack = look.attack[0] == 'W' ? rul_FindAttack(look.attack) : nullptr;
+    o->attack = look.attack ? rul_FindAttack(look.attack) : nullptr;
     OnTerrain(o, pos[0], pos[2], 0);
     o->area.creature.homeCell[0] = u8(pos[0] / 2048);
     o->area.creature.homeCell[1] = u8(pos[2] / 2048);
@@ -204,8 +204,8 @@ static GameObject* CreatePart(const char* key, const char* rowKey, const i32 pos
 
 GameObject* frs_CreateToadKnob(int, const i32 pos[3], const char*, int, const char*)
 {
-    static const PartLook k = { okd_RIGID, "KROETEKNUBBEL", nullptr, 0, "W_EB_KNUBBEL", 1024, 5120 };
-    GameObject* o = CreatePart("F_KROETEKNUBBEL", "F_KROETEKNUBBEL", pos, k, gToadFight.knob);
+    static const PartLook k = { okd_RIGID, "KROETEKNUBBEL", nullptr, 0, "W_EB_KNUBBEL", "F_EB_KNUBBEL", 1024, 5120 };
+    GameObject* o = CreatePart("F_KROETEKNUBBEL", pos, k, gToadFight.knob);
     if (!o) return nullptr;
     o->typeMask |= otm_HARMFUL;
     o->gravity = 0;
@@ -214,22 +214,22 @@ GameObject* frs_CreateToadKnob(int, const i32 pos[3], const char*, int, const ch
 
 GameObject* frs_CreateTongue(int, const i32 pos[3], const char*, int, const char*)
 {
-    static const PartLook k = { okd_ANIMATED, "ZUNGE", "ZUNGE_SLASH", 32, "W_EB_ZUNGE", 1024, 1024 };
-    GameObject* o = CreatePart("F_KROETEZUNGE", "F_KROETEZUNGE", pos, k, gToadFight.tongue);
+    static const PartLook k = { okd_ANIMATED, "ZUNGE", "ZUNGE_SLASH", 32, "W_EB_ZUNGE", "F_EB_ZUNGE", 1024, 1024 };
+    GameObject* o = CreatePart("F_KROETEZUNGE", pos, k, gToadFight.tongue);
     if (o) o->typeMask |= otm_CREATURE;
     return o;
 }
 
 GameObject* frs_CreateDeadTongue(int, const i32 pos[3], const char*, int, const char*)
 {
-    static const PartLook k = { okd_ANIMATED, "ZUNGE2", "ZUNGE2_DIE", 16, "-", 1638, 2048 };
-    return CreatePart("F_KROETEZUNGED", "F_KROETEZUNGE", pos, k, gToadFight.deadTongue);
+    static const PartLook k = { okd_ANIMATED, "ZUNGE2", "ZUNGE2_DIE", 16, nullptr, "F_EB_ZUNGE", 1638, 2048 };
+    return CreatePart("F_KROETEZUNGE", pos, k, gToadFight.deadTongue);
 }
 
 GameObject* frs_CreateSlime(int, const i32 pos[3], const char*, int, const char*)
 {
-    static const PartLook k = { okd_ANIMATED, "SCHLEIM", "SCHLEIM", 8, "W_EB_SCHLEIM", 1024, 1024 };
-    GameObject* o = CreatePart("F_SCHLEIM", "F_SCHLEIM", pos, k, gToadFight.slime);
+    static const PartLook k = { okd_ANIMATED, "SCHLEIM", "SCHLEIM", 8, "W_EB_SCHLEIM", "F_EB_SCHLEIM", 1024, 1024 };
+    GameObject* o = CreatePart("F_SCHLEIM", pos, k, gToadFight.slime);
     if (!o) return nullptr;
     o->flagsB = (o->flagsB & ~ofb_MODELSHADOW) | ofb_IMMOVABLE;
     o->flagsA |= ofa_CUTSCENE | ofa_SOFTLAND | ofa_GRAVITY;   // it falls
