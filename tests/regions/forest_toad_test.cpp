@@ -78,6 +78,25 @@ TEST_F(ForestToadTest, TheBossTableHoldsTheToadAndItsFourPartsAndEnds)
     EXPECT_EQ(t->key, nullptr);
 }
 
+// Each part placed on the map keeps its rule in its row; the dead tongue shares the tongue's.
+TEST_F(ForestToadTest, EachPartStoresItsRuleInItsRow)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    const CreatureType* t = frs_GetBossTable();
+    const char* const rules[] = { "F_EB_POISONER", "F_EB_KNUBBEL", "F_EB_ZUNGE", nullptr, "F_EB_SCHLEIM" };
+    for (int i = 0; i < 5; i++) {
+        if (!rules[i]) continue;
+        EXPECT_EQ(t[i].rule, rul_FindCreature(rules[i])) << rules[i];
+    }
+    GameObject* dead = frs_ToadHeld(gToadFight.deadTongue);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_EQ(dead->area.creature.creatureType, &t[2]);
+    EXPECT_EQ(dead->attack, nullptr);
+    EXPECT_EQ(frs_ToadHeld(gToadFight.knob)->attack, rul_FindAttack("W_EB_KNUBBEL"));
+}
+
 // 401 hit points choose from 0..3, 400 from 0..6; with three jellyfish alive a volley becomes the
 // poison, or the tongue while the slime is out.
 TEST_F(ForestToadTest, TheAttackFollowsTheHitPointsAndTheJellyfishAlive)
