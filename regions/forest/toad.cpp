@@ -568,7 +568,7 @@ static void Wind(GameObject* t)
             leaf->typeMask = otm_SPARE;
             leaf->flagsB |= ofb_THROWN;
             i32 at[3];
-            Ahead(leaf, f.savedHeading, (2 + mth_RandBelow(4)) * 2048, at);
+            Ahead(leaf, leaf->yaw, (2 + mth_RandBelow(4)) * 2048, at);
             leaf->pos[0] = leaf->prevPos[0] = at[0];
             leaf->pos[2] = leaf->prevPos[2] = at[2];
             const int set = anm_FindSet("LEAF");

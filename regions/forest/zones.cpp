@@ -122,8 +122,7 @@ void frs_BridgeQuakeSequence(int step)
         break;
     case 10: frs_StopLoop(&sQuakeLoop); break;
     case 2:
-        cam_MoveToHero(30, 30);
-        cam_TurnTo(40, 30);
+        if (gHeroObject) Camera(gHeroObject->pos, 40, 30);
         After(self, 3, 1200);
         break;
     case 3: {
