@@ -627,7 +627,9 @@ static void Tongue(GameObject* t)
     GameObject* knob = frs_ToadHeld(f.knob);
     if (f.tonguePhase == 2) {
         ParkParts();
-        if (tongue) tongue->scale[2] = 1;
+        // Retracted, the tongue's length (its y scale) is 1; the next lash grows from there.
+        f.tongueLength = 1;
+        if (tongue) tongue->scale[1] = 1;
         f.tonguePhase = f.code = f.sub = 0;
         f.tongueAtBasket = 0;
         if (f.struckBasket) {
@@ -651,7 +653,6 @@ static void Tongue(GameObject* t)
         for (int k = 0; k < 3; k++) tongue->pos[k] = tongue->prevPos[k] = t->pos[k];
         tongue->pos[1] = tongue->prevPos[1] = t->pos[1] + TONGUE_UP;
         tongue->yaw = t->yaw;
-        tongue->scale[0] = tongue->scale[2] = 256;
         tongue->scale[1] = u16(f.tongueLength);
     }
     if (knob) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <set>
 #include <vector>
@@ -151,6 +152,29 @@ TEST_F(ForestToadTest, TheFourthHitDropsTheBasket)
     EXPECT_TRUE(basket->flagsA & ofa_GRAVITY);
     frs_UpdateToad(toad);
     EXPECT_EQ(basket->behave, nullptr) << "a dropped basket is not set up again";
+}
+
+// Without bees the tongue grows to its full length, shrinks, and once retracted its length is 1.
+TEST_F(ForestToadTest, TheTongueGrowsShrinksAndRetracts)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    ToadFight& f = gToadFight;
+    f.onGround = 1, f.phase = 1, f.code = 1;
+    int longest = 0;
+    bool shrank = false;
+    for (int i = 0; i < 900 && f.code == 1; i++) {
+        Frames(1);
+        longest = std::max(longest, f.tongueLength);
+        shrank |= f.tonguePhase == 1 && f.tongueLength < 1536;
+    }
+    EXPECT_EQ(longest, 1536);
+    EXPECT_TRUE(shrank);
+    EXPECT_EQ(f.code, 0);
+    EXPECT_EQ(f.tonguePhase, 0);
+    EXPECT_EQ(f.tongueLength, 1);
+    EXPECT_EQ(frs_ToadHeld(f.tongue)->scale[1], 1);
 }
 
 // A hit while the bees swarm is seen on the first frame after they settle.
