@@ -82,8 +82,12 @@ static void ShowHeart(const char* patch, u8* byte)
 
 // --- the sequences -----------------------------------------------------------------------------------
 
+// Either answer brings the toad, whose coming forbids saving; a yes then allows it again for the
+// load/save menu it opens (the lair's frame forbids it once the menu is closed).
 void frs_SaveHintAnswer(int answer)
 {
+    static constexpr i32 kToadPoint[3] = { 90112, 3072, 10240 };
+    crt_Create("F_ASQKROETE", kToadPoint, "STAND");
     if (answer == 1) {
         gThumbnailCountdown = THUMBNAIL_COUNTDOWN;
         gGameMode = mode_LOADSAVE | mode_PLAY;
@@ -92,8 +96,6 @@ void frs_SaveHintAnswer(int answer)
     } else {
         app_SetSaveAllowed(0);
     }
-    static constexpr i32 kToadPoint[3] = { 90112, 3072, 10240 };
-    crt_Create("F_ASQKROETE", kToadPoint, "STAND");
     trg_MarkZoneDone("W_SAVEHINT");
     trg_ResetZone("W_QUACK1");
     trg_ResetZone("W_QUACK2");

@@ -79,6 +79,20 @@ TEST_F(ForestToadTest, TheBossTableHoldsTheToadAndItsFourPartsAndEnds)
     EXPECT_EQ(t->key, nullptr);
 }
 
+// The save hint's yes leaves saving allowed for the menu it opens, its no forbids it; the toad comes
+// either way.
+TEST_F(ForestToadTest, TheSaveHintsYesAllowsSavingOverTheToadsComing)
+{
+    RegionLoadTest::Enter(4, 28, 0);
+    if (HasFatalFailure()) return;
+    for (int answer : { 1, -1 }) {
+        frs_SaveHintAnswer(answer);
+        EXPECT_NE(frs_ToadHeld(gToadFight.toad), nullptr) << answer;
+        EXPECT_EQ(gSaveAllowed, answer == 1 ? 1u : 0u) << answer;
+    }
+    gGameMode = mode_PLAY;
+}
+
 // Each part placed on the map keeps its rule in its row; the dead tongue shares the tongue's.
 TEST_F(ForestToadTest, EachPartStoresItsRuleInItsRow)
 {
