@@ -50,7 +50,7 @@ constexpr u16 DEATH_EXPERIENCE_TICKS = 2400;
 static constexpr i32 kArenas[3][2] = { { 0, 0 }, { 53248, 47104 }, { 51200, 73728 } };
 
 enum { A_STAND, A_WALK, A_JUMP, A_WINK, A_QUACK, A_ATTACK, A_DIE, TOAD_ANIMS };
-static const char* const kToadAnims[TOAD_ANIMS] = { "KROETE_STAND", "KROETE_WALKA", "KROETE_JUMP", "KROETE_WINK",
+static const char* const kToadAnims[TOAD_ANIMS] = { "KROETE_STAND", "KROETE_WALKA",   "KROETE_JUMP", "KROETE_WINK",
                                                     "KROETE_QUACK", "KROETE_ATTACKA", "KROETE_DIE" };
 static i8 sAnims[TOAD_ANIMS];
 
@@ -63,6 +63,7 @@ static CreatureType Part(const char* key, CreatureCreateHook create, void (*beha
     return r;
 }
 
+// clang-format off
 static CreatureType sBosses[] = {
     Part("F_ASQKROETE", frs_CreateToad, frs_UpdateToad),
     Part("F_KROETEKNUBBEL", frs_CreateToadKnob, nullptr),
@@ -71,6 +72,7 @@ static CreatureType sBosses[] = {
     Part("F_SCHLEIM", frs_CreateSlime, nullptr),
     rgn_CreatureEndRow(),
 };
+// clang-format on
 
 CreatureType* frs_GetBossTable() { return sBosses; }
 

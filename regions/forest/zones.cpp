@@ -54,7 +54,8 @@ static void Trap(const char* attack)
     GameObject* o = obj_Create(okd_LOGIC);
     if (o) {
         o->attack = rul_FindAttack(attack);
-        if (gHeroObject) for (int k = 0; k < 3; k++) o->pos[k] = gHeroObject->pos[k];
+        if (gHeroObject)
+            for (int k = 0; k < 3; k++) o->pos[k] = gHeroObject->pos[k];
         hero_TakeHit(o);
         o->flagsA |= ofa_REMOVED;
     }
@@ -252,7 +253,8 @@ void frs_ShrinkSequence(int step)
         return;
     }
     const u32 scale = hero ? hero->scale[0] : 256;
-    const i32 middle[3] = { hero ? hero->pos[0] : 0, hero ? hero->pos[1] + i32(scale) * 8 : 0, hero ? hero->pos[2] : 0 };
+    const i32 middle[3] = { hero ? hero->pos[0] : 0, hero ? hero->pos[1] + i32(scale) * 8 : 0,
+                            hero ? hero->pos[2] : 0 };
     if (progress <= 4096) {
         if (hero) scrfx_DrawGlowAt(middle, scale * u32(progress) / 4096, 90, 70, 120, 9, 7);
         if (progress == 0 && hero) frs_PlayAt("SPARKLE", 4096, hero->pos, &sShrinkLoop);
@@ -342,10 +344,10 @@ void frs_HarpSequence(int step)
         break;
     default: {
         cam_EndCutScene();
-        static const char* const kDone[] = { "QUESTLOG_FINDBASKET", "QUESTLOG_GOMEADOW",  "QUESTLOG_FINDBUCKET",
+        static const char* const kDone[] = { "QUESTLOG_FINDBASKET",  "QUESTLOG_GOMEADOW", "QUESTLOG_FINDBUCKET",
                                              "QUESTLOG_FINDBUCKETF", "QUESTLOG_FINDHERB", "QUESTLOG_FINDSEALS",
-                                             "QUESTLOG_FINDTOOLS",  "QUESTLOG_FREEGWEN",  "QUESTLOG_REAGENTS",
-                                             "QUESTLOG_TUNEHARP",   "QUESTLOG_WINRACE" };
+                                             "QUESTLOG_FINDTOOLS",   "QUESTLOG_FREEGWEN", "QUESTLOG_REAGENTS",
+                                             "QUESTLOG_TUNEHARP",    "QUESTLOG_WINRACE" };
         for (const char* q : kDone) quest_Remove(q);
         break;
     }
@@ -354,8 +356,9 @@ void frs_HarpSequence(int step)
 
 // --- the trumpets of the inn ------------------------------------------------------------------------
 
-static constexpr i32 kTrumpets[TRUMPETS][3] = { { 102809, 2867, 137625 }, { 95846, 2867, 131481 },
-                                                 { 101990, 2867, 124518 } };
+static constexpr i32 kTrumpets[TRUMPETS][3] = { { 102809, 2867, 137625 },
+                                                { 95846, 2867, 131481 },
+                                                { 101990, 2867, 124518 } };
 static constexpr u8 kTrumpetColours[TRUMPETS][3] = { { 32, 255, 32 }, { 32, 32, 255 }, { 255, 32, 32 } };
 static constexpr int kTrumpetPitches[TRUMPETS] = { 3072, 4096, 5120 };
 static constexpr u8 kMelody[MELODY_NOTES] = { 0, 2, 2, 0 };

@@ -55,8 +55,8 @@ TEST_F(ForestZonesTest, TheWalkInRowsSetTheirBytesOnTheirMapsOnly)
         const char* zone;
         int byte;
     } rows[] = { { 3, "BDX_BOMBGROUND3", 226 }, { 4, "BDX_BOMBGROUND2", 225 }, { 6, "BDX_BOMBGROUND1", 224 },
-                 { 5, "BD_KOBOLDDOOR", 252 },   { 28, "W_SAVEHINT", 249 },      { 27, "W_RESPAWNPOINT", 253 },
-                 { 1, "ANYTHING", 247 },         { 26, "ANYTHING", 248 } };
+                 { 5, "BD_KOBOLDDOOR", 252 },   { 28, "W_SAVEHINT", 249 },     { 27, "W_RESPAWNPOINT", 253 },
+                 { 1, "ANYTHING", 247 },        { 26, "ANYTHING", 248 } };
     for (const auto& r : rows) {
         frs_ResetState();
         gMapNumber = r.map == 3 ? 4 : 3;
@@ -75,10 +75,14 @@ TEST_F(ForestZonesTest, TheActionRowsSayTheirLines)
         int map;
         const char* name;
         const char* said;
-    } rows[] = { { 24, "E_VILLAGE", "ODRICK_NEEDSSHRINKER" }, { 24, "E_BASKET1", "ODRICK_NEEDBEEBASKET" },
-                 { 24, "E_BASKET3", "ODRICK_INFOBEEBASKET" }, { 6, "E_HARP", "QH_NEEDSSTRINGS" },
-                 { 5, "E_KOBOLDDOOR", "ODRICK_OPENFORTDOOR" },  { 2, "E_NOBELL", "ODRICK_NOBELL" },
-                 { 7, "E_ZAUBERMASCHINE ", "!ODRICK_STRANGEMACHINE" }, { 7, "EDS_Q_ZAHNRAD#C_LEER", "!ODRICK_COGWHEEL" },
+    } rows[] = { { 24, "E_VILLAGE", "ODRICK_NEEDSSHRINKER" },
+                 { 24, "E_BASKET1", "ODRICK_NEEDBEEBASKET" },
+                 { 24, "E_BASKET3", "ODRICK_INFOBEEBASKET" },
+                 { 6, "E_HARP", "QH_NEEDSSTRINGS" },
+                 { 5, "E_KOBOLDDOOR", "ODRICK_OPENFORTDOOR" },
+                 { 2, "E_NOBELL", "ODRICK_NOBELL" },
+                 { 7, "E_ZAUBERMASCHINE ", "!ODRICK_STRANGEMACHINE" },
+                 { 7, "EDS_Q_ZAHNRAD#C_LEER", "!ODRICK_COGWHEEL" },
                  { 7, "E_ZAUBERMASCHINE", nullptr } };
     for (const auto& r : rows) {
         scr_Init();
