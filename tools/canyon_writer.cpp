@@ -15,7 +15,7 @@
 static const CanyonMapInfo kMaps[] = {
     { 1, "CANYON1", "CANYON", 40, 40, 0 },         { 2, "CANYON2", "CANYON", 40, 40, 0 },
     { 3, "CANYON3", "CANYON_2", 40, 40, 0 },       { 4, "CANYON4", "CANYON_2", 34, 26, 0 },
-    { 6, "CM_SCHACHT1", "CANYON_M", 40, 40, 0 },   { 7, "CM_SCHACHT2", "CANYON_M", 51, 30, 0 },
+    { 6, "CM_SCHACHT1", "CANYON_M", 40, 40, 12 },  { 7, "CM_SCHACHT2", "CANYON_M", 51, 30, 0 },
     { 9, "CM_MINE1_A", "CANYON_M", 49, 46, 0 },    { 10, "CM_MINE1_B", "CANYON_M", 53, 103, 0 },
     { 16, "CANYON_CAVE1", "CANYON_2", 40, 40, 6 }, { 17, "CANYON_CAVE2", "CANYON_2", 40, 40, 6 },
     { 18, "CANYON_CAVE3", "CANYON_2", 50, 48, 6 }, { 19, "CANYON_CAVE4", "CANYON_2", 20, 73, 6 },
@@ -291,6 +291,26 @@ static void AddFixed(LevelDesc& level, const CanyonMapInfo& m)
         level.objects.push_back(rgnw_Object("CM_DRILL", 0, "DRILL_B", stops[3][0], y + 4096, stops[3][1]));
         const i32 tubeMin[3] = { 8192, y - 4096, 206234 }, tubeMax[3] = { 12288, y + 8192, 209408 };
         level.zones.push_back(levw_Zone("EDO_TUBEDOOR", tubeMin, tubeMax));
+    }
+    if (m.map == 6) {
+        // "LIFT2" over a shaft two cells square, its deck flush with the ground; at the bottom the
+        // way to map 7, reached only riding down.
+        const i32 at = 40960, deck = 2 * 1536 - 204, drop = 6144;
+        const i32 lift[3] = { at, y - deck, at };
+        for (ObjectPlacement& p : level.objects)
+            if (!std::strcmp(reinterpret_cast<const char*>(p.priv), "LIFT2"))
+                for (int k = 0; k < 3; k++) p.pos[k] = lift[k];
+        for (int cz = at / 2048 - 1; cz <= at / 2048; cz++)
+            for (int cx = at / 2048 - 1; cx <= at / 2048; cx++) {
+                const size_t cell = size_t(cz * m.columns + cx) * 2;
+                level.grid[cell] = levw_CellWord(m.base - drop / 512, 0, 1, 4);
+                level.grid[cell + 1] = levw_CellWord(m.base - drop / 512, 0, 1, 0);
+            }
+        levw_WallRaisedCells(level);
+        const i32 bottomMin[3] = { at - 1536, y - drop - 1024, at - 1536 };
+        const i32 bottomMax[3] = { at + 1536, y - drop + 1024, at + 1536 };
+        for (TriggerZone& z : level.zones)
+            if (!std::strcmp(z.name, "WJ_5_7_0_0")) z = levw_Zone("WJ_5_7_0_0", bottomMin, bottomMax);
     }
     if (m.map == 7) {
         const struct {

@@ -33,6 +33,7 @@
 #include "world/script.h"
 #include "world/trigger.h"
 #include "world/camera.h"
+#include "world/lifts.h"
 #include "world/creature.h"
 
 namespace {
@@ -733,7 +734,12 @@ TEST_F(CanyonTest, TheMachineFallsAndTalisTakesTheHeroAway)
     CanyonState& s = gCanyonState;
 
     // Map 6: the working lift down to map 7; the save hint there answered no: the machine comes.
-    ASSERT_TRUE(Travel("WJ_5_7_0_0", 7)) << "WJ_5_7_0_0";
+    const GameObject* lift = obj_FindByName("LIFT2", 0);
+    ASSERT_NE(lift, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(lift->pos[0], lift->pos[2], 512, kWalk)) << "to LIFT2";
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return gCurrentLift == lift; }, 600)) << "not aboard LIFT2";
+    ASSERT_TRUE(tst_PlayerWaitForMap(5, 7, 900)) << "LIFT2 went nowhere";
+    ASSERT_TRUE(tst_PlayerSettle(900));
     ASSERT_TRUE(tst_PlayerWalkInto("W_SAVEHINT", kWalk));
     ASSERT_EQ(tst_PlayerLastBox(), "SAVE_HINT");
     ASSERT_TRUE(tst_PlayerAnswer(1, 300));
