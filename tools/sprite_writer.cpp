@@ -582,6 +582,23 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
         p1.Fill(192 + 8 - half, 96 + y, 2 * half, 1, y > 8 && y < 15 && half > 2 ? kWhite : kGreen);
     }
     AnimSetDesc crystal{ "CRYSTAL_GREEN", { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, 192, 96, 16, 24, 0) } };
+    // The other four crystals in their colours, in free corners of the page.
+    const struct {
+        const char* name;
+        u8 colour, u, v;
+    } kCrystals[] = { { "CRYSTAL_RED", kRed, 112, 224 },
+                      { "CRYSTAL_BLUE", kBlue, 128, 224 },
+                      { "CRYSTAL_YELLOW", kGold, 144, 224 },
+                      { "CRYSTAL_WHITE", kWhite, 224, 208 } };
+    std::vector<AnimSetDesc> crystals;
+    for (const auto& k : kCrystals) {
+        for (int y = 0; y < 24; y++) {
+            int half = y < 12 ? y * 7 / 12 : (23 - y) * 7 / 12;
+            bool core = y > 8 && y < 15 && half > 2;
+            p1.Fill(k.u + 8 - half, k.v + y, 2 * half, 1, core ? (k.colour == kWhite ? u8(kGrey0 + 20) : kWhite) : k.colour);
+        }
+        crystals.push_back({ k.name, { { "CRYSTAL", 0, 1, 0 } }, { spw_Frame(1, k.u, k.v, 16, 24, 0) } });
+    }
     // The spells: an ice tile (blue with pale streaks) and the lightning's two bands, bright in the middle.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) p1.Put(224 + x, 128 + y, (x + 2 * y) % 11 == 0 ? kWhite : kBlue);
@@ -673,6 +690,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
                                       rock,
                                       bomb,
                                       compass };
+    sets.insert(sets.end(), crystals.begin(), crystals.end());
     // The respawn rune's environment map: blue and white bands of a shock wave.
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
