@@ -10,7 +10,7 @@
 #include "render/light.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "ui/questlog.h"
 #include "world/collision.h"
 #include "world/script.h"
@@ -22,31 +22,22 @@ const char* const kPatches[] = { "SCHALTER_1", "RIDDLELIGHT", "CHAINL2", "CHAINL
                                  "KARTE_1",    "KARTE_2",     "BEHAELTER" };
 const char* const kZones[] = { "BDX_BWALL", "WD_WYRMTOT" };
 
-class VolcanoDungeonsTest : public ::testing::Test {
+class VolcanoDungeonsTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
+    // Each test enters its map itself.
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gRegionNumber = 7;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(2, kPatches, kZones);
         if (HasFatalFailure()) return;
         lgt_Init();
-        vlc_ResetState();
         gVolcanoFrame = {};
         gVolcanoDungeon = {};
         app_SetSaveAllowed(1);
     }
     void TearDown() override
     {
-        gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        VolcanoScriptTest::TearDown();
         lgt_Init();
-        quest_Clear();
     }
     static bool Patched(const char* name) { return cnyt_Patched(kPatches, name); }
     static void Enter(int map)
@@ -61,16 +52,9 @@ protected:
             if (gCurrentLive[i]->name && !std::strcmp(gCurrentLive[i]->name, name)) n++;
         return n;
     }
-    static const BoxCollider* BoxOf(const GameObject* o)
-    {
-        for (const BoxCollider& b : gBoxColliders)
-            if (o && b.owner == o) return &b;
-        return nullptr;
-    }
     static GameObject* At(const char* name, i32 x, i32 y, i32 z, u8 kind = okd_RIGID)
     {
-        GameObject* o = cnyt_Named(name, kind);
-        o->flagsA &= ~ofa_HIDDEN;
+        GameObject* o = Shown(name, kind);
         o->pos[0] = x, o->pos[1] = y, o->pos[2] = z;
         return o;
     }

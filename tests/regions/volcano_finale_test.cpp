@@ -12,7 +12,7 @@
 #include "render/particle.h"
 #include "render/light.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "world/camera.h"
@@ -33,73 +33,40 @@ struct Travel {
 std::vector<Travel> sTravels;
 void RecordTravel(int region, int map, int entry, int heading) { sTravels.push_back({ region, map, entry, heading }); }
 
-class VolcanoFinaleTest : public ::testing::Test {
+class VolcanoFinaleTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
-    GameObject* hero = nullptr;
     void (*savedRequest)(int, int, int, int) = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 6;
-        cnyt_LoadMap(map, {}, {});
+        Load(6, {}, {});
         if (HasFatalFailure()) return;
-        scr_Init();
         lgt_Init();
         prt_Init();
-        vlc_ResetState();
         gVolcanoScene = {};
         gVolcanoArkanPose = 0;
-        stats = {};
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = 120000, hero->pos[2] = 180000;
-        gHeroObject = hero;
+        OwnStats();
+        Hero(120000, 0, 180000);
         sTravels.clear();
         savedRequest = gScriptCalls.requestMapChange;
         gScriptCalls.requestMapChange = RecordTravel;
     }
     void TearDown() override
     {
-        cam_EndCutScene();
         gScriptCalls.requestMapChange = savedRequest;
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gGameMode = mode_PLAY;
-        scr_Init();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        VolcanoScriptTest::TearDown();
         lgt_Init();
         prt_Init();
         gVolcanoArkanPose = 0;
         gVolcanoScene = {};
     }
-    void Fresh()
-    {
-        TearDown();
-        SetUp();
-    }
     // A shown figure of that name at the point.
     static GameObject* At(const char* name, const i32 at[3])
     {
-        GameObject* o = cnyt_Named(name);
-        o->flagsA &= ~ofa_HIDDEN;
+        GameObject* o = Shown(name);
         for (int k = 0; k < 3; k++) o->pos[k] = at[k];
         return o;
     }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
     // The three figures of map 6, the Old One hidden as the set-up leaves him.
     void Figures()
     {

@@ -15,7 +15,7 @@
 #include "render/light.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "world/camera.h"
 #include "world/collision.h"
@@ -32,47 +32,23 @@ namespace {
 constexpr int kTableColumns = 46, kTableRows = 44;
 constexpr int kTableFirstColumn = 16, kTableLastColumn = 42, kTableFirstRow = 21;
 
-class VolcanoFlipperTest : public ::testing::Test {
+class VolcanoFlipperTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
     std::vector<u32> table;
-    // Kept once, before any SetUp: a test may start afresh within itself.
-    GameObject* const savedHero = gHeroObject;
-    HeroStats* const savedStats = gHeroStats;
-    GameObject* hero = nullptr;
-    HeroStats stats{};
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 5;
-        cnyt_LoadMap(map, {}, {});
+        Load(5, {}, {});
         if (HasFatalFailure()) return;
         lgt_Init();
-        scr_Init();
-        vlc_ResetState();
         gVolcanoDungeon = {};
         gVolcanoFlipperGame = {};
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
-        stats = {};
-        gHeroStats = &stats;
+        Hero();
+        OwnStats();
     }
     void TearDown() override
     {
-        cam_EndCutScene();
-        gHeroObject = savedHero;
-        gHeroStats = savedStats;
-        gGameMode = mode_PLAY;
-        scr_Init();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        VolcanoScriptTest::TearDown();
         lgt_Init();
     }
     // Ground 0 round a table at 8192.
@@ -89,12 +65,6 @@ protected:
         const i32 pos[3] = { 4096, y, 4096 };
         const u16 rot[3] = { 1024, heading, 0 };
         return obj_Spawn(key, pos, rot);
-    }
-    static const BoxCollider* BoxOf(const GameObject* o, int n = 0)
-    {
-        for (const BoxCollider& b : gBoxColliders)
-            if (b.owner == o && n-- == 0) return &b;
-        return nullptr;
     }
     static void FillColliders()
     {
@@ -588,8 +558,7 @@ TEST_F(VolcanoFlipperTest, ASunkBallGlowsAboveItself)
 
 TEST_F(VolcanoFlipperTest, TheGuardsSceneRunsWithTheFirstGuardMissing)
 {
-    GameObject* guard2 = cnyt_Named("SHACH GUARD2", okd_LOGIC);
-    guard2->flagsA &= ~ofa_HIDDEN;
+    GameObject* guard2 = Shown("SHACH GUARD2");
     guard2->pos[0] = 8192, guard2->pos[2] = 1024;
     vlc_RunShachGuards(0);
     EXPECT_NE(gCutSceneKind, cam_CUT_NONE);

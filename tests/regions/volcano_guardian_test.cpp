@@ -12,7 +12,7 @@
 #include "render/light.h"
 #include "render/particle.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
@@ -25,52 +25,27 @@ namespace {
 const char* const kPatches[] = { "KARTE_1", "KARTE_2" };
 const char* const kZones[] = { "W_MONOLITH_STARTFACE" };
 
-class VolcanoGuardianTest : public ::testing::Test {
+class VolcanoGuardianTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
-    GameObject* hero = nullptr;
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 8;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(8, kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
         tim_Init();
         lgt_Init();
         prt_Init();
-        vlc_ResetState();
         vlc_ResetBeams();
         gVolcanoRiddle = { 0, 1, 0, {}, 0, {} };
         gVolcanoFrame = {};
         gVolcanoDungeon = {};
         const i32 at[3] = { 0, 0, 0 };
         for (Light*& l : gVolcanoDungeon.crystalLights) l = lgt_Create(at, 0, 5120, 8806, 0);
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = 222924, hero->pos[1] = 9728, hero->pos[2] = 108339;
-        gHeroObject = hero;
+        OwnStats();
+        Hero(222924, 9728, 108339);
     }
     void TearDown() override
     {
-        cam_EndCutScene();
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gGameMode = mode_PLAY;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        VolcanoScriptTest::TearDown();
         lgt_Init();
         prt_Init();
     }

@@ -16,9 +16,8 @@
 #include "render/particle.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
-#include "tests/support/sound_table.h"
 #include "world/camera.h"
 #include "world/crystals.h"
 #include "world/script.h"
@@ -47,37 +46,22 @@ void RecordGlow(const i32*, u32, int, int, int, u32, int) { gGlowsDrawn++; }
 GameObject* gRemovedWith;
 void RecordRemoval(GameObject* obj) { gRemovedWith = obj; }
 
-class VolcanoMechanismsTest : public ::testing::Test {
+class VolcanoMechanismsTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
     ScriptCalls savedScript{};
     VolcanoCalls savedCalls{};
     VolcanoArcCalls savedArcs{};
     SoundEntry sounds[kSoundCount] = {};
-    GameObject* hero = nullptr;
 
     void SetUp() override { Load(kZones); }
     void Load(std::span<const char* const> zones)
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 2;
-        cnyt_LoadMap(map, kPatches, zones);
+        VolcanoScriptTest::Load(2, kPatches, zones);
         if (HasFatalFailure()) return;
-        scr_Init();
         lgt_Init();
         prt_Init();
-        stats = {};
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
+        OwnStats();
+        Hero();
         savedScript = gScriptCalls;
         gScriptCalls.activate = RecordVerb;
         gVerbs.clear();
@@ -86,9 +70,7 @@ protected:
         savedArcs = gVolcanoArcCalls;
         gVolcanoArcCalls.drawBeam = RecordBeam;
         gBeams = gGlowsDrawn = 0;
-        tst_UseSoundTable(sounds, kSounds, kSoundCount);
-        vlc_ResetState();
-        vlc_ClearRotations();
+        UseSounds(sounds, kSounds, kSoundCount);
         gVolcanoDungeon = {};
         gVolcanoFrame = {};
         gVolcanoMechanisms = { 1, 0, nullptr };
@@ -97,26 +79,12 @@ protected:
     }
     void TearDown() override
     {
-        cam_EndCutScene();
         gScriptCalls = savedScript;
         gVolcanoCalls = savedCalls;
         gVolcanoArcCalls = savedArcs;
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        snd_InitChannels(0, 0);
-        gGameMode = mode_PLAY;
-        scr_Init();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        VolcanoScriptTest::TearDown();
         lgt_Init();
         prt_Init();
-        vlc_ClearRotations();
         gVolcanoMechanisms = { 1, 0, nullptr };
     }
     void Fresh(std::span<const char* const> zones = kZones)
@@ -126,8 +94,7 @@ protected:
     }
     static GameObject* At(const char* name, i32 x = 1024, i32 y = 1024, i32 z = 1024, u8 kind = okd_RIGID)
     {
-        GameObject* o = cnyt_Named(name, kind);
-        o->flagsA &= ~ofa_HIDDEN;
+        GameObject* o = Shown(name, kind);
         o->pos[0] = x, o->pos[1] = y, o->pos[2] = z;
         return o;
     }

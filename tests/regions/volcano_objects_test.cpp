@@ -8,7 +8,7 @@
 #include "foundation/units.h"
 #include "regions/volcano/volcano.h"
 #include "shell/datafile.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "world/collision.h"
 #include "world/doors.h"
 #include "world/lifts.h"
@@ -18,35 +18,14 @@
 
 namespace {
 
-class VolcanoObjectsTest : public ::testing::Test {
+class VolcanoObjectsTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    void SetUp() override
-    {
-        gRegionNumber = 7;
-        gMapNumber = 2;
-        cnyt_LoadMap(map, {}, {});
-        gConversationQueue = {};
-    }
-    void TearDown() override
-    {
-        gConversationQueue = {};
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-    }
+    void SetUp() override { Load(2, {}, {}); }
     static GameObject* Spawn(const char* key, u16 heading = 0)
     {
         const i32 pos[3] = { 4096, 1024, 4096 };
         const u16 rot[3] = { 1024, heading, 0 };
         return obj_Spawn(key, pos, rot);
-    }
-    static const BoxCollider* BoxOf(const GameObject* o)
-    {
-        for (const BoxCollider& b : gBoxColliders)
-            if (b.owner == o) return &b;
-        return nullptr;
     }
 };
 

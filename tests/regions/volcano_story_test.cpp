@@ -15,7 +15,7 @@
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
@@ -49,38 +49,21 @@ GameObject* MakeWyrm(const char* key, const i32 pos[3], const char*)
     return body;
 }
 
-class VolcanoStoryTest : public ::testing::Test {
+class VolcanoStoryTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
     RegionHandlers savedRegion{};
-    GameObject* hero = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 1;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(1, kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
         quest_Clear();
-        stats = {};
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
+        OwnStats();
+        Hero();
         savedRegion = gRegionHandlers[6];
         gRegionHandlers[6].CreateCreature = MakeWyrm;
         gRegionHandlers[6].CreateBoss = nullptr;
         gWyrmsMade = 0;
-        vlc_ResetState();
-        vlc_ClearRotations();
         gVolcanoDungeon = {};
         gVolcanoFrame = {};
         gVolcanoWyrmFight = {};
@@ -89,20 +72,8 @@ protected:
     }
     void TearDown() override
     {
-        cam_EndCutScene();
         gRegionHandlers[6] = savedRegion;
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gGameMode = mode_PLAY;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
-        vlc_ClearRotations();
+        VolcanoScriptTest::TearDown();
         gVolcanoWyrmFight = {};
     }
     void Fresh(int mapNumber)
@@ -144,7 +115,6 @@ protected:
         EXPECT_EQ(stats.bonusExperience, bonus);
         EXPECT_EQ(tst_Quests(), quests);
     }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
 };
 
 // --- walk-in zones -----------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "ui/hud.h"
 #include "ui/trader.h"
 #include "world/camera.h"
@@ -38,35 +38,27 @@ void RecordGlow(const i32 pos[3], u32 size, int r, int g, int b, u32, int)
     gGlows.push_back({ { pos[0], pos[1], pos[2] }, size, r, g, b });
 }
 
-class VolcanoTest : public ::testing::Test {
+class VolcanoTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject* hero = nullptr;
     SoundEntry sounds[1] = {};
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 1;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(1, kPatches, kZones);
         if (HasFatalFailure()) return;
         app_SetSaveAllowed(1);
-        vlc_ResetState();
         gVolcanoFrame = {};
         gVolcanoSteam = {};
         savedCalls_ = gVolcanoCalls;
         gVolcanoCalls.drawGlow = RecordGlow;
         gGlows.clear();
-        savedHero_ = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
+        Hero();
+        // The steam's one sound, on the channels as they stand.
         std::snprintf(sounds[0].name, sizeof sounds[0].name, "STEAM2");
         sounds[0].minDistance = 8000;
         gSoundTable = sounds;
         gSoundCount = 1;
+        soundsUsed = true;
         snd_RemoveAllEmitters();
         gCrystalTaken = 0;
         gCutSceneBars = 0;
@@ -74,17 +66,7 @@ protected:
     void TearDown() override
     {
         gVolcanoCalls = savedCalls_;
-        gHeroObject = savedHero_;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        snd_RemoveAllEmitters();
-        gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        VolcanoScriptTest::TearDown();
     }
     static u8* Raw() { return reinterpret_cast<u8*>(&gVolcanoState); }
     static bool Booked(void (*routine)(int), int ms, int arg)
@@ -112,7 +94,6 @@ protected:
         for (int i = 0; i < n; i++) vlc_Update();
     }
     VolcanoCalls savedCalls_{};
-    GameObject* savedHero_ = nullptr;
 };
 
 // --- the story block -----------------------------------------------------------------------------

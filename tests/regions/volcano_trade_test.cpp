@@ -13,9 +13,8 @@
 #include "render/decal.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
-#include "tests/support/sound_table.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
 #include "ui/trader.h"
@@ -39,72 +38,34 @@ struct Travel {
 Travel gTravel;
 void RecordTravel(int region, int map, int entry, int) { gTravel = { region, map, entry }; }
 
-class VolcanoTradeTest : public ::testing::Test {
+class VolcanoTradeTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
-    GameObject* hero = nullptr;
     ScriptCalls savedCalls{};
     SoundEntry sounds[kSoundCount] = {};
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 1;
-        cnyt_LoadMap(map, {}, kZones);
+        Load(1, {}, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
         quest_Clear();
         dcl_Init();
-        stats = {};
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
+        OwnStats();
+        Hero();
         savedCalls = gScriptCalls;
         gScriptCalls.requestMapChange = RecordTravel;
         gTravel = {};
-        tst_UseSoundTable(sounds, kSounds, kSoundCount);
-        vlc_ResetState();
-        vlc_ClearRotations();
+        UseSounds(sounds, kSounds, kSoundCount);
         gVolcanoGamble = {};
     }
     void TearDown() override
     {
-        cam_EndCutScene();
         gScriptCalls = savedCalls;
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        snd_InitChannels(0, 0);
-        gGameMode = mode_PLAY;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
-        vlc_ClearRotations();
+        VolcanoScriptTest::TearDown();
         gVolcanoGamble = {};
-    }
-    void Fresh()
-    {
-        TearDown();
-        SetUp();
     }
     static GameObject* At(const char* name, const i32 pos[3] = nullptr)
     {
-        GameObject* o = cnyt_Named(name);
-        o->flagsA &= ~ofa_HIDDEN;
+        GameObject* o = Shown(name);
         if (pos)
             for (int k = 0; k < 3; k++) o->pos[k] = pos[k];
         return o;
@@ -121,7 +82,6 @@ protected:
         vlc_UpdateGambleBall(ball);
         obj_MotionStep(ball);
     }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
     static bool Near(const GameObject* o, const i32 p[3]) { return obj_GetDistance(o->pos, p) < 401; }
 };
 

@@ -17,9 +17,8 @@
 #include "render/weather.h"
 #include "shell/gamestate.h"
 #include "shell/modes.h"
-#include "tests/regions/canyon_fixture.h"
+#include "tests/regions/volcano_script_fixture.h"
 #include "tests/support/scene_play.h"
-#include "tests/support/sound_table.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
@@ -36,36 +35,19 @@ constexpr int kSoundCount = 3;
 
 using Lines = std::vector<std::string>;
 
-class VolcanoVillageTest : public ::testing::Test {
+class VolcanoVillageTest : public volcano_script::VolcanoScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats{};
-    HeroStats* savedStats = nullptr;
-    GameObject* savedHero = nullptr;
-    GameObject* hero = nullptr;
     SoundEntry sounds[kSoundCount] = {};
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 7;
-        gMapNumber = 1;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(1, kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
         quest_Clear();
-        stats = {};
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        savedHero = gHeroObject;
-        hero = obj_Create(okd_LOGIC);
-        hero->pos[0] = hero->pos[2] = 1024;
-        gHeroObject = hero;
-        tst_UseSoundTable(sounds, kSounds, kSoundCount);
+        OwnStats();
+        Hero();
+        UseSounds(sounds, kSounds, kSoundCount);
         snd_RemoveAllEmitters();
-        vlc_ResetState();
-        vlc_ClearRotations();
         gVolcanoSteam = {};
         gVolcanoScale = {};
         gVolcanoJailReleasePolls = 0;
@@ -76,35 +58,13 @@ protected:
     }
     void TearDown() override
     {
-        cam_EndCutScene();
-        gHeroStats = savedStats;
-        gHeroObject = savedHero;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        snd_RemoveAllEmitters();
-        snd_InitChannels(0, 0);
-        gGameMode = mode_PLAY;
-        scr_Init();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
-        vlc_ClearRotations();
+        VolcanoScriptTest::TearDown();
         crt_SetPopopMode(0);
-    }
-    void Fresh()
-    {
-        TearDown();
-        SetUp();
     }
     // A shown object of that name at the point.
     static GameObject* At(const char* name, i32 x = 1024, i32 z = 1024)
     {
-        GameObject* o = cnyt_Named(name);
-        o->flagsA &= ~ofa_HIDDEN;
+        GameObject* o = Shown(name);
         o->pos[0] = x, o->pos[2] = z;
         return o;
     }
@@ -113,7 +73,6 @@ protected:
         const DelayedCall* c = tst_Booked(routine, arg);
         return c && c->ticks == ms * 480 / 1000 ? c : nullptr;
     }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
     // Where the object's scripted walk goes; x is SMV_NO_POINT when it has none.
     static const ScriptedMove* MoveOf(const GameObject* o)
     {
