@@ -1,13 +1,6 @@
 // Placeholders of the tower module (not built yet): each does the least a caller needs.
 #include "regions/tower/tower.h"
 
-// The third ribbon ends where the strike does.
-void twr_DrawStrikeBeams(const i32*, const i32 to[3], const i32*, const u32*, i32 point[3], int)
-{
-    for (int k = 0; k < 3; k++) point[k] = to[k];
-}
-void twr_BurstSparkGlows(const i32*, int) {}
-void twr_DrawRitualPillars(u32) {}
 void twr_UpdateLibraryDoors() {}
 void twr_CheckConfiTorches() {}
 void twr_CloseIntraDoor(int) {}
@@ -17,9 +10,6 @@ void twr_CheckBattleWaves(int) {}
 GameObject* twr_CreateDragon(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateDragonHeart(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateIcedArkan(int, const i32*, const char*, int, const char*) { return nullptr; }
-void twr_RunMentorMeeting(int) {}
-void twr_RunOldOneBalcony(int) {}
-void twr_RunRitual(int) {}
 void twr_CloseLibraryDoorView(int) {}
 void twr_PlayLibraryTorchView(int) {}
 void twr_OpenIntraDoor(int) {}

@@ -58,6 +58,24 @@ void twr_GetStateBlock(void** block, u32* length)
     *block = &sSavedCopy;
 }
 
+// The ritual hall's effects outlive a map change: a blend left half done goes on when the hero is back.
+// The fire's zone, the ritual light and the coal loop belong to the map left.
+static void KeepHallEffects(const TowerEffects& was)
+{
+    TowerEffects& fx = gTowerFx;
+    fx.hallEffects = was.hallEffects;
+    for (int k = 0; k < 3; k++) {
+        fx.bowlFireColour[k] = was.bowlFireColour[k];
+        fx.wobblePhases[k] = was.wobblePhases[k];
+        fx.wobbleVelocities[k] = was.wobbleVelocities[k];
+    }
+    fx.pillarMask = was.pillarMask;
+    fx.blendFrom = was.blendFrom, fx.blendTo = was.blendTo;
+    fx.blendProgress = was.blendProgress;
+    gTowerRitual.light = nullptr;
+    gTowerRitual.coal = nullptr;
+}
+
 static void ClearTransient()
 {
     gTowerFx = {};
@@ -77,6 +95,7 @@ void twr_ResetState()
     std::memset(gTowerEventHandlers, 0, sizeof gTowerEventHandlers);
     gTowerEventHandlerCount = 0;
     ClearTransient();
+    gTowerRitual = {};
 }
 
 GameObject* twr_LabShield()
@@ -250,6 +269,7 @@ static void EnterRitualHall()
     }
     gTowerCratesUpper = trg_FindZone("_OBEN");
     gTowerCratesLower = trg_FindZone("_UNTEN");
+    gTowerFx.bowlFireZone = trg_FindZone("E_BOWL");
     gTowerFirstPolder = 0;
     if (gTowerLibrarian) gTowerLibrarian->flagsA = (gTowerLibrarian->flagsA | ofa_HIDDEN) & ~ofa_CONTACTS;
     if (s.beamStage != 2)
@@ -339,7 +359,9 @@ void twr_EnterMap()
         rgn_RecountEvents(s.events, &s.eventCount);
     else
         rgn_FreeEvents(s.events, &s.eventCount);
+    const TowerEffects was = gTowerFx;
     ClearTransient();
+    KeepHallEffects(was);
     switch (gMapNumber) {
     case 1: EnterFoyer(); break;
     case 2: EnterCorridor(); break;

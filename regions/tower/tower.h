@@ -341,3 +341,40 @@ void twr_RunLabGhost(int step);
 void twr_RunLightSpellFound(int step);
 void twr_RunGlassesGhostFirst(int step);
 void twr_RunGlassesGhost(int step);
+
+// --- the mentor, the Old One's strike and the ritual --------------------------------------------
+
+struct Light;
+
+// The neighbours' calls whose effect the tests watch; each is the owning module's routine.
+struct TowerCalls {
+    int (*walk)(const char* name, const i32 point[3], int speed);
+    int (*walkNoStop)(const char* name, const i32 point[3], int speed);
+    void (*drawBeam)(const i32 from[3], const i32 to[3], Sprite* sprite, i32 width, u32 phase1, i32 amp1, i32 step1,
+                     u32 phase2, i32 amp2, i32 step2, u32 flags, i32* endOut, u32 phase3, i32 amp3, i32 step3);
+    void (*drawGlow)(const i32 pos[3], u32 size, int r, int g, int b, u32 flags, int style);
+};
+extern TowerCalls gTowerCalls;
+
+// Blue dust at the point for ms: bursting outward, or (0) converging on it.
+void twr_EmitStrikeDust(const i32 point[3], int ms, int count, int outward);
+
+// The ritual's light channels: the six pillars, the light over the bowl (6) and the bowl (7).
+constexpr int RITUAL_CHANNELS = 8;
+constexpr int RITUAL_PATTERN = 100;   // one mask every 250 ms
+extern const i32 kTowerRitualPoints[RITUAL_CHANNELS][3];
+// The pattern's mask of that index; 0 outside 0..99.
+u32 twr_RitualPattern(int index);
+struct TowerRitual {
+    i32 intensity[RITUAL_CHANNELS];
+    i32 colour[RITUAL_CHANNELS][3];   // in 1/256
+    Light* light;         // the light over the bowl while the ghosts talk; null when none was free
+    SoundChannel* coal;   // the bowl's "COAL" loop while it sounds
+};
+extern TowerRitual gTowerRitual;
+void twr_StepRitualLights(int index);
+void twr_CycleBowlFire(int step);
+// The scenes put the hero's light out and give it back as it was; one remembered flag for all.
+extern u8 gTowerHeroLightWasOn;
+void twr_HeroLightOff();
+void twr_RestoreHeroLight();

@@ -428,6 +428,7 @@ TEST_F(TowerZonesTest, TheItemUsesWorkOnlyInTheirZones)
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.item) + " in " + (c.zone ? c.zone : "none"));
         Enter(5);
+        gTowerFx.hallEffects = 0;   // the hall's fire outlives the entry; each case starts without it
         scr_Init();
         tim_Init();
         inv_Reset();
