@@ -119,6 +119,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     list += frsw_MusicList();
     list += stmw_MusicList();
     list += vlcw_FinaleMusicList();
+    list += twrw_MusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
@@ -127,6 +128,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     for (const DataFile& f : frsw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : stmw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : vlcw_FinaleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : twrw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 

@@ -17,6 +17,7 @@
 #include "regions/tower/tower.h"
 #include "shell/levelblob.h"
 #include "tools/rules_writer.h"
+#include "tools/wav_writer.h"
 
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
@@ -84,6 +85,8 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "ED_SLAB1", nullptr },
     { 6, OBJECT, "Q_URNE", "Q_URNE" },
     { 13, ZONE, "WD_BULLYCRY", nullptr },
+    // The mentor's, the balcony's and the ritual's things.
+    { 5, PATCH, "XDESK2", nullptr },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -120,7 +123,17 @@ static const PlacedThing kThings[] = {
     { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 },
     { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
     { 13, true, "T_BULLY", "BULLY", 6144, 0, 16384 },
+    // The mentor at the corridor's far end, the door he opens beside his walk east; the Old One and
+    // his double, whom the library's set-up places on the balcony; the ritual's two ghosts.
+    { 2, true, "T_OLDONE", "TW_OLDONE", 33792, 0, 73728 },
+    { 4, true, "T_OLDONE", "OLDONE", 76800, 0, 62464 },
+    { 4, true, "T_ENEMY", "OLDONE_ENEMY", 91648, 0, 73216 },
+    { 5, true, "T_GHOST", "TOWER GHOST", 58368, 0, 24576 },
+    { 5, true, "T_OLDGHOST", "TOWER OLDGHOST", 66560, 0, 24576 },
 };
+
+// Where the mentor waits for the hero: the corridor's far end, before the mentor.
+constexpr i32 kMentorZone[2] = { 33792, 69632 };
 
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
 {
@@ -203,6 +216,16 @@ LevelDesc twrw_Map(int map)
     }
     for (const Placed& c : kCreatures)
         if (c.map == m.map) level.creatures.push_back(Creature(c.key, c.anim, c.x, y, c.z));
+    if (m.map == 2) {
+        for (TriggerZone& z : level.zones)
+            if (!std::strcmp(z.name, "WD_MENTORASQ1"))
+                z = Box(z.name, kMentorZone[0] - 2048, y - 1024, kMentorZone[1] - 2048, kMentorZone[0] + 2048, y + 8192,
+                        kMentorZone[1] + 2048);
+        // The door the mentor opens, a cell off his walk along z 59392.
+        ObjectPlacement door = rgnw_Object("IT_FENCEDOOR", pkd_DOOR, "CONFIDOOR1", 50176, y, 61952);
+        door.params[1] = 0;
+        level.objects.push_back(door);
+    }
     for (const auto& z : kScriptZones)
         if (z.map == m.map)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
@@ -320,6 +343,11 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
         hz += 40;
     }
     out.push_back(sndw_Sound("LICHE_WALK1", sndw_Tone(r, 260, 180, 3000), r));
+    // The ritual bowl's glowing coal, looped while the ghosts talk.
+    SoundDesc coal = sndw_Sound("COAL", sndw_Noise(r, 1200, 2800, 603), r);
+    coal.loop = 1;
+    coal.minDistance = 8192;
+    out.push_back(coal);
 }
 
 const char* const kTowerAttacks[7] = { "W_LICHE", "W_TSKELETON", "W_CASANDRA",  "W_GARGOYLE",
@@ -382,10 +410,46 @@ DlgEntries twrw_Texts(const std::string& language)
         { "QUESTLOG_GOTOLABOR", u"Go to the laboratory." },
         { "QUESTLOG_FINDGLASSES", u"Find the librarian's glasses." },
         { "QUESTLOG_RITUAL", u"Perform the ritual in the hall." },
+        // The mentor in the corridor and the Old One on the balcony.
+        { "AS1_QH1", u"Someone is waiting down the corridor." },
+        { "AS1_MENTOR1", u"There you are at last. Come, the tower has no time to lose." },
+        { "AS1_MENTOR2", u"Stay close behind me. The doors here listen only to me." },
+        { "AS1_QH3", u"He is gone ahead. I had better follow." },
+        { "AS2_QH1", u"Up there, on the balcony!" },
+        { "AS2_MENTOR1", u"You will not have this tower. Begone!" },
+        { "AS2_QH2", u"The lightning took him. Now I am on my own." },
+        // The ritual: the ghosts' story.
+        { "AS_RITUAL_OG_1TALK", u"Who calls us from the ashes?" },
+        { "AS_RITUAL_G_1TALK", u"A young one. He has the book." },
+        { "AS_RITUAL_OG_ODRICK", u"Odrick. We know your name." },
+        { "!AS_RITUAL_QH_1TALK", u"I need your help. The Old One is loose." },
+        { "AS_RITUAL_G_NOHELP", u"The dead help no one." },
+        { "AS_RITUAL_QH_PLEASE", u"Please. There is no one else." },
+        { "!AS_RITUAL_QH_HELP", u"Tell me at least where to go." },
+        { "AS_RITUAL_G_HESRIGHT", u"He is right. We owe him that." },
+        { "AS_RITUAL_OG_OKAY", u"So be it." },
+        { "AS_RITUAL_OG_BURNBOOK", u"Give the book to the fire." },
+        { "!AS_RITUAL_G_STORY", u"Long ago we bound him here, and paid for it." },
+        { "!AS_RITUAL_QH_USTAND", u"I understand." },
+        { "!AS_RITUAL_OG_STORY2", u"Arkan was taken to the summit. Free him." },
+        { "!AS_RITUAL_OG_USEE", u"Go through the laboratory. The way is open now." },
+        { "AS_RITUAL_QH_OKAY", u"I will." },
+        { "!AS_RITUAL_OG_GL", u"Good luck, Odrick." },
+        { "QUESTLOG_RESCUEARCAN", u"Rescue Arkan on the summit." },
     };
 }
 
 Bytes twrw_SpeechPack()
 {
     return sndw_BuildSpeechPack({ { "SAVE_HINT", sndw_Voice({ 240, 220 }) } }, SPEECH_KEY_START);
+}
+
+std::string twrw_MusicList() { return "- the ritual in the tower's hall -\r\njtower 101\r\n"; }
+
+std::vector<DataFile> twrw_Tracks()
+{
+    const u32 r = 11025;
+    Bytes data;
+    for (i16 v : sndw_Melody(r, { 110, 0, 131, 123, 0, 98, 110 }, 450, 7000)) bw_U16(data, u16(v));
+    return { { "MUS/JTOWER.WAV", wavw_BuildPcm(1, r, 16, data) } };
 }

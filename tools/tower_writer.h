@@ -44,3 +44,6 @@ Bytes twrw_Rules();
 DlgEntries twrw_Texts(const std::string& language);
 // SPC\TOWER.PCK.
 Bytes twrw_SpeechPack();
+// The ritual's music in MUSIC.CFG and its track.
+std::string twrw_MusicList();
+std::vector<DataFile> twrw_Tracks();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/tower/tower.h"
@@ -136,6 +137,93 @@ TEST_F(TowerZonesSampleTest, TheBullyCriesAndThanksOnceHisZoneIsClear)
     EXPECT_TRUE(obj_FindByName("BULLY", 0)->flagsA & ofa_HIDDEN);
     EXPECT_EQ(stats_.bonusExperience, 10000);
     EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+}
+
+// The mentor greets the hero in the corridor, opens "CONFIDOOR1" and closes it behind him, then leaves.
+TEST_F(TowerZonesSampleTest, TheMentorMeetsTheHeroAndGoesAheadThroughTheDoor)
+{
+    Enter(6, 2, 0);
+    if (HasFatalFailure()) return;
+    GameObject* mentor = obj_FindByName("TW_OLDONE", 0);
+    ASSERT_NE(mentor, nullptr);
+    EXPECT_EQ(gTowerMentor, mentor);
+    EXPECT_NE(mentor->light, nullptr) << "he carries his light";
+    ASSERT_NE(obj_FindByName("CONFIDOOR1", 0), nullptr);
+    FireAt("WD_MENTORASQ1", chk_WALKIN);
+    EXPECT_EQ(Said(), (std::vector<std::string>{ "AS1_QH1", "AS1_MENTOR1", "AS1_MENTOR2", "AS1_QH3" }));
+    EXPECT_EQ(gTowerState.oldOneStage, 1);
+    EXPECT_TRUE(mentor->flagsA & ofa_HIDDEN);
+    EXPECT_FALSE(obj_IsDoorOpenByName("CONFIDOOR1")) << "opened for him and closed behind him";
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+    Enter(6, 1, 0);
+    Enter(6, 2, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(obj_FindByName("TW_OLDONE", 0)->flagsA & ofa_HIDDEN) << "met once";
+}
+
+// After the mentor the Old One shows himself on the balcony, strikes and leaves; once seen, never again.
+TEST_F(TowerZonesSampleTest, TheOldOneStrikesFromTheBalconyOnceTheMentorWasMet)
+{
+    Enter(6, 1, 0);
+    gTowerState.oldOneStage = 1;
+    Enter(6, 4, 0);
+    if (HasFatalFailure()) return;
+    GameObject* old = obj_FindByName("OLDONE", 0);
+    GameObject* enemy = obj_FindByName("OLDONE_ENEMY", 0);
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->pos[0], 91648);
+    EXPECT_TRUE(old->flagsA & enemy->flagsA & ofa_HIDDEN) << "until the scene shows them";
+    prt_Init();
+    FireAt("WD_MENTORBALKON", chk_WALKIN);
+    EXPECT_EQ(Said(), (std::vector<std::string>{ "AS2_QH1", "AS2_MENTOR1", "AS2_QH2" }));
+    EXPECT_EQ(gTowerState.oldOneStage, 2);
+    EXPECT_TRUE(old->flagsA & enemy->flagsA & ofa_HIDDEN);
+    EXPECT_GT(gParticleCount, 0) << "the dust gathered and burst";
+    // The strike plays out in 64 frames.
+    EXPECT_EQ(gTowerFx.strikeTimer, 512);
+    int frames = 0;
+    for (; frames < 100 && gTowerFx.strikeTimer >= 1; frames++) twr_Update();
+    EXPECT_EQ(frames, 64);
+    Enter(6, 1, 0);
+    Enter(6, 4, 0);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(obj_FindByName("OLDONE", 0)->flagsA & ofa_HIDDEN);
+    const TriggerZone* z = trg_FindZone("WD_MENTORBALKON");
+    ASSERT_NE(z, nullptr);
+    EXPECT_TRUE(u8(z->name[ZONE_NAME_SIZE - 1]) & tzf_DONE);
+}
+
+// The book in the bowl starts the ritual: the pillars light up, the ghosts tell their story, the hero
+// is paid once, and the hall goes back to its own light.
+TEST_F(TowerZonesSampleTest, TheRitualPlaysInTheHall)
+{
+    Enter(6, 5, 0);
+    if (HasFatalFailure()) return;
+    for (const char* name : { "LIGHTNING", "FIRECAST", "COAL", "TELEPORT", "ELECTRIC" })
+        EXPECT_GE(snd_FindSound(name), 0) << name;
+    for (const char* name : { "TOWER GHOST", "TOWER OLDGHOST" }) {
+        GameObject* g = obj_FindByName(name, 0);
+        ASSERT_NE(g, nullptr) << name;
+        EXPECT_TRUE(g->flagsA & ofa_HIDDEN) << name;
+    }
+    ASSERT_NE(gTowerBeamSprites[6], nullptr);
+    gTowerState.ritualItems = 7;
+    inv_AddItem("Q_SPELLBOOK", 1);
+    FireAt("E_SPELLBOOK", chk_EXAMINE);
+    EXPECT_EQ(gTowerState.ritualItems, 16);
+    // The pillars' part, drawn for real.
+    for (int f = 0; f < 2000 && !gTowerFx.pillarMask; f++) tim_Update();
+    for (int f = 0; f < 60; f++) {
+        twr_Update();
+        tim_Update();
+    }
+    EXPECT_GT(gTowerRitual.intensity[4], 4096) << "entry 0 brightens channel 4";
+    const std::vector<std::string> said = Said();
+    EXPECT_EQ(said.size(), 16u);
+    EXPECT_EQ(stats_.bonusExperience, 15000);
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+    EXPECT_TRUE(gTowerFx.hallEffects & twh_BLEND);
 }
 
 }   // namespace
