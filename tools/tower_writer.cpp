@@ -178,7 +178,7 @@ static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 
 
 // The entries at the arena's near edge, the save hint a few steps ahead, the heart where the dragon
 // comes (it rides on the dragon's chest from the first frame).
-static const i32 kSummitEntry[3] = { 69632, 0, 49152 };
+static const i32 kSummitEntry[3] = { 73728, 0, 61440 };
 static const i32 kSummitHeart[3] = { 81920, 0, 83968 };
 
 static void AddSummit(LevelDesc& level, i32 y)
@@ -411,9 +411,12 @@ Bytes twrw_Rules()
     for (const char* a : kTowerAttacks) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
     // The dragon: 1150 to 1250 hit points, its protect pose taking a tenth of every blow; the heart.
     const u32 dragonDice = 1149u << 18 | 101u << 8 | 1;
-    creatures.push_back(rulw_Creature("T_EB_DRAGON", 12, dragonDice, 2000));
-    CreatureRule protect = rulw_Creature("T_EB_DRAGPROT", 12, dragonDice, 2000);
-    for (u8& r : protect.resist) r = 90;
+    CreatureRule dragon = rulw_Creature("T_EB_DRAGON", 12, dragonDice, 2000);
+    for (u8& r : dragon.resist) r = 100;
+    creatures.push_back(dragon);
+    CreatureRule protect = dragon;
+    std::snprintf(protect.name, sizeof protect.name, "T_EB_DRAGPROT");
+    for (u8& r : protect.resist) r = 10;
     creatures.push_back(protect);
     creatures.push_back(rulw_Creature("T_EB_HEART", 1, 0x0101, 0));
     for (const char* a : { "W_EB_MELEE", "WS_EB_BITE", "W_EB_STONE" }) attacks.push_back(rulw_Attack(a, 0x0203, 0x0203, 0));
