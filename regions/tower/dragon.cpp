@@ -26,11 +26,11 @@
 
 DragonFight gDragonFight;
 
-static const char* const kDragonAnims[DRAGON_ANIMS] = {
-    "DRAGON_STAND",  "DRAGON_JUMPFLY", "DRAGON_FLY",    "DRAGON_LANDINGA", "DRAGON_LANDINGB",
-    "DRAGON_LANDINGC", "DRAGON_WALK",  "DRAGON_BREATH", "DRAGON_GLORYA",   "DRAGON_GLORYB",
-    "DRAGON_GLORYC", "DRAGON_PROTECT", "DRAGON_BITE",   "DRAGON_DIE"
-};
+static const char* const kDragonAnims[DRAGON_ANIMS] = { "DRAGON_STAND",    "DRAGON_JUMPFLY",  "DRAGON_FLY",
+                                                        "DRAGON_LANDINGA", "DRAGON_LANDINGB", "DRAGON_LANDINGC",
+                                                        "DRAGON_WALK",     "DRAGON_BREATH",   "DRAGON_GLORYA",
+                                                        "DRAGON_GLORYB",   "DRAGON_GLORYC",   "DRAGON_PROTECT",
+                                                        "DRAGON_BITE",     "DRAGON_DIE" };
 
 constexpr u16 MARKED_VERTEX = 0x4;
 constexpr i32 FLIGHT_TOP = 6144;
@@ -82,7 +82,10 @@ static const i32* Point(const GameObject* d, int i)
     return i < f.capture.count ? f.capture.points[i] : d->pos;
 }
 
-static void TurnToHero(GameObject* d, int rate) { obj_TurnTowards(d, ai_GetTargetHeading(d->pos, gHeroObject->pos), rate); }
+static void TurnToHero(GameObject* d, int rate)
+{
+    obj_TurnTowards(d, ai_GetTargetHeading(d->pos, gHeroObject->pos), rate);
+}
 
 static void OnFloor(GameObject* o, const i32 pos[3])
 {
