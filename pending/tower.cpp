@@ -7,9 +7,10 @@ void twr_CloseIntraDoor(int) {}
 void twr_TickBomb(int) {}
 void twr_OnBeamPolderEvent(int) {}
 void twr_CheckBattleWaves(int) {}
-GameObject* twr_CreateDragon(int, const i32*, const char*, int, const char*) { return nullptr; }
-GameObject* twr_CreateDragonHeart(int, const i32*, const char*, int, const char*) { return nullptr; }
 GameObject* twr_CreateIcedArkan(int, const i32*, const char*, int, const char*) { return nullptr; }
+void twr_RunDragonDeath(int) {}
+void twr_UpdateHeartFlight(GameObject*) {}
+void twr_DrawHeartGlow(GameObject*) {}
 void twr_CloseLibraryDoorView(int) {}
 void twr_PlayLibraryTorchView(int) {}
 void twr_OpenIntraDoor(int) {}

@@ -5,7 +5,8 @@
 // creatures on the ice (map 13), with their figures, sounds, rules and attacks; the objects of the
 // tower's table with their models and pictures: the watching eyes and a cage in the library (map 4),
 // the beam area of the ritual hall (map 5), a shield in the laboratory (map 6), the three bridge
-// pieces on the mountain path (map 13) with Talis and the bully, and the library ghost.
+// pieces on the mountain path (map 13) with Talis and the bully, and the library ghost; the summit
+// (map 17) with the dragon's figure, its heart and stone, rules, attacks and cries.
 #include "tools/tower_writer.h"
 
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include "audio/speech.h"
 #include "regions/tower/tower.h"
+#include "render/model.h"
 #include "shell/levelblob.h"
+#include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 #include "tools/wav_writer.h"
 
@@ -184,6 +187,54 @@ static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 
     return c;
 }
 
+// --- map 17: the summit, the dragon's arena --------------------------------------------------------
+
+// The entries at the arena's near edge, the save hint a few steps ahead, the heart where the dragon
+// comes (it rides on the dragon's chest from the first frame).
+static const i32 kSummitEntry[3] = { 73728, 0, 61440 };
+static const i32 kSummitHeart[3] = { 81920, 0, 83968 };
+
+static void AddSummit(LevelDesc& level, i32 y)
+{
+    for (TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, "W_SAVEHINT")) {
+            const i32 x = kSummitEntry[0] + 1024, zz = kSummitEntry[2] + 8192;
+            z = Box("W_SAVEHINT", x - 2048, y - 1024, zz - 2048, x + 2048, y + 8192, zz + 2048);
+        }
+    level.creatures.push_back(Creature("T_DRAGONHEART", "STAND", kSummitHeart[0], y, kSummitHeart[2]));
+}
+
+// The dragon's figure: a box whose top sinks a little in each key frame; the animations chained as
+// the fight waits for them, its chest, a spare and its mouth marked on the top ring.
+static void AddDragonModels(LevelDesc& level)
+{
+    const i16 half = 2560, height = 4096;
+    mdw_AddAnimatedBoxFrames(level, "DRAGON", half, height,
+                             { { "DRAGON_STAND", 2, 512 },    { "DRAGON_JUMPFLY", 2, 512 }, { "DRAGON_FLY", 6, 512 },
+                               { "DRAGON_LANDINGA", 3, 512 }, { "DRAGON_LANDINGB", 2, 512 },
+                               { "DRAGON_LANDINGC", 2, 512 }, { "DRAGON_WALK", 6, 1024 },
+                               { "DRAGON_BREATH", 5, 512 },   { "DRAGON_GLORYA", 1, 512 },
+                               { "DRAGON_GLORYB", 1, 512 },   { "DRAGON_GLORYC", 1, 512 },
+                               { "DRAGON_PROTECT", 4, 512 },  { "DRAGON_BITE", 10, 1024 }, { "DRAGON_DIE", 4, 1024 } },
+                             { 0, 0, 0, 0, 0x4, 0x4, 0x4, 0 });
+    enum { STAND, JUMPFLY, FLY, LANDA, LANDB, LANDC, WALK, BREATH, GLORYA, GLORYB, GLORYC, PROTECT, BITE, DIE };
+    const u16 next[] = { STAND, FLY,   FLY,   LANDB, LANDC, STAND,   WALK,
+                         FLY,   STAND, STAND, STAND, STAND, STAND, MODEL_ANIM_STOP };
+    ModelAnimSetDesc& set = level.animSets.back();
+    for (size_t a = 0; a < set.anims.size(); a++) {
+        set.anims[a].next = next[a];
+        // Each animation starts from the full box.
+        for (int f = 0; f < set.anims[a].frameCount; f++) {
+            const u32 first = level.keyFrames[set.anims[a].firstFrame + f].vertexOffset;
+            for (u32 v = 4; v < 8; v++) level.keyFrameVertices[3 * (first + v) + 1] = i16(height - 128 * f);
+        }
+    }
+    level.rigidModels.push_back(levw_BoxModel(512));
+    level.modelNames.push_back("HEART");
+    level.rigidModels.push_back(levw_BoxModel(1024));
+    level.modelNames.push_back("STONE01");
+}
+
 LevelDesc twrw_Map(int map)
 {
     const TowerMapInfo* info = twrw_MapInfo(map);
@@ -195,10 +246,13 @@ LevelDesc twrw_Map(int map)
     // before its lasers.
     if (m.map == 6)
         rgnw_AddEntries(level, 6, 57344, y, 75776);
+    else if (m.map == 17)
+        rgnw_AddEntries(level, 6, kSummitEntry[0], y, kSummitEntry[2]);
     else
         rgnw_AddEntries(level, 6, 4096, y, 6144);
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
+    if (m.map == 17) AddSummit(level, y);
     // The beam area stands in the middle of its zone, the slot before it.
     if (m.map == 5)
         for (ObjectPlacement& o : level.objects)
@@ -244,6 +298,7 @@ std::vector<RegionArchive> twrw_Archives()
         level.rigidModels.push_back(levw_BoxModel(1024));
         level.modelNames.push_back("KISTE2_DRAG");
         twrw_AddObjectModels(level);
+        if (m.map == 17) AddDragonModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -348,6 +403,17 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     coal.loop = 1;
     coal.minDistance = 8192;
     out.push_back(coal);
+    // The dragon: wing beats, heavy steps, its leap, cries, the breath and its icy hiss, the stone.
+    out.push_back(sndw_Sound("UDRAGON_FLY", sndw_Noise(r, 300, 5000, 611), r));
+    out.push_back(sndw_Sound("UDRAGON_WALK", sndw_Tone(r, 70, 250, 7000), r));
+    out.push_back(sndw_Sound("UDRAGON_JUMP", sndw_Noise(r, 400, 6000, 612), r));
+    out.push_back(sndw_Sound("UDRAGON_HIT", sndw_Tone(r, 330, 200, 8000), r));
+    out.push_back(sndw_Sound("UDRAGON_DEAD", sndw_Tone(r, 110, 900, 9000), r));
+    out.push_back(sndw_Sound("UDRAGON_BREATH", sndw_Noise(r, 700, 7000, 613), r));
+    SoundDesc ice = sndw_Sound("UDRAGON_ICELOOP", sndw_Noise(r, 800, 4000, 614), r);
+    ice.loop = 1;
+    out.push_back(ice);
+    out.push_back(sndw_Sound("UDRAGON_STONE", sndw_Noise(r, 500, 9000, 615), r));
 }
 
 const char* const kTowerAttacks[7] = { "W_LICHE", "W_TSKELETON", "W_CASANDRA",  "W_GARGOYLE",
@@ -371,6 +437,18 @@ Bytes twrw_Rules()
     }
     std::vector<AttackRule> attacks;
     for (const char* a : kTowerAttacks) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
+    // The dragon: 1150 to 1250 hit points, its protect pose taking a tenth of every blow; the heart.
+    const u32 dragonDice = 1149u << 18 | 101u << 8 | 1;
+    CreatureRule dragon = rulw_Creature("T_EB_DRAGON", 12, dragonDice, 2000);
+    for (u8& r : dragon.resist) r = 100;
+    creatures.push_back(dragon);
+    CreatureRule protect = dragon;
+    std::snprintf(protect.name, sizeof protect.name, "T_EB_DRAGPROT");
+    for (u8& r : protect.resist) r = 10;
+    creatures.push_back(protect);
+    creatures.push_back(rulw_Creature("T_EB_HEART", 1, 0x0101, 0));
+    for (const char* a : { "W_EB_MELEE", "WS_EB_BITE", "W_EB_STONE" }) attacks.push_back(rulw_Attack(a, 0x0203, 0x0203, 0));
+    for (const char* a : { "W_EB_HEART", "W_EB_ICEBR" }) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
     return rulw_Build(creatures, attacks);
 }
 

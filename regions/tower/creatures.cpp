@@ -123,7 +123,7 @@ static Glow* Spark(const i32 pos[3], u16 size, const u8 colour[3])
     return g;
 }
 
-static bool NearFocus(const i32 pos[3])
+bool twr_NearFocus(const i32 pos[3])
 {
     const i64 reach = (i64)(gViewCells / 2) * 2048;
     return obj_InTerrainWindow(pos) && mth_Abs64((i64)pos[0] - gCameraFocus[0]) < reach &&
@@ -143,7 +143,7 @@ void twr_UpdateLicheFireball(GameObject* fb)
     const u8 outer[3] = { (u8)(v * 5 / 256), (u8)(v / 64), (u8)(v * 160 / 4096) };
     const u8 middle[3] = { (u8)(v * 5 / 256), (u8)(v / 64), (u8)(v * 255 / 4096) };
     const u8 core[3] = { (u8)(v * 255 / 4096), (u8)(v * 80 / 4096), (u8)(v / 64) };
-    if (NearFocus(fb->pos)) {
+    if (twr_NearFocus(fb->pos)) {
         scrfx_DrawGlowAt(fb->pos, 600, outer[0], outer[1], outer[2], 9, 3);
         scrfx_DrawGlowAt(fb->pos, 300, middle[0], middle[1], middle[2], 9, 2);
         scrfx_DrawGlowAt(fb->pos, 100, core[0], core[1], core[2], 9, 1);

@@ -1,5 +1,6 @@
 // regions/tower/tables.cpp — the tower's creature, boss, object and NPC tables and their bindings to the
 // common factory.
+#include <cstring>
 #include <iterator>
 
 #include "regions/canyon/canyon.h"
@@ -147,4 +148,11 @@ GameObject* twr_CreateCreature(const char* key, const i32 pos[3], const char* an
 GameObject* twr_CreateBoss(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sBosses, key, pos, animName);
+}
+
+CreatureType* twr_FindBossRow(const char* key)
+{
+    for (CreatureType* r = sBosses; r->key; r++)
+        if (std::strcmp(r->key, key) == 0) return r;
+    return nullptr;
 }

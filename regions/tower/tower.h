@@ -219,6 +219,77 @@ GameObject* twr_CreateDragon(int zero, const i32 pos[3], const char* animName, i
 GameObject* twr_CreateDragonHeart(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 GameObject* twr_CreateIcedArkan(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
 
+// --- the undead dragon on the summit (map 17) ----------------------------------------------------
+
+enum DragonAnim {
+    dga_STAND, dga_JUMPFLY, dga_FLY, dga_LANDINGA, dga_LANDINGB, dga_LANDINGC, dga_WALK,
+    dga_BREATH, dga_GLORYA, dga_GLORYB, dga_GLORYC, dga_PROTECT, dga_BITE, dga_DIE, DRAGON_ANIMS
+};
+// The fight's actions.
+constexpr u8 dgc_NONE = 0, dgc_WALK = 1, dgc_BREATH = 2, dgc_PROTECT = 4, dgc_BITE = 5, dgc_STONE = 6;
+// The marked vertices of the dragon model: the chest carries the heart, the mouth breathes and bites.
+constexpr int DRAGON_CHEST = 0, DRAGON_MOUTH = 2;
+
+// One dragon at a time; its creation starts the fight afresh (but for the heart placed before it).
+struct DragonFight {
+    i32 flightHeight;   // above the fight floor, 0..6144
+    i32 baseHeight;     // the fight floor
+    i32 actionTimer;    // breath 360, protect 1440
+    i32 barDelay;       // the enemy bar shows once it passed 1440
+    i32 attackCycle;    // next air attack: 0 stone, 1 breath, 2 stone
+    i32 cycleTimer;
+    i32 cameraLift;   // 0..1024
+    i16 walkTimer;
+    u8 walkMirrored;
+    i16 hpAtLastProtect;
+    i16 lastHp;
+    i16 maxHp;
+    i16 stoneHoldTimer;
+    i16 stoneWaitTimer;
+    u8 flying, wantFly, walking;
+    u8 action, busy, step;
+    u8 breathSoundStarted;
+    u8 stoneCarried;
+    SoundChannel* soundA;
+    SoundChannel* soundB;
+    i16 breathHitTimer;   // shared by every breath puff: one frame in four may hurt
+    i32 iceLoopSlot;      // -1 none
+    i32 breathOrigin[3];
+    VertexCapture capture;   // the three marked vertices and their world points
+    i8 anims[DRAGON_ANIMS];
+    GameObject* dragon;
+    GameObject* heart;
+    GameObject* biteSensor;
+    GameObject* stone;
+    u32 dragonSerial, heartSerial, biteSerial, stoneSerial;
+};
+extern DragonFight gDragonFight;
+// The fight's objects while their records still hold them; null otherwise.
+GameObject* twr_DragonHeart();
+GameObject* twr_DragonStone();
+
+void twr_UpdateDragon(GameObject* dragon);
+void twr_OnDragonDeath(GameObject* dragon);
+void twr_OnDragonRemoved(GameObject* dragon);
+GameObject* twr_EmitDragonBreath(const i32 pos[3], u16 heading, i32 y);
+void twr_UpdateBreathSmoke(GameObject* puff);
+void twr_UpdateBreathDust(GameObject* puff);
+void twr_UpdateDragonStone(GameObject* stone);
+// The boss table's row of that key, or null.
+CreatureType* twr_FindBossRow(const char* key);
+// The point lies in the terrain drawn this frame, within half the view of the camera focus.
+bool twr_NearFocus(const i32 pos[3]);
+
+// The heart after the dragon: its flight to the frozen Arkan and its glow.
+struct HeartFlightArea {
+    i32 phase;   // of the hover's bob
+    i32 state;   // -1 idle, 0 rise, 1 hover, 2 fly, 3 arrived
+    i32 base;    // the hover's height
+};
+void twr_RunDragonDeath(int step);
+void twr_UpdateHeartFlight(GameObject* heart);
+void twr_DrawHeartGlow(GameObject* heart);
+
 // --- the object table and its hooks ------------------------------------------------------------
 
 constexpr int TOWER_OBJECT_TYPES = 38;   // rows before the end row
