@@ -1,5 +1,5 @@
-// regions/volcano/tables.cpp — the volcano's creature, boss, object and NPC tables and their bindings to the
-// common factory; the boss table holds only its end row until its types are built.
+// regions/volcano/tables.cpp — the volcano's creature, object and NPC tables and the creature table's
+// binding to the common factory (the boss table stands beside the wyrms, in boss.cpp).
 #include "regions/common/region.h"
 #include "regions/volcano/volcano.h"
 #include "world/crates.h"
@@ -41,7 +41,6 @@ static CreatureType sCreatures[] = {
     Row("V_WYRM2", "", 37, 0, vlc_CreateWyrm2, nullptr, nullptr),
     rgn_CreatureEndRow(),
 };
-static CreatureType sBosses[] = { rgn_CreatureEndRow() };
 static constexpr ObjectType Sprite(const char* key, const char* set, const char* anim, const char* sound, u32 flagsA,
                                    u32 typeMask, void (*init)(GameObject*), void (*pickup)(GameObject*) = nullptr)
 {
@@ -157,9 +156,4 @@ NpcType* vlc_GetNpcTable() { return sNpcs; }
 GameObject* vlc_CreateCreature(const char* key, const i32 pos[3], const char* animName)
 {
     return rgn_CreateFromTable(sCreatures, key, pos, animName);
-}
-
-GameObject* vlc_CreateBoss(const char* key, const i32 pos[3], const char* animName)
-{
-    return rgn_CreateFromTable(sBosses, key, pos, animName);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/common/region.h"
 #include "world/object.h"
 
 struct GameObject;
@@ -298,14 +299,82 @@ void vlc_RunMasterWelcome(int step);
 void vlc_RunGuardTurnBack(int step);
 void vlc_RunJailDoorTurnBack(int step);
 
-// The wyrm's fight record, as far as the walk-in zones read it: its creation fills it, its end
-// clears it. One wyrm at a time.
+// --- The bosses: the small wyrm in the dungeon walls and the wyrm of map 4 ----------------------
+
+CreatureType* vlc_GetBossTable();
+GameObject* vlc_CreateSmallWyrm(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void vlc_UpdateSmallWyrm(GameObject* wyrm);
+void vlc_UpdateSmallWyrmFireball(GameObject* fireball);
+void vlc_OnSmallWyrmDeath(GameObject* wyrm);
+// Eight sparks flying off the source, of that sprite set and animation, in the colour word
+// (red, green, blue, draw mode from the low byte up); flat ones have no size.
+void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat);
+// "VBOSS_BALLHIT" at the point, a little lower or higher each time.
+void vlc_WyrmBurstSound(const i32 pos[3]);
+
+constexpr int WYRM_SEGMENTS = 15;
+constexpr int WYRM_PARTS = WYRM_SEGMENTS + 5;   // the body, the segments, the head, two ears, the sensor
+constexpr i32 WYRM_SENTINEL = 1000;              // the hit points every part keeps between two frames
+
+// The wyrm's fight record: one wyrm at a time, set up by its creation and not saved. Its parts are
+// kept with their records' numbers then, so a later occupant of a record is never taken for one.
 struct VolcanoWyrmFight {
     GameObject* head;
-    u32 headSerial;   // the head's record number when it was made: a kept pointer checks it
+    u32 headSerial;
+    // The rest as a creation starts it.
+    GameObject* body = nullptr;
+    GameObject* segments[WYRM_SEGMENTS] = {};   // 0 next to the body, 14 next to the head
+    GameObject* ears[2] = {};                   // left, right
+    GameObject* biteSensor = nullptr;
+    u32 serials[WYRM_PARTS] = {};   // in the order of the parts above, the body first
+    VertexCapture eyes = {};        // the head's two marked vertices and their world points
+    i32 hitPoints = 0, maxHitPoints = 0, shownHitPoints = 0;
+    i32 spacing = 1024;   // between neighbouring segments
+    i32 reach = 0;        // extra spacing of the last four segments and the head in a bite
+    i32 aim[3] = {};
+    u8 aimLocked = 0, aimOutside = 0;
+    u8 attack = 0;   // 0 none, 1 bite, 2 fireball, 3 fire breath, 4 torpedoes, 5 laser
+    i16 attackTimer = 0;
+    u8 biteStage = 0, fireballStage = 0, breathStage = 0, eyeStage = 0;
+    i16 actionTimer = 0;
+    i16 biteAngle = 0;   // kept from one wyrm to the next
+    i16 flameTimer = 0;
+    i16 flameHitTimer = 0;   // kept
+    i16 eyeTimer = 0;
+    i16 eyeGlow = 200;
+    i32 laserPoint[3] = {};
+    u8 wyrmJawOpen = 0;   // 1 drives the jaw's blend down to 512, 0 up to 3584
+    u8 biteSensorOn = 0, neckTracking = 1, pulseOn = 1;
+    i16 pulseAmplitude = 0;
+    u16 pulsePhase = 0;
+    i16 waveTime = 0;
+    i16 segmentYaw[WYRM_SEGMENTS] = {};
+    SoundChannel* voice = nullptr;   // cleared by the sound system when the sound ends
+    SoundChannel* loop = nullptr;
+    u8 dying = 0;
 };
 extern VolcanoWyrmFight gVolcanoWyrmFight;
 bool vlc_WyrmAlive();
+// The part of the record still its own, or null.
+GameObject* vlc_WyrmPart(int index);
+// The world point of eye i: its marked vertex while the head's model has one, else the head.
+const i32* vlc_WyrmEye(int i);
+
+GameObject* vlc_CreateWyrm(int zero, const i32 pos[3], const char* animName, int animIndex, const char* model);
+void vlc_UpdateWyrmJaw(GameObject* head);
+void vlc_UpdateWyrmEar(GameObject* ear);
+void vlc_UpdateWyrmBiteSensor(GameObject* sensor);
+void vlc_DrawWyrmEyes(GameObject* head);
+void vlc_OnWyrmRemoved(GameObject* body);
+void vlc_UpdateWyrm(GameObject* body);
+void vlc_MoveWyrmNeck(GameObject* body);
+// The attack choice of a frame: with none running and the timer run out, by the zone the hero is in.
+void vlc_ChooseWyrmAttack();
+// The experience of a kill of that rule by a hero of that level: a third less per level above it.
+int vlc_WyrmExperience(int experience, int ruleLevel, int heroLevel);
+// The running attack's stage for this frame (attacks 1 to 4; 5 is the laser's own routine).
+void vlc_RunWyrmAttack(GameObject* body);
+void vlc_RunWyrmLaser(GameObject* body);
 
 constexpr int VOLCANO_ROTATIONS = 10;
 constexpr int VLC_LEAVE = 9999;   // a rotator target that leaves its angle alone

@@ -182,17 +182,6 @@ void vlc_RunJailDoorTurnBack(int step)
     }
 }
 
-// --- the wyrm ----------------------------------------------------------------------------------
-
-VolcanoWyrmFight gVolcanoWyrmFight;
-
-// The wyrm lives while its fight record holds a head that is still its own.
-bool vlc_WyrmAlive()
-{
-    const VolcanoWyrmFight& w = gVolcanoWyrmFight;
-    return w.head && w.head->serial == w.headSerial && !(w.head->flagsA & ofa_REMOVED);
-}
-
 // --- the maps -----------------------------------------------------------------------------------
 
 // On the village every zone is tested in turn.
