@@ -14,7 +14,7 @@
 
 static const VolcanoMapInfo kMaps[] = {
     { 1, "SHACH_VILLAGE_A", "VS_VILL", 88, 91, 0 }, { 2, "SHACH_DUNGEON1", "VS_DNGN", 76, 78, 0 },
-    { 3, "SHACH_DUNGEON2", "VS_DNGN", 94, 113, 0 }, { 4, "SHACH_DUNGEON3", "VS_DNGN", 74, 91, 0 },
+    { 3, "SHACH_DUNGEON2", "VS_DNGN", 94, 113, 0 }, { 4, "SHACH_DUNGEON3", "VS_DNGN", 74, 91, 20 },
     { 5, "VULCANO1", "VULCANO", 87, 41, 0 },        { 6, "VULCANO2", "VULCANO", 62, 91, 0 },
     { 7, "SHOOTER", "VSHOOTER", 16, 64, 0 },        { 8, "SHACH_DUNGEON4", "VSD_END", 122, 102, 31 },
 };
@@ -409,6 +409,7 @@ LevelDesc vlcw_Map(int map)
     vlcw_AddCreatures(level, m);
     vlcw_AddShooters(level, m);
     vlcw_AddFinaleScenes(level, m);
+    vlcw_AddWyrm(level, m);
     return level;
 }
 
@@ -482,6 +483,7 @@ std::vector<RegionArchive> vlcw_Archives()
         AddModels(level);
         vlcw_AddCreatureModels(level);
         vlcw_AddFinaleModels(level);
+        vlcw_AddWyrmModels(level);
         a->levels.push_back({ m.member, std::move(level) });
     }
     return out;
@@ -540,6 +542,7 @@ void vlcw_AddSounds(std::vector<SoundDesc>& out)
     vlcw_AddShooterSounds(out);
     vlcw_AddBallTableSounds(out);
     vlcw_AddVillageTradeSounds(out);
+    vlcw_AddWyrmSounds(out);
 }
 
 Bytes vlcw_Rules()
@@ -549,6 +552,7 @@ Bytes vlcw_Rules()
     vlcw_AddCreatureRules(creatures, attacks);
     creatures.push_back(rulw_Creature("POPOP", 1, 0x0106, 0));   // the village's stomper
     vlcw_AddShooterRules(creatures, attacks);
+    vlcw_AddWyrmRules(creatures, attacks);
     return rulw_Build(creatures, attacks);
 }
 

@@ -77,3 +77,11 @@ void vlcw_AddVillageTradeTexts(DlgEntries& texts);
 // A person of the volcano's NPC rows by the name the scripts look for; moving one placed already.
 void vlcw_Person(LevelDesc& level, const char* key, const char* name, i32 x, i32 y, i32 z, bool hidden = false);
 void vlcw_MovePerson(LevelDesc& level, const char* name, i32 x, i32 z);
+
+// The wyrms (tools/volcano_wyrm.cpp): map 4's arena before the wyrm's hole with its attack zones, the
+// way in facing the hole through the music zone that wakes it, the small wyrm in the west wall with
+// its fire zones, the wyrms' models, rules, attacks and sounds.
+void vlcw_AddWyrmModels(LevelDesc& level);
+void vlcw_AddWyrm(LevelDesc& level, const VolcanoMapInfo& m);
+void vlcw_AddWyrmSounds(std::vector<SoundDesc>& out);
+void vlcw_AddWyrmRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
