@@ -231,7 +231,8 @@ void DrawBossBar()
         PushSpritePart(sInv.bossBottom, x - sInv.bossBottom->width / 2, y + len, 0, sInv.bossBottom->width, 128, 8, 0);
     int lost = int(i64(bb.max - bb.value) * len / bb.max);
     PushColourRect(left, y, thick, lost, 0, 0, 0, 9, false);
-    PushColourRect(left, y + lost, thick, len - lost, 160, 40, 40, 11, true);
+    // Over the bar, so the tint shows through the sprite's dark inside.
+    PushColourRect(left, y + lost, thick, len - lost, 160, 40, 40, 9, true);
     TexQuad q{};
     // The sprite turned a quarter: its left edge runs along the top.
     q.xy[0] = { i16(left + thick), i16(y) }, q.xy[1] = { i16(left + thick), i16(y + len) };

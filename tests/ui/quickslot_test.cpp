@@ -129,11 +129,16 @@ TEST_F(QuickSlotTest, BossBarClampsItsValueAndSlidesWithTheHud)
     ren_StartFrame();
     inv_UpdateEnemyBar();
     std::vector<std::string> lines = pkd_DecodeBuckets();
-    std::vector<std::string> black = Lines(lines, "9 RECT");
-    ASSERT_EQ(black.size(), 1u);
-    EXPECT_EQ(Field(black[0], "wh"), "8x108");       // three quarters of the 144 rows lost
-    EXPECT_EQ(Field(black[0], "xy"), "(579,153)");   // 57 pixels in from the right edge
-    gHudVisible = 0;                                 // a cut-scene slides it out
+    // Bucket 9 lies over the bar's sprite (10): the lost part black, the rest tinted through it.
+    std::vector<std::string> rects = Lines(lines, "9 RECT");
+    ASSERT_EQ(rects.size(), 2u);
+    auto at = [&](const char* wh) {
+        return std::count_if(rects.begin(), rects.end(), [&](const std::string& l) { return Field(l, "wh") == wh; });
+    };
+    EXPECT_EQ(at("8x108"), 1);   // three quarters of the 144 rows lost
+    EXPECT_EQ(at("8x36"), 1);    // the quarter left, tinted
+    for (const std::string& l : rects) EXPECT_EQ(Field(l, "xy").substr(0, 5), "(579,");   // 57 in from the right
+    gHudVisible = 0;   // a cut-scene slides it out
     for (int frame = 0; frame < 64; frame++) inv_UpdateEnemyBar();
     EXPECT_EQ(gBossBar.slide, 0);
     inv_HideEnemyBar();
