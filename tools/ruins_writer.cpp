@@ -778,6 +778,9 @@ Bytes ruiw_Rules()
     creatures.push_back(rulw_Creature("R_OLDONE", 20, 2u << 16 | 1400, 0));
     for (const char* a : { "W_EB_OLDONE", "W_OO_BEHOLDER", "W_OO_LIZARDMAGE", "W_LICHE" })
         attacks.push_back(rulw_Attack(a, 0x0306, 0x0306, 2));
+    // Every kind of blow reaches the ruins' creatures whole: without it none would hurt them.
+    for (CreatureRule& c : creatures)
+        for (u8& resist : c.resist) resist = 100;
     return rulw_Build(creatures, attacks);
 }
 
