@@ -3,6 +3,7 @@
 // and a drone over a strip of poison ground on map 9, a fish source in map 6's lake, and mule rats
 // and apes in the hall of map 10; on map 11 the octopus's lake with its raised bank, the casters,
 // the hulax and the archer round it, and the Old One's four waves.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -324,17 +325,30 @@ void AddGiant(LevelDesc& level, const char* setName, i16 half, i16 foot, int poi
         f.texture = stone;
         return f;
     };
-    std::vector<AnimFaceDesc> faces = { face(4, { 0, 1, 4, 5 }), face(4, { 1, 2, 5, 6 }), face(4, { 2, 3, 6, 7 }),
-                                        face(4, { 3, 0, 7, 4 }), face(4, { 4, 5, 7, 6 }) };
-    for (const GiantLimb& l : limbs) {
-        faces.push_back(face(3, { l.point, l.a, l.b }));
-        faces.push_back(face(3, { l.point, l.b, l.c }));
+    // The four sides and the top, each wound both ways so that it shows from either side.
+    std::vector<AnimFaceDesc> faces;
+    for (const auto& q : { std::array<u16, 4>{ 0, 1, 4, 5 }, std::array<u16, 4>{ 1, 2, 5, 6 },
+                           std::array<u16, 4>{ 2, 3, 6, 7 }, std::array<u16, 4>{ 3, 0, 7, 4 },
+                           std::array<u16, 4>{ 4, 5, 7, 6 } }) {
+        faces.push_back(face(4, { q[0], q[1], q[2], q[3] }));
+        faces.push_back(face(4, { q[1], q[0], q[3], q[2] }));
     }
+    // A limb shows from both sides.
+    for (const GiantLimb& l : limbs)
+        for (const auto& t : { std::array<u16, 3>{ l.point, l.a, l.b }, std::array<u16, 3>{ l.point, l.b, l.c } }) {
+            faces.push_back(face(3, { t[0], t[1], t[2] }));
+            faces.push_back(face(3, { t[0], t[2], t[1] }));
+        }
     const u16 vertices = u16(8 + pointCount);
     std::vector<u16> flags(vertices, 0);
     for (int i = 0; i < pointCount; i++) flags[size_t(8 + i)] = RUINS_MARKED_VERTEX;
+    // The poses give (x, height, z as the world's with the front at -z); a model keeps its height in
+    // its third coordinate and its front along its second.
+    auto put = [&](i16 x, i16 height, i16 z) {
+        level.keyFrameVertices.insert(level.keyFrameVertices.end(), { x, i16(-z), i16(foot + height) });
+    };
     const i16 reach = i16(half * 3);
-    const i16 c1[3] = { i16(-reach), foot, i16(-reach) }, c2[3] = { reach, i16(foot + 4 * half), reach };
+    const i16 c1[3] = { i16(-reach), i16(-reach), foot }, c2[3] = { reach, reach, i16(foot + 4 * half) };
     level.animModels.push_back(mdw_AnimModel(vertices, c1, c2, faces, flags));
     ModelAnimSetDesc set{ setName, {} };
     for (const GiantAnim& a : anims) {
@@ -343,12 +357,8 @@ void AddGiant(LevelDesc& level, const char* setName, i16 half, i16 foot, int poi
             level.keyFrames.push_back({ u32(level.keyFrameVertices.size() / 3), a.duration });
             const i16 ring[4][2] = { { i16(-half), i16(-half) }, { half, i16(-half) }, { half, half }, { i16(-half), half } };
             for (int y = 0; y < 2; y++)
-                for (const auto& r : ring)
-                    level.keyFrameVertices.insert(level.keyFrameVertices.end(),
-                                                  { r[0], i16(foot + (y ? p.top : 0)), r[1] });
-            for (int i = 0; i < pointCount; i++)
-                level.keyFrameVertices.insert(level.keyFrameVertices.end(),
-                                              { p.points[i][0], i16(foot + p.points[i][1]), p.points[i][2] });
+                for (const auto& r : ring) put(r[0], y ? p.top : 0, r[1]);
+            for (int i = 0; i < pointCount; i++) put(p.points[i][0], p.points[i][1], p.points[i][2]);
         }
     }
     level.animSets.push_back(set);
