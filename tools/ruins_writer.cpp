@@ -565,9 +565,8 @@ static void AddMachineSounds(std::vector<SoundDesc>& out)
 {
     const u16 r = 22050;
     out.push_back(sndw_Sound("RING", sndw_Tone(r, 880, 700, 6000), r));
-    SoundDesc stones = sndw_Sound("BOULDER_STONES", sndw_Noise(r, 1000, 5000, 83), r);
-    stones.loop = 1;
-    out.push_back(stones);
+    // Rubble that ends: the snow boulder starts it again while it rolls, the thrown rocks as they hop.
+    out.push_back(sndw_Sound("BOULDER_STONES", sndw_Noise(r, 1000, 5000, 83), r));
 }
 
 static std::vector<AttackRule> MachineAttacks()
@@ -647,6 +646,7 @@ void ruiw_AddObjectModels(LevelDesc& level)
         }
     }
     mdw_AddAnimatedBoxFrames(level, "TURTLE", 384, 256, { { "TURTLESWIM", 8, 512 } });
+    ruiw_AddBossModels(level);
     AddIslandModels(level);
     AddHolderModels(level);
 }
@@ -778,6 +778,9 @@ Bytes ruiw_Rules()
     creatures.push_back(rulw_Creature("R_OLDONE", 20, 2u << 16 | 1400, 0));
     for (const char* a : { "W_EB_OLDONE", "W_OO_BEHOLDER", "W_OO_LIZARDMAGE", "W_LICHE" })
         attacks.push_back(rulw_Attack(a, 0x0306, 0x0306, 2));
+    // Every kind of blow reaches the ruins' creatures whole: without it none would hurt them.
+    for (CreatureRule& c : creatures)
+        for (u8& resist : c.resist) resist = 100;
     return rulw_Build(creatures, attacks);
 }
 
@@ -923,7 +926,8 @@ Bytes ruiw_SpeechPack()
 std::string ruiw_MusicList()
 {
     return "- the thunder machine's storm on the island -\r\njweather 101\r\n"
-           "- the Old One's fight in the crystal room -\r\nold_ones_fight_ii 100\r\n";
+           "- the Old One's fight in the crystal room -\r\nold_ones_fight_ii 100\r\n"
+           "- the boulder's fight in the temple -\r\nold_ones_fight_i 100\r\n";
 }
 
 std::vector<DataFile> ruiw_Tracks()
@@ -933,6 +937,9 @@ std::vector<DataFile> ruiw_Tracks()
     for (i16 v : sndw_Melody(r, { 98, 0, 110, 92, 0, 82 }, 500, 7000)) bw_U16(data, u16(v));
     Bytes fight;
     for (i16 v : sndw_Melody(r, { 73, 82, 73, 65, 0, 73 }, 400, 7000)) bw_U16(fight, u16(v));
+    Bytes boulder;
+    for (i16 v : sndw_Melody(r, { 55, 0, 55, 62, 0, 49 }, 350, 7000)) bw_U16(boulder, u16(v));
     return { { "MUS/JWEATHER.WAV", wavw_BuildPcm(1, r, 16, data) },
-             { "MUS/OLD_ONES_FIGHT_II.WAV", wavw_BuildPcm(1, r, 16, fight) } };
+             { "MUS/OLD_ONES_FIGHT_II.WAV", wavw_BuildPcm(1, r, 16, fight) },
+             { "MUS/OLD_ONES_FIGHT_I.WAV", wavw_BuildPcm(1, r, 16, boulder) } };
 }

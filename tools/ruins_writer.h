@@ -55,3 +55,6 @@ void ruiw_AddCreatureFigures(std::vector<RegionFigure>& figures);
 void ruiw_AddCreatureSounds(std::vector<SoundDesc>& out);
 void ruiw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
 void ruiw_AddCreatures(LevelDesc& level, const RuinsMapInfo& m);
+// The boulder "BOULDER" with its rock, eyes and fists marked, the big ape "BIGAPE" with its hands
+// marked, Arcan "ARCAN" and the rigid "COCONUT", added to a level.
+void ruiw_AddBossModels(LevelDesc& level);

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "foundation/types.h"
+#include "regions/common/region.h"
 
 struct GameObject;
 struct CreatureType;
@@ -14,6 +15,7 @@ struct NpcType;
 struct AttackRule;
 struct BoxCollider;
 struct Sprite;
+struct SoundChannel;
 
 constexpr int RUINS_EVENT_SLOTS = 5;
 constexpr int RUINS_EVENT_HANDLERS = 32;
@@ -179,6 +181,101 @@ extern GameObject* gBoulderEyes;
 extern i8 gBoulderAnims[7];
 extern u8 gBoulderFighting;
 extern u8 gBoulderWakeRequest;
+
+// The boulder's animations in gBoulderAnims, and the fire pit of its hall.
+enum : u8 { bda_STAND, bda_ATTACK, bda_ATTACKB, bda_LOUGH, bda_ROAR, bda_WAKEUP, bda_DIE, BOULDER_ANIMS };
+extern const i32 kBoulderPit[3];
+constexpr int BOULDER_POINTS = 5;   // rock origin, left eye, right eye, first fist, second fist
+constexpr u16 RUINS_MARKED_VERTEX = 0x10;   // the vertex flag of the points a fight follows
+constexpr u16 FIST_HP = 10000;
+
+// The boulder's fight, one at a time; its create hook starts it afresh but for the fire pit.
+struct BoulderFight {
+    i16 lastHp;
+    i16 maxHp;
+    i16 barDelay;
+    i32 decisionTimer;
+    u8 action;   // 0 turning, 1 pounding, 2 double punch, 3 rock throw
+    u8 poundStarted;
+    u8 poundWobble;
+    u8 poundCount;   // 0..8
+    i16 poundHeading;
+    u8 punchPhase;   // 0, 1 started, 2 the quake done
+    u8 throwPhase;   // 0, 1 started, 2 thrown
+    i16 rocksThrown;
+    u8 dead;
+    u8 restoredDead;   // it died while a saved game was being restored
+    i32 eyeBrightness;
+    u8 pitState;   // 0 resting, 1 arming, 2 armed
+    i16 pitTimer;
+    SoundChannel* catchSound;   // shared by the catch and the rocks' stones
+    Sprite* fireSprite;
+    Sprite* waveSprite;
+    VertexCapture capture;   // its marked vertices, and their points when it is drawn
+    u32 boulderSerial;       // the boulder the delayed crumble is for
+    u32 fistSerials[2];      // a fist's record taken again is another object
+};
+extern BoulderFight gBoulderFight;
+// The wave of the shock and the rocks keep their values in their creature fields.
+struct BoulderWaveArea {
+    i32 origin[3];
+    i32 turn;
+    i32 ringRadius;
+    i32 alpha;   // 0..255
+    i32 hold;    // ticks at full strength
+    i32 spin;
+    u8 fading;
+};
+struct BoulderRockArea {
+    i32 lastHeight;
+};
+BoulderWaveArea* rui_BoulderWave(GameObject* wave);
+BoulderRockArea* rui_BoulderRock(GameObject* rock);
+// The rule's experience for the kill at the hero's level: a third less per level above it, a third
+// more per level below, never below 0.
+int rui_BoulderExperience(int experience, int heroLevel, int ruleLevel);
+// The attack the boulder chooses: the throw beyond 16384, else 1 + (rand x 3 >> 15).
+int rui_ChooseBoulderAction(i32 distance, int rand);
+void rui_OnBoulderBossDeath(GameObject* boulder);
+void rui_OnBoulderBossRemoved(GameObject* boulder);
+void rui_KeepBoulderFist(GameObject* fist);
+void rui_CaptureBoulderPoints(GameObject* boulder, const ShortVector* vertices);
+void rui_DrawBoulderEyes(GameObject* eyes);
+void rui_UpdateBoulderEyes(GameObject* eyes);
+void rui_DrawBoulderWave(GameObject* wave);
+void rui_UpdateBoulderWave(GameObject* wave);
+void rui_UpdateBoulderRock(GameObject* rock);
+// Delayed calls: the crumble for the boulder of that pool index, while it is still that boulder;
+// the sound stop for a channel id (rui_BoulderSoundId), while the channel still plays that sound.
+void rui_PlayBoulderCrumble(int objectIndex);
+void rui_StopBoulderSound(int channelId);
+int rui_BoulderSoundId(const SoundChannel* channel);
+
+// The big ape of map 9, one at a time.
+enum : u8 { bga_STAND, bga_ATTACK, bga_BATTACK, bga_CRY, bga_HIT, bga_DIE, BIGAPE_ANIMS };
+constexpr int BIGAPE_HANDS = 2;
+struct BigApeState {
+    i8 anims[BIGAPE_ANIMS];
+    i16 lastHp;
+    i32 attackTimer;   // ticks to the next look at the zones
+    u8 attack;         // 0 none, 1 coconut throw, 2 double punch
+    u8 fired;          // the current attack has made its coconut or hit-boxes
+    i32 apeTimer;      // ticks to the next ape
+    u8 ran;            // its behaviour has run since it was made
+    VertexCapture capture;   // its two hands
+};
+extern BigApeState gBigApe;
+void rui_OnBigApeDeath(GameObject* ape);
+void rui_OnBigApeRemoved(GameObject* ape);
+void rui_CaptureBigApePoints(GameObject* ape, const ShortVector* vertices);
+void rui_UpdateCoconut(GameObject* coconut);
+// Arcan's two poses, in his creature fields; scripts copy the second into the first.
+struct ArcanArea {
+    i8 pose;
+    i8 secondPose;
+};
+ArcanArea* rui_Arcan(GameObject* arcan);
+void rui_UpdateArcan(GameObject* arcan);
 
 void rui_Update();
 void rui_GetStateBlock(void** block, u32* length);
