@@ -56,6 +56,17 @@ inline void cnyt_LoadMap(CanyonFixtureMap& map, std::span<const char* const> pat
     inv_Reset();
 }
 
+// Undoes the load: no terrain, objects, boxes, level, delayed calls or inventory left behind.
+inline void cnyt_ClearMap()
+{
+    gTerrainGrid = nullptr;
+    obj_ResetAll();
+    col_ClearBoxes();
+    lev_FreeBlob();
+    tim_Init();
+    inv_Reset();
+}
+
 // A hidden object of that name, as the map's placements leave the ones the scripts show.
 inline GameObject* cnyt_Named(const char* name, u8 kind = okd_LOGIC)
 {
