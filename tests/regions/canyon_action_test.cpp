@@ -82,12 +82,7 @@ protected:
         gHeroStats = savedStats;
         gScriptCalls = savedCalls;
         scr_Init();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        cnyt_ClearMap();
     }
     static GameObject* Named(const char* name, u8 kind = okd_LOGIC) { return cnyt_Named(name, kind); }
     static bool Shown(const char* name) { return cnyt_Shown(name); }

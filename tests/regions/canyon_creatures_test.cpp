@@ -13,6 +13,7 @@
 #include "shell/frame.h"
 #include "shell/landscape.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
 #include "world/creature.h"
@@ -75,28 +76,16 @@ protected:
     void SetUp() override
     {
         gFrameStep = 4096;
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        obj_ResetAll();
-        mth_SeedRand();
-        crt_ResetIds();
-        gRegionNumber = 5;
-        gAttackCooldown = 0;
-        for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);
+        rgnt_FreshCreatureWorld(5);
         LoadRules(true);
-        hero = obj_Create(okd_LOGIC);
-        hero->typeMask = otm_HERO;
-        hero->radius = 512;
-        hero->height = 1638;
-        gHeroObject = hero;
+        hero = rgnt_CreatureHero();
         PlaceHero(8192);
     }
     void TearDown() override
     {
         gCreatureRuleCount = gAttackRuleCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gHeroObject = nullptr;
         obj_ResetAll();
     }

@@ -15,6 +15,7 @@
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
 #include "shell/screen.h"
+#include "tests/regions/flat_world.h"
 #include "tests/support/anim_tail.h"
 #include "tests/support/packet_decoder.h"
 #include "ui/items.h"
@@ -35,9 +36,7 @@ protected:
     void SetUp() override
     {
         gFrameStep = 4096;
-        for (u32& w : grid) w = 2 << 4;   // ground at 1024
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);   // ground at 1024
         obj_ResetAll();
         lgt_Init();
         dcl_Init();
@@ -47,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
+        rgnt_ClearGround();
         obj_ResetAll();
         lgt_Init();
         dcl_Init();

@@ -18,6 +18,7 @@
 #include "shell/levelblob.h"
 #include "shell/modes.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tools/canyon_writer.h"
 #include "tools/rules_writer.h"
 #include "ui/items.h"
@@ -52,8 +53,7 @@ protected:
         gRegionNumber = 5;
         gMapNumber = 7;
         lev_FreeBlob();
-        gTerrainGrid = grid;   // flat ground at 0
-        gMapColumns = kColumns, gMapRows = kRows;
+        rgnt_LayGround(grid, kColumns, kRows, 0);   // flat ground at 0
         obj_ResetAll();
         col_ClearBoxes();
         tim_Init();
@@ -78,8 +78,7 @@ protected:
     {
         gHeroObject = nullptr;
         gHeroStats = savedStats;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         obj_ResetAll();
         tim_Init();
         gCreatureRuleCount = gAttackRuleCount = 0;

@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
+#include "tests/regions/flat_world.h"
 #include "tools/level_writer.h"
 #include "ui/items.h"
 #include "world/collision.h"
@@ -47,11 +48,20 @@ inline void cnyt_LoadMap(CanyonFixtureMap& map, std::span<const char* const> pat
     FILE* f = fmemopen(map.blob.data(), map.blob.size(), "rb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(lev_ReadBlob(f, u32(map.blob.size())), 1);
-    for (u32& w : map.grid) w = 2 << 4;
-    gTerrainGrid = map.grid;
-    gMapColumns = gMapRows = kCanyonFixtureCells;
+    rgnt_LayGround(map.grid, kCanyonFixtureCells, kCanyonFixtureCells, 2 << 4);
     obj_ResetAll();
     col_ClearBoxes();
+    tim_Init();
+    inv_Reset();
+}
+
+// Undoes the load: no terrain, objects, boxes, level, delayed calls or inventory left behind.
+inline void cnyt_ClearMap()
+{
+    rgnt_ClearGround();
+    obj_ResetAll();
+    col_ClearBoxes();
+    lev_FreeBlob();
     tim_Init();
     inv_Reset();
 }

@@ -10,6 +10,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "world/collision.h"
 #include "hero/controller.h"
 #include "hero/hero.h"
@@ -35,9 +36,7 @@ protected:
         gFrameStep = 4096;
         gRegionNumber = 5;
         gMapNumber = 10;
-        for (u32& w : grid) w = 2 << 4;   // ground at 1024
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);   // ground at 1024
         obj_ResetAll();
         col_ClearBoxes();
         const i32 far[3] = { 1 << 28, 0, 1 << 28 };
@@ -45,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
+        rgnt_ClearGround();
         obj_ResetAll();
         col_ClearBoxes();
     }

@@ -67,11 +67,7 @@ protected:
     {
         gGameMode = mode_PLAY;
         gMarkerPlacementCount = 0;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
     }
     static GameObject* Named(const char* name, u8 kind = okd_LOGIC) { return cnyt_Named(name, kind); }
     static bool Shown(const char* name) { return cnyt_Shown(name); }

@@ -20,6 +20,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tools/level_writer.h"
 #include "ui/items.h"
 #include "world/camera.h"
@@ -81,8 +82,7 @@ protected:
     void TearDown() override
     {
         gHeroObject = nullptr;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         obj_ResetAll();
         tim_Init();
         lev_FreeBlob();
@@ -106,8 +106,7 @@ protected:
         FILE* f = fmemopen(blob.data(), blob.size(), "rb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 0);
         obj_ResetAll();
         col_ClearBoxes();
         tim_Init();

@@ -85,12 +85,7 @@ protected:
         app_SetSaveAllowed(1);
         scr_Init();
         quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        cnyt_ClearMap();
     }
     // The hero standing on the fixture's ground, inside every zone.
     GameObject* Hero(int hitPoints = 20)

@@ -68,12 +68,7 @@ protected:
         gForestCage = nullptr;
         scr_Init();
         quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        cnyt_ClearMap();
         prt_Init();
         glw_Init();
     }

@@ -49,11 +49,7 @@ protected:
         gGameMode = mode_PLAY;
         gCurrentMapEntry = nullptr;
         gMapScreen = nullptr;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
     }
     static u8* Raw() { return reinterpret_cast<u8*>(&gForestState); }
     static void HiddenObjects()

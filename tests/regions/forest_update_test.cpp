@@ -52,11 +52,7 @@ protected:
         gGameMode = mode_PLAY;
         gHeroObject = nullptr;
         gMarkerPlacementCount = 0;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
         prt_Init();
         glw_Init();
     }

@@ -20,6 +20,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/region_rows.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
@@ -68,22 +69,11 @@ protected:
                std::span<const char* const> attackKeys)
     {
         gFrameStep = 4096;
-        dry.waterLevel = -128;
-        gCellMeshes[0] = &dry;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        gWaypoints = nullptr;
-        gWaypointCount = 0;
-        obj_ResetAll();
-        col_ClearBoxes();
-        mth_SeedRand();
-        crt_ResetIds();
-        gRegionNumber = (u8)region;
+        rgnt_LayDryMesh(dry);
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22 | 2u << 4);
+        rgnt_FreshCreatureWorld(region);
         create = factory;
-        gAttackCooldown = 0;
         gHeroGear.protection = 0;
-        ClearCounts();
         std::vector<CreatureRule> creatures;
         for (const char* k : creatureKeys) {
             CreatureRule r = rulw_Creature(k, 1, 0x0101, 0);
@@ -104,8 +94,7 @@ protected:
             std::copy(it->second.begin(), it->second.end(), it->first->anims);
         changedRows.clear();
         gCreatureRuleCount = gAttackRuleCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         gHeroGear.protection = 0;

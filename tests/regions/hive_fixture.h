@@ -18,6 +18,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
 #include "world/collision.h"
@@ -78,35 +79,19 @@ protected:
     void SetUp() override
     {
         gFrameStep = 4096;
-        dry.waterLevel = -128;
-        gCellMeshes[0] = &dry;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22 | 2u << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
-        gWaypoints = nullptr;
-        gWaypointCount = 0;
-        obj_ResetAll();
-        col_ClearBoxes();
+        rgnt_LayDryMesh(dry);
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22 | 2u << 4);
+        rgnt_FreshCreatureWorld(3);
         lgt_Init();
-        mth_SeedRand();
-        crt_ResetIds();
-        gRegionNumber = 3;
-        gAttackCooldown = 0;
-        for (int g = 0; g < CREATURE_COUNTERS; g++) gCreatureCounts[g] = gCreatureCountsLast[g] = 0;
         LoadRules();
-        hero = obj_Create(okd_LOGIC);
-        hero->typeMask = otm_HERO;
-        hero->radius = 512;
-        hero->height = 1638;
+        hero = rgnt_CreatureHero();
         hero->hitPoints = 40;
-        gHeroObject = hero;
         PlaceHero(8192);
     }
     void TearDown() override
     {
         gCreatureRuleCount = gAttackRuleCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         obj_ResetAll();

@@ -17,6 +17,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/support/scene_play.h"
 #include "tools/level_writer.h"
 #include "ui/items.h"
@@ -83,9 +84,7 @@ protected:
         FILE* f = fmemopen(blob.data(), blob.size(), "rb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);
     }
 
     void SetUp() override
@@ -129,7 +128,7 @@ protected:
         app_SetSaveAllowed(1);
         scr_Init();
         quest_Clear();
-        gTerrainGrid = nullptr;
+        rgnt_ClearGround();
         obj_ResetAll();
         col_ClearBoxes();
         lev_FreeBlob();

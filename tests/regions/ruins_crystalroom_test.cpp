@@ -2,6 +2,7 @@
 // fan, the plasma field, the magic torch and the snow boulder.
 #include <gtest/gtest.h>
 
+#include "tests/regions/flat_world.h"
 #include "tests/support/sound_table.h"
 
 #include <cstdio>
@@ -47,9 +48,7 @@ protected:
         gFrameStep = 4096;
         gGameMode = mode_PLAY;
         gPauseWord = 0;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22);
         obj_ResetAll();
         col_ClearBoxes();
         prt_Init();
@@ -73,8 +72,7 @@ protected:
         snd_InitChannels(0, 0);
         gSoundTable = nullptr;
         gSoundCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gTriggerZones = nullptr;
         gTriggerZoneCount = 0;
         obj_ResetAll();

@@ -70,14 +70,9 @@ protected:
         gMapNumber = 8;
         rui_EnterMap();
         app_SetSaveAllowed(1);
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
         scr_Init();
-        inv_Reset();
         quest_Clear();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
+        cnyt_ClearMap();
     }
     static void Frame(int mapNumber)
     {

@@ -16,6 +16,7 @@
 #include "render/model.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/region_rows.h"
 #include "world/camera.h"
 #include "world/collision.h"
@@ -49,9 +50,7 @@ protected:
         gGameMode = mode_PLAY;
         lake.waterLevel = kWater / 256;
         gCellMeshes[0] = &lake;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22);
         obj_ResetAll();
         obj_ResetWorldObjects();   // door numbers count from 0, as on a fresh map
         col_ClearBoxes();
@@ -66,8 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         gMapNumber = 1;

@@ -75,12 +75,8 @@ protected:
     {
         gGameMode = mode_PLAY;
         gMarkerPlacementCount = 0;
-        gTerrainGrid = nullptr;
         gBoulder = gBoulderEyes = gBoulderFists[0] = gBoulderFists[1] = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
         quest_Clear();
     }
     static GameObject* Named(const char* name, bool hidden = true, u8 kind = okd_LOGIC)

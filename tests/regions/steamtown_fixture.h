@@ -72,10 +72,7 @@ protected:
         cam_EndCutScene();
         gHeroObject = savedHero;
         gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
         scr_Init();
     }
 };

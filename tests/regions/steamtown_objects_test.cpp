@@ -18,6 +18,7 @@
 #include "render/particle.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/region_rows.h"
 #include "tests/support/scene_play.h"
 #include "tests/support/sound_table.h"
@@ -53,11 +54,8 @@ protected:
         gFrameStep = 4096;
         gGameMode = mode_PLAY;
         gPauseWord = 0;
-        dry.waterLevel = -128;
-        gCellMeshes[0] = &dry;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayDryMesh(dry);
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22);
         obj_ResetAll();
         obj_ResetWorldObjects();   // door numbers count from 0, as on a fresh map
         col_ClearBoxes();
@@ -75,8 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         gSoundTable = nullptr;

@@ -15,6 +15,7 @@
 #include "shell/datafile.h"
 #include "shell/landscape.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/support/sound_table.h"
 #include "ui/items.h"
 #include "world/camera.h"
@@ -50,11 +51,8 @@ protected:
         gFrameStep = 4096;
         gGameMode = mode_PLAY;
         gPauseWord = 0;
-        dry.waterLevel = -128;
-        gCellMeshes[0] = &dry;
-        for (int c = 0; c < kCells * kCells; c++) grid[2 * c] = grid[2 * c + 1] = 1u << 22;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayDryMesh(dry);
+        rgnt_LayGround(grid, kCells, kCells, 1u << 22);
         obj_ResetAll();
         col_ClearBoxes();
         prt_Init();
@@ -76,8 +74,7 @@ protected:
     void TearDown() override
     {
         cam_EndCutScene();
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gCellMeshes[0] = nullptr;
         gHeroObject = nullptr;
         gSoundTable = nullptr;

@@ -99,12 +99,8 @@ protected:
         gRegionHandlers[1].GetObjectTable = savedTable;
         gHeroObject = savedHero;
         gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
         gCurrentMapEntry = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
     }
     static u8* Raw() { return reinterpret_cast<u8*>(&gSteamTownState); }
     static GameObject* Named(const char* name, u8 kind = okd_LOGIC) { return cnyt_Named(name, kind); }

@@ -51,10 +51,7 @@ protected:
     void TearDown() override
     {
         gRigidModels[0] = savedModel;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
+        cnyt_ClearMap();
         prt_Init();
     }
     static GameObject* Spawn(const char* key, u16 heading = 0)

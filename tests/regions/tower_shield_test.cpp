@@ -60,10 +60,7 @@ protected:
         gTriggerZoneCount = 0;
         gHeroObject = nullptr;
         gGameMode = mode_PLAY;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
+        cnyt_ClearMap();
         prt_Init();
     }
     static GameObject* Spawn(const char* key, i32 x, i32 z)

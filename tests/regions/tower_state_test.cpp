@@ -50,11 +50,7 @@ protected:
     {
         gGameMode = mode_PLAY;
         gHeroObject = nullptr;
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
+        cnyt_ClearMap();
     }
     static void Enter(int mapNumber)
     {

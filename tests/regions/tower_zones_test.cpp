@@ -83,14 +83,9 @@ protected:
         gGameMode = mode_PLAY;
         inv_SetPickupNotices(1);
         app_SetSaveAllowed(1);
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
         scr_Init();
-        inv_Reset();
         quest_Clear();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
+        cnyt_ClearMap();
     }
     static void Enter(int m)
     {

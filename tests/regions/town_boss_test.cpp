@@ -20,6 +20,7 @@
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tools/level_writer.h"
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
@@ -67,9 +68,7 @@ protected:
         FILE* f = fmemopen(blob.data(), blob.size(), "rb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);
         for (int k = 0; k < 3; k++) gCameraFocus[k] = kHome[k];
         obj_ResetAll();
         prt_Init();
@@ -100,8 +99,7 @@ protected:
     {
         gHeroObject = nullptr;
         gHeroStats = savedStats;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         obj_ResetAll();
         tim_Init();
         lev_FreeBlob();

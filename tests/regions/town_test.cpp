@@ -15,6 +15,7 @@
 #include "shell/landscape.h"
 #include "shell/mainloop.h"
 #include "shell/rules.h"
+#include "tests/regions/flat_world.h"
 #include "tools/rules_writer.h"
 #include "world/ai.h"
 #include "world/camera.h"
@@ -51,9 +52,7 @@ protected:
         gGameMode = mode_PLAY;
         gFrameStep = 4096;
         gPauseWord = 0;
-        for (u32& w : grid) w = 2 << 4;
-        gTerrainGrid = grid;
-        gMapColumns = gMapRows = kCells;
+        rgnt_LayGround(grid, kCells, kCells, 2 << 4);
         for (int k = 0; k < 3; k++) gCameraFocus[k] = kAt[k];
         obj_ResetAll();
         prt_Init();
@@ -79,8 +78,7 @@ protected:
     {
         gEffectCalls = savedCalls;
         gCreatureRuleCount = gAttackRuleCount = 0;
-        gTerrainGrid = nullptr;
-        gMapColumns = gMapRows = 0;
+        rgnt_ClearGround();
         gHeroObject = nullptr;
         obj_ResetAll();
     }

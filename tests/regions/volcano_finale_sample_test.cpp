@@ -15,7 +15,7 @@
 #include "regions/volcano/volcano.h"
 #include "render/model.h"
 #include "shell/modes.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
@@ -31,18 +31,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class VolcanoFinaleSampleTest : public RegionLoadTest {
+class VolcanoFinaleSampleTest : public VolcanoLoadTest {
 protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts,
-                                                 vlcw_Rules, vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
-    }
     // Frames of the game's order: boxes close on their first answer, delayed calls, the camera and
     // its scripted moves, the objects. The lines said.
     static Lines Play(int frames)

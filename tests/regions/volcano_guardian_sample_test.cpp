@@ -7,7 +7,7 @@
 #include <string>
 
 #include "regions/volcano/volcano.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
 #include "ui/text.h"
@@ -17,17 +17,11 @@
 
 namespace {
 
-class VolcanoGuardianSampleTest : public RegionLoadTest {
+class VolcanoGuardianSampleTest : public VolcanoLoadTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
-                                                 vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
+        VolcanoLoadTest::SetUp();
         vlc_ResetBeams();
         vlc_ResetRiddle();
     }

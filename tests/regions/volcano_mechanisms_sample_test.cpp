@@ -10,7 +10,7 @@
 #include "hero/hero.h"
 #include "regions/volcano/volcano.h"
 #include "render/anim.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
 #include "ui/items.h"
@@ -21,17 +21,11 @@
 
 namespace {
 
-class VolcanoMechanismsSampleTest : public RegionLoadTest {
+class VolcanoMechanismsSampleTest : public VolcanoLoadTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
-                                                 vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
+        VolcanoLoadTest::SetUp();
         gFrameStep = 4096;
     }
     // Game frames: the delayed steps, the boxes closed on their first answer, the objects and the map's rules.

@@ -17,7 +17,7 @@
 #include "render/model.h"
 #include "shell/gamestate.h"
 #include "tests/regions/sample_level.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tools/volcano_writer.h"
 #include "shell/rules.h"
 #include "world/ai.h"
@@ -36,19 +36,7 @@
 
 namespace {
 
-class VolcanoSampleTest : public RegionLoadTest {
-protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
-                                                 vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;   // nothing shown yet
-        vlc_ResetState();
-    }
-};
+class VolcanoSampleTest : public VolcanoLoadTest {};
 
 TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
 {

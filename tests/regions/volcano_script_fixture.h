@@ -82,12 +82,7 @@ protected:
         gGameMode = mode_PLAY;
         scr_Init();
         quest_Clear();
-        gTerrainGrid = nullptr;
-        obj_ResetAll();
-        col_ClearBoxes();
-        lev_FreeBlob();
-        tim_Init();
-        inv_Reset();
+        cnyt_ClearMap();
         vlc_ClearRotations();
     }
     void Fresh()

@@ -6,7 +6,7 @@
 #include "regions/volcano/volcano.h"
 #include "render/anim.h"
 #include "shell/rules.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tools/volcano_writer.h"
 #include "world/ai.h"
 #include "world/camera.h"
@@ -23,17 +23,8 @@ GameObject* Behaving(ObjectCallback behave, int n = 0)
     return nullptr;
 }
 
-class VolcanoShootersSampleTest : public RegionLoadTest {
+class VolcanoShootersSampleTest : public VolcanoLoadTest {
 protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f : rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds,
-                                                                       vlcw_Texts, vlcw_Rules, vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
-    }
     // The freeze the map entry puts on its creatures, over.
     static void Thaw()
     {

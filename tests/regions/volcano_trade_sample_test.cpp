@@ -15,7 +15,7 @@
 #include "shell/datafile.h"
 #include "shell/mapchange.h"
 #include "shell/modes.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
 #include "ui/items.h"
@@ -30,17 +30,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class VolcanoTradeSampleTest : public RegionLoadTest {
+class VolcanoTradeSampleTest : public VolcanoLoadTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts,
-                                                 vlcw_Rules, vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
+        VolcanoLoadTest::SetUp();
         gVolcanoGamble = {};
         gVolcanoScale = {};
         gVolcanoJailReleasePolls = 0;

@@ -12,24 +12,18 @@
 #include "render/model.h"
 #include "shell/modes.h"
 #include "shell/rules.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/volcano_load_fixture.h"
 #include "tools/volcano_writer.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
 
 namespace {
 
-class VolcanoWyrmSampleTest : public RegionLoadTest {
+class VolcanoWyrmSampleTest : public VolcanoLoadTest {
 protected:
     void SetUp() override
     {
-        RegionLoadTest::SetUp();
-        for (const DataFile& f :
-             rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds, vlcw_Texts, vlcw_Rules,
-                                                 vlcw_SpeechPack }))
-            Write(f.name, f.bytes);
-        gMapNumber = -1;
-        vlc_ResetState();
+        VolcanoLoadTest::SetUp();
         gVolcanoWyrmFight = {};
         gFrameStep = 4096;
     }
