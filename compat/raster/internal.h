@@ -32,8 +32,10 @@ struct Attr {
 
 struct Ctx;
 struct TriWalk;
+struct LineWalk;
 typedef void (*SpanFn)(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr a);
 typedef void (*WalkFn)(const Ctx& c, TriWalk& t);
+typedef void (*LineFn)(const Ctx& c, const LineWalk& l);
 
 struct Ctx {
     u8* pixels;
@@ -57,6 +59,17 @@ struct Ctx {
     int width;                // of the target
     WalkFn flat;              // rows of one colour, for a triangle without colour steps along x; or null
     int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
+    LineFn line;              // the pixels of a line, several at a time; or null (the scalar walk)
+};
+
+// A line walked along its major axis from m0 to m1 by step (both ends drawn, both inside the viewport
+// along that axis): pixel m's share t = (m - ma) / dm clamped to 0..1, its minor coordinate
+// ceil(na + dn * t - 0.5), and its attributes at[i] + span[i] * t (red, green, blue, alpha, u, v, z),
+// each then turned to 16.16 as a point's are (setup.cpp).
+struct LineWalk {
+    double ma, dm, na, dn;
+    double at[7], span[7];
+    int m0, m1, step, xMajor;
 };
 
 constexpr int BAND_ROWS = 16;
@@ -307,4 +320,6 @@ extern const WalkFn kAvx512TerrainWalks[2][2];
 // 32 (AVX2) or 64 (AVX-512) bytes a store, the scalar loops' pixels.
 void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t);
 void raster_WalkFlatAvx512(const Ctx& c, TriWalk& t);
+// Untextured lines, eight pixels a group, the scalar walk's pixels.
+void raster_LineAvx512(const Ctx& c, const LineWalk& l);
 #endif

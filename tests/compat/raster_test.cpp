@@ -1001,3 +1001,58 @@ TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
         raster_SetSpecialLoops(1);
     }
 }
+
+// Lines through the vector loops give the scalar walk's pixels and depths on random lines of each
+// state: steep and shallow, clipped by the viewport and the target, z partly outside 0..1.
+const AgreeCase kLineStates[] = {
+    { "the rain: additive, Z test without write, dithered 16-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ONE,
+      rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 0, 1 },
+    { "alpha blend, Z always, 32-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 1,
+      rzf_ALWAYS, 1, 0, 0, 0 },
+    { "opaque, Z test and write, alpha test, 16-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 1, 0, 0 },
+    { "subtractive, no Z, 32-bit", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ZERO_INVSRCCOLOR, rtg_XRGB8888, 0, 0, 0, 0,
+      0, 0 },
+    { "multiplicative, dithered 16-bit", rop_DISABLE, rop_DIFFUSE, rfl_POINT, rbl_ZERO_SRCCOLOR, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 0, 0, 1 },
+};
+
+TEST(RasterTest, VectorLinesMatchTheScalarWalk)
+{
+    u32 seed = 4242;
+    auto rnd = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    std::vector<RasterVertex> v;
+    for (int i = 0; i < 600; i++) {
+        const float x = (float)(rnd() % 1400) / 10.0f - 20, y = (float)(rnd() % 1200) / 10.0f - 15;
+        const float len = (float)(rnd() % 900) / 10.0f, a = (float)(rnd() % 628) / 100.0f;
+        auto z = [&]() { return (float)(rnd() % 1100) / 1000.0f - 0.05f; };
+        v.push_back(vtx(x, y, (u32)rnd() << 16 | rnd(), 0, 0, z()));
+        v.push_back(vtx(x + len * std::cos(a), y + len * std::sin(a), (u32)rnd() << 16 | rnd(), 0, 0, z()));
+    }
+    for (const AgreeCase& lc : kLineStates) {
+        SCOPED_TRACE(lc.name);
+        for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
+            std::vector<u32> px32[2];
+            std::vector<u16> px16[2], depth[2];
+            for (int special = 0; special < 2; special++) {
+                raster_SetSpecialLoops(special);
+                Surface s(100, 90, lc.format, 1, 0x10203040);
+                for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
+                const RasterState st = agreeState(s, lc);
+                for (size_t i = 0; i < v.size(); i += 4)   // two lines a call, as the rain is drawn
+                    raster_DrawLines(&s.target, &st, nullptr, &v[i], 4);
+                px32[special] = s.px32;
+                px16[special] = s.px16;
+                depth[special] = s.depth;
+            }
+            EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
+            EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
+            EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
+        }
+        raster_SetSimdLevel(3);
+        raster_SetSpecialLoops(1);
+    }
+}
