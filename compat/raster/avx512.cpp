@@ -530,8 +530,8 @@ const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrai
 
 // ---------------------------------------------------------------------------------------------
 // Untextured lines: eight pixels of the major axis a group, each one's share, minor coordinate and
-// attributes worked out in double lanes by the scalar walk's operations in its order (no fused
-// multiply-adds), so each value is the scalar walk's; the pixels then tested, shaded and blended
+// attributes worked out in double lanes by the scalar walk's operations in its order (products rounded
+// apart from their sums), so each value is the scalar walk's; the pixels then tested, shaded and blended
 // together, read and written one by one (a line's pixels lie on rows of their own).
 
 // A group's pixels: columns, rows, the channels 0..255 and the depth 0..65535, and the lanes to draw.
@@ -539,6 +539,13 @@ struct LineGroup {
     __m256i x, y, r, g, b, a, z;
     __mmask8 live;
 };
+
+// a * b rounded on its own: a product the compiler may not fuse with the add after it, as the scalar
+// walk (built without fused multiply-adds) rounds it.
+static inline __m512d MulApart(__m512d a, __m512d b)
+{
+    return _mm512_mul_round_pd(a, b, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
 
 // A double lane's value + 0.5 as 16.16, as the scalar PointAttr turns it (rounded to nearest).
 static inline __m512i LineFixed(__m512d v)
@@ -549,7 +556,7 @@ static inline __m512i LineFixed(__m512d v)
 // A colour channel as the scalar Clamp8 reads it.
 static inline __m256i LineChannel(const LineWalk& l, int i, __m512d t)
 {
-    const __m512d p = _mm512_add_pd(_mm512_set1_pd(l.at[i]), _mm512_mul_pd(_mm512_set1_pd(l.span[i]), t));
+    const __m512d p = _mm512_add_pd(_mm512_set1_pd(l.at[i]), MulApart(_mm512_set1_pd(l.span[i]), t));
     const __m256i s = _mm256_srai_epi32(_mm512_cvtepi64_epi32(LineFixed(p)), 16);
     return _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
@@ -563,7 +570,7 @@ static inline LineGroup LinePixels(const Ctx& c, const LineWalk& l, int i, int c
                                                           _mm256_set1_epi32(l.step)));
     __m512d t = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(m), _mm512_set1_pd(l.ma)), _mm512_set1_pd(l.dm));
     t = _mm512_min_pd(_mm512_max_pd(t, _mm512_setzero_pd()), _mm512_set1_pd(1.0));
-    const __m512d n = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), _mm512_mul_pd(_mm512_set1_pd(l.dn), t)),
+    const __m512d n = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), MulApart(_mm512_set1_pd(l.dn), t)),
                                     _mm512_set1_pd(0.5));
     const __m256i ni = _mm512_cvttpd_epi32(_mm512_roundscale_pd(n, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
     p.x = l.xMajor ? m : ni;
@@ -579,7 +586,7 @@ static inline LineGroup LinePixels(const Ctx& c, const LineWalk& l, int i, int c
     p.a = LineChannel(l, 3, t);
     if (c.zm) {
         // As ZFixed and ClampZ: the plane's limit, 16.16, then 0..65535.
-        __m512d z = _mm512_add_pd(_mm512_set1_pd(l.at[6]), _mm512_mul_pd(_mm512_set1_pd(l.span[6]), t));
+        __m512d z = _mm512_add_pd(_mm512_set1_pd(l.at[6]), MulApart(_mm512_set1_pd(l.span[6]), t));
         const __m512d limit = _mm512_set1_pd(8796093022208.0 - 0.5);
         z = _mm512_min_pd(_mm512_max_pd(z, _mm512_sub_pd(_mm512_setzero_pd(), limit)), limit);
         __m512i zs = _mm512_srai_epi64(LineFixed(z), 16);
