@@ -39,15 +39,18 @@ static inline __m512i LoadQuads4(const u8* tex, const u32* at)
 }
 
 // Sixteen texels at (U, V), as fetchAvx gives eight.
+// `pairs`: point sampling from the texel pairs of the bilinear copy (Ctx::pointPairs).
 template <int TEX>
 static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask, __m128i shift,
-                            __m512i& rbT, __m512i& agT)
+                            __m512i& rbT, __m512i& agT, int pairs = 0)
 {
     const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
     if (TEX == 1) {
         __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
         __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
-        __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), (const int*)tex, 4);
+        const __m512i at = _mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi);
+        __m512i t = pairs ? _mm512_i32gather_epi32(_mm512_add_epi32(at, yi), (const int*)tex, 8)
+                          : _mm512_i32gather_epi32(at, (const int*)tex, 4);
         rbT = _mm512_and_si512(t, lowMask);
         agT = _mm512_srli_epi16(t, 8);
         return;
@@ -90,6 +93,7 @@ struct ZmmSteps {
     ZmmLanes ramp, d, d16, dy, dy2;
     __m512i wMask, hMask;
     __m128i shift;
+    int pairs;   // Ctx::pointPairs
 };
 
 static inline ZmmLanes ZmmSplat(u32 r, u32 g, u32 b, u32 a, u32 u, u32 v, u32 z)
@@ -139,6 +143,7 @@ static inline void ZmmPrepare(const Ctx& c, const TriWalk& t, ZmmSteps* k)
     k->wMask = _mm512_set1_epi32(c.texWMask);
     k->hMask = _mm512_set1_epi32(c.texHMask);
     k->shift = _mm_cvtsi32_si128(c.texWShift);
+    k->pairs = c.pointPairs;
 }
 
 // The rows of a triangle: a span starts from the row's attributes at x = 0 plus its first column times
@@ -219,7 +224,7 @@ struct ZmmK {
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
-            FetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            FetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT, k.pairs);
             rbS = Div255x32(_mm512_mullo_epi16(rbT, rbS));
             agS = Div255x32(_mm512_mullo_epi16(agT, agS));
         }
@@ -321,7 +326,7 @@ struct ZmmG {
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
-            FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT, k.pairs);
             if (c.keyTest)
                 pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
             __m512i modRb = Div255x32(_mm512_mullo_epi16(rbT, rbS));

@@ -47,7 +47,9 @@ struct Ctx {
     const u32* tex;   // the copy: texel pairs, texStride (texW + 1) of them per row, for bilinear
                       // sampling; plain texels, texStride (texW) per row, for point sampling
     int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
-    int useTex;   // 0 none, 1 point, 2 bilinear
+    int useTex;       // 0 none, 1 point, 2 bilinear
+    int pointPairs;   // 1: point sampling reads the first texel of the pairs (the general loops of
+                      // AVX-512, which read a texture so before it had copies of single texels)
     int colorOp, alphaOp, alphaTest, keyTest, dither;
     u32 alphaRef;
     int blend;                // RasterBlend

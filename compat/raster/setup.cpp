@@ -109,12 +109,14 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         int keyed = s->colorKey && tex->hasColorKey;
         // Under bilinear filtering a transparent key texel lends no colour of its own.
         int filled = c->useTex == 2 && tex->hasColorKey;
-        const u32* copy = raster_FindCopy(tex, c->useTex == 2, keyed, filled);
+        c->pointPairs = c->useTex == 1 && !gRasterSpecialLoops && gRasterSimdLevel >= 3;
+        const int paired = c->useTex == 2 || c->pointPairs;
+        const u32* copy = raster_FindCopy(tex, paired, keyed, filled);
         if (!copy) return 0;
         c->tex = copy;
         c->texW = tex->width;
         c->texH = tex->height;
-        c->texStride = c->useTex == 2 ? tex->width + 1 : tex->width;
+        c->texStride = paired ? tex->width + 1 : tex->width;
         c->keyTest = keyed;
     }
     c->texPow2 = IsPow2(c->texW) && IsPow2(c->texH);

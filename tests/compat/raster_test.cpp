@@ -954,12 +954,25 @@ const SpecialCase kSpecial[] = {
     { 0,
       { "terrain, alpha test without dither", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1,
         rzf_LESSEQUAL, 1, 1, 0, 0 } },
+    // Point sampling of one texel against the texel pairs the general loops read.
+    { 0,
+      { "point, alpha test, dithered 16-bit with Z", rop_MODULATE, rop_TEXTURE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1,
+        rzf_LESSEQUAL, 1, 1, 0, 1 } },
+    { 0,
+      { "point, colour key, alpha blend, Z without write", rop_MODULATE, rop_MODULATE, rfl_POINT,
+        rbl_SRCALPHA_INVSRCALPHA, rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 1, 0 } },
+    { 0,
+      { "point, additive, 32-bit", rop_MODULATE, rop_MODULATE, rfl_POINT, rbl_ONE_ONE, rtg_XRGB8888, 0, 0, 0, 0, 0,
+        0 } },
 };
 
 TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
 {
     Texture t(64, 32, rtx_ARGB8888);
     for (int i = 0; i < 64 * 32; i++) t.texels32[(size_t)i] = (u32)(i * 2654435761u);
+    t.tex.hasColorKey = 1;
+    t.tex.colorKey = t.texels32[5];
+    for (int i = 0; i < 64 * 32; i += 7) t.texels32[(size_t)i] = t.tex.colorKey;
     u32 seed = 777;
     auto rnd = [&seed]() {
         seed = seed * 1103515245u + 12345u;
