@@ -41,8 +41,8 @@ static inline __m512i LoadQuads4(const u8* tex, const u32* at)
 // Sixteen texels at (U, V), as fetchAvx gives eight.
 // `pairs`: point sampling from the texel pairs of the bilinear copy (Ctx::pointPairs).
 template <int TEX>
-static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask, __m128i shift,
-                            __m512i& rbT, __m512i& agT, int pairs = 0)
+[[gnu::always_inline]] static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask,
+                                                   __m128i shift, __m512i& rbT, __m512i& agT, int pairs = 0)
 {
     const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
     if (TEX == 1) {
@@ -60,7 +60,8 @@ static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask,
     // holds pixel 4j + k.
     const __m512i x8 = _mm512_and_si512(_mm512_srli_epi32(U, 13), _mm512_slli_epi32(wMask, 3));
     const __m512i y8 = _mm512_and_si512(_mm512_srli_epi32(V, 13), _mm512_slli_epi32(hMask, 3));
-    const __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sllv_epi32(y8, _mm512_broadcastd_epi32(shift)), y8), x8);
+    const __m512i at =
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_sllv_epi32(y8, _mm512_broadcastd_epi32(shift)), y8), x8);
     alignas(64) u32 idx[16];
     _mm512_store_si512((__m512i*)idx, at);
     const u8* base = (const u8*)tex;
@@ -443,8 +444,7 @@ template <int DITHER, int ATEST>
     if (!pass) return;
     __m512i rbT, agT;
     FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT);
-    if (ATEST)
-        pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
+    if (ATEST) pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
     const __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
     __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
     __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)));
@@ -459,7 +459,8 @@ template <int DITHER, int ATEST>
                                                   _mm512_set1_epi32(0x07E0), 0xF8);   // a | (b & c)
     const __m512i o = _mm512_madd_epi16(low, _mm512_set1_epi32(0x08000001));
     // Colours in the low half, depths in the high half, each in column order.
-    const __m512i both = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
+    const __m512i both =
+        _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
     _mm256_mask_storeu_epi16(px, pass, _mm512_castsi512_si256(both));
     _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
 }
@@ -570,13 +571,13 @@ static inline __m256i LineChannel(const LineWalk& l, int i, __m512d t)
 static inline LineGroup LinePixels(const Ctx& c, const LineWalk& l, int i, int count)
 {
     LineGroup p;
-    const __m256i m = _mm256_add_epi32(_mm256_set1_epi32(l.m0 + i * l.step),
-                                       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                          _mm256_set1_epi32(l.step)));
+    const __m256i m =
+        _mm256_add_epi32(_mm256_set1_epi32(l.m0 + i * l.step),
+                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(l.step)));
     __m512d t = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(m), _mm512_set1_pd(l.ma)), _mm512_set1_pd(l.dm));
     t = _mm512_min_pd(_mm512_max_pd(t, _mm512_setzero_pd()), _mm512_set1_pd(1.0));
-    const __m512d n = _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), MulApart(_mm512_set1_pd(l.dn), t)),
-                                    _mm512_set1_pd(0.5));
+    const __m512d n =
+        _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), MulApart(_mm512_set1_pd(l.dn), t)), _mm512_set1_pd(0.5));
     const __m256i ni = _mm512_cvttpd_epi32(_mm512_roundscale_pd(n, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
     p.x = l.xMajor ? m : ni;
     p.y = l.xMajor ? ni : m;
@@ -615,7 +616,8 @@ static inline __m256i LineMix(int blend, __m256i sc, __m256i dc, __m256i sa)
     const __m256i c255 = _mm256_set1_epi32(255);
     switch (blend) {
     case rbl_SRCALPHA_INVSRCALPHA:
-        return Div255x8(_mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sa))));
+        return Div255x8(
+            _mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sa))));
     case rbl_ONE_ONE: return _mm256_min_epi32(_mm256_add_epi32(sc, dc), c255);
     case rbl_ZERO_INVSRCCOLOR: return Div255x8(_mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sc)));
     case rbl_ZERO_SRCCOLOR: return Div255x8(_mm256_mullo_epi32(dc, sc));
@@ -682,9 +684,9 @@ static void LineDraw(const Ctx& c, const LineGroup& p)
             g = _mm256_min_epi32(_mm256_add_epi32(g, _mm256_srli_epi32(d, 2)), c255);
             b = _mm256_min_epi32(_mm256_add_epi32(b, d5), c255);
         }
-        const __m256i o = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 3), 11), _mm256_slli_epi32(_mm256_srli_epi32(g, 2), 5)),
-            _mm256_srli_epi32(b, 3));
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 3), 11),
+                                                          _mm256_slli_epi32(_mm256_srli_epi32(g, 2), 5)),
+                                          _mm256_srli_epi32(b, 3));
         _mm256_store_si256((__m256i*)O, o);
     }
     alignas(32) u32 W[8];
