@@ -925,6 +925,31 @@ TEST(RasterTest, WorkerThreadsOnlyFromTenTwentyFourBySevenSixtyEight)
     raster_SetThreads(0);
 }
 
+// At each SIMD level the fixed-state loops and the general ones (raster_SetSpecialLoops 1 and 0) give
+// the same pixels and depths on a w x h target of the case's format, drawn by paint(target, state).
+template <class Paint>
+void expectSpecialAsGeneral(int w, int h, const AgreeCase& ac, Paint paint)
+{
+    for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
+        std::vector<u32> px32[2];
+        std::vector<u16> px16[2], depth[2];
+        for (int special = 0; special < 2; special++) {
+            raster_SetSpecialLoops(special);
+            Surface s(w, h, ac.format, 1, 0x10203040);
+            for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
+            paint(s, agreeState(s, ac));
+            px32[special] = s.px32;
+            px16[special] = s.px16;
+            depth[special] = s.depth;
+        }
+        EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
+        EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
+        EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
+    }
+    raster_SetSimdLevel(3);
+    raster_SetSpecialLoops(1);
+}
+
 // The loops specialised for one state give the general loops' pixels on random triangles of it.
 struct SpecialCase {
     int flatRows;   // 1: the colours do not change along x (each triangle has a level edge of one colour)
@@ -994,24 +1019,9 @@ TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
             v.push_back(vtx(x0 + w, y0, c1, uv(), uv(), sc.flatRows ? za : z()));
             v.push_back(vtx(ax, y0 + h, apex, uv(), uv(), z()));
         }
-        for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
-            std::vector<u32> px32[2];
-            std::vector<u16> px16[2], depth[2];
-            for (int special = 0; special < 2; special++) {
-                raster_SetSpecialLoops(special);
-                Surface s(260, 100, sc.state.format, 1, 0x10203040);
-                for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
-                draw(s, agreeState(s, sc.state), sc.state.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
-                px32[special] = s.px32;
-                px16[special] = s.px16;
-                depth[special] = s.depth;
-            }
-            EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
-            EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
-            EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
-        }
-        raster_SetSimdLevel(3);
-        raster_SetSpecialLoops(1);
+        expectSpecialAsGeneral(260, 100, sc.state, [&](const Surface& s, const RasterState& st) {
+            draw(s, st, sc.state.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
+        });
     }
 }
 
@@ -1047,25 +1057,9 @@ TEST(RasterTest, VectorLinesMatchTheScalarWalk)
     }
     for (const AgreeCase& lc : kLineStates) {
         SCOPED_TRACE(lc.name);
-        for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
-            std::vector<u32> px32[2];
-            std::vector<u16> px16[2], depth[2];
-            for (int special = 0; special < 2; special++) {
-                raster_SetSpecialLoops(special);
-                Surface s(100, 90, lc.format, 1, 0x10203040);
-                for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
-                const RasterState st = agreeState(s, lc);
-                for (size_t i = 0; i < v.size(); i += 4)   // two lines a call, as the rain is drawn
-                    raster_DrawLines(&s.target, &st, nullptr, &v[i], 4);
-                px32[special] = s.px32;
-                px16[special] = s.px16;
-                depth[special] = s.depth;
-            }
-            EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
-            EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
-            EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
-        }
-        raster_SetSimdLevel(3);
-        raster_SetSpecialLoops(1);
+        expectSpecialAsGeneral(100, 90, lc, [&](const Surface& s, const RasterState& st) {
+            for (size_t i = 0; i < v.size(); i += 4)   // two lines a call, as the rain is drawn
+                raster_DrawLines(&s.target, &st, nullptr, &v[i], 4);
+        });
     }
 }
