@@ -535,16 +535,8 @@ const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrai
                                            { WalkTerrainAvx512<1, 0>, WalkTerrainAvx512<1, 1> } };
 
 // ---------------------------------------------------------------------------------------------
-// Untextured lines: eight pixels of the major axis a group, each one's share, minor coordinate and
-// attributes worked out in double lanes by the scalar walk's operations in its order (products rounded
-// apart from their sums), so each value is the scalar walk's; the pixels then tested, shaded and blended
-// together, read and written one by one (a line's pixels lie on rows of their own).
-
-// A group's pixels: columns, rows, the channels 0..255 and the depth 0..65535, and the lanes to draw.
-struct LineGroup {
-    __m256i x, y, r, g, b, a, z;
-    __mmask8 live;
-};
+// Untextured lines (LineGroups): a group's shares, minor coordinates and attributes in eight double
+// lanes.
 
 // a * b rounded on its own: a product the compiler may not fuse with the add after it, as the scalar
 // walk (built without fused multiply-adds) rounds it.
@@ -567,164 +559,34 @@ static inline __m256i LineChannel(const LineWalk& l, int i, __m512d t)
     return _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
-// Pixels i .. i + 7 of the line (those up to `count`).
-static inline LineGroup LinePixels(const Ctx& c, const LineWalk& l, int i, int count)
+static LineGroup LinePixelsZmm(const Ctx& c, const LineWalk& l, int i, int count)
 {
     LineGroup p;
-    const __m256i m =
-        _mm256_add_epi32(_mm256_set1_epi32(l.m0 + i * l.step),
-                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(l.step)));
+    const __m256i m = LineMajor(l, i);
     __m512d t = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(m), _mm512_set1_pd(l.ma)), _mm512_set1_pd(l.dm));
     t = _mm512_min_pd(_mm512_max_pd(t, _mm512_setzero_pd()), _mm512_set1_pd(1.0));
     const __m512d n =
         _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), MulApart(_mm512_set1_pd(l.dn), t)), _mm512_set1_pd(0.5));
     const __m256i ni = _mm512_cvttpd_epi32(_mm512_roundscale_pd(n, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
-    p.x = l.xMajor ? m : ni;
-    p.y = l.xMajor ? ni : m;
-    p.live = count - i >= 8 ? (__mmask8)0xFF : (__mmask8)((1u << (count - i)) - 1);
-    p.live = _mm256_mask_cmpge_epi32_mask(p.live, p.x, _mm256_set1_epi32(c.clipX0));
-    p.live = _mm256_mask_cmplt_epi32_mask(p.live, p.x, _mm256_set1_epi32(c.clipX1));
-    p.live = _mm256_mask_cmpge_epi32_mask(p.live, p.y, _mm256_set1_epi32(c.clipY0));
-    p.live = _mm256_mask_cmplt_epi32_mask(p.live, p.y, _mm256_set1_epi32(c.clipY1));
+    LineLanes(c, l, i, count, m, ni, &p);
     p.r = LineChannel(l, 0, t);
     p.g = LineChannel(l, 1, t);
     p.b = LineChannel(l, 2, t);
     p.a = LineChannel(l, 3, t);
+    p.z = _mm256_setzero_si256();
     if (c.zm) {
         // As ZFixed and ClampZ: the plane's limit, 16.16, then 0..65535.
         __m512d z = _mm512_add_pd(_mm512_set1_pd(l.at[6]), MulApart(_mm512_set1_pd(l.span[6]), t));
-        const __m512d limit = _mm512_set1_pd(8796093022208.0 - 0.5);
+        const __m512d limit = _mm512_set1_pd(LINE_Z_LIMIT);
         z = _mm512_min_pd(_mm512_max_pd(z, _mm512_sub_pd(_mm512_setzero_pd(), limit)), limit);
         __m512i zs = _mm512_srai_epi64(LineFixed(z), 16);
         zs = _mm512_min_epi64(_mm512_max_epi64(zs, _mm512_setzero_si512()), _mm512_set1_epi64(65535));
         p.z = _mm512_cvtepi64_epi32(zs);
-    } else {
-        p.z = _mm256_setzero_si256();
     }
     return p;
 }
 
-static inline __m256i Div255x8(__m256i x)
-{
-    x = _mm256_add_epi32(x, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
-}
-
-// One channel of the blend pair, as the scalar BlendPixel mixes it.
-static inline __m256i LineMix(int blend, __m256i sc, __m256i dc, __m256i sa)
-{
-    const __m256i c255 = _mm256_set1_epi32(255);
-    switch (blend) {
-    case rbl_SRCALPHA_INVSRCALPHA:
-        return Div255x8(
-            _mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sa))));
-    case rbl_ONE_ONE: return _mm256_min_epi32(_mm256_add_epi32(sc, dc), c255);
-    case rbl_ZERO_INVSRCCOLOR: return Div255x8(_mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sc)));
-    case rbl_ZERO_SRCCOLOR: return Div255x8(_mm256_mullo_epi32(dc, sc));
-    default: return sc;
-    }
-}
-
-static inline __m256i Widen(__m256i v, int bits)
-{
-    return _mm256_or_si256(_mm256_slli_epi32(v, 8 - bits), _mm256_srli_epi32(v, 2 * bits - 8));
-}
-
-static void LineDraw(const Ctx& c, const LineGroup& p)
-{
-    alignas(32) i32 X[8], Y[8];
-    alignas(32) u32 D[8] = {}, Z[8] = {};
-    _mm256_store_si256((__m256i*)X, p.x);
-    _mm256_store_si256((__m256i*)Y, p.y);
-    const int wide = c.format == rtg_XRGB8888;
-    const int blend = c.blend;
-    for (u32 m = p.live; m; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        const u8* px = c.pixels + (ptrdiff_t)Y[i] * c.pitch;
-        if (blend != rbl_ONE_ZERO) D[i] = wide ? ((const u32*)px)[X[i]] : ((const u16*)px)[X[i]];
-        if (c.zTest) Z[i] = ((const u16*)(c.depth + (ptrdiff_t)Y[i] * c.depthPitch))[X[i]];
-    }
-    __mmask8 live = p.live;
-    if (c.zTest) live = _mm256_mask_cmple_epu32_mask(live, p.z, _mm256_load_si256((const __m256i*)Z));
-    if (c.alphaTest) live = _mm256_mask_cmpge_epu32_mask(live, p.a, _mm256_set1_epi32((int)c.alphaRef));
-    if (!live) return;
-    __m256i r = p.r, g = p.g, b = p.b, a = p.a;
-    if (blend != rbl_ONE_ZERO) {
-        const __m256i d = _mm256_load_si256((const __m256i*)D), m8 = _mm256_set1_epi32(255);
-        __m256i dr, dg, db, da;
-        if (wide) {
-            dr = _mm256_and_si256(_mm256_srli_epi32(d, 16), m8);
-            dg = _mm256_and_si256(_mm256_srli_epi32(d, 8), m8);
-            db = _mm256_and_si256(d, m8);
-            da = _mm256_srli_epi32(d, 24);
-        } else {
-            dr = Widen(_mm256_srli_epi32(d, 11), 5);
-            dg = Widen(_mm256_and_si256(_mm256_srli_epi32(d, 5), _mm256_set1_epi32(63)), 6);
-            db = Widen(_mm256_and_si256(d, _mm256_set1_epi32(31)), 5);
-            da = m8;
-        }
-        r = LineMix(blend, p.r, dr, p.a);
-        g = LineMix(blend, p.g, dg, p.a);
-        b = LineMix(blend, p.b, db, p.a);
-        a = LineMix(blend, p.a, da, p.a);
-    }
-    alignas(32) u32 O[8];
-    if (wide) {
-        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                                          _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
-        _mm256_store_si256((__m256i*)O, o);
-    } else {
-        if (c.dither) {
-            const __m256i at = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(p.y, _mm256_set1_epi32(3)), 2),
-                                               _mm256_and_si256(p.x, _mm256_set1_epi32(3)));
-            const __m256i d = _mm256_permutex2var_epi32(_mm256_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6), at,
-                                                        _mm256_setr_epi32(3, 11, 1, 9, 15, 7, 13, 5));
-            const __m256i d5 = _mm256_srli_epi32(d, 1), c255 = _mm256_set1_epi32(255);
-            r = _mm256_min_epi32(_mm256_add_epi32(r, d5), c255);
-            g = _mm256_min_epi32(_mm256_add_epi32(g, _mm256_srli_epi32(d, 2)), c255);
-            b = _mm256_min_epi32(_mm256_add_epi32(b, d5), c255);
-        }
-        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 3), 11),
-                                                          _mm256_slli_epi32(_mm256_srli_epi32(g, 2), 5)),
-                                          _mm256_srli_epi32(b, 3));
-        _mm256_store_si256((__m256i*)O, o);
-    }
-    alignas(32) u32 W[8];
-    _mm256_store_si256((__m256i*)W, p.z);
-    for (u32 m = live; m; m &= m - 1) {
-        const int i = __builtin_ctz(m);
-        u8* px = c.pixels + (ptrdiff_t)Y[i] * c.pitch;
-        if (wide)
-            ((u32*)px)[X[i]] = O[i];
-        else
-            ((u16*)px)[X[i]] = (u16)O[i];
-        if (c.zWrite) ((u16*)(c.depth + (ptrdiff_t)Y[i] * c.depthPitch))[X[i]] = (u16)W[i];
-    }
-}
-
-void raster_LineAvx512(const Ctx& c, const LineWalk& l)
-{
-    const int count = (l.m1 - l.m0) * l.step + 1;
-    const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
-    LineGroup cur = LinePixels(c, l, 0, count);
-    for (int i = 0; i < count; i += 8) {
-        LineGroup next{};
-        if (i + 8 < count) {
-            // The next group's pixels and depths are asked for while this one is drawn.
-            next = LinePixels(c, l, i + 8, count);
-            alignas(32) i32 X[8], Y[8];
-            _mm256_store_si256((__m256i*)X, next.x);
-            _mm256_store_si256((__m256i*)Y, next.y);
-            for (u32 m = next.live; m; m &= m - 1) {
-                const int k = __builtin_ctz(m);
-                __builtin_prefetch(c.pixels + (ptrdiff_t)Y[k] * c.pitch + (ptrdiff_t)X[k] * bpp, 1);
-                if (c.zm) __builtin_prefetch(c.depth + (ptrdiff_t)Y[k] * c.depthPitch + (ptrdiff_t)X[k] * 2, 1);
-            }
-        }
-        if (cur.live) LineDraw(c, cur);
-        cur = next;
-    }
-}
+void raster_LineAvx512(const Ctx& c, const LineWalk& l) { LineGroups<LinePixelsZmm>(c, l); }
 
 // `bytes` bytes of a 16-byte pattern, 64 bytes a store.
 static void FillAvx512(u8* dst, const u8 pattern[16], size_t bytes)

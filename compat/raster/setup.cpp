@@ -142,7 +142,8 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 #if RASTER_AVX2
     if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->useTex == 0 && blend == rbl_ONE_ZERO && (zm == 0 || zm == 3))
         c->flat = gRasterSimdLevel >= 3 ? raster_WalkFlatAvx512 : raster_WalkFlatAvx2;
-    if (gRasterSimdLevel >= 3 && gRasterSpecialLoops && c->useTex == 0) c->line = raster_LineAvx512;
+    if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->useTex == 0)
+        c->line = gRasterSimdLevel >= 3 ? raster_LineAvx512 : raster_LineAvx2;
 #endif
     if (c->walk == raster_WalkScalar && c->texPow2) {
         u32 rbMask[3] = { 0, 0, 0 }, gMask[3] = { 0, 0, 0 }, aMask[3] = { 0, 0, 0 };

@@ -292,10 +292,11 @@ void SpecialLines()
     rs.blend = rbl_ONE_ONE;
     rs.dither = 1;
     std::memset(g.depth.data(), 0x80, g.depth.size() * 2);
-    // The lines' own loop is AVX-512's; the general one is the scalar walk.
-    Compare("line", 47, 3, pixels, [&] {
-        for (int i = 0; i < nlines; i += 2) raster_DrawLines(&g.target, &rs, nullptr, &v[(size_t)i * 2], 4);
-    });
+    // The lines' own loops are AVX-512's and AVX2's; the general one is the scalar walk.
+    for (int level = 3; level >= 2; level--)
+        Compare("line", 47, level, pixels, [&] {
+            for (int i = 0; i < nlines; i += 2) raster_DrawLines(&g.target, &rs, nullptr, &v[(size_t)i * 2], 4);
+        });
 }
 
 }   // namespace
