@@ -516,8 +516,8 @@ template <int DITHER, int ATEST>
     __m256i rbT, agT;
     FetchAvx<2>(c.tex, U, V, k.wMask, k.hMask, k.shift, rbT, agT);
     if (ATEST)
-        pass = _mm256_and_si256(
-            pass, _mm256_cmpgt_epi32(_mm256_srli_epi32(agT, 16), _mm256_set1_epi32((int)c.alphaRef - 1)));
+        pass = _mm256_and_si256(pass,
+                                _mm256_cmpgt_epi32(_mm256_srli_epi32(agT, 16), _mm256_set1_epi32((int)c.alphaRef - 1)));
     __m256i rb = Div255x16(_mm256_mullo_epi16(rbT, _mm256_blend_epi16(_mm256_srli_epi32(B, 16), R, 0xAA)));
     __m256i g = Div255x16(_mm256_mullo_epi16(agT, _mm256_srli_epi32(G, 16)));
     if (DITHER) {
@@ -532,7 +532,8 @@ template <int DITHER, int ATEST>
     const __m256i dpx = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)px));
     // Colours in the low half, depths in the high half, each in column order.
     const __m256i both = _mm256_permute4x64_epi64(
-        _mm256_packus_epi32(_mm256_blendv_epi8(dpx, o, pass), _mm256_blendv_epi8(zb, zi, pass)), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_packus_epi32(_mm256_blendv_epi8(dpx, o, pass), _mm256_blendv_epi8(zb, zi, pass)),
+        _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storeu_si128((__m128i*)px, _mm256_castsi256_si128(both));
     _mm_storeu_si128((__m128i*)pz, _mm256_extracti128_si256(both, 1));
 }
@@ -604,5 +605,65 @@ const WalkFn kAvxGeneralWalks[3][2][2] = {
     { { WalkAvxG<1, 0, 0>, WalkAvxG<1, 0, 1> }, { WalkAvxG<1, 1, 0>, WalkAvxG<1, 1, 1> } },
     { { WalkAvxG<2, 0, 0>, WalkAvxG<2, 0, 1> }, { WalkAvxG<2, 1, 0>, WalkAvxG<2, 1, 1> } },
 };
+
+// ---------------------------------------------------------------------------------------------
+// Untextured lines (LineGroups): a group's shares, minor coordinates and attributes in two halves of
+// four double lanes. AVX2 has no 64-bit conversions, so the 16.16 values stay in doubles: rounded to
+// nearest as the scalar walk's conversion rounds, and their whole part taken by a floor of the exact
+// quotient by 65536.
+
+// A value + 0.5 in 16.16, as the scalar PointAttr turns it, and its whole part.
+static inline __m256d LineWhole(__m256d v)
+{
+    const __m256d f = _mm256_round_pd(_mm256_mul_pd(_mm256_add_pd(v, _mm256_set1_pd(0.5)), _mm256_set1_pd(65536.0)),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return _mm256_floor_pd(_mm256_mul_pd(f, _mm256_set1_pd(1.0 / 65536.0)));
+}
+
+// Lanes of both halves clamped to lo..hi and joined as eight 32-bit lanes.
+static inline __m256i LineJoin(__m256d a, __m256d b, double lo, double hi)
+{
+    const __m256d l = _mm256_set1_pd(lo), h = _mm256_set1_pd(hi);
+    a = _mm256_min_pd(_mm256_max_pd(a, l), h);
+    b = _mm256_min_pd(_mm256_max_pd(b, l), h);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(a)), _mm256_cvttpd_epi32(b), 1);
+}
+
+// The attribute at[k] + span[k] * t of both halves; the product is rounded on its own (no -mfma here).
+static inline __m256i LineChannel(const LineWalk& l, int k, __m256d t0, __m256d t1, double lo, double hi)
+{
+    const __m256d at = _mm256_set1_pd(l.at[k]), span = _mm256_set1_pd(l.span[k]);
+    __m256d p0 = _mm256_add_pd(at, _mm256_mul_pd(span, t0)), p1 = _mm256_add_pd(at, _mm256_mul_pd(span, t1));
+    if (k == 6) {   // as ZFixed: the plane's limit first
+        const __m256d limit = _mm256_set1_pd(LINE_Z_LIMIT), low = _mm256_set1_pd(-LINE_Z_LIMIT);
+        p0 = _mm256_min_pd(_mm256_max_pd(p0, low), limit);
+        p1 = _mm256_min_pd(_mm256_max_pd(p1, low), limit);
+    }
+    return LineJoin(LineWhole(p0), LineWhole(p1), lo, hi);
+}
+
+static LineGroup LinePixelsYmm(const Ctx& c, const LineWalk& l, int i, int count)
+{
+    LineGroup p;
+    const __m256i m = LineMajor(l, i);
+    const __m256d ma = _mm256_set1_pd(l.ma), dm = _mm256_set1_pd(l.dm), zero = _mm256_setzero_pd(),
+                  one = _mm256_set1_pd(1.0);
+    __m256d t0 = _mm256_div_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(m)), ma), dm);
+    __m256d t1 = _mm256_div_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(m, 1)), ma), dm);
+    t0 = _mm256_min_pd(_mm256_max_pd(t0, zero), one);
+    t1 = _mm256_min_pd(_mm256_max_pd(t1, zero), one);
+    const __m256d na = _mm256_set1_pd(l.na), dn = _mm256_set1_pd(l.dn), half = _mm256_set1_pd(0.5);
+    const __m256d n0 = _mm256_ceil_pd(_mm256_sub_pd(_mm256_add_pd(na, _mm256_mul_pd(dn, t0)), half));
+    const __m256d n1 = _mm256_ceil_pd(_mm256_sub_pd(_mm256_add_pd(na, _mm256_mul_pd(dn, t1)), half));
+    LineLanes(c, l, i, count, m, LineJoin(n0, n1, -2147483648.0, 2147483647.0), &p);
+    p.r = LineChannel(l, 0, t0, t1, 0, 255);
+    p.g = LineChannel(l, 1, t0, t1, 0, 255);
+    p.b = LineChannel(l, 2, t0, t1, 0, 255);
+    p.a = LineChannel(l, 3, t0, t1, 0, 255);
+    p.z = c.zm ? LineChannel(l, 6, t0, t1, 0, 65535) : _mm256_setzero_si256();
+    return p;
+}
+
+void raster_LineAvx2(const Ctx& c, const LineWalk& l) { LineGroups<LinePixelsYmm>(c, l); }
 
 #endif

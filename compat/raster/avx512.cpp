@@ -39,15 +39,18 @@ static inline __m512i LoadQuads4(const u8* tex, const u32* at)
 }
 
 // Sixteen texels at (U, V), as fetchAvx gives eight.
+// `pairs`: point sampling from the texel pairs of the bilinear copy (Ctx::pointPairs).
 template <int TEX>
-static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask, __m128i shift,
-                            __m512i& rbT, __m512i& agT)
+[[gnu::always_inline]] static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask,
+                                                   __m128i shift, __m512i& rbT, __m512i& agT, int pairs = 0)
 {
     const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
     if (TEX == 1) {
         __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
         __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
-        __m512i t = _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi), (const int*)tex, 4);
+        const __m512i at = _mm512_add_epi32(_mm512_sll_epi32(yi, shift), xi);
+        __m512i t = pairs ? _mm512_i32gather_epi32(_mm512_add_epi32(at, yi), (const int*)tex, 8)
+                          : _mm512_i32gather_epi32(at, (const int*)tex, 4);
         rbT = _mm512_and_si512(t, lowMask);
         agT = _mm512_srli_epi16(t, 8);
         return;
@@ -57,7 +60,8 @@ static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask,
     // holds pixel 4j + k.
     const __m512i x8 = _mm512_and_si512(_mm512_srli_epi32(U, 13), _mm512_slli_epi32(wMask, 3));
     const __m512i y8 = _mm512_and_si512(_mm512_srli_epi32(V, 13), _mm512_slli_epi32(hMask, 3));
-    const __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_sllv_epi32(y8, _mm512_broadcastd_epi32(shift)), y8), x8);
+    const __m512i at =
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_sllv_epi32(y8, _mm512_broadcastd_epi32(shift)), y8), x8);
     alignas(64) u32 idx[16];
     _mm512_store_si512((__m512i*)idx, at);
     const u8* base = (const u8*)tex;
@@ -90,6 +94,7 @@ struct ZmmSteps {
     ZmmLanes ramp, d, d16, dy, dy2;
     __m512i wMask, hMask;
     __m128i shift;
+    int pairs;   // Ctx::pointPairs
 };
 
 static inline ZmmLanes ZmmSplat(u32 r, u32 g, u32 b, u32 a, u32 u, u32 v, u32 z)
@@ -139,6 +144,7 @@ static inline void ZmmPrepare(const Ctx& c, const TriWalk& t, ZmmSteps* k)
     k->wMask = _mm512_set1_epi32(c.texWMask);
     k->hMask = _mm512_set1_epi32(c.texHMask);
     k->shift = _mm_cvtsi32_si128(c.texWShift);
+    k->pairs = c.pointPairs;
 }
 
 // The rows of a triangle: a span starts from the row's attributes at x = 0 plus its first column times
@@ -219,7 +225,7 @@ struct ZmmK {
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
-            FetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            FetchZmm<TEX>(tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT, k.pairs);
             rbS = Div255x32(_mm512_mullo_epi16(rbT, rbS));
             agS = Div255x32(_mm512_mullo_epi16(agT, agS));
         }
@@ -321,7 +327,7 @@ struct ZmmG {
         __m512i agS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.g, 16), p.a);
         if (TEX) {
             __m512i rbT, agT;
-            FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT);
+            FetchZmm<TEX>(c.tex, p.u, p.v, k.wMask, k.hMask, k.shift, rbT, agT, k.pairs);
             if (c.keyTest)
                 pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), _mm512_set1_epi32(127));
             __m512i modRb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
@@ -438,8 +444,7 @@ template <int DITHER, int ATEST>
     if (!pass) return;
     __m512i rbT, agT;
     FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT);
-    if (ATEST)
-        pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
+    if (ATEST) pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
     const __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
     __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
     __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)));
@@ -454,7 +459,8 @@ template <int DITHER, int ATEST>
                                                   _mm512_set1_epi32(0x07E0), 0xF8);   // a | (b & c)
     const __m512i o = _mm512_madd_epi16(low, _mm512_set1_epi32(0x08000001));
     // Colours in the low half, depths in the high half, each in column order.
-    const __m512i both = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
+    const __m512i both =
+        _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
     _mm256_mask_storeu_epi16(px, pass, _mm512_castsi512_si256(both));
     _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
 }
@@ -527,6 +533,60 @@ template <int DITHER, int ATEST>
 
 const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrainAvx512<0, 1> },
                                            { WalkTerrainAvx512<1, 0>, WalkTerrainAvx512<1, 1> } };
+
+// ---------------------------------------------------------------------------------------------
+// Untextured lines (LineGroups): a group's shares, minor coordinates and attributes in eight double
+// lanes.
+
+// a * b rounded on its own: a product the compiler may not fuse with the add after it, as the scalar
+// walk (built without fused multiply-adds) rounds it.
+static inline __m512d MulApart(__m512d a, __m512d b)
+{
+    return _mm512_mul_round_pd(a, b, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+
+// A double lane's value + 0.5 as 16.16, as the scalar PointAttr turns it (rounded to nearest).
+static inline __m512i LineFixed(__m512d v)
+{
+    return _mm512_cvtpd_epi64(_mm512_mul_pd(_mm512_add_pd(v, _mm512_set1_pd(0.5)), _mm512_set1_pd(65536.0)));
+}
+
+// A colour channel as the scalar Clamp8 reads it.
+static inline __m256i LineChannel(const LineWalk& l, int i, __m512d t)
+{
+    const __m512d p = _mm512_add_pd(_mm512_set1_pd(l.at[i]), MulApart(_mm512_set1_pd(l.span[i]), t));
+    const __m256i s = _mm256_srai_epi32(_mm512_cvtepi64_epi32(LineFixed(p)), 16);
+    return _mm256_min_epi32(_mm256_max_epi32(s, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+static LineGroup LinePixelsZmm(const Ctx& c, const LineWalk& l, int i, int count)
+{
+    LineGroup p;
+    const __m256i m = LineMajor(l, i);
+    __m512d t = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(m), _mm512_set1_pd(l.ma)), _mm512_set1_pd(l.dm));
+    t = _mm512_min_pd(_mm512_max_pd(t, _mm512_setzero_pd()), _mm512_set1_pd(1.0));
+    const __m512d n =
+        _mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(l.na), MulApart(_mm512_set1_pd(l.dn), t)), _mm512_set1_pd(0.5));
+    const __m256i ni = _mm512_cvttpd_epi32(_mm512_roundscale_pd(n, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+    LineLanes(c, l, i, count, m, ni, &p);
+    p.r = LineChannel(l, 0, t);
+    p.g = LineChannel(l, 1, t);
+    p.b = LineChannel(l, 2, t);
+    p.a = LineChannel(l, 3, t);
+    p.z = _mm256_setzero_si256();
+    if (c.zm) {
+        // As ZFixed and ClampZ: the plane's limit, 16.16, then 0..65535.
+        __m512d z = _mm512_add_pd(_mm512_set1_pd(l.at[6]), MulApart(_mm512_set1_pd(l.span[6]), t));
+        const __m512d limit = _mm512_set1_pd(LINE_Z_LIMIT);
+        z = _mm512_min_pd(_mm512_max_pd(z, _mm512_sub_pd(_mm512_setzero_pd(), limit)), limit);
+        __m512i zs = _mm512_srai_epi64(LineFixed(z), 16);
+        zs = _mm512_min_epi64(_mm512_max_epi64(zs, _mm512_setzero_si512()), _mm512_set1_epi64(65535));
+        p.z = _mm512_cvtepi64_epi32(zs);
+    }
+    return p;
+}
+
+void raster_LineAvx512(const Ctx& c, const LineWalk& l) { LineGroups<LinePixelsZmm>(c, l); }
 
 // `bytes` bytes of a 16-byte pattern, 64 bytes a store.
 static void FillAvx512(u8* dst, const u8 pattern[16], size_t bytes)

@@ -32,8 +32,10 @@ struct Attr {
 
 struct Ctx;
 struct TriWalk;
+struct LineWalk;
 typedef void (*SpanFn)(const Ctx& c, const Attr& d, int y, int x0, int x1, Attr a);
 typedef void (*WalkFn)(const Ctx& c, TriWalk& t);
+typedef void (*LineFn)(const Ctx& c, const LineWalk& l);
 
 struct Ctx {
     u8* pixels;
@@ -45,7 +47,9 @@ struct Ctx {
     const u32* tex;   // the copy: texel pairs, texStride (texW + 1) of them per row, for bilinear
                       // sampling; plain texels, texStride (texW) per row, for point sampling
     int texW, texH, texStride, texWMask, texHMask, texWShift, texPow2;
-    int useTex;   // 0 none, 1 point, 2 bilinear
+    int useTex;       // 0 none, 1 point, 2 bilinear
+    int pointPairs;   // 1: point sampling reads the first texel of the pairs (the general loops of
+                      // AVX-512, which read a texture so before it had copies of single texels)
     int colorOp, alphaOp, alphaTest, keyTest, dither;
     u32 alphaRef;
     int blend;                // RasterBlend
@@ -57,6 +61,17 @@ struct Ctx {
     int width;                // of the target
     WalkFn flat;              // rows of one colour, for a triangle without colour steps along x; or null
     int band, bands;          // this thread draws the rows y with (y / BAND_ROWS) % bands == band
+    LineFn line;              // the pixels of a line, several at a time; or null (the scalar walk)
+};
+
+// A line walked along its major axis from m0 to m1 by step (both ends drawn, both inside the viewport
+// along that axis): pixel m's share t = (m - ma) / dm clamped to 0..1, its minor coordinate
+// ceil(na + dn * t - 0.5), and its attributes at[i] + span[i] * t (red, green, blue, alpha, u, v, z),
+// each then turned to 16.16 as a point's are (setup.cpp).
+struct LineWalk {
+    double ma, dm, na, dn;
+    double at[7], span[7];
+    int m0, m1, step, xMajor;
 };
 
 constexpr int BAND_ROWS = 16;
@@ -307,4 +322,181 @@ extern const WalkFn kAvx512TerrainWalks[2][2];
 // 32 (AVX2) or 64 (AVX-512) bytes a store, the scalar loops' pixels.
 void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t);
 void raster_WalkFlatAvx512(const Ctx& c, TriWalk& t);
+// Untextured lines, eight pixels a group, the scalar walk's pixels.
+void raster_LineAvx2(const Ctx& c, const LineWalk& l);
+void raster_LineAvx512(const Ctx& c, const LineWalk& l);
+#endif
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+// ---------------------------------------------------------------------------------------------
+// Untextured lines eight pixels of the major axis a group (avx2.cpp, avx512.cpp): each pixel's share,
+// minor coordinate and attributes worked out in double lanes by the scalar walk's operations in their
+// order, so each value is the scalar walk's; the pixels then tested, shaded and blended together, each
+// read and written on its own (a steep line's pixels lie on rows of their own).
+
+// A group's pixels: columns, rows, the channels 0..255, the depth 0..65535, and the lanes to draw.
+struct LineGroup {
+    __m256i x, y, r, g, b, a, z;
+    u32 live;
+};
+
+// The limit of a depth plane's value (Z_BASE_LIMIT in setup.cpp) before the 0.5 added to it.
+constexpr double LINE_Z_LIMIT = 8796093022208.0 - 0.5;
+
+// The major coordinates of pixels i .. i + 7.
+static inline __m256i LineMajor(const LineWalk& l, int i)
+{
+    return _mm256_add_epi32(_mm256_set1_epi32(l.m0 + i * l.step),
+                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(l.step)));
+}
+
+// The columns and rows of the group from its major and minor coordinates, and its lanes inside the
+// line (up to `count`) and the viewport.
+static inline void LineLanes(const Ctx& c, const LineWalk& l, int i, int count, __m256i m, __m256i n, LineGroup* p)
+{
+    p->x = l.xMajor ? m : n;
+    p->y = l.xMajor ? n : m;
+    const u32 first = count - i >= 8 ? 0xFFu : (1u << (count - i)) - 1;
+    const __m256i inX = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(c.clipX0), p->x),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(c.clipX1), p->x));
+    const __m256i inY = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(c.clipY0), p->y),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(c.clipY1), p->y));
+    p->live = first & (u32)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inX, inY)));
+}
+
+static inline __m256i LineDiv255(__m256i x)
+{
+    x = _mm256_add_epi32(x, _mm256_set1_epi32(128));
+    return _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+}
+
+// One channel of the blend pair, as the scalar BlendPixel mixes it.
+static inline __m256i LineMix(int blend, __m256i sc, __m256i dc, __m256i sa)
+{
+    const __m256i c255 = _mm256_set1_epi32(255);
+    switch (blend) {
+    case rbl_SRCALPHA_INVSRCALPHA:
+        return LineDiv255(
+            _mm256_add_epi32(_mm256_mullo_epi32(sc, sa), _mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sa))));
+    case rbl_ONE_ONE: return _mm256_min_epi32(_mm256_add_epi32(sc, dc), c255);
+    case rbl_ZERO_INVSRCCOLOR: return LineDiv255(_mm256_mullo_epi32(dc, _mm256_sub_epi32(c255, sc)));
+    case rbl_ZERO_SRCCOLOR: return LineDiv255(_mm256_mullo_epi32(dc, sc));
+    default: return sc;
+    }
+}
+
+// A 5- or 6-bit field widened to 8 bits, as Expand5 and Expand6.
+static inline __m256i LineWiden(__m256i v, int bits)
+{
+    return _mm256_or_si256(_mm256_slli_epi32(v, 8 - bits), _mm256_srli_epi32(v, 2 * bits - 8));
+}
+
+// The lanes of `m` whose unsigned a <= b.
+static inline u32 LineLessEqual(u32 m, __m256i a, __m256i b)
+{
+    return m & (u32)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a)));
+}
+
+static inline void LineDraw(const Ctx& c, const LineGroup& p)
+{
+    alignas(32) i32 X[8], Y[8];
+    alignas(32) u32 D[8] = {}, Z[8] = {};
+    _mm256_store_si256((__m256i*)X, p.x);
+    _mm256_store_si256((__m256i*)Y, p.y);
+    const int wide = c.format == rtg_XRGB8888;
+    const int blend = c.blend;
+    for (u32 m = p.live; m; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        const u8* px = c.pixels + (ptrdiff_t)Y[i] * c.pitch;
+        if (blend != rbl_ONE_ZERO) D[i] = wide ? ((const u32*)px)[X[i]] : ((const u16*)px)[X[i]];
+        if (c.zTest) Z[i] = ((const u16*)(c.depth + (ptrdiff_t)Y[i] * c.depthPitch))[X[i]];
+    }
+    u32 live = p.live;
+    if (c.zTest) live = LineLessEqual(live, p.z, _mm256_load_si256((const __m256i*)Z));
+    if (c.alphaTest) live = LineLessEqual(live, _mm256_set1_epi32((int)c.alphaRef), p.a);
+    if (!live) return;
+    __m256i r = p.r, g = p.g, b = p.b, a = p.a;
+    if (blend != rbl_ONE_ZERO) {
+        const __m256i d = _mm256_load_si256((const __m256i*)D), m8 = _mm256_set1_epi32(255);
+        __m256i dr, dg, db, da;
+        if (wide) {
+            dr = _mm256_and_si256(_mm256_srli_epi32(d, 16), m8);
+            dg = _mm256_and_si256(_mm256_srli_epi32(d, 8), m8);
+            db = _mm256_and_si256(d, m8);
+            da = _mm256_srli_epi32(d, 24);
+        } else {
+            dr = LineWiden(_mm256_srli_epi32(d, 11), 5);
+            dg = LineWiden(_mm256_and_si256(_mm256_srli_epi32(d, 5), _mm256_set1_epi32(63)), 6);
+            db = LineWiden(_mm256_and_si256(d, _mm256_set1_epi32(31)), 5);
+            da = m8;
+        }
+        r = LineMix(blend, p.r, dr, p.a);
+        g = LineMix(blend, p.g, dg, p.a);
+        b = LineMix(blend, p.b, db, p.a);
+        a = LineMix(blend, p.a, da, p.a);
+    }
+    alignas(32) u32 O[8];
+    if (wide) {
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                          _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        _mm256_store_si256((__m256i*)O, o);
+    } else {
+        if (c.dither) {
+            // kBayer by (y & 3) * 4 + (x & 3): its rows 0-1 or 2-3 by bit 3 of the index.
+            const __m256i at = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(p.y, _mm256_set1_epi32(3)), 2),
+                                               _mm256_and_si256(p.x, _mm256_set1_epi32(3)));
+            const __m256i lo = _mm256_permutevar8x32_epi32(_mm256_setr_epi32(0, 8, 2, 10, 12, 4, 14, 6), at);
+            const __m256i hi = _mm256_permutevar8x32_epi32(_mm256_setr_epi32(3, 11, 1, 9, 15, 7, 13, 5), at);
+            const __m256i d = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi),
+                                                                   _mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+            const __m256i d5 = _mm256_srli_epi32(d, 1), c255 = _mm256_set1_epi32(255);
+            r = _mm256_min_epi32(_mm256_add_epi32(r, d5), c255);
+            g = _mm256_min_epi32(_mm256_add_epi32(g, _mm256_srli_epi32(d, 2)), c255);
+            b = _mm256_min_epi32(_mm256_add_epi32(b, d5), c255);
+        }
+        const __m256i o = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(r, 3), 11),
+                                                          _mm256_slli_epi32(_mm256_srli_epi32(g, 2), 5)),
+                                          _mm256_srli_epi32(b, 3));
+        _mm256_store_si256((__m256i*)O, o);
+    }
+    alignas(32) u32 W[8];
+    _mm256_store_si256((__m256i*)W, p.z);
+    for (u32 m = live; m; m &= m - 1) {
+        const int i = __builtin_ctz(m);
+        u8* px = c.pixels + (ptrdiff_t)Y[i] * c.pitch;
+        if (wide)
+            ((u32*)px)[X[i]] = O[i];
+        else
+            ((u16*)px)[X[i]] = (u16)O[i];
+        if (c.zWrite) ((u16*)(c.depth + (ptrdiff_t)Y[i] * c.depthPitch))[X[i]] = (u16)W[i];
+    }
+}
+
+// The line's groups through PIXELS (each instruction set's double lanes); the next group's pixels and
+// depths are asked for while one is drawn.
+template <LineGroup (*PIXELS)(const Ctx& c, const LineWalk& l, int i, int count)>
+static inline void LineGroups(const Ctx& c, const LineWalk& l)
+{
+    const int count = (l.m1 - l.m0) * l.step + 1;
+    const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
+    LineGroup cur = PIXELS(c, l, 0, count);
+    for (int i = 0; i < count; i += 8) {
+        LineGroup next{};
+        if (i + 8 < count) {
+            next = PIXELS(c, l, i + 8, count);
+            alignas(32) i32 X[8], Y[8];
+            _mm256_store_si256((__m256i*)X, next.x);
+            _mm256_store_si256((__m256i*)Y, next.y);
+            for (u32 m = next.live; m; m &= m - 1) {
+                const int k = __builtin_ctz(m);
+                __builtin_prefetch(c.pixels + (ptrdiff_t)Y[k] * c.pitch + (ptrdiff_t)X[k] * bpp, 1);
+                if (c.zm) __builtin_prefetch(c.depth + (ptrdiff_t)Y[k] * c.depthPitch + (ptrdiff_t)X[k] * 2, 1);
+            }
+        }
+        if (cur.live) LineDraw(c, cur);
+        cur = next;
+    }
+}
 #endif

@@ -20,7 +20,7 @@ static inline u32 SamplePoint(const Ctx& c, u32 u, u32 v)
 {
     int x = WrapIndex((i32)u >> 16, c.texW, c.texWMask, c.texPow2);
     int y = WrapIndex((i32)v >> 16, c.texH, c.texHMask, c.texPow2);
-    return c.tex[y * c.texStride + x];
+    return c.tex[(y * c.texStride + x) << c.pointPairs];
 }
 
 // Per 8-bit channel: (a * (256 - f) + b * f) >> 8, two channels per multiply.

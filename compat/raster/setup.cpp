@@ -109,12 +109,14 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
         int keyed = s->colorKey && tex->hasColorKey;
         // Under bilinear filtering a transparent key texel lends no colour of its own.
         int filled = c->useTex == 2 && tex->hasColorKey;
-        const u32* copy = raster_FindCopy(tex, c->useTex == 2, keyed, filled);
+        c->pointPairs = c->useTex == 1 && !gRasterSpecialLoops && gRasterSimdLevel >= 3;
+        const int paired = c->useTex == 2 || c->pointPairs;
+        const u32* copy = raster_FindCopy(tex, paired, keyed, filled);
         if (!copy) return 0;
         c->tex = copy;
         c->texW = tex->width;
         c->texH = tex->height;
-        c->texStride = c->useTex == 2 ? tex->width + 1 : tex->width;
+        c->texStride = paired ? tex->width + 1 : tex->width;
         c->keyTest = keyed;
     }
     c->texPow2 = IsPow2(c->texW) && IsPow2(c->texH);
@@ -140,6 +142,8 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
 #if RASTER_AVX2
     if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->useTex == 0 && blend == rbl_ONE_ZERO && (zm == 0 || zm == 3))
         c->flat = gRasterSimdLevel >= 3 ? raster_WalkFlatAvx512 : raster_WalkFlatAvx2;
+    if (gRasterSimdLevel >= 2 && gRasterSpecialLoops && c->useTex == 0)
+        c->line = gRasterSimdLevel >= 3 ? raster_LineAvx512 : raster_LineAvx2;
 #endif
     if (c->walk == raster_WalkScalar && c->texPow2) {
         u32 rbMask[3] = { 0, 0, 0 }, gMask[3] = { 0, 0, 0 }, aMask[3] = { 0, 0, 0 };
@@ -512,6 +516,25 @@ static void DrawLine(const Ctx& c, const RasterVertex* pa, const RasterVertex* p
         if (m0 > hi) m0 = hi;
         if (m1 < lo) m1 = lo;
         if (m0 < m1) return;
+    }
+    if (c.line) {
+        LineWalk l;
+        l.ma = ma;
+        l.dm = dm;
+        l.na = na;
+        l.dn = dn;
+        const double* from[7] = { &va.r, &va.g, &va.b, &va.a, &va.u, &va.v, &va.z };
+        const double* to[7] = { &vb2.r, &vb2.g, &vb2.b, &vb2.a, &vb2.u, &vb2.v, &vb2.z };
+        for (int i = 0; i < 7; i++) {
+            l.at[i] = *from[i];
+            l.span[i] = *to[i] - *from[i];
+        }
+        l.m0 = m0;
+        l.m1 = m1;
+        l.step = step;
+        l.xMajor = xMajor;
+        c.line(c, l);
+        return;
     }
     // The pixels of a steep line each lie on a row of their own, rarely in the cache: their pixel and
     // depth are asked for eight steps ahead (the column by the slope is near enough for that).

@@ -925,6 +925,31 @@ TEST(RasterTest, WorkerThreadsOnlyFromTenTwentyFourBySevenSixtyEight)
     raster_SetThreads(0);
 }
 
+// At each SIMD level the fixed-state loops and the general ones (raster_SetSpecialLoops 1 and 0) give
+// the same pixels and depths on a w x h target of the case's format, drawn by paint(target, state).
+template <class Paint>
+void expectSpecialAsGeneral(int w, int h, const AgreeCase& ac, Paint paint)
+{
+    for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
+        std::vector<u32> px32[2];
+        std::vector<u16> px16[2], depth[2];
+        for (int special = 0; special < 2; special++) {
+            raster_SetSpecialLoops(special);
+            Surface s(w, h, ac.format, 1, 0x10203040);
+            for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
+            paint(s, agreeState(s, ac));
+            px32[special] = s.px32;
+            px16[special] = s.px16;
+            depth[special] = s.depth;
+        }
+        EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
+        EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
+        EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
+    }
+    raster_SetSimdLevel(3);
+    raster_SetSpecialLoops(1);
+}
+
 // The loops specialised for one state give the general loops' pixels on random triangles of it.
 struct SpecialCase {
     int flatRows;   // 1: the colours do not change along x (each triangle has a level edge of one colour)
@@ -954,12 +979,25 @@ const SpecialCase kSpecial[] = {
     { 0,
       { "terrain, alpha test without dither", rop_MODULATE, rop_TEXTURE, rfl_LINEAR, rbl_ONE_ZERO, rtg_RGB565, 1,
         rzf_LESSEQUAL, 1, 1, 0, 0 } },
+    // Point sampling of one texel against the texel pairs the general loops read.
+    { 0,
+      { "point, alpha test, dithered 16-bit with Z", rop_MODULATE, rop_TEXTURE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1,
+        rzf_LESSEQUAL, 1, 1, 0, 1 } },
+    { 0,
+      { "point, colour key, alpha blend, Z without write", rop_MODULATE, rop_MODULATE, rfl_POINT,
+        rbl_SRCALPHA_INVSRCALPHA, rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 1, 0 } },
+    { 0,
+      { "point, additive, 32-bit", rop_MODULATE, rop_MODULATE, rfl_POINT, rbl_ONE_ONE, rtg_XRGB8888, 0, 0, 0, 0, 0,
+        0 } },
 };
 
 TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
 {
     Texture t(64, 32, rtx_ARGB8888);
     for (int i = 0; i < 64 * 32; i++) t.texels32[(size_t)i] = (u32)(i * 2654435761u);
+    t.tex.hasColorKey = 1;
+    t.tex.colorKey = t.texels32[5];
+    for (int i = 0; i < 64 * 32; i += 7) t.texels32[(size_t)i] = t.tex.colorKey;
     u32 seed = 777;
     auto rnd = [&seed]() {
         seed = seed * 1103515245u + 12345u;
@@ -981,23 +1019,47 @@ TEST(RasterTest, SpecialisedLoopsMatchTheGeneralLoops)
             v.push_back(vtx(x0 + w, y0, c1, uv(), uv(), sc.flatRows ? za : z()));
             v.push_back(vtx(ax, y0 + h, apex, uv(), uv(), z()));
         }
-        for (int level = 1; raster_SetSimdLevel(level) == level; level++) {
-            std::vector<u32> px32[2];
-            std::vector<u16> px16[2], depth[2];
-            for (int special = 0; special < 2; special++) {
-                raster_SetSpecialLoops(special);
-                Surface s(260, 100, sc.state.format, 1, 0x10203040);
-                for (size_t i = 0; i < s.depth.size(); i++) s.depth[i] = (u16)(i * 977);
-                draw(s, agreeState(s, sc.state), sc.state.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
-                px32[special] = s.px32;
-                px16[special] = s.px16;
-                depth[special] = s.depth;
-            }
-            EXPECT_TRUE(px32[0] == px32[1]) << "level " << level;
-            EXPECT_TRUE(px16[0] == px16[1]) << "level " << level;
-            EXPECT_TRUE(depth[0] == depth[1]) << "level " << level;
-        }
-        raster_SetSimdLevel(3);
-        raster_SetSpecialLoops(1);
+        expectSpecialAsGeneral(260, 100, sc.state, [&](const Surface& s, const RasterState& st) {
+            draw(s, st, sc.state.colorOp == rop_DIFFUSE ? nullptr : &t.tex, v);
+        });
+    }
+}
+
+// Lines through the vector loops give the scalar walk's pixels and depths on random lines of each
+// state: steep and shallow, clipped by the viewport and the target, z partly outside 0..1.
+const AgreeCase kLineStates[] = {
+    { "the rain: additive, Z test without write, dithered 16-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ONE,
+      rtg_RGB565, 1, rzf_LESSEQUAL, 0, 0, 0, 1 },
+    { "alpha blend, Z always, 32-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_SRCALPHA_INVSRCALPHA, rtg_XRGB8888, 1,
+      rzf_ALWAYS, 1, 0, 0, 0 },
+    { "opaque, Z test and write, alpha test, 16-bit", rop_DIFFUSE, rop_DIFFUSE, rfl_POINT, rbl_ONE_ZERO, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 1, 0, 0 },
+    { "subtractive, no Z, 32-bit", rop_DIFFUSE, rop_DISABLE, rfl_POINT, rbl_ZERO_INVSRCCOLOR, rtg_XRGB8888, 0, 0, 0, 0,
+      0, 0 },
+    { "multiplicative, dithered 16-bit", rop_DISABLE, rop_DIFFUSE, rfl_POINT, rbl_ZERO_SRCCOLOR, rtg_RGB565, 1,
+      rzf_LESSEQUAL, 1, 0, 0, 1 },
+};
+
+TEST(RasterTest, VectorLinesMatchTheScalarWalk)
+{
+    u32 seed = 4242;
+    auto rnd = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    std::vector<RasterVertex> v;
+    for (int i = 0; i < 600; i++) {
+        const float x = (float)(rnd() % 1400) / 10.0f - 20, y = (float)(rnd() % 1200) / 10.0f - 15;
+        const float len = (float)(rnd() % 900) / 10.0f, a = (float)(rnd() % 628) / 100.0f;
+        auto z = [&]() { return (float)(rnd() % 1100) / 1000.0f - 0.05f; };
+        v.push_back(vtx(x, y, (u32)rnd() << 16 | rnd(), 0, 0, z()));
+        v.push_back(vtx(x + len * std::cos(a), y + len * std::sin(a), (u32)rnd() << 16 | rnd(), 0, 0, z()));
+    }
+    for (const AgreeCase& lc : kLineStates) {
+        SCOPED_TRACE(lc.name);
+        expectSpecialAsGeneral(100, 90, lc, [&](const Surface& s, const RasterState& st) {
+            for (size_t i = 0; i < v.size(); i += 4)   // two lines a call, as the rain is drawn
+                raster_DrawLines(&s.target, &st, nullptr, &v[i], 4);
+        });
     }
 }

@@ -8,7 +8,8 @@
 //                                                   own choice, one thread below 1024 x 768)
 //   raster_bench                                    the four cases of bench/README.md
 //   raster_bench states                             the game's usual states at each SIMD level
-//   raster_bench special                            each specialised loop against the general loops
+//   raster_bench special [CASE]                     each specialised loop against the general loops
+//                                                   (CASE: flat, terrain, terrain-game, point or line)
 #include "compat/raster/raster.h"
 
 #include <chrono>
@@ -182,22 +183,52 @@ void GameStates()
     raster_SetSimdLevel(3);
 }
 
-// The loops specialised for one state against the general loops on the same triangles (SIDE 40 and
-// 640) at the SIMD levels that have them, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame:
-// "flat" the sky's state (untextured, opaque, Z always with write, dither; each triangle has a level
-// edge of one colour), "terrain" the terrain's (bilinear, modulate, alpha test on the texture's alpha,
-// opaque, Z test and write, dither). Each triangle lies behind the ones before it, so at SIDE 40 most
-// of the pixels fail the Z test. `game`: the terrain's only, as the town draws it: triangles of about
-// 750 pixels (SIDE 24), each nearer than the ones before (every pixel drawn), from a 256 x 256 texture
-// with about one texel a pixel.
-void SpecialStates(double side, int ntri, int game)
+// Rounds of the general loops (raster_SetSpecialLoops(0)) and the fixed-state loop taken in turn, 20
+// frames each, at SIMD level `level`: the best of each, and their ratio. The machine is shared, so the
+// two meet the same load, and a slow round says more about the load than about the loop. `frame`
+// draws one frame of `pixels` pixels.
+template <class Frame>
+void Compare(const char* name, double side, int level, double pixels, Frame frame)
 {
-    const int W = 640, H = 480, frames = 20, rounds = 7;
+    const int frames = 20, rounds = 7;
+    if (raster_SetSimdLevel(level) != level) return;
+    double best[2] = { 0, 0 };
+    for (int round = 0; round < rounds; round++) {
+        for (int special = 0; special < 2; special++) {
+            raster_SetSpecialLoops(special);
+            double t0 = 0;
+            for (int f = -2; f < frames; f++) {
+                if (f == 0) t0 = Seconds();
+                frame();
+            }
+            const double rate = pixels * frames / (Seconds() - t0) / 1e6;
+            best[special] = rate > best[special] ? rate : best[special];
+        }
+    }
+    std::printf("special %s side=%.0f simd=%d: general %.1f, special %.1f Mpix/s (%.2fx; best of %d)\n", name, side,
+                level, best[0], best[1], best[1] / best[0], rounds);
+    raster_SetSpecialLoops(1);
+    raster_SetSimdLevel(3);
+}
+
+// The loops specialised for one state against the general loops on the same triangles at the SIMD
+// levels that have them, on a 16-bit 640 x 480 target with a Z-buffer cleared each frame: "flat" the
+// sky's state (untextured, opaque, Z always with write, dither; each triangle has a level edge of one
+// colour), "terrain" the terrain's (bilinear, modulate, alpha test on the texture's alpha, opaque, Z
+// test and write, dither). Each triangle lies behind the ones before it, so at SIDE 40 most of the
+// pixels fail the Z test. `game`: the terrain's only, as the town draws it: triangles of about 750
+// pixels (SIDE 24), each nearer than the ones before (every pixel drawn), from a 256 x 256 texture
+// with about one texel a pixel; `point`: the same point-sampled.
+void SpecialStates(double side, int ntri, int game, int point, const char* only)
+{
+    const int W = 640, H = 480;
     GameTarget g(0, 3, game ? 256 : 64);
     std::vector<u16>& depth = g.depth;
     RasterTarget& target = g.target;
     RasterTexture& tex = g.tex;
     for (int flat = game ? 0 : 1; flat >= 0; flat--) {
+        const char* name = flat ? "flat" : point ? "point" : game ? "terrain-game" : "terrain";
+        if (only && std::strcmp(only, name) != 0) continue;
         Workload w = MakeWorkload(side, ntri, W, H);
         for (size_t i = 0; i < w.v.size(); i++) {
             const float z = (float)((i / 3) % 997) / 997.0f;
@@ -224,35 +255,48 @@ void SpecialStates(double side, int ntri, int game)
         rs.alphaTest = !flat;
         rs.alphaRef = 64;
         rs.zFunc = flat ? rzf_ALWAYS : rzf_LESSEQUAL;
-        rs.filter = rfl_LINEAR;
+        rs.filter = point ? rfl_POINT : rfl_LINEAR;
         rs.dither = 1;
-        // Both have AVX-512 and AVX2 loops.
-        for (int level = 3; level >= 2; level--) {
-            if (raster_SetSimdLevel(level) != level) continue;
-            // Rounds of both loops taken in turn, the best of each: the machine is shared, so the two
-            // meet the same load, and a slow round says more about the load than about the loop.
-            double best[2] = { 0, 0 };
-            for (int round = 0; round < rounds; round++) {
-                for (int special = 0; special < 2; special++) {
-                    raster_SetSpecialLoops(special);
-                    double t0 = 0;
-                    for (int f = -2; f < frames; f++) {
-                        if (f == 0) t0 = Seconds();
-                        std::memset(depth.data(), 0xFF, depth.size() * 2);
-                        raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
-                    }
-                    const double rate = area * frames / (Seconds() - t0) / 1e6;
-                    best[special] = rate > best[special] ? rate : best[special];
-                }
-            }
-            std::printf("special %s side=%.0f simd=%d: general %.1f, special %.1f Mpix/s (%.2fx; best of %d)\n",
-                        flat ? "flat" : game ? "terrain-game" : "terrain", side, level, best[0], best[1],
-                        best[1] / best[0], rounds);
-        }
+        // Both have AVX-512 and AVX2 loops; point sampling's one texel is the AVX-512 loops' only.
+        for (int level = 3; level >= (point ? 3 : 2); level--)
+            Compare(name, side, level, area, [&] {
+                std::memset(depth.data(), 0xFF, depth.size() * 2);
+                raster_DrawTriangles(&target, &rs, flat ? nullptr : &tex, w.v.data(), (int)w.v.size());
+            });
     }
-    raster_SetSpecialLoops(1);
-    raster_SetSimdLevel(3);
     raster_ForgetTexture(g.texels.data());
+}
+
+// The rain's state: steep lines of about 47 pixels, additive, Z test without write, dither, one or two
+// lines a draw call, on the terrain-game's depths (each line in front of them).
+void SpecialLines()
+{
+    const int W = 640, H = 480, nlines = 4000;
+    GameTarget g(0, 4);
+    std::vector<RasterVertex> v((size_t)nlines * 2);
+    std::srand(2);
+    double pixels = 0;
+    for (int i = 0; i < nlines; i++) {
+        const float x = (float)(std::rand() % (W - 20) + 10), y = (float)(std::rand() % (H - 60) + 5);
+        const float dx = (float)(std::rand() % 13 - 6), dy = 40.0f + (float)(std::rand() % 14);
+        const u32 c = 0xFF000000u | (u32)(std::rand() & 0x3F3F3F);
+        v[(size_t)i * 2] = RasterVertex{ x, y, 0.2f, 1, c, 0, 0 };
+        v[(size_t)i * 2 + 1] = RasterVertex{ x + dx, y + dy, 0.3f, 1, c | 0x404040u, 0, 0 };
+        pixels += dy + 1;
+    }
+    RasterState rs;
+    raster_DefaultState(&rs, &g.target);
+    rs.colorOp = rop_DIFFUSE;
+    rs.alphaOp = rop_DIFFUSE;
+    rs.zWrite = 0;
+    rs.blend = rbl_ONE_ONE;
+    rs.dither = 1;
+    std::memset(g.depth.data(), 0x80, g.depth.size() * 2);
+    // The lines' own loops are AVX-512's and AVX2's; the general one is the scalar walk.
+    for (int level = 3; level >= 2; level--)
+        Compare("line", 47, level, pixels, [&] {
+            for (int i = 0; i < nlines; i += 2) raster_DrawLines(&g.target, &rs, nullptr, &v[(size_t)i * 2], 4);
+        });
 }
 
 }   // namespace
@@ -264,9 +308,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "special") == 0) {
-        SpecialStates(40, 2000, 0);
-        SpecialStates(640, 20, 0);
-        SpecialStates(24, 4000, 1);
+        const char* only = argc > 2 ? argv[2] : nullptr;   // one case by its name
+        SpecialStates(40, 2000, 0, 0, only);
+        SpecialStates(640, 20, 0, 0, only);
+        SpecialStates(24, 4000, 1, 0, only);
+        SpecialStates(24, 4000, 1, 1, only);
+        if (!only || std::strcmp(only, "line") == 0) SpecialLines();
         return 0;
     }
     if (argc > 1) {
