@@ -93,6 +93,18 @@ TEST_F(ForestToadTest, TheSaveHintsYesAllowsSavingOverTheToadsComing)
     gGameMode = mode_PLAY;
 }
 
+// The hint's answer routine runs again as the box its answer leads to closes ("No" after the
+// question): the toad comes once, not a second one beside it.
+TEST_F(ForestToadTest, TheSaveHintsFollowUpBringsNoSecondToad)
+{
+    RegionLoadTest::Enter(4, 28, 0);
+    if (HasFatalFailure()) return;
+    for (int answer : { -1, -1 }) frs_SaveHintAnswer(answer);
+    int toads = 0;
+    for (const GameObject& o : gObjectPool) toads += o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == frs_UpdateToad;
+    EXPECT_EQ(toads, 1);
+}
+
 // Each part placed on the map keeps its rule in its row; the dead tongue shares the tongue's.
 TEST_F(ForestToadTest, EachPartStoresItsRuleInItsRow)
 {
