@@ -105,6 +105,25 @@ TEST_F(ForestToadTest, TheSaveHintsFollowUpBringsNoSecondToad)
     EXPECT_EQ(toads, 1);
 }
 
+// The hero steps into the other arena's zone while an attack runs: the attack still ends, so the
+// toad leaps away to that arena instead of standing stuck with its code.
+TEST_F(ForestToadTest, AnAttackEndsWhenTheArenaChangesUnderIt)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    ToadFight& f = gToadFight;
+    Frames(1);
+    f.phase = 1, f.onGround = 1, f.code = 4, f.arena = 1;
+    toad->fallSpeed = 0;
+    frs_SetQuackZone(2);
+    Frames(90);
+    EXPECT_EQ(f.code, 0) << "the wink never ends";
+    EXPECT_EQ(f.phase, 0);
+    Frames(300);
+    EXPECT_EQ(f.arena, 2) << "it leaps away to the other arena";
+}
+
 // Each part placed on the map keeps its rule in its row; the dead tongue shares the tongue's.
 TEST_F(ForestToadTest, EachPartStoresItsRuleInItsRow)
 {
