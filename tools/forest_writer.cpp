@@ -730,6 +730,8 @@ Bytes frsw_Rules()
                                     "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN",
                                     "W_TWISTER", "W_EQUAKE", "W_EB_MELEE", "W_EB_KNUBBEL", "W_EB_ZUNGE",
                                     "W_EB_SCHLEIM", "W_FTRAP", "W_FSPIKETRAP" };
+    for (CreatureRule& r : creatures)
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
     std::vector<AttackRule> out;
     for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     return rulw_Build(creatures, out);

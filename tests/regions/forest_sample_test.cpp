@@ -140,6 +140,12 @@ TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
     rgnt_LoadRules(rulw_RegionRules(frsw_Rules()));
     for (const CreatureType* row = frs_GetCreatureTable(); row->key; row++)
         EXPECT_NE(rul_FindCreature(row->key), nullptr) << row->key;
+    // Every blow bites in full, the toad's too: a share of 0 would leave them unhurt.
+    for (const char* key : { "F_EB_POISONER", "F_KOBOLD", "F_MANTIS", "F_KOBOLDCHEF" }) {
+        const CreatureRule* r = rul_FindCreature(key);
+        ASSERT_NE(r, nullptr) << key;
+        for (u8 share : r->resist) EXPECT_EQ(share, 100) << key;
+    }
     for (const char* a : { "W_KOBOLD", "W_GORGOR", "W_KOBOLD2", "W_SWAMPTHING", "W_MANTIS", "W_ASSEL", "W_DARKLING",
                            "W_JELLYFISH", "W_PIRANHIA", "W_FIOCORN" })
         EXPECT_NE(rul_FindAttack(a), nullptr) << a;
