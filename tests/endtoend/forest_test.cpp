@@ -344,7 +344,6 @@ TEST_F(ForestTest, TheToadFallsAndTheEndSequenceLeadsOnToTheCanyon)
     ASSERT_TRUE(tst_PlayerSettle(900));
     ASSERT_NE(LivingToad(), nullptr) << "no toad";
     EXPECT_EQ(gSaveAllowed, 0u);
-    Shot("forest_toad");
 
     // The basket shot till the bees swarm; from beside the way the tongue will lash, the arrows
     // go into its boxes while it sticks at the basket. With the swarms spent, at the toad itself.
@@ -364,6 +363,7 @@ TEST_F(ForestTest, TheToadFallsAndTheEndSequenceLeadsOnToTheCanyon)
             if (!tst_PlayerWalkTo(px, pz, 512, 300)) continue;
             tst_PlayerAim(mx, mz);
             for (int i = 0; i < 300 && gToadFight.beesActive && LivingToad(); i++) {
+                if (TongueBox() && boxesSeen == 0) Shot("forest_tongue");
                 if (TongueBox()) boxesSeen += i % 6 == 0;
                 tst_PlayerFrame(TongueBox() && i % 6 == 0 ? in_ACTION : 0);
             }
