@@ -730,6 +730,8 @@ Bytes frsw_Rules()
                                     "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN",
                                     "W_TWISTER", "W_EQUAKE", "W_EB_MELEE", "W_EB_KNUBBEL", "W_EB_ZUNGE",
                                     "W_EB_SCHLEIM", "W_FTRAP", "W_FSPIKETRAP" };
+    for (CreatureRule& r : creatures)
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
     std::vector<AttackRule> out;
     for (const char* a : attacks) out.push_back(rulw_Attack(a, 0x0104, 0x0104, 0));
     return rulw_Build(creatures, out);
@@ -1088,7 +1090,42 @@ static const DlgEntries kZoneTexts = {
     { "ASHARP_FAIRY1", u"We play!" },
     { "ASHARP_FAIRY2", u"Listen!" },
     { "ASHARP_FAIRY3", u"The harp sounds again." },
+    { "BOOK_HORPACH02", u"A formula: the four flowers of the seasons, boiled in moonlight." },
+    { "BOOK_HORPACH03", u"A formula: the four flowers, boiled at noon." },
 };
+
+// The lines of the trader's and the item screens for what the forest hands over or sells.
+static void AddItemTexts(DlgEntries& out)
+{
+    const struct {
+        const char* key;
+        const char16_t* name;
+    } items[] = {
+        { "Q_WEED", u"A healing herb." },          { "Q_FLOWER_WI", u"The winter flower." },
+        { "Q_FLOWER_SU", u"The summer flower." },  { "Q_FLOWER_AU", u"The autumn flower." },
+        { "Q_FLOWER_SP", u"The spring flower." },  { "Q_HONEY", u"A pot of honey." },
+        { "Q_WILLOW", u"A willow branch." },       { "Q_WAND", u"A magic wand." },
+        { "Q_POPPA", u"A poppa." },                { "Q_BUCKET_E", u"An empty bucket." },
+        { "Q_BUCKET_F", u"A bucket of water." },   { "Q_BEE", u"A bee in its glass." },
+        { "Q_HEARTA", u"A heart seal." },          { "Q_HEARTB", u"A heart seal." },
+        { "Q_HEARTC", u"A heart seal." },          { "Q_SHRINKPOTION", u"A shrinking potion." },
+        { "Q_STRINGS", u"Harp strings." },         { "Q_KNIFE", u"A knife." },
+        { "Q_MANTISSILK", u"Mantis silk." },       { "Q_BEESTING", u"A bee sting." },
+        { "Q_FAIRYGOLD", u"Fairy gold." },         { "Q_BEEBASKET", u"A bee basket." },
+        { "Q_TICKET", u"A ticket." },              { "Q_RAYGLASS_E", u"The ray glass, empty." },
+        { "Q_RAYGLASS_F", u"The ray glass, full of moonlight." },
+        { "Q_ANTIDOTE_B", u"The antidote." },      { "Q_ANTIDOTE_M", u"The strong antidote." },
+        { "Q_TUNINGFORK", u"A tuning fork." },     { "Q_BEEGLASS", u"A glass for bees." },
+        { "Q_ZAHNRAD", u"A cog wheel." },          { "WP_BOW_BROAD", u"A bow." },
+        { "DEF_CHAINMAIL", u"A chain mail." },     { "SP_VORTEX", u"The vortex spell." },
+        { "HEAL_POTION_B", u"A big healing potion." },   { "MANA_POTION_B", u"A big mana potion." },
+        { "COMBI_POTION", u"A combined potion." },       { "COMBI_POTION_B", u"A big combined potion." },
+        { "ANTIDOTE_POTION", u"An antidote." },          { "ANTIDOTE_FLOWER", u"An antidote flower." },
+        { "POINTCUBE_MYS", u"A cube of mystic." },
+    };
+    for (const auto& it : items)
+        for (const char* prefix : { "INVDESC_", "INVBUY_", "INVSELL_" }) out.push_back({ std::string(prefix) + it.key, it.name });
+}
 
 DlgEntries frsw_Texts(const std::string& language)
 {
@@ -1103,6 +1140,7 @@ DlgEntries frsw_Texts(const std::string& language)
     out.insert(out.end(), kZoneTexts.begin(), kZoneTexts.end());
     out.insert(out.end(), kTalkTexts.begin(), kTalkTexts.end());
     out.insert(out.end(), kSceneTexts.begin(), kSceneTexts.end());
+    AddItemTexts(out);
     return out;
 }
 

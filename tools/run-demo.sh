@@ -3,13 +3,14 @@
 # in a window when a display is present, otherwise headless for a few hundred frames.
 #   tools/run-demo.sh         the title screen and the start menu (the start of the game)
 #   tools/run-demo.sh town    straight into the town by night (region 1 map 12)
+#   tools/run-demo.sh forest  straight into the fairy forest's entrance (region 4 map 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=${1:-title}
 case "$start" in
-title | town) ;;
+title | town | forest) ;;
 *)
-    echo "usage: tools/run-demo.sh [title|town]" >&2
+    echo "usage: tools/run-demo.sh [title|town|forest]" >&2
     exit 2
     ;;
 esac
@@ -24,6 +25,8 @@ export QUILLHAVEN_DATA="$PWD/$data"
 # Each start has a user folder of its own, so that each keeps its config.
 if [ "$start" = town ]; then
     export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-town}"
+elif [ "$start" = forest ]; then
+    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-forest}"
 else
     export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home}"
 fi
@@ -51,10 +54,12 @@ if [ "$start" = town ] && [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUI
     cp "$data/QUILHAVN.REC" "$QUILLHAVEN_HOME/"
 fi
 # Without a config of the user's own, the script writes one with the screenshot key a on: for the
-# title no start map (the game begins at the start menu), for the town region 1 map 12. A config
-# that an earlier version of this script wrote for the town is replaced in the title's folder.
+# title no start map (the game begins at the start menu), for the town region 1 map 12, for the
+# forest region 4 map 3. A config that an earlier version of this script wrote for the town is
+# replaced in the title's folder.
 cfg=$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)
 town_cfg='LEVEL=1\r\nSTAGE=12\r\nSCREENSHOTS=1\r\n'
+forest_cfg='LEVEL=4\r\nSTAGE=3\r\nSCREENSHOTS=1\r\n'
 if [ -n "$cfg" ] && [ "$start" = title ] && cmp -s "$cfg" <(printf "$town_cfg"); then
     rm -f "$cfg"
     cfg=
@@ -62,6 +67,8 @@ fi
 if [ -z "$cfg" ]; then
     if [ "$start" = town ]; then
         printf "$town_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
+    elif [ "$start" = forest ]; then
+        printf "$forest_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
     else
         printf 'SCREENSHOTS=1\r\n' > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
     fi

@@ -810,9 +810,10 @@ void frs_UpdateToad(GameObject* t)
             LeapAway(t);
     }
     if (f.phase == 1 && f.onGround && f.code == 0 && !f.tongueAtBasket) Face(t);
+    // On the ground an attack runs to its end in either phase: a change of arena under it comes after.
     if (!f.onGround)
         ParkParts();
-    else if (f.phase == 1)
+    else
         Attack(t);
     Sounds(t);
 }

@@ -88,7 +88,8 @@ static void ShowHeart(const char* patch, u8* byte)
 void frs_SaveHintAnswer(int answer)
 {
     static constexpr i32 kToadPoint[3] = { 90112, 3072, 10240 };
-    crt_Create("F_ASQKROETE", kToadPoint, "STAND");
+    // The routine runs again as the box its answer leads to closes: one toad comes.
+    if (!frs_ToadHeld(gToadFight.toad)) crt_Create("F_ASQKROETE", kToadPoint, "STAND");
     if (answer == 1) {
         gThumbnailCountdown = THUMBNAIL_COUNTDOWN;
         gGameMode = mode_LOADSAVE | mode_PLAY;

@@ -140,6 +140,12 @@ TEST(ForestSample, TheRulesHaveEveryRowAndAttack)
     rgnt_LoadRules(rulw_RegionRules(frsw_Rules()));
     for (const CreatureType* row = frs_GetCreatureTable(); row->key; row++)
         EXPECT_NE(rul_FindCreature(row->key), nullptr) << row->key;
+    // Every blow bites in full, the toad's too: a share of 0 would leave them unhurt.
+    for (const char* key : { "F_EB_POISONER", "F_KOBOLD", "F_MANTIS", "F_KOBOLDCHEF" }) {
+        const CreatureRule* r = rul_FindCreature(key);
+        ASSERT_NE(r, nullptr) << key;
+        for (u8 share : r->resist) EXPECT_EQ(share, 100) << key;
+    }
     for (const char* a : { "W_KOBOLD", "W_GORGOR", "W_KOBOLD2", "W_SWAMPTHING", "W_MANTIS", "W_ASSEL", "W_DARKLING",
                            "W_JELLYFISH", "W_PIRANHIA", "W_FIOCORN" })
         EXPECT_NE(rul_FindAttack(a), nullptr) << a;
@@ -221,6 +227,55 @@ TEST(ForestSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     for (const auto& p : patches) EXPECT_TRUE(smpl_HasPatch(frsw_Map(p.map), p.name)) << p.map << " " << p.name;
 }
 
+
+// What the zones, the item uses and the story scenes name, each on its map: the zones, the people
+// and things (1 shown, 2 hidden till a scene shows them), so no scene finds nothing.
+TEST(ForestSample, TheScenesAndZonesFindTheirNamesOnTheirMaps)
+{
+    const struct {
+        int map;
+        const char* name;
+        int placed;
+    } things[] = {
+        { 3, "HEART A", 2 },        { 4, "HEART B", 2 },          { 6, "HEART C", 2 },
+        { 7, "CORVINE", 1 },        { 7, "LONICERA", 1 },         { 28, "BEEBASKET", 1 },
+        { 28, "FAIRY PRINCESS", 1 }, { 28, "FAIRY 1", 1 },         { 28, "FAIRY 4", 1 },
+        { 28, "FFOREST SHACH 1", 1 }, { 28, "FFOREST SHACH 2", 1 }, { 29, "ASFAIRY1", 2 },
+        { 29, "ASFAIRY2", 2 },      { 29, "ASFAIRY3", 2 },        { 29, "RAFT", 2 },
+        { 29, "ENT", 1 },           { 27, "S2", 1 },              { 27, "S3", 1 },
+    };
+    for (const auto& t : things) EXPECT_EQ(smpl_Placed(frsw_Map(t.map), t.name), t.placed) << t.map << " " << t.name;
+    const struct {
+        int map;
+        std::vector<const char*> zones;
+    } zones[] = {
+        { 1, { "E_OUTSIDE" } },
+        { 2, { "_FLOWER", "E_OUTSIDE", "E_NOBELL" } },
+        { 3, { "BDX_BOMBGROUND3" } },
+        { 4, { "BDX_BOMBGROUND2" } },
+        { 5, { "WD_KOBOLDCHEF" } },
+        { 6, { "W_BRIDGETROLL", "BDX_BOMBGROUND1", "E_HARP" } },
+        { 7, { "_HELIANA", "ET_BOOK_HORPACH02", "ET_BOOK_HORPACH03", "E_ZAUBERMASCHINE ", "EDS_Q_ZAHNRAD#C_LEER" } },
+        { 8, { "E_TROETE1", "E_TROETE2", "E_TROETE3" } },
+        { 9, { "E_OUTSIDE" } },
+        { 11, { "E_OUTSIDE2" } },
+        { 24, { "E_VILLAGE", "E_BASKET1", "E_BASKET2", "E_BASKET3" } },
+        { 25, { "E_VILLAGE" } },
+        { 27, { "E_S2", "E_S3", "W_RESPAWNPOINT", "W_TRIGGERON" } },
+        { 29, { "_ANTIDOTE", "E_TOWN", "E_SUMMER", "E_ENT", "W_ENT", "W_RAFT1", "W_RAFT2" } },
+    };
+    for (const auto& m : zones)
+        for (const char* z : m.zones) EXPECT_TRUE(smpl_HasZone(frsw_Map(m.map), z)) << m.map << " " << z;
+    // The books' texts the examine zones show, and the menu's line of each thing the route hands over.
+    const DlgEntries texts = frsw_Texts("ENG");
+    auto has = [&](const std::string& key) {
+        return std::any_of(texts.begin(), texts.end(), [&](const auto& e) { return e.first == key; });
+    };
+    for (const char* key : { "BOOK_HORPACH02", "BOOK_HORPACH03" }) EXPECT_TRUE(has(key)) << key;
+    for (const char* item : { "Q_WAND", "Q_HONEY", "Q_ZAHNRAD", "Q_POPPA", "Q_RAYGLASS_E", "Q_RAYGLASS_F", "Q_ANTIDOTE_B",
+                              "Q_ANTIDOTE_M", "WP_BOW_BROAD", "DEF_CHAINMAIL" })
+        EXPECT_TRUE(has(std::string("INVDESC_") + item)) << item;
+}
 
 // Every map sets itself up on entry with the shows' models, sprites and sounds in its files; the
 // hall and the inn set the hero's cell on their map screens.

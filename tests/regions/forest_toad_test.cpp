@@ -93,6 +93,37 @@ TEST_F(ForestToadTest, TheSaveHintsYesAllowsSavingOverTheToadsComing)
     gGameMode = mode_PLAY;
 }
 
+// The hint's answer routine runs again as the box its answer leads to closes ("No" after the
+// question): the toad comes once, not a second one beside it.
+TEST_F(ForestToadTest, TheSaveHintsFollowUpBringsNoSecondToad)
+{
+    RegionLoadTest::Enter(4, 28, 0);
+    if (HasFatalFailure()) return;
+    for (int answer : { -1, -1 }) frs_SaveHintAnswer(answer);
+    int toads = 0;
+    for (const GameObject& o : gObjectPool) toads += o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == frs_UpdateToad;
+    EXPECT_EQ(toads, 1);
+}
+
+// The hero steps into the other arena's zone while an attack runs: the attack still ends, so the
+// toad leaps away to that arena instead of standing stuck with its code.
+TEST_F(ForestToadTest, AnAttackEndsWhenTheArenaChangesUnderIt)
+{
+    GameObject* toad = EnterLair();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(toad, nullptr);
+    ToadFight& f = gToadFight;
+    Frames(1);
+    f.phase = 1, f.onGround = 1, f.code = 4, f.arena = 1;
+    toad->fallSpeed = 0;
+    frs_SetQuackZone(2);
+    Frames(90);
+    EXPECT_EQ(f.code, 0) << "the wink never ends";
+    EXPECT_EQ(f.phase, 0);
+    Frames(300);
+    EXPECT_EQ(f.arena, 2) << "it leaps away to the other arena";
+}
+
 // Each part placed on the map keeps its rule in its row; the dead tongue shares the tongue's.
 TEST_F(ForestToadTest, EachPartStoresItsRuleInItsRow)
 {

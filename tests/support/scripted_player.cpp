@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "compat/win32.h"
 #include "hero/commands.h"
@@ -13,6 +14,7 @@
 #include "shell/mainloop.h"
 #include "shell/recorder.h"
 #include "tests/support/layout_check.h"
+#include "ui/items.h"
 #include "ui/menu.h"
 #include "ui/textbox.h"
 #include "world/ai.h"
@@ -412,6 +414,75 @@ bool tst_PlayerBuy(int buys, int frames)
     for (int i = 0; i < buys; i++) Tap(in_ACTION);
     Tap(in_INVENTORY);
     return tst_PlayerWaitFor([] { return Playing() && !Busy(); }, frames);
+}
+
+// --- a shot at a point ---------------------------------------------------------------------
+
+// How far the nearest walk key's heading lies from the way to x, z, signed, and that key.
+static int KeyError(i32 x, i32 z, u32* keys)
+{
+    const i32 to[3] = { x, gHeroObject->pos[1], z };
+    const int table = (ai_GetHeading(gHeroObject->pos, to) + gHeroCameraHeading) & 4095;
+    const int sector = ((table + 256) >> 9) & 7;
+    static const u32 kKeys[8] = { in_UP,   in_UP | in_RIGHT,   in_RIGHT, in_DOWN | in_RIGHT,
+                                  in_DOWN, in_DOWN | in_LEFT, in_LEFT,  in_UP | in_LEFT };
+    *keys = kKeys[sector];
+    return ((table - sector * 512 + 6144) & 4095) - 2048;
+}
+
+bool tst_PlayerAim(i32 x, i32 z)
+{
+    constexpr int kStraight = 12;   // under a degree
+    if (!gHeroObject) return false;
+    u32 turn = in_CAML, keys = 0;
+    int before = std::abs(KeyError(x, z, &keys));
+    for (int i = 0; i < 600 && std::abs(KeyError(x, z, &keys)) > kStraight; i++) {
+        tst_PlayerFrame(i % 2 ? 0 : turn);
+        const int now = std::abs(KeyError(x, z, &keys));
+        if (i % 2 && now > before + 4) turn = turn == in_CAML ? in_CAMR : in_CAML;
+        before = now;
+    }
+    // The camera's turn runs on a little after the key.
+    for (int i = 0; i < 30 && std::abs(KeyError(x, z, &keys)) <= kStraight; i++) tst_PlayerFrame(0);
+    KeyError(x, z, &keys);
+    Tap(keys);
+    return std::abs(KeyError(x, z, &keys)) <= 2 * kStraight;
+}
+
+bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames)
+{
+    constexpr u8 kBow = 6;
+    if (!tst_PlayerWield(kBow)) return false;
+    for (int round = 0; round < 8 && !done(); round++) {
+        if (!tst_PlayerWalkTo(x, z, reach, frames) || !gHeroObject) return false;
+        tst_PlayerAim(x, z);
+        Tap(in_ACTION);
+        tst_PlayerWaitFor(done, 90);
+    }
+    return done();
+}
+
+// --- items from the menu ----------------------------------------------------------------------
+
+bool tst_PlayerUseItem(const char* item, int frames)
+{
+    constexpr int kColumns = 3;
+    int cell = -1;
+    for (int i = 0; i < INVENTORY_GRID_SIZE && cell < 0; i++)
+        if (gInventoryGrid[i] && std::strcmp(gInventoryGrid[i]->key, item) == 0) cell = i;
+    if (cell < 0 || !tst_PlayerWaitFor([] { return Playing() && !Busy(); }, frames)) return false;
+    Tap(in_INVENTORY);
+    if (!tst_PlayerWaitFor([] { return (gGameMode & mode_MENU) && gMenuSlide == MENU_SLIDE_OPEN; }, frames))
+        return false;
+    // The buttons right of the grid lead back into it leftwards, the rings and bars rightwards.
+    for (int i = 0; i < 8 && gMenu.gridMode != 1; i++)
+        Tap(std::strncmp(gMenu.field->name, "IS_", 3) == 0 ? in_LEFT : in_RIGHT);
+    if (gMenu.gridMode != 1) return false;
+    while (gMenuCursor[1] != cell / kColumns) Tap(gMenuCursor[1] < cell / kColumns ? in_DOWN : in_UP);
+    while (gMenuCursor[0] != cell % kColumns) Tap(gMenuCursor[0] < cell % kColumns ? in_RIGHT : in_LEFT);
+    Tap(in_ACTION);
+    if (gGameMode & mode_MENU) Tap(in_INVENTORY);
+    return tst_PlayerWaitFor([] { return !(gGameMode & mode_MENU); }, frames);
 }
 
 std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string() : gPlayerLog.boxes.back(); }

@@ -72,6 +72,17 @@ bool tst_PlayerShootFrom(const std::function<GameObject*()>& target, i32 nearest
 // In a trader's screen once it is open: over to the goods, the action key `buys` times on the first
 // goods cell, then the menu key; true when play goes on afterwards.
 bool tst_PlayerBuy(int buys, int frames);
+// Turns the camera until a walk key points straight at x, z and faces it with that key; false
+// when it could not be brought within two degrees.
+bool tst_PlayerAim(i32 x, i32 z);
+// Takes up the bow and shoots at the point x, z, which no arrow finds by itself (a target zone):
+// goes within `reach` of it, turns the camera until a walk key points straight at it, faces it and
+// shoots, again until `done` holds (true) or the frames run out.
+bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames);
+// Uses an item of the pack from the in-game menu: opens it, goes into the grid, onto the cell that
+// holds `item` and presses the action key; true when play goes on afterwards (the menu closed by
+// the use, else by the menu key).
+bool tst_PlayerUseItem(const char* item, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
 // Whether a conversation or hint with this key has been shown.
