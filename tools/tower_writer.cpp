@@ -90,6 +90,45 @@ static const RegionNamed kNames[] = {
     { 13, ZONE, "WD_BULLYCRY", nullptr },
     // The mentor's, the balcony's and the ritual's things.
     { 5, PATCH, "XDESK2", nullptr },
+    // The torches and their doors, the column doors, the polder and the battle.
+    { 2, OBJECT, "QT1", "H_MAGTORCH" },
+    { 2, OBJECT, "QT2", "H_MAGTORCH" },
+    { 2, OBJECT, "QT3", "H_MAGTORCH" },
+    { 2, OBJECT, "QT4", "H_MAGTORCH" },
+    { 2, OBJECT, "QT5", "H_MAGTORCH" },
+    { 2, OBJECT, "QT6", "H_MAGTORCH" },
+    { 2, OBJECT, "QT7", "H_MAGTORCH" },
+    { 2, OBJECT, "QT8", "H_MAGTORCH" },
+    { 2, DOOR, "CONFIDOOR8", "IT_FENCEDOOR" },
+    { 4, OBJECT, "QTLIB1", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB2", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB3", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB4", "H_MAGTORCH" },
+    { 4, DOOR, "DOORLIB1", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB2", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB3", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB4", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB5", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB6", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB9", "IT_FENCEDOOR" },
+    { 4, ZONE, "WD_LIGHTSPELL", nullptr },
+    { 5, ZONE, "E_COLUMINTRA01", nullptr },
+    { 5, ZONE, "E_COLUMINTRA02", nullptr },
+    { 5, ZONE, "E_COLUMINTRA03", nullptr },
+    { 5, DOOR, "DOORINTRA02", "IT_FENCEDOOR" },
+    { 5, DOOR, "DOORINTRA03", "IT_FENCEDOOR" },
+    { 5, DOOR, "DOORINTRA04", "IT_FENCEDOOR" },
+    { 5, OBJECT, "SWITCHINTRA01", "IT_ALEVER" },
+    { 5, OBJECT, "SWITCHINTRA02", "IT_ALEVER" },
+    { 5, OBJECT, "SWITCHINTRA03", "IT_ALEVER" },
+    { 5, OBJECT, "TORCHINTRA01", "H_MAGTORCH" },
+    { 5, OBJECT, "TORCHINTRA02", "H_MAGTORCH" },
+    { 5, OBJECT, "TORCHINTRA03", "H_MAGTORCH" },
+    { 5, OBJECT, "BEAMPOLDER", "POLDER" },
+    { 5, ZONE, "W_BEAMAREA5", nullptr },
+    { 6, ZONE, "W_BATTLEENTER", nullptr },
+    { 6, HIDDEN, "BATTLEKEY1", "KEY_COPPER" },
+    { 6, HIDDEN, "BATTLEKEY2", "KEY_SILVER" },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -105,6 +144,13 @@ static const struct {
     { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
     { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
 };
+
+// The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
+static const struct {
+    const char* name;
+    i32 x, z, half;
+} kBattleZones[] = { { "_BATTLE1", 57344, 65536, 6144 }, { "_BATTLE2A", 45056, 57344, 2048 },
+                     { "_BATTLE2B", 45056, 65536, 2048 } };
 
 // Placed by hand, in sight of the entry: the library's two eyes, one near the hero (it looks away at
 // once) and one far off (it looks on), a cage and a library ghost whose faces show; the mountain path's
@@ -283,6 +329,9 @@ LevelDesc twrw_Map(int map)
     for (const auto& z : kScriptZones)
         if (z.map == m.map)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
+    if (m.map == 6)
+        for (const auto& z : kBattleZones)
+            level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
     // The laboratory's ash lies in the middle of its zones.
     if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
     return level;
@@ -356,6 +405,8 @@ void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
     for (const ObjectType* row = twr_GetObjectTable(); row->key; row++)
         if (row->kind == 0 && row->model && std::strcmp(row->model, "BLINKSTAR") != 0)
             figures.push_back({ row->model, 2, { { row->animation, 1 } } });
+    // The battle's two keys.
+    figures.push_back({ "KEYS", 2, { { "COPPER", 1 }, { "SILVER", 1 } } });
     rgnw_AddFigures(set, sets, figures);
     for (size_t i = first; i < first + std::size(kFigureSets); i++)
         for (AnimDesc& a : sets[i].anims)

@@ -76,6 +76,9 @@ TEST_F(TowerZonesSampleTest, TheLaboratoryPillarOpensTheTeleportToTheFoyer)
     ASSERT_NE(gHeroObject, nullptr);
     FireAt("ED_SLAB1", chk_EXAMINE);
     EXPECT_EQ(gTowerState.labPillar, 1);
+    // While the battle's keys lie in the laboratory every zone there restarts the battle: taken first.
+    for (const char* key : { "BATTLEKEY1", "BATTLEKEY2" })
+        if (GameObject* k = obj_FindByName(key, 0)) k->flagsA |= ofa_REMOVED, k->typeMask = 0;
     FireAt("W_6_1_4_45", chk_WALKIN);
     int frames = 0;
     while (frames < 3 && !app_ChangeMap()) frames++;
@@ -224,6 +227,38 @@ TEST_F(TowerZonesSampleTest, TheRitualPlaysInTheHall)
     EXPECT_EQ(stats_.bonusExperience, 15000);
     EXPECT_FALSE(gGameMode & mode_SEQUENCE);
     EXPECT_TRUE(gTowerFx.hallEffects & twh_BLEND);
+}
+
+// The sample's torches drive their doors: the library's third opens doors 5 and 6, the corridor's
+// 2, 5 and 7 open "CONFIDOOR8", and the ritual hall's third column door opens with the one before.
+TEST_F(TowerZonesSampleTest, TheDoorsFollowTheirTorches)
+{
+    auto light = [](const char* torch) {
+        GameObject* t = obj_FindByName(torch, 0);
+        ASSERT_NE(t, nullptr) << torch;
+        t->area.torch.state = 0;
+    };
+    Enter(6, 4, 0);
+    if (HasFatalFailure()) return;
+    for (const char* door : { "DOORLIB1", "DOORLIB2", "DOORLIB3", "DOORLIB4", "DOORLIB5", "DOORLIB6", "DOORLIB9" })
+        EXPECT_NE(obj_FindByName(door, 0), nullptr) << door;
+    twr_UpdateLibraryDoors();
+    light("QTLIB3");
+    for (int f = 0; f < 16; f++) twr_Update();
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORLIB5") && obj_IsDoorOpenByName("DOORLIB6"));
+    EXPECT_FALSE(obj_IsDoorOpenByName("DOORLIB3"));
+
+    Enter(6, 2, 0);
+    if (HasFatalFailure()) return;
+    for (const char* torch : { "QT2", "QT5", "QT7" }) light(torch);
+    for (int f = 0; f < 31; f++) twr_Update();
+    EXPECT_TRUE(obj_IsDoorOpenByName("CONFIDOOR8"));
+
+    Enter(6, 5, 0);
+    if (HasFatalFailure()) return;
+    FireAt("E_COLUMINTRA03", chk_EXAMINE);
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORINTRA04") && obj_IsDoorOpenByName("DOORINTRA03"));
+    EXPECT_EQ(gTowerState.eventCount, 2) << "the door's close and the clock's tick";
 }
 
 }   // namespace
