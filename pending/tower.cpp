@@ -5,9 +5,3 @@ GameObject* twr_CreateIcedArkan(int, const i32*, const char*, int, const char*) 
 void twr_RunDragonDeath(int) {}
 void twr_UpdateHeartFlight(GameObject*) {}
 void twr_DrawHeartGlow(GameObject*) {}
-void twr_RunCrateGhost(int) {}
-void twr_RunTalisFalls(int) {}
-void twr_RunLabGhost(int) {}
-void twr_RunLightSpellFound(int) {}
-void twr_RunGlassesGhostFirst(int) {}
-void twr_RunGlassesGhost(int) {}
