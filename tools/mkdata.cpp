@@ -211,6 +211,7 @@ static void mkd_WriteMovies(const std::string& out)
     for (const MovieDesc& m : cnyw_SceneMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
     for (const MovieDesc& m : frsw_Movies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
     for (const MovieDesc& m : vlcw_FinaleMovies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
+    for (const MovieDesc& m : twrw_Movies()) WriteFile(out, "MOV", m.name + ".BIK", movw_Build(m));
 }
 
 int main(int argc, char** argv)

@@ -90,6 +90,49 @@ static const RegionNamed kNames[] = {
     { 13, ZONE, "WD_BULLYCRY", nullptr },
     // The mentor's, the balcony's and the ritual's things.
     { 5, PATCH, "XDESK2", nullptr },
+    // The torches and their doors, the column doors, the polder and the battle.
+    { 2, OBJECT, "QT1", "H_MAGTORCH" },
+    { 2, OBJECT, "QT2", "H_MAGTORCH" },
+    { 2, OBJECT, "QT3", "H_MAGTORCH" },
+    { 2, OBJECT, "QT4", "H_MAGTORCH" },
+    { 2, OBJECT, "QT5", "H_MAGTORCH" },
+    { 2, OBJECT, "QT6", "H_MAGTORCH" },
+    { 2, OBJECT, "QT7", "H_MAGTORCH" },
+    { 2, OBJECT, "QT8", "H_MAGTORCH" },
+    { 2, DOOR, "CONFIDOOR8", "IT_FENCEDOOR" },
+    { 4, OBJECT, "QTLIB1", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB2", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB3", "H_MAGTORCH" },
+    { 4, OBJECT, "QTLIB4", "H_MAGTORCH" },
+    { 4, DOOR, "DOORLIB1", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB2", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB3", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB4", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB5", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB6", "IT_FENCEDOOR" },
+    { 4, DOOR, "DOORLIB9", "IT_FENCEDOOR" },
+    { 4, ZONE, "WD_LIGHTSPELL", nullptr },
+    { 5, ZONE, "E_COLUMINTRA01", nullptr },
+    { 5, ZONE, "E_COLUMINTRA02", nullptr },
+    { 5, ZONE, "E_COLUMINTRA03", nullptr },
+    { 5, DOOR, "DOORINTRA02", "IT_FENCEDOOR" },
+    { 5, DOOR, "DOORINTRA03", "IT_FENCEDOOR" },
+    { 5, DOOR, "DOORINTRA04", "IT_FENCEDOOR" },
+    { 5, OBJECT, "SWITCHINTRA01", "IT_ALEVER" },
+    { 5, OBJECT, "SWITCHINTRA02", "IT_ALEVER" },
+    { 5, OBJECT, "SWITCHINTRA03", "IT_ALEVER" },
+    { 5, OBJECT, "TORCHINTRA01", "H_MAGTORCH" },
+    { 5, OBJECT, "TORCHINTRA02", "H_MAGTORCH" },
+    { 5, OBJECT, "TORCHINTRA03", "H_MAGTORCH" },
+    { 5, OBJECT, "BEAMPOLDER", "POLDER" },
+    { 5, ZONE, "W_BEAMAREA5", nullptr },
+    { 6, ZONE, "W_BATTLEENTER", nullptr },
+    { 6, HIDDEN, "BATTLEKEY1", "KEY_COPPER" },
+    { 6, HIDDEN, "BATTLEKEY2", "KEY_SILVER" },
+    // The ghost scenes' zones and the laboratory's door.
+    { 6, ZONE, "WD_OGOD", nullptr },
+    { 6, DOOR, "DOORLAB4", "IT_FENCEDOOR" },
+    { 13, ZONE, "WD_TALIS_FALLS", nullptr },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -105,6 +148,13 @@ static const struct {
     { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
     { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
 };
+
+// The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
+static const struct {
+    const char* name;
+    i32 x, z, half;
+} kBattleZones[] = { { "_BATTLE1", 57344, 65536, 6144 }, { "_BATTLE2A", 45056, 57344, 2048 },
+                     { "_BATTLE2B", 45056, 65536, 2048 } };
 
 // Placed by hand, in sight of the entry: the library's two eyes, one near the hero (it looks away at
 // once) and one far off (it looks on), a cage and a library ghost whose faces show; the mountain path's
@@ -133,7 +183,16 @@ static const PlacedThing kThings[] = {
     { 4, true, "T_ENEMY", "OLDONE_ENEMY", 91648, 0, 73216 },
     { 5, true, "T_GHOST", "TOWER GHOST", 58368, 0, 24576 },
     { 5, true, "T_OLDGHOST", "TOWER OLDGHOST", 66560, 0, 24576 },
+    // The glasses ghost by his spot in the library, the old ghost of the laboratory.
+    { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704 },
+    { 6, true, "T_OLDGHOST", "TOLDGHOST", 69632, 0, 55296 },
 };
+
+// The ritual hall's five crates "IT_PULT": three in the upper box "_OBEN", which holds the row the
+// ghost sorts them into at z 49152, and two in the lower box "_UNTEN"; the ghost's trigger before them.
+static const i32 kCrateSpots[5][2] = { { 55296, 49152 }, { 59392, 49152 }, { 63488, 49152 }, { 55296, 43008 },
+                                        { 59392, 43008 } };
+
 
 // Where the mentor waits for the hero: the corridor's far end, before the mentor.
 constexpr i32 kMentorZone[2] = { 33792, 69632 };
@@ -142,6 +201,21 @@ static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1,
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
     return levw_Zone(name, min, max);
+}
+
+static void AddCrates(LevelDesc& level, i32 y)
+{
+    char name[] = "SCHIEBE_1";
+    for (int i = 0; i < 5; i++) {
+        name[8] = char('1' + i);
+        ObjectPlacement c = levw_CellCrate(level, "IT_PULT", kCrateSpots[i][0] - 1024, y, kCrateSpots[i][1] - 1024, nullptr);
+        level.objectCells.back().height = i16((y + 1536) / 64);
+        std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", name);
+        level.objects.push_back(c);
+    }
+    level.zones.push_back(Box("_OBEN", 53248, y - 1024, 47104, 73728, y + 8192, 50176));
+    level.zones.push_back(Box("_UNTEN", 53248, y - 1024, 40960, 61440, y + 8192, 45056));
+    level.zones.push_back(Box("W_GHOSTTRIGGER", 61440, y - 1024, 59392, 65536, y + 8192, 63488));
 }
 
 // The laboratory: a hurt zone along each laser, laser 4's split where the crate cuts it short, and
@@ -283,6 +357,10 @@ LevelDesc twrw_Map(int map)
     for (const auto& z : kScriptZones)
         if (z.map == m.map)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
+    if (m.map == 6)
+        for (const auto& z : kBattleZones)
+            level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
+    if (m.map == 5) AddCrates(level, y);
     // The laboratory's ash lies in the middle of its zones.
     if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
     return level;
@@ -356,6 +434,8 @@ void twrw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
     for (const ObjectType* row = twr_GetObjectTable(); row->key; row++)
         if (row->kind == 0 && row->model && std::strcmp(row->model, "BLINKSTAR") != 0)
             figures.push_back({ row->model, 2, { { row->animation, 1 } } });
+    // The battle's two keys.
+    figures.push_back({ "KEYS", 2, { { "COPPER", 1 }, { "SILVER", 1 } } });
     rgnw_AddFigures(set, sets, figures);
     for (size_t i = first; i < first + std::size(kFigureSets); i++)
         for (AnimDesc& a : sets[i].anims)
@@ -414,6 +494,9 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     ice.loop = 1;
     out.push_back(ice);
     out.push_back(sndw_Sound("UDRAGON_STONE", sndw_Noise(r, 500, 9000, 615), r));
+    // Talis's bridge breaking and the library's door.
+    out.push_back(sndw_Sound("SNOWMAN_DEAD", sndw_Noise(r, 500, 9000, 604), r));
+    out.push_back(sndw_Sound("DOOR", sndw_Noise(r, 600, 6000, 605), r));
 }
 
 const char* const kTowerAttacks[7] = { "W_LICHE", "W_TSKELETON", "W_CASANDRA",  "W_GARGOYLE",
@@ -514,6 +597,30 @@ DlgEntries twrw_Texts(const std::string& language)
         { "AS_RITUAL_QH_OKAY", u"I will." },
         { "!AS_RITUAL_OG_GL", u"Good luck, Odrick." },
         { "QUESTLOG_RESCUEARCAN", u"Rescue Arkan on the summit." },
+        // The crate ghost, Talis's fall, the old ghost, the light spell and the glasses ghost.
+        { "ASSCHIEBEGHOST_1TALK", u"Who pushes my crates about? They belong up there, in their row." },
+        { "ASSCHIEBEGHOST_IWILLSORTIT", u"Most of them are up already. I will sort the rest." },
+        { "ASSCHIEBEGHOST_ALLOK", u"All in their places. Well done." },
+        { "ASTALISFALLS_QH1", u"Talis! Wait for me." },
+        { "ASTALISFALLS_TALIS1", u"Hurry, the bridge will not hold for long." },
+        { "ASTALISFALLS_QH2", u"Come over, quickly!" },
+        { "ASTALISFALLS_TALIS2", u"The ground is shaking!" },
+        { "ASTALISFALLS_TALIS3", u"Aaah!" },
+        { "ASTALISFALLS_QH3", u"Talis! No!" },
+        { "ASTALISFALLS_QHLAST", u"She is gone. I have to go on alone." },
+        { "!AS_LAB_OG1TALK", u"You did the ritual. The laboratory is yours to enter." },
+        { "AS_LAB_QH1TALK", u"Thank you, old one." },
+        { "!QH_FOUNDLIGHT", u"A spell of light! That will help in the dark." },
+        { "ASGLAS_QH1TALK", u"It is dark in here. Better put out my light." },
+        { "!ASGLAS_GHOST1TALK", u"Who comes to my library? I cannot see a thing without my glasses." },
+        { "ASGLAS_QH2TALK", u"I will look for them." },
+        { "ASGLAS_GHOST2TALK", u"Bring them to me and I will help you." },
+        { "LIBGHOST_NOGLAS", u"Still no glasses?" },
+        { "ASGLAS_QHHASGLAS", u"Here are your glasses." },
+        { "ASGLAS_GHOSTQUESTDONE", u"At last I can see again!" },
+        { "!AS_GLASS_CRYST", u"Look into the crystal and see what is to come." },
+        { "!ODRICK_POSTVISION", u"The ruins... that is where he is taking her." },
+        { "ASGLAS_GHOSTBYE", u"Farewell. The door is open." },
     };
 }
 
@@ -522,12 +629,22 @@ Bytes twrw_SpeechPack()
     return sndw_BuildSpeechPack({ { "SAVE_HINT", sndw_Voice({ 240, 220 }) } }, SPEECH_KEY_START);
 }
 
-std::string twrw_MusicList() { return "- the ritual in the tower's hall -\r\njtower 101\r\n"; }
+std::string twrw_MusicList()
+{
+    return "- the ritual in the tower's hall -\r\njtower 101\r\n- Talis lost on the mountain path -\r\njsad2 101\r\n";
+}
 
 std::vector<DataFile> twrw_Tracks()
 {
     const u32 r = 11025;
     Bytes data;
     for (i16 v : sndw_Melody(r, { 110, 0, 131, 123, 0, 98, 110 }, 450, 7000)) bw_U16(data, u16(v));
-    return { { "MUS/JTOWER.WAV", wavw_BuildPcm(1, r, 16, data) } };
+    Bytes sad;
+    for (i16 v : sndw_Melody(r, { 98, 92, 87, 0, 82, 73 }, 600, 6000)) bw_U16(sad, u16(v));
+    return { { "MUS/JTOWER.WAV", wavw_BuildPcm(1, r, 16, data) }, { "MUS/JSAD2.WAV", wavw_BuildPcm(1, r, 16, sad) } };
+}
+
+std::vector<MovieDesc> twrw_Movies()
+{
+    return { { .name = "VISION4", .width = 320, .height = 240, .frames = 15, .fps = 15, .sound = false, .colour = 0x182840 } };
 }

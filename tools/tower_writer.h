@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
+#include "tools/movie_writer.h"
 #include "tools/region_common.h"
 #include "tools/sound_writer.h"
 #include "tools/sprite_writer.h"
@@ -47,3 +48,5 @@ Bytes twrw_SpeechPack();
 // The ritual's music in MUSIC.CFG and its track.
 std::string twrw_MusicList();
 std::vector<DataFile> twrw_Tracks();
+// The glasses ghost's vision "VISION4".
+std::vector<MovieDesc> twrw_Movies();

@@ -449,3 +449,8 @@ void twr_CycleBowlFire(int step);
 extern u8 gTowerHeroLightWasOn;
 void twr_HeroLightOff();
 void twr_RestoreHeroLight();
+
+// --- the library doors, the corridor torches, the column doors, the polder and the battle ----------
+
+// The beam polder rises (0 with the camera, 5 without) and stays up 6.5 s.
+void twr_RunBeamPolder(int step);

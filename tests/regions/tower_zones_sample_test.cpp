@@ -11,6 +11,7 @@
 #include "hero/hero.h"
 #include "regions/tower/tower.h"
 #include "render/particle.h"
+#include "shell/landscape.h"
 #include "shell/mapchange.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/support/scene_play.h"
@@ -76,6 +77,9 @@ TEST_F(TowerZonesSampleTest, TheLaboratoryPillarOpensTheTeleportToTheFoyer)
     ASSERT_NE(gHeroObject, nullptr);
     FireAt("ED_SLAB1", chk_EXAMINE);
     EXPECT_EQ(gTowerState.labPillar, 1);
+    // While the battle's keys lie in the laboratory every zone there restarts the battle: taken first.
+    for (const char* key : { "BATTLEKEY1", "BATTLEKEY2" })
+        if (GameObject* k = obj_FindByName(key, 0)) k->flagsA |= ofa_REMOVED, k->typeMask = 0;
     FireAt("W_6_1_4_45", chk_WALKIN);
     int frames = 0;
     while (frames < 3 && !app_ChangeMap()) frames++;
@@ -224,6 +228,99 @@ TEST_F(TowerZonesSampleTest, TheRitualPlaysInTheHall)
     EXPECT_EQ(stats_.bonusExperience, 15000);
     EXPECT_FALSE(gGameMode & mode_SEQUENCE);
     EXPECT_TRUE(gTowerFx.hallEffects & twh_BLEND);
+}
+
+// The sample's torches drive their doors: the library's third opens doors 5 and 6, the corridor's
+// 2, 5 and 7 open "CONFIDOOR8", and the ritual hall's third column door opens with the one before.
+TEST_F(TowerZonesSampleTest, TheDoorsFollowTheirTorches)
+{
+    auto light = [](const char* torch) {
+        GameObject* t = obj_FindByName(torch, 0);
+        ASSERT_NE(t, nullptr) << torch;
+        t->area.torch.state = 0;
+    };
+    Enter(6, 4, 0);
+    if (HasFatalFailure()) return;
+    for (const char* door : { "DOORLIB1", "DOORLIB2", "DOORLIB3", "DOORLIB4", "DOORLIB5", "DOORLIB6", "DOORLIB9" })
+        EXPECT_NE(obj_FindByName(door, 0), nullptr) << door;
+    twr_UpdateLibraryDoors();
+    light("QTLIB3");
+    for (int f = 0; f < 16; f++) twr_Update();
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORLIB5") && obj_IsDoorOpenByName("DOORLIB6"));
+    EXPECT_FALSE(obj_IsDoorOpenByName("DOORLIB3"));
+
+    Enter(6, 2, 0);
+    if (HasFatalFailure()) return;
+    for (const char* torch : { "QT2", "QT5", "QT7" }) light(torch);
+    for (int f = 0; f < 31; f++) twr_Update();
+    EXPECT_TRUE(obj_IsDoorOpenByName("CONFIDOOR8"));
+
+    Enter(6, 5, 0);
+    if (HasFatalFailure()) return;
+    FireAt("E_COLUMINTRA03", chk_EXAMINE);
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORINTRA04") && obj_IsDoorOpenByName("DOORINTRA03"));
+    EXPECT_EQ(gTowerState.eventCount, 2) << "the door's close and the clock's tick";
+}
+
+// The library ghost, called with three crates up and two down, puts all five into the upper row and
+// pays once; the crates keep their raised cells.
+TEST_F(TowerZonesSampleTest, TheGhostSortsTheCratesIntoTheUpperRow)
+{
+    Enter(6, 5, 0);
+    if (HasFatalFailure()) return;
+    for (GameObject* c : gTowerCrates) ASSERT_NE(c, nullptr);
+    ASSERT_NE(gTowerLibrarian, nullptr);
+    FireAt("W_GHOSTTRIGGER", chk_WALKIN);
+    EXPECT_EQ(gTowerCratesUpperCount, 3);
+    EXPECT_EQ(gTowerCratesLowerCount, 2);
+    EXPECT_EQ(Said(), (std::vector<std::string>{ "ASSCHIEBEGHOST_1TALK", "ASSCHIEBEGHOST_IWILLSORTIT" }));
+    for (int i = 0; i < TOWER_CRATES; i++) {
+        const GameObject* c = gTowerCrates[i];
+        EXPECT_EQ(c->pos[2], 49152) << i;
+        EXPECT_TRUE(twr_IsObjectInZoneBox(c, gTowerCratesUpper)) << i;
+        const u32 cell = gObjectCellEntries[2 * c->area.crate.cellStart];
+        EXPECT_TRUE(gTerrainGrid[cell * 2 + 1] & 0x4) << i;
+    }
+    EXPECT_EQ(gTowerState.cratesSolved, 1);
+    EXPECT_EQ(stats_.bonusExperience, 10000);
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+}
+
+// On the mountain path Talis walks onto the bridge, it breaks piece by piece and she falls.
+TEST_F(TowerZonesSampleTest, TalisFallsWithTheBridge)
+{
+    Enter(6, 13, 0);
+    if (HasFatalFailure()) return;
+    FireAt("WD_TALIS_FALLS", chk_WALKIN);
+    EXPECT_EQ(Said().size(), 7u);
+    for (const char* piece : { "BRIDGE1", "BRIDGE2", "BRIDGE3" }) {
+        const GameObject* p = obj_FindByName(piece, 0);
+        ASSERT_NE(p, nullptr) << piece;
+        EXPECT_NE(p->hitPoints, BRIDGE_STANDING) << piece;
+    }
+    EXPECT_TRUE(gTowerState.storyFlags & twf_TALISFELL);
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+}
+
+// After the ritual the old ghost opens the laboratory door; the glasses ghost waits in the library.
+TEST_F(TowerZonesSampleTest, TheOldGhostOpensTheLaboratoryAndTheLibraryGhostWantsHisGlasses)
+{
+    Enter(6, 6, 0);
+    if (HasFatalFailure()) return;
+    for (const char* key : { "BATTLEKEY1", "BATTLEKEY2" })
+        if (GameObject* k = obj_FindByName(key, 0)) k->flagsA |= ofa_REMOVED, k->typeMask = 0;
+    gTowerState.ritualItems = 16;
+    FireAt("WD_OGOD", chk_WALKIN);
+    EXPECT_EQ(Said(), (std::vector<std::string>{ "!AS_LAB_OG1TALK", "AS_LAB_QH1TALK" }));
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORLAB4"));
+    EXPECT_TRUE(obj_FindByName("TOLDGHOST", 0)->flagsA & ofa_HIDDEN);
+
+    Enter(6, 4, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(obj_FindByName("TOWER_LIBARIAN", 0), nullptr);
+    FireAt("E_DOORLIB1", chk_EXAMINE);
+    EXPECT_EQ(Said(), (std::vector<std::string>{ "!ASGLAS_GHOST1TALK", "ASGLAS_QH2TALK", "ASGLAS_GHOST2TALK" }));
+    EXPECT_EQ(gTowerState.glassesStage, 1);
 }
 
 }   // namespace
