@@ -35,14 +35,7 @@ const char* const kKeys[] = { "C_SCORPION",     "C_SANDWORM",    "C_LIMULUS",   
 const char* const kAttacks[] = { "W_SCORPION", "W_CSKELETON", "W_ANT",        "W_MOLLUSK",
                                  "W_DKOBOLD",  "W_LIZARDWAR", "W_LIZARDWAR2", "W_STONEMONSTER" };
 
-int CountAttack(const char* name)
-{
-    AttackRule* a = rul_FindAttack(name);
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
-    return n;
-}
+using creature_world::CountAttack;
 
 int CountSticks()
 {
@@ -84,10 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        rgnt_ClearGround();
-        gHeroObject = nullptr;
-        obj_ResetAll();
+        rgnt_ClearCreatureWorld();
     }
     // The hero straight ahead (north) of the spawn point.
     void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }

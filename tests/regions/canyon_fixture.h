@@ -44,10 +44,8 @@ inline void cnyt_LoadMap(CanyonFixtureMap& map, std::span<const char* const> pat
     }
     const i32 lo[3] = { 0, 0, 0 }, hi[3] = { 2048, 2048, 2048 };
     for (const char* z : zones) level.zones.push_back(levw_Zone(z, lo, hi));
-    map.blob = levw_Build(level);
-    FILE* f = fmemopen(map.blob.data(), map.blob.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(lev_ReadBlob(f, u32(map.blob.size())), 1);
+    rgnt_ReadLevel(map.blob, level);
+    if (::testing::Test::HasFatalFailure()) return;
     rgnt_LayGround(map.grid, kCanyonFixtureCells, kCanyonFixtureCells, 2 << 4);
     obj_ResetAll();
     col_ClearBoxes();

@@ -102,10 +102,8 @@ protected:
             std::snprintf(reinterpret_cast<char*>(p.priv), sizeof p.priv, "%s", m.name.c_str());
             level.objects.push_back(p);
         }
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
+        rgnt_ReadLevel(blob, level);
+        if (HasFatalFailure()) return;
         rgnt_LayGround(grid, kCells, kCells, 0);
         obj_ResetAll();
         col_ClearBoxes();

@@ -45,22 +45,8 @@ inline const char* const kCreatureKeys[] = { "F_MANTIS",    "F_GORGOR",   "F_BUN
 inline const char* const kAttackKeys[] = { "W_KOBOLD", "W_GORGOR",   "W_KOBOLD2",   "W_SWAMPTHING", "W_MANTIS",
                                            "W_ASSEL",  "W_DARKLING", "W_JELLYFISH", "W_PIRANHIA",   "W_FIOCORN" };
 
-inline int CountAttack(const char* name)
-{
-    AttackRule* a = rul_FindAttack(name);
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
-    return n;
-}
-
-inline int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
+using creature_world::CountAttack;
+using creature_world::CountBehaviour;
 
 // A bank of the named sounds, loaded as the map loader does.
 struct SoundLoader : WorldObjectTest {
@@ -119,13 +105,8 @@ protected:
     }
     void TearDown() override
     {
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        rgnt_ClearGround();
-        gCellMeshes[0] = gCellMeshes[1] = nullptr;
-        gWaypoints = nullptr;
-        gWaypointCount = 0;
-        gHeroObject = nullptr;
-        obj_ResetAll();
+        gCellMeshes[1] = nullptr;
+        rgnt_ClearCreatureWorld();
     }
     // The hero straight ahead (north) of the spawn point.
     void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }

@@ -37,14 +37,7 @@ constexpr i16 kCalm = 30000;   // a think timer that keeps every decision off du
 constexpr u16 kWalk = 256;
 constexpr u16 kAttackTime = 480;
 
-inline int CountAttack(const char* name)
-{
-    AttackRule* a = rul_FindAttack(name);
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
-    return n;
-}
+using creature_world::CountAttack;
 
 inline GameObject* FindAttack(const char* name)
 {
@@ -93,13 +86,9 @@ protected:
         for (auto it = changedRows.rbegin(); it != changedRows.rend(); ++it)
             std::copy(it->second.begin(), it->second.end(), it->first->anims);
         changedRows.clear();
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        rgnt_ClearGround();
-        gCellMeshes[0] = nullptr;
-        gHeroObject = nullptr;
         gHeroGear.protection = 0;
         ClearCounts();
-        obj_ResetAll();
+        rgnt_ClearCreatureWorld();
     }
     static void ClearCounts()
     {

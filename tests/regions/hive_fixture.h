@@ -41,13 +41,7 @@ inline const char* const kCreatureKeys[] = { "H_BAT",        "H_SPIDER",  "H_SKU
 inline const char* const kAttackKeys[] = { "W_ARCHER",  "W_FLYBUG",   "W_SPIDER",   "W_SKULLGHOST", "W_CIRCLAR",
                                            "W_SKELETON2", "W_STALAGMIT", "W_TENTACLE", "W_LIGHTNING" };
 
-inline int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
+using creature_world::CountBehaviour;
 
 class HiveTest : public ::testing::Test {
 protected:
@@ -90,11 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        rgnt_ClearGround();
-        gCellMeshes[0] = nullptr;
-        gHeroObject = nullptr;
-        obj_ResetAll();
+        rgnt_ClearCreatureWorld();
     }
     // The hero straight ahead (north) of the spawn point.
     void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = kGround, hero->pos[2] = kAt[2] - ahead; }

@@ -80,10 +80,8 @@ protected:
         }
         const i32 lo[3] = { 0, 0, 0 }, hi[3] = { 2048, 2048, 2048 };
         for (const char* z : kZones) level.zones.push_back(levw_Zone(z, lo, hi));
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
+        rgnt_ReadLevel(blob, level);
+        if (HasFatalFailure()) return;
         rgnt_LayGround(grid, kCells, kCells, 2 << 4);
     }
 

@@ -9,6 +9,7 @@
 #include "regions/ruins/ruins.h"
 #include "render/light.h"
 #include "render/terrain.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/frame_fixture.h"
 
 namespace {
@@ -20,13 +21,7 @@ const char* const kCreatureKeys[] = { "R_OCTOPUS", "V_DEATH",     "V_FIREDEMON",
 const char* const kAttackKeys[] = { "W_OCTOPUS",    "W_DEATH", "W_FIREDEMON", "W_VOODOOWAR",
                                     "W_VOODOOWAR2", "W_HULAX", "W_ARCHER" };
 
-int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
+using creature_world::CountBehaviour;
 
 class RuinsCastersTest : public FrameCreatureTest {
 protected:

@@ -7,6 +7,7 @@
 
 #include "regions/ruins/ruins.h"
 #include "render/terrain.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/frame_fixture.h"
 #include "world/camera.h"
 #include "world/verbs.h"
@@ -19,13 +20,7 @@ const char* const kCreatureKeys[] = { "V_MULERAT", "R_APE",    "T_EARTHTHING", "
                                       "R_DROHNE",  "R_PAPAGEI", "R_TFISH",     "R_ETFISH" };
 const char* const kAttackKeys[] = { "W_MULERAT", "W_APE", "W_FIRESKULL", "W_DROHNE" };
 
-int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
+using creature_world::CountBehaviour;
 
 class RuinsCreaturesTest : public FrameCreatureTest {
 protected:

@@ -13,6 +13,7 @@
 #include "render/vfx.h"
 #include "shell/datafile.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/ruins_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/ruins_writer.h"
@@ -231,10 +232,8 @@ protected:
     void SetUp() override
     {
         RuinsTrialsTest::SetUp();
-        plates = levw_Build(ruiw_Map(5));
-        FILE* f = fmemopen(plates.data(), plates.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(plates.size())), 1);
+        rgnt_ReadLevel(plates, ruiw_Map(5));
+        if (HasFatalFailure()) return;
         gMapNumber = 5;
         rui_EnterMap();
     }

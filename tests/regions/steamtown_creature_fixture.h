@@ -39,22 +39,8 @@ inline const char* const kCreatureKeys[] = { "S_SKELETON", "S_SCARABEUS", "S_MUM
 inline const char* const kAttackKeys[] = { "W_SKELETON", "W_MUMMY",   "W_HULAX",     "W_SHOTEHT",  "W_LEVRAN",
                                            "W_DAUDIN",   "W_MINEMAN", "W_CRYSTARON", "W_STONEPILE" };
 
-inline int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
-
-inline int CountAttack(const char* name)
-{
-    AttackRule* a = rul_FindAttack(name);
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && a && o.attack == a) n++;
-    return n;
-}
+using creature_world::CountBehaviour;
+using creature_world::CountAttack;
 
 class SteamTest : public ::testing::Test {
 protected:
@@ -95,13 +81,9 @@ protected:
     }
     void TearDown() override
     {
-        gCreatureRuleCount = gAttackRuleCount = 0;
-        rgnt_ClearGround();
-        gCellMeshes[0] = nullptr;
-        gHeroObject = nullptr;
         gHeroGear = {};
         gRegionNumber = region;
-        obj_ResetAll();
+        rgnt_ClearCreatureWorld();
     }
     // The hero straight ahead (north) of the spawn point.
     void PlaceHero(i32 ahead) { hero->pos[0] = kAt[0], hero->pos[1] = 0, hero->pos[2] = kAt[2] - ahead; }

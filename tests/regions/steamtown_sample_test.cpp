@@ -23,6 +23,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "shell/modes.h"
+#include "tests/regions/flat_world.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/steamtown_load_fixture.h"
@@ -265,13 +266,7 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
 }
 
-int CountBehaviour(void (*behave)(GameObject*))
-{
-    int n = 0;
-    for (const GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == behave) n++;
-    return n;
-}
+using creature_world::CountBehaviour;
 
 TEST_F(SteamTownLoadTest, TheAnimalsTheMineCreaturesAndTheUndeadAreMadeWhereTheyBelong)
 {

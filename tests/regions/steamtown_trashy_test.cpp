@@ -70,10 +70,8 @@ protected:
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
         LevelDesc level = rgnw_FlatMap(8, 8, 0);
         stmw_AddTrashy(level);
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
+        rgnt_ReadLevel(blob, level);
+        if (HasFatalFailure()) return;
         rgnt_LayGround(grid, kColumns, kRows, 2 << 4);
         for (int k = 0; k < 3; k++) gCameraFocus[k] = kPlace[k];
         obj_ResetAll();

@@ -64,10 +64,8 @@ protected:
         const i32 lo[3] = { 0, -4096, 0 }, hi[3] = { 2048, 8192, 2048 };
         level.zones = { levw_Zone("E_TUTORDOOR3", lo, hi) };
         mdw_AddMotherRat(level);
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
+        rgnt_ReadLevel(blob, level);
+        if (HasFatalFailure()) return;
         rgnt_LayGround(grid, kCells, kCells, 2 << 4);
         for (int k = 0; k < 3; k++) gCameraFocus[k] = kHome[k];
         obj_ResetAll();
