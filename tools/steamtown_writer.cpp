@@ -138,6 +138,8 @@ static const struct {
 } kExits[] = {
     { 1, 2, 1 }, { 2, 1, 2 }, { 2, 3, 1 }, { 3, 2, 2 }, { 4, 5, 1 },  { 5, 4, 2 },  { 5, 6, 1 },   { 6, 5, 2 },
     { 6, 7, 1 }, { 7, 6, 2 }, { 8, 9, 1 }, { 9, 8, 2 }, { 8, 10, 1 }, { 10, 8, 3 }, { 10, 11, 1 }, { 11, 10, 2 },
+    // The square's doors into the smith's house and the inn, which have no door zone of their own.
+    { 8, 20, 0 }, { 8, 21, 0 },
 };
 
 // A zone over the box (x0, z0)..(x1, z1), from 4096 below the ground to 8192 above it.
