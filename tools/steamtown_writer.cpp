@@ -181,10 +181,11 @@ static void AddHoppingGame(LevelDesc& level)
 }
 
 // The switch house: the switchman at home at one end of his path, which ends at the light switch
-// just past the node he turns back at; the switch's action zone and the zone where he sleeps.
+// just past the node he turns back at; the switch's action zone and the zone where he sleeps. His
+// home lies within his reach of the switch, so that the light the hero turns on there wakes him.
 static void AddSwitchHouse(LevelDesc& level)
 {
-    static const i32 kNodes[4][2] = { { 12288, 22528 }, { 26624, 22528 }, { 38912, 22528 }, { 38912, 28672 } };
+    static const i32 kNodes[4][2] = { { 20480, 22528 }, { 28672, 22528 }, { 38912, 22528 }, { 38912, 28672 } };
     for (int i = 0; i < 4; i++) {
         Waypoint w = {};
         w.x = u16(kNodes[i][0] / 64), w.z = u16(kNodes[i][1] / 64);
@@ -200,7 +201,7 @@ static void AddSwitchHouse(LevelDesc& level)
     level.creatures.push_back(man);
     level.objects.push_back(rgnw_Object("ST_SWITCH", 0, "ST SWITCH", 40960, 0, 28672));
     level.zones.push_back(rgnw_Zone("E_SWITCHHAUS2", 40960, 0, 28672, 1024));
-    level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 12288, 0, 10240, 2048));
+    level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 20480, 0, 10240, 2048));
 }
 
 // An NPC that the scenes show.

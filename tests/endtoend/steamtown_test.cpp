@@ -3,6 +3,8 @@
 // the ore from the mine, and night falling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,13 +14,17 @@
 #include "compat/file.h"
 #include "regions/steamtown/steamtown.h"
 #include "shell/app.h"
+#include "shell/gamestate.h"
 #include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/save.h"
 #include "shell/title.h"
 #include "tests/endtoend/scripted_game.h"
 #include "tools/shell_writers.h"
 #include "tools/steamtown_writer.h"
 #include "ui/items.h"
+#include "world/camera.h"
+#include "world/npc.h"
 #include "world/object.h"
 #include "world/trigger.h"
 
@@ -57,9 +63,56 @@ protected:
     // Uses the action zone that leads to `map`, until play goes on there.
     static bool Enter(const char* zone, int map)
     {
-        return tst_PlayerUseZone(zone, kWalk) && tst_PlayerWaitForMap(2, map, 600) && tst_PlayerSettle(900);
+        if (!tst_PlayerUseZone(zone, kWalk)) return Fail("no way to", zone);
+        if (!tst_PlayerWaitForMap(2, map, 600)) return Fail("no travel from", zone);
+        return tst_PlayerSettle(900);
+    }
+    static bool Fail(const char* what, const char* zone)
+    {
+        std::fprintf(stderr, "%s %s: map %d, hero at %d %d, last box %s\n", what, zone, gMapNumber,
+                     gHeroObject ? gHeroObject->pos[0] : 0, gHeroObject ? gHeroObject->pos[2] : 0,
+                     tst_PlayerLastBox().c_str());
+        return false;
     }
     static bool Talk(const char* name) { return tst_PlayerTalkTo(name, kWalk) && tst_PlayerSettle(1800); }
+    // The load/save menu's quick key, then the keys through it; back in play afterwards.
+    static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
+    {
+        tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
+        app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
+        for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
+        if (!(gGameMode & mode_LOADSAVE)) return false;
+        for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
+        return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
+    }
+
+    // The steam-town row started, then a save written with the story so far (the block and the
+    // pack as `more` leaves them) and loaded at entry `entry` of map `map`: the block comes back whole.
+    void StartFromWrittenSave(int map, int entry, const std::function<void(SteamTownState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheSteamTown());
+        ASSERT_TRUE(tst_PlayerSettle(3600));   // the arrival
+        SteamTownState& s = gSteamTownState;
+        more(s);
+        u8 written[sizeof(SteamTownState)];
+        std::memcpy(written, &s, sizeof written);
+        sav_FillHeader();
+        ASSERT_TRUE(sav_WriteSlot(0));
+        GameState* g = gGameState;
+        g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
+        const i32 at[3] = { 4096 + 3072 * entry, 0, 8192 };
+        for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
+        char name[32];
+        ASSERT_TRUE(sav_SlotFileName(0, name, sizeof name));
+        ASSERT_TRUE(shw_WriteGameFile(name, shw_SaveGame(*g)));
+        ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600));
+        ASSERT_TRUE(tst_PlayerWaitForMap(2, map, 300));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        cf_remove(name);
+        EXPECT_EQ(std::memcmp(written, &s, 68), 0) << "the goods come back as written";
+        EXPECT_EQ(std::memcmp(written + 72, reinterpret_cast<u8*>(&s) + 72, 68), 0) << "the block comes back as written";
+    }
+
     // Walks over the named object, which the hero takes up as `item`.
     static void TakeUp(const char* name, const char* item)
     {
@@ -113,6 +166,182 @@ TEST_F(SteamTownTest, TheArrivalTheFathersDoorAndTheOreBringNight)
     EXPECT_EQ(inv_GetCount("Q_ERZ"), 0);
     ASSERT_TRUE(Enter("E_EXITSMITH", 12));
     Step("night");
+
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the town's story leaves before the engine: the crypt cleared and day again, the key, the
+// diary and the explosion, the mine's bomb walls and the rescue, the hopping game won, the
+// scrapyard's boss beaten and its valve part carried.
+void BeforeTheEngine(SteamTownState& s)
+{
+    s.story |= stf_GHOST_SEEN | stf_WORKERS_TALKED | stf_CRYPT_CLEARED | stf_DIARY_READ | stf_EXPLOSION_RUN |
+               stf_ARRIVAL_SHOWN | stf_CRYPT_DOOR_SHUT | stf_RESCUE_BEGUN | stf_GRANNY_IN_CRYPT | stf_GOLD_KEY_SHOWN;
+    s.townPhase = 2;
+    s.fatherDoor = 2, s.smithTalk = 5;
+    s.bombWalls[0] = s.bombWalls[2] = 1;
+    s.memoryGame = 3, s.kidTalked = 1;
+    s.minerRescued = 1, s.saveHintReached = 1, s.trashyBeaten = 1;
+    inv_AddItem("Q_PNEUL", 1);
+}
+
+// The whole story's marks when the farewell at the pit begins.
+void ExpectTheStoryDone(const SteamTownState& s)
+{
+    EXPECT_EQ(s.story & 0x278EEFu, 0x278EEFu) << std::hex << s.story;
+    EXPECT_EQ(s.story & (stf_MERCHANT_ASKED | stf_FIRE_TRAP), 0u) << std::hex << s.story;
+    EXPECT_EQ(s.townPhase, 2);
+    for (int i = 0; i < STEAM_LEAKS; i++) EXPECT_EQ(s.leaks[i], 1) << "leak " << i + 1;
+    for (int t = 0; t < STEAM_TANKS; t++) EXPECT_EQ(s.tanks[t], 2) << "tank " << t + 1;
+    EXPECT_EQ(s.memoryGame, 3);
+    EXPECT_EQ(s.minerRescued, 1);
+    EXPECT_EQ(s.trashyBeaten, 1);
+    EXPECT_EQ(s.saveHintReached, 1);
+    EXPECT_EQ(s.fatherDoor, 2);
+    EXPECT_EQ(s.engineerTalk, 3);
+    EXPECT_NE(s.bombWalls[0], 0);
+    EXPECT_NE(s.bombWalls[2], 0);
+}
+
+// The wheels to turn, in order, from these tank units to two in each: a turn of wheel t moves a
+// unit from each other tank that has one into tank t.
+std::vector<int> WheelsToBalance(std::array<int, 3> from)
+{
+    struct Node {
+        std::array<int, 3> tanks;
+        std::vector<int> wheels;
+    };
+    std::vector<Node> open = { { from, {} } };
+    std::vector<std::array<int, 3>> seen = { from };
+    for (size_t i = 0; i < open.size() && open[i].wheels.size() < 12; i++) {
+        if (open[i].tanks == std::array<int, 3>{ 2, 2, 2 }) return open[i].wheels;
+        for (int t = 0; t < 3; t++) {
+            Node next = open[i];
+            for (int other : { (t + 1) % 3, (t + 2) % 3 })
+                if (next.tanks[other] > 0) next.tanks[other]--, next.tanks[t]++;
+            next.wheels.push_back(t);
+            if (std::find(seen.begin(), seen.end(), next.tanks) != seen.end()) continue;
+            seen.push_back(next.tanks);
+            open.push_back(next);
+        }
+    }
+    return {};
+}
+
+// The engine from a save the test writes on the square, the rest of the story done: the oil can and
+// a cork in the switch house, where a quick save and its load bring the walking switchman back
+// where he stood; the six leaks corked, the engineer's job, the oil, the valve part and the main
+// wheel; the tanks shared out to two each, the farewell at the pit, and on to the hive.
+TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(8, 10, BeforeTheEngine));
+    const SteamTownState& s = gSteamTownState;
+    Step("square");
+
+    // The switch house: the oil can, the cork search and the cork it turns up.
+    ASSERT_TRUE(Enter("E_HAUS2", 17));
+    ASSERT_NO_FATAL_FAILURE(TakeUp("OILCAN", "Q_OILCAN"));
+    ASSERT_TRUE(tst_PlayerUseZone(STEAM_CORK_ZONE, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Step("searched");
+    GameObject* cork = obj_FindByName("Q_KORK", 0);
+    if (inv_GetCount("Q_KORK") == 0 && cork) {
+        ASSERT_TRUE(tst_PlayerWalkTo(cork->pos[0], cork->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 1);
+    EXPECT_EQ(s.corkSearches & 0x22, 0x02);
+    Step("cork");
+
+    // The light wakes the switchman, who walks to the switch; the hero saves while he walks and
+    // loads: he stands again where he stood. At the switch he finds the hero and throws him out.
+    ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHHAUS2", kWalk));
+    const GameObject* man = obj_FindByName("ST_SWITCHMAN", 0);
+    ASSERT_NE(man, nullptr);
+    // Saving waits for the light's fade.
+    const auto midway = [&] { return npc_GetMode("ST_SWITCHMAN") == 2 && man->pos[0] > 24576 && gSavePossible; };
+    ASSERT_TRUE(tst_PlayerWaitFor(midway, 900)) << "mode " << npc_GetMode("ST_SWITCHMAN") << " at " << man->pos[0] << " game mode " << gGameMode << " hero " << gHeroObject->pos[0] << " " << gHeroObject->pos[2];
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F9, 0);
+    ASSERT_NE(gThumbnailCountdown, 0u) << "no quick save";
+    i32 stood[2] = {};
+    while (gThumbnailCountdown != 0) {
+        stood[0] = man->pos[0], stood[1] = man->pos[2];
+        tst_PlayerFrame(0);
+    }
+    EXPECT_GT(stood[0], 24576) << "he walks";
+    tst_PlayerWaitFor([] { return false; }, 30);
+    EXPECT_GT(man->pos[0], stood[0] + 512) << "he walked on";
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F12, 0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gHeroObject && (gGameMode & mode_PLAY) && gMapNumber == 17; }, 300));
+    man = obj_FindByName("ST_SWITCHMAN", 0);
+    ASSERT_NE(man, nullptr);
+    EXPECT_NEAR(man->pos[0], stood[0], 1024);
+    EXPECT_NEAR(man->pos[2], stood[1], 1024);
+    EXPECT_EQ(inv_GetCount("Q_OILCAN"), 1);
+    Step("loaded");
+    // He finds the hero and throws him out, or turns the light off and walks home, and the hero leaves.
+    for (int i = 0; i < 40 && gMapNumber == 17 && npc_GetMode("ST_SWITCHMAN") != 0; i++) tst_PlayerSettle(60);
+    if (gMapNumber == 17) {
+        ASSERT_TRUE(Enter("E_EXITHAUS2", 8));
+        EXPECT_TRUE(s.story & stf_OILCAN_CARRIED);
+    } else {
+        ASSERT_TRUE(tst_PlayerWaitForMap(2, 8, 300));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_TRUE(tst_PlayerSaw("ASFULO_KICKSQH2"));
+    }
+    EXPECT_EQ(inv_GetCount("Q_OILCAN"), 1);
+    Step("out");
+
+    // The four leaks on the square, the two on the engine yard: the one cork corks them all.
+    for (const char* leak : { "E_CORK1", "E_CORK2", "E_CORK3", "E_CORK4" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(leak, kWalk)) << leak;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    ASSERT_TRUE(Travel("W_ATOC", 10));
+    for (const char* leak : { "E_CORK5", "E_CORK6" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(leak, kWalk)) << leak;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_TRUE(s.story & stf_LEAKS_CORKED);
+    Step("corked");
+
+    // The engineer's job; the oil, the valve part and the main wheel let the steam into tank 1.
+    ASSERT_TRUE(Talk("ST_ENGINEER"));
+    EXPECT_EQ(s.engineerTalk, 2);
+    ASSERT_TRUE(tst_PlayerUseZone("E_OILCAN", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(s.story & stf_ENGINE_OILED);
+    ASSERT_TRUE(tst_PlayerUseZone("E_MAINWHEEL", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(s.story & stf_VALVE_FITTED);
+    EXPECT_TRUE(s.story & stf_MAINWHEEL_OPEN);
+    EXPECT_EQ(s.tanks[0], STEAM_TANK_FULL);
+    ASSERT_TRUE(Talk("ST_ENGINEER"));
+    EXPECT_EQ(s.engineerTalk, 3);
+    Step("steam");
+
+    // The tanks' wheels until two units stand in each: the last turn starts the closing scenes; the
+    // block is read when the farewell begins.
+    const std::vector<int> wheels = WheelsToBalance({ s.tanks[0], s.tanks[1], s.tanks[2] });
+    ASSERT_FALSE(wheels.empty());
+    for (size_t i = 0; i + 1 < wheels.size(); i++) {
+        const std::string zone = "E_TANK" + std::to_string(wheels[i] + 1);
+        ASSERT_TRUE(tst_PlayerUseZone(zone.c_str(), kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    const std::string last = "E_TANK" + std::to_string(wheels.back() + 1);
+    ASSERT_TRUE(tst_PlayerUseZone(last.c_str(), kWalk));
+    static SteamTownState atFarewell;
+    bool farewell = false;
+    for (int i = 0; i < 6000 && gRegionNumber == 2; i++) {
+        if (!farewell && tst_PlayerSaw("ASPIT_SMITH1")) farewell = true, atFarewell = s;
+        tst_PlayerFrame((gGameMode & mode_CONVERSATION) && i % 8 == 0 ? in_ACTION : 0);
+    }
+    ASSERT_TRUE(farewell) << "no farewell at the pit";
+    ExpectTheStoryDone(atFarewell);
+    ASSERT_TRUE(tst_PlayerWaitForMap(3, 1, 600));
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 0) << "the corks stay in the town";
+    Step("hive");
 
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }

@@ -248,6 +248,10 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     EXPECT_NE(man->area.npc.item, nullptr) << "his hammer";
     ASSERT_NE(trg_FindZone("E_SWITCHHAUS2"), nullptr);
     ASSERT_NE(trg_FindZone("W_GOTCHAHOUSE2"), nullptr);
+    // At home he is within his reach of the switch: the light turned on there wakes him.
+    const TriggerZone* sw = trg_FindZone("E_SWITCHHAUS2");
+    const i32 at[3] = { (sw->min[0] + sw->max[0]) / 2, 0, (sw->min[2] + sw->max[2]) / 2 };
+    EXPECT_LT(obj_FlatDistance(man->pos, at), man->range) << "he does not wake while the hero stands at the switch";
     gHeroObject->pos[0] = 2048, gHeroObject->pos[2] = 2048;   // out of his sight, behind him
     man->area.npc.mode = 1;
     int reached = -1;
@@ -261,7 +265,7 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     }
     EXPECT_GE(reached, 0) << "he reached the switch";
     EXPECT_EQ(man->area.npc.mode, 0) << "and walked home";
-    const i32 home[3] = { 12288, 0, 22528 };
+    const i32 home[3] = { 20480, 0, 22528 };
     EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
 }
 
