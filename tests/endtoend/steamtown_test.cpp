@@ -228,11 +228,21 @@ std::vector<int> WheelsToBalance(std::array<int, 3> from)
     return {};
 }
 
-// The engine from a save the test writes on the square, the rest of the story done: the oil can and
-// a cork in the switch house, where a quick save and its load bring the walking switchman back
-// where he stood; the six leaks corked, the engineer's job, the oil, the valve part and the main
-// wheel; the tanks shared out to two each, the farewell at the pit, and on to the hive.
-TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
+// What the switch house and the leaks add: the oil can, the cork and the six leaks corked.
+void LeaksCorked(SteamTownState& s)
+{
+    BeforeTheEngine(s);
+    s.story |= stf_LEAKS_CORKED;
+    s.corkSearches = 0x02;
+    for (u8& leak : s.leaks) leak = 1;
+    inv_AddItem("Q_OILCAN", 1);
+    inv_AddItem("Q_KORK", 1);
+}
+
+// The engine's first half from a save the test writes on the square, the rest of the story done: the
+// oil can and a cork in the switch house, where a quick save and its load bring the walking
+// switchman back where he stood; the six leaks corked with the one cork.
+TEST_F(SteamTownTest, TheSwitchHouseGivesTheOilCanAndACorkForTheSixLeaks)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(8, 10, BeforeTheEngine));
     const SteamTownState& s = gSteamTownState;
@@ -303,7 +313,19 @@ TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
         ASSERT_TRUE(tst_PlayerSettle(900));
     }
     EXPECT_TRUE(s.story & stf_LEAKS_CORKED);
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 1) << "the cork stays in the pack";
     Step("corked");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The engine's second half from a save the test writes on the engine yard, the leaks corked and the
+// oil can carried: the engineer's job, the oil, the valve part and the main wheel; the tanks shared
+// out to two each, the farewell at the pit, and on to the hive.
+TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 10, LeaksCorked));
+    const SteamTownState& s = gSteamTownState;
+    Step("yard");
 
     // The engineer's job; the oil, the valve part and the main wheel let the steam into tank 1.
     ASSERT_TRUE(Talk("ST_ENGINEER"));
