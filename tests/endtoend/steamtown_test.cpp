@@ -170,6 +170,48 @@ TEST_F(SteamTownTest, TheArrivalTheFathersDoorAndTheOreBringNight)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// What the first night leaves: the ghost seen, the crypt cleared with its door shut, the granny met
+// in it and the gold key shown; day again; the smith at work on the key.
+void AfterTheCrypt(SteamTownState& s)
+{
+    s.story |= stf_GHOST_SEEN | stf_WORKERS_TALKED | stf_CRYPT_CLEARED | stf_ARRIVAL_SHOWN | stf_CRYPT_DOOR_SHUT |
+               stf_GRANNY_IN_CRYPT | stf_GOLD_KEY_SHOWN;
+    s.townPhase = 2;
+    s.fatherDoor = 1, s.smithTalk = 3;
+}
+
+// The second day from a save the test writes on the square after the crypt: the smith's key opens the
+// father's door, his diary tells of the pit, and on the way back the power plant blows up.
+TEST_F(SteamTownTest, TheSmithsKeyOpensTheFathersHouseAndThePowerPlantBlowsUp)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(8, 10, AfterTheCrypt));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("SMITH_KEYREADY"));
+    EXPECT_EQ(s.smithTalk, 4);
+    EXPECT_EQ(inv_GetCount("KEY_COPPER"), 1) << "the text hands the key over";
+    ASSERT_TRUE(Enter("E_EXITSMITH", 8));
+    Step("key");
+    ASSERT_TRUE(Enter("E_FATHERSDOOR", 19));
+    EXPECT_EQ(s.fatherDoor, 2);
+    EXPECT_EQ(inv_GetCount("KEY_COPPER"), 0);
+    ASSERT_TRUE(tst_PlayerUseZone("E_DIARY", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("QH_DIARY"));
+    EXPECT_TRUE(s.story & stf_DIARY_READ);
+    ASSERT_TRUE(Enter("E_EXITVATER", 8));
+    Step("diary");
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_EXPLOSION", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(9000));
+    EXPECT_TRUE(s.story & stf_EXPLOSION_RUN);
+    Step("explosion");
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("SMITH_GOTOPOWERPLANT"));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // What the town's story leaves before the engine: the crypt cleared and day again, the key, the
 // diary and the explosion, the mine's bomb walls and the rescue, the hopping game won, the
 // scrapyard's boss beaten and its valve part carried.
