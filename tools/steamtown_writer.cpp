@@ -514,7 +514,7 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
 
 // --- the object table's objects -----------------------------------------------------------------
 
-// The quest items where the story wants them (the dynamite before the bomb walls, the ore deep in the
+// The quest items where the story wants them (the dynamite before the bomb walls, a stick for each, the ore deep in the
 // mine, the ankh in the crypt's last hall, the lost cat in the last house); the sign hanging over the
 // road the hero walks in by on the square and the fountain beside it; the pump on the engine yard; the
 // training hall in the miner's house, its two switches and gate, which the opening dummy throws open,
@@ -528,6 +528,7 @@ static void AddObjects(LevelDesc& level, int day)
     } kPlaced[] = {
         { 3, "DEF_AMULET_ANKH", "ANKH", 8192, 0, 12288 },
         { 4, "Q_TNT", "TNT", 8192, 0, 12288 },
+        { 5, "Q_TNT", "TNT", 24576, 0, 12288 },   // one for each of the map's two bomb walls
         { 6, "Q_ERZ", "ERZ", 8192, 0, 12288 },
         { 8, "S_SIGN", "SIGN", 88064, 7168, 50176 },
         { 8, "STFOUNTAIN", "FOUNTAIN", 96256, 0, 52224 },

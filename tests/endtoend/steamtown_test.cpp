@@ -212,6 +212,54 @@ TEST_F(SteamTownTest, TheSmithsKeyOpensTheFathersHouseAndThePowerPlantBlowsUp)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// What the second day adds: the key used, the diary read and the power plant blown up.
+void AfterTheExplosion(SteamTownState& s)
+{
+    AfterTheCrypt(s);
+    s.story |= stf_DIARY_READ | stf_EXPLOSION_RUN;
+    s.fatherDoor = 2, s.smithTalk = 5;
+}
+
+// The mine from a save the test writes at its first map after the explosion: a stick of dynamite on
+// each of the first two maps for the two bomb walls of the second, the injured miner heard, found
+// and led out.
+TEST_F(SteamTownTest, TheDynamiteOpensTheBombWallsAndTheInjuredMinerIsLedOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 0, AfterTheExplosion));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_NO_FATAL_FAILURE(TakeUp("TNT", "Q_TNT"));
+    ASSERT_TRUE(Travel("WJ_2_5_1_0", 5));
+    GameObject* tnt = obj_FindByName("TNT", 0);
+    ASSERT_NE(tnt, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(tnt->pos[0], tnt->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_TNT"), 2);
+    Step("dynamite");
+    // The miner's call, the finding from the west, the talk that leads him out.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ALDER", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS_MINEQH2"));
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ALDER_B", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS_MINESTEAMER4"));
+    ASSERT_TRUE(Talk("STEAMER_INJURED"));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gSteamTownState.minerRescued != 0; }, 3600));
+    EXPECT_TRUE(s.story & stf_RESCUE_BEGUN);
+    Step("rescue");
+    // The two bomb walls.
+    for (const char* wall : { "E_BWALL3", "E_BWALL" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(wall, kWalk)) << wall;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(s.bombWalls[0], 1);
+    EXPECT_EQ(s.bombWalls[2], 1);
+    EXPECT_TRUE(tst_PlayerSaw("QH_WALLEXPLODED"));
+    EXPECT_EQ(inv_GetCount("Q_TNT"), 0);
+    Step("walls");
+    ASSERT_TRUE(Travel("W_MINETOA", 8));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // What the town's story leaves before the engine: the crypt cleared and day again, the key, the
 // diary and the explosion, the mine's bomb walls and the rescue, the hopping game won, the
 // scrapyard's boss beaten and its valve part carried.
