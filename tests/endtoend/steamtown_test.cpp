@@ -260,6 +260,54 @@ TEST_F(SteamTownTest, TheDynamiteOpensTheBombWallsAndTheInjuredMinerIsLedOut)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// What the mine adds: the miner led out and the bomb walls blown; then the hopping game won.
+void AfterTheMine(SteamTownState& s)
+{
+    AfterTheExplosion(s);
+    s.story |= stf_RESCUE_BEGUN;
+    s.bombWalls[0] = s.bombWalls[2] = 1;
+    s.minerRescued = 1;
+    s.memoryGame = 3, s.kidTalked = 1;
+    inv_AddItem("HEAL_POTION", 15);   // the merchant's stock
+}
+
+// The scrapyard from a save the test writes at its gate, the hopping game won: the save hint answered
+// no brings TRASHY, who is fought to the death; his valve part is taken up.
+TEST_F(SteamTownTest, TrashyIsBeatenInTheScrapyardAndLeavesTheValvePart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(11, 1, AfterTheMine));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SAVEHINT", kWalk));
+    ASSERT_TRUE(tst_PlayerAnswer(1, 600));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT"));
+    EXPECT_EQ(s.saveHintReached, 1);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    const auto trashy = [] {
+        for (int i = 0; i < gLiveCount; i++)
+            if (gCurrentLive[i]->behave == stm_UpdateTrashy) return tst_Living(gCurrentLive[i]);
+        return static_cast<GameObject*>(nullptr);
+    };
+    ASSERT_NE(trashy(), nullptr);
+    // Blows in bouts, a healing potion by its quick key whenever the hero runs low.
+    const auto heal = [] {
+        if (gHeroObject && gHeroObject->hitPoints < 14 && (gGameMode & mode_PLAY))
+            app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
+    };
+    for (int bout = 0; bout < 60 && trashy(); bout++) {
+        ASSERT_NE(gHeroObject, nullptr) << "the hero fell";
+        heal();
+        tst_PlayerStrike(trashy, 60);
+    }
+    ASSERT_EQ(trashy(), nullptr) << "TRASHY lives on";
+    Step("struck");
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return heal(), gSteamTownState.trashyBeaten != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800, heal));
+    Step("beaten");
+    ASSERT_NO_FATAL_FAILURE(TakeUp("PNEUL", "Q_PNEUL"));
+    ASSERT_TRUE(Travel("W_DTOC", 10));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // What the town's story leaves before the engine: the crypt cleared and day again, the key, the
 // diary and the explosion, the mine's bomb walls and the rescue, the hopping game won, the
 // scrapyard's boss beaten and its valve part carried.
