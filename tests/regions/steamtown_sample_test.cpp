@@ -109,6 +109,12 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
         EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(p->key), o.key, sizeof p->key), 0) << o.name;
     }
     EXPECT_TRUE(Placed(Map(3), "KEY GOLD")->flags & plc_HIDDEN);
+    // A stick of dynamite for each of map 5's two bomb walls: one on map 4, one on map 5.
+    for (int map : { 4, 5 }) {
+        const ObjectPlacement* tnt = Placed(Map(map), "TNT");
+        ASSERT_NE(tnt, nullptr) << map;
+        EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(tnt->key), "Q_TNT", sizeof tnt->key), 0);
+    }
     // The gold key lies where room M's view looks; the four crate places are room I's.
     EXPECT_EQ(Placed(Map(3), "KEY GOLD")->pos[0], 51200);
     for (int map = 1; map <= 23; map++) {
@@ -521,7 +527,9 @@ TEST(SteamTownSample, TheWalkInZonesAndTheirEntryPointsAreOnTheirMaps)
                   { 1, "W_CRYPTTOB" },   { 2, "W_ROOMFSTART" }, { 3, "W_JUMPNTOB" },  { 4, "W_MINETOA" },
                   { 5, "W_MINETOA" },    { 8, "W_ATOC" },       { 12, "W_ATOMINE" },  { 8, "W_ATOB" },
                   { 8, "W_TRESPASSER" }, { 13, "W_BTOCRYPT" },  { 9, "W_BTOA" },      { 10, "W_CTOA" },
-                  { 14, "W_CTOD" },      { 10, "W_PITGUARD" },  { 11, "W_DTOC" },     { 15, "W_SAVEHINT" } };
+                  { 14, "W_CTOD" },      { 10, "W_PITGUARD" },  { 11, "W_DTOC" },     { 15, "W_SAVEHINT" },
+                  // the square's doors into the smith's house and the inn, by day and night
+                  { 8, "WJ_2_20_0_0" },  { 12, "WJ_2_21_0_0" } };
     for (const auto& z : zones) EXPECT_EQ(Zones(Map(z.map), z.zone), 1) << z.map << " " << z.zone;
     // Where the zones lead: entry 13 of the scrapyard, 12 of the square and the engine yard.
     for (int map : { 8, 10, 11, 12, 14, 15 })
