@@ -1,6 +1,9 @@
 // The steam town played end to end by a scripted player from the start menu's steam-town row: the
 // arrival and the workers' talk on the square, the father's locked door, the smith's errand and
-// the ore from the mine, and night falling.
+// the ore from the mine, and night falling. The rest from saves each run writes itself with the
+// story so far: the second day's key, diary and explosion; the mine's dynamite, bomb walls and the
+// injured miner; TRASHY in the scrapyard; the switch house (a quick save and load while the
+// switchman walks) and the six leaks; the engine, the tanks, the farewell at the pit and the hive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +70,7 @@ protected:
         if (!tst_PlayerWaitForMap(2, map, 600)) return Fail("no travel from", zone);
         return tst_PlayerSettle(900);
     }
+    // Notes where the run stood when a step failed.
     static bool Fail(const char* what, const char* zone)
     {
         std::fprintf(stderr, "%s %s: map %d, hero at %d %d, last box %s\n", what, zone, gMapNumber,
