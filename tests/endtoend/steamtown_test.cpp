@@ -38,12 +38,7 @@ constexpr int kSteamRow = 2;   // "Steamertown (Fighter)"
 
 class SteamTownTest : public ScriptedGameTest {
 protected:
-    // Where the run stands, for the log.
-    static void Step(const char* name)
-    {
-        std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
-                     gHeroObject ? gHeroObject->hitPoints : -1);
-    }
+    static void Step(const char* name) { tst_LogStep(name); }
 
     // The title with INFERNAL-MENU: the start item steps over the rows to the steam town's fighter.
     void StartInTheSteamTown()
@@ -79,16 +74,6 @@ protected:
         return false;
     }
     static bool Talk(const char* name) { return tst_PlayerTalkTo(name, kWalk) && tst_PlayerSettle(1800); }
-    // The load/save menu's quick key, then the keys through it; back in play afterwards.
-    static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
-    {
-        tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
-        app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
-        for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
-        if (!(gGameMode & mode_LOADSAVE)) return false;
-        for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
-        return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
-    }
 
     // The steam-town row started, then a save written with the story so far (the block and the
     // pack as `more` leaves them) and loaded at entry `entry` of map `map`: the block comes back whole.
@@ -109,7 +94,7 @@ protected:
         char name[32];
         ASSERT_TRUE(sav_SlotFileName(0, name, sizeof name));
         ASSERT_TRUE(shw_WriteGameFile(name, shw_SaveGame(*g)));
-        ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600));
+        ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600));
         ASSERT_TRUE(tst_PlayerWaitForMap(2, map, 300));
         ASSERT_TRUE(tst_PlayerSettle(900));
         cf_remove(name);
