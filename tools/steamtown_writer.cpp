@@ -165,9 +165,13 @@ static void AddHoppingGame(LevelDesc& level)
     static const i32 kFields[6][2] = { { 92160, 154624 }, { 89497, 154624 }, { 86630, 154624 },
                                        { 86630, 157696 }, { 86630, 151552 }, { 83968, 154624 } };
     char name[16];
+    // A field is stepped on from the ground: a hero in the air passes over it as over the ground
+    // between the fields.
     for (int i = 0; i < 6; i++) {
         std::snprintf(name, sizeof name, "W_FIELD%d", i + 1);
-        level.zones.push_back(rgnw_Zone(name, kFields[i][0], 0, kFields[i][1], 1024));
+        const i32 min[3] = { kFields[i][0] - 1024, -4096, kFields[i][1] - 1024 };
+        const i32 max[3] = { kFields[i][0] + 1024, 255, kFields[i][1] + 1024 };
+        level.zones.push_back(levw_Zone(name, min, max));
     }
     // Only a hero in the air passes through the jump zone.
     const i32 jumpMin[3] = { 82432, 256, 149504 }, jumpMax[3] = { 93696, 8192, 159744 };

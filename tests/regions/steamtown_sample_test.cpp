@@ -231,6 +231,10 @@ TEST_F(SteamTownLoadTest, TheKidsPlayOnTheEngineYardWithTheirFieldsAndFence)
         EXPECT_NE(boy->area.npc.animIndex[ani_SPECIAL], 255) << "he pushes";
         for (const char* zone : { "W_FIELD1", "W_FIELD6", "W_JUMP", "W_ERROR" })
             EXPECT_NE(trg_FindZone(zone), nullptr) << zone;
+        // A hero in the air, in the jump zone, is above every field: a jump passes over them.
+        const TriggerZone* jump = trg_FindZone("W_JUMP");
+        for (const char* field : { "W_FIELD1", "W_FIELD2", "W_FIELD3", "W_FIELD4", "W_FIELD5", "W_FIELD6" })
+            EXPECT_LT(trg_FindZone(field)->max[1], jump->min[1]) << field;
         for (const char* sound : { "MENU_POSITIVE", "MENU_NEGATIVE", "JUNKYARD" })
             EXPECT_GE(snd_FindSound(sound), 0) << sound;
         for (const char* key : { "KID1_LIKETOPLAY", "KID1_RETRY", "KID1_FAULT" }) {
