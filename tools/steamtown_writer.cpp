@@ -138,6 +138,8 @@ static const struct {
 } kExits[] = {
     { 1, 2, 1 }, { 2, 1, 2 }, { 2, 3, 1 }, { 3, 2, 2 }, { 4, 5, 1 },  { 5, 4, 2 },  { 5, 6, 1 },   { 6, 5, 2 },
     { 6, 7, 1 }, { 7, 6, 2 }, { 8, 9, 1 }, { 9, 8, 2 }, { 8, 10, 1 }, { 10, 8, 3 }, { 10, 11, 1 }, { 11, 10, 2 },
+    // The square's doors into the smith's house and the inn, which have no door zone of their own.
+    { 8, 20, 0 }, { 8, 21, 0 },
 };
 
 // A zone over the box (x0, z0)..(x1, z1), from 4096 below the ground to 8192 above it.
@@ -163,9 +165,13 @@ static void AddHoppingGame(LevelDesc& level)
     static const i32 kFields[6][2] = { { 92160, 154624 }, { 89497, 154624 }, { 86630, 154624 },
                                        { 86630, 157696 }, { 86630, 151552 }, { 83968, 154624 } };
     char name[16];
+    // A field is stepped on from the ground: a hero in the air passes over it as over the ground
+    // between the fields.
     for (int i = 0; i < 6; i++) {
         std::snprintf(name, sizeof name, "W_FIELD%d", i + 1);
-        level.zones.push_back(rgnw_Zone(name, kFields[i][0], 0, kFields[i][1], 1024));
+        const i32 min[3] = { kFields[i][0] - 1024, -4096, kFields[i][1] - 1024 };
+        const i32 max[3] = { kFields[i][0] + 1024, 255, kFields[i][1] + 1024 };
+        level.zones.push_back(levw_Zone(name, min, max));
     }
     // Only a hero in the air passes through the jump zone.
     const i32 jumpMin[3] = { 82432, 256, 149504 }, jumpMax[3] = { 93696, 8192, 159744 };
@@ -179,10 +185,11 @@ static void AddHoppingGame(LevelDesc& level)
 }
 
 // The switch house: the switchman at home at one end of his path, which ends at the light switch
-// just past the node he turns back at; the switch's action zone and the zone where he sleeps.
+// just past the node he turns back at; the switch's action zone and the zone where he sleeps. His
+// home lies within his reach of the switch, so that the light the hero turns on there wakes him.
 static void AddSwitchHouse(LevelDesc& level)
 {
-    static const i32 kNodes[4][2] = { { 12288, 22528 }, { 26624, 22528 }, { 38912, 22528 }, { 38912, 28672 } };
+    static const i32 kNodes[4][2] = { { 20480, 22528 }, { 28672, 22528 }, { 38912, 22528 }, { 38912, 28672 } };
     for (int i = 0; i < 4; i++) {
         Waypoint w = {};
         w.x = u16(kNodes[i][0] / 64), w.z = u16(kNodes[i][1] / 64);
@@ -198,7 +205,7 @@ static void AddSwitchHouse(LevelDesc& level)
     level.creatures.push_back(man);
     level.objects.push_back(rgnw_Object("ST_SWITCH", 0, "ST SWITCH", 40960, 0, 28672));
     level.zones.push_back(rgnw_Zone("E_SWITCHHAUS2", 40960, 0, 28672, 1024));
-    level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 12288, 0, 10240, 2048));
+    level.zones.push_back(rgnw_Zone("W_GOTCHAHOUSE2", 20480, 0, 10240, 2048));
 }
 
 // An NPC that the scenes show.
@@ -511,7 +518,7 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
 
 // --- the object table's objects -----------------------------------------------------------------
 
-// The quest items where the story wants them (the dynamite before the bomb walls, the ore deep in the
+// The quest items where the story wants them (the dynamite before the bomb walls, a stick for each, the ore deep in the
 // mine, the ankh in the crypt's last hall, the lost cat in the last house); the sign hanging over the
 // road the hero walks in by on the square and the fountain beside it; the pump on the engine yard; the
 // training hall in the miner's house, its two switches and gate, which the opening dummy throws open,
@@ -525,6 +532,7 @@ static void AddObjects(LevelDesc& level, int day)
     } kPlaced[] = {
         { 3, "DEF_AMULET_ANKH", "ANKH", 8192, 0, 12288 },
         { 4, "Q_TNT", "TNT", 8192, 0, 12288 },
+        { 5, "Q_TNT", "TNT", 24576, 0, 12288 },   // one for each of the map's two bomb walls
         { 6, "Q_ERZ", "ERZ", 8192, 0, 12288 },
         { 8, "S_SIGN", "SIGN", 88064, 7168, 50176 },
         { 8, "STFOUNTAIN", "FOUNTAIN", 96256, 0, 52224 },

@@ -221,12 +221,7 @@ bool FollowWhile(const char* name, const std::function<bool()>& moving, int fram
 
 class CanyonTest : public ScriptedGameTest {
 protected:
-    // Where the run stands, for the log.
-    static void Step(const char* name)
-    {
-        std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
-                     gHeroObject ? gHeroObject->hitPoints : -1);
-    }
+    static void Step(const char* name) { tst_LogStep(name); }
 
     // The title with INFERNAL-MENU: the start item steps over the rows to the canyon's fighter.
     void StartInTheCanyon()
@@ -305,17 +300,7 @@ protected:
         return tst_PlayerWalkInto(exit, kWalk) && tst_PlayerWaitForMap(5, map, 300) && tst_PlayerSettle(900);
     }
 
-    // The quick key of the load/save menu, then the keys through it; back in play afterwards.
-    static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
-    {
-        // Its save item stays dim while a scene's timed steps still run (the Old One's spell fading).
-        tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
-        app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
-        for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
-        if (!(gGameMode & mode_LOADSAVE)) return false;
-        for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
-        return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
-    }
+    static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames) { return tst_LoadSaveMenu(keys, frames); }
 };
 
 TEST_F(CanyonTest, TheCanyonRowPlaysMaps1To3ThroughASaveAndItsLoad)

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "shell/app.h"
 #include "shell/datafile.h"
 #include "shell/mainloop.h"
+#include "shell/modes.h"
 #include "shell/recorder.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/scripted_player.h"
@@ -91,4 +94,23 @@ inline void tst_StartTheCombatTutorial(int frames)
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
     EXPECT_EQ(gTownState.combatTutorial, 1);
+}
+
+// Where a run stands, for the log.
+inline void tst_LogStep(const char* name)
+{
+    std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
+                 gHeroObject ? gHeroObject->hitPoints : -1);
+}
+
+// The quick key of the load/save menu, then the keys through it; back in play afterwards. Its save
+// item stays dim while a scene's timed steps still run.
+inline bool tst_LoadSaveMenu(std::initializer_list<u32> keys, int frames)
+{
+    tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
+    for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
+    if (!(gGameMode & mode_LOADSAVE)) return false;
+    for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
+    return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
 }

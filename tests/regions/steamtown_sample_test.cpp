@@ -110,6 +110,12 @@ TEST(SteamTownSample, TheLevelsHoldTheNamesTheTownLooksFor)
         EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(p->key), o.key, sizeof p->key), 0) << o.name;
     }
     EXPECT_TRUE(Placed(Map(3), "KEY GOLD")->flags & plc_HIDDEN);
+    // A stick of dynamite for each of map 5's two bomb walls: one on map 4, one on map 5.
+    for (int map : { 4, 5 }) {
+        const ObjectPlacement* tnt = Placed(Map(map), "TNT");
+        ASSERT_NE(tnt, nullptr) << map;
+        EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(tnt->key), "Q_TNT", sizeof tnt->key), 0);
+    }
     // The gold key lies where room M's view looks; the four crate places are room I's.
     EXPECT_EQ(Placed(Map(3), "KEY GOLD")->pos[0], 51200);
     for (int map = 1; map <= 23; map++) {
@@ -226,6 +232,10 @@ TEST_F(SteamTownLoadTest, TheKidsPlayOnTheEngineYardWithTheirFieldsAndFence)
         EXPECT_NE(boy->area.npc.animIndex[ani_SPECIAL], 255) << "he pushes";
         for (const char* zone : { "W_FIELD1", "W_FIELD6", "W_JUMP", "W_ERROR" })
             EXPECT_NE(trg_FindZone(zone), nullptr) << zone;
+        // A hero in the air, in the jump zone, is above every field: a jump passes over them.
+        const TriggerZone* jump = trg_FindZone("W_JUMP");
+        for (const char* field : { "W_FIELD1", "W_FIELD2", "W_FIELD3", "W_FIELD4", "W_FIELD5", "W_FIELD6" })
+            EXPECT_LT(trg_FindZone(field)->max[1], jump->min[1]) << field;
         for (const char* sound : { "MENU_POSITIVE", "MENU_NEGATIVE", "JUNKYARD" })
             EXPECT_GE(snd_FindSound(sound), 0) << sound;
         for (const char* key : { "KID1_LIKETOPLAY", "KID1_RETRY", "KID1_FAULT" }) {
@@ -249,6 +259,10 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     EXPECT_NE(man->area.npc.item, nullptr) << "his hammer";
     ASSERT_NE(trg_FindZone("E_SWITCHHAUS2"), nullptr);
     ASSERT_NE(trg_FindZone("W_GOTCHAHOUSE2"), nullptr);
+    // At home he is within his reach of the switch: the light turned on there wakes him.
+    const TriggerZone* sw = trg_FindZone("E_SWITCHHAUS2");
+    const i32 at[3] = { (sw->min[0] + sw->max[0]) / 2, 0, (sw->min[2] + sw->max[2]) / 2 };
+    EXPECT_LT(obj_FlatDistance(man->pos, at), man->range) << "he does not wake while the hero stands at the switch";
     gHeroObject->pos[0] = 2048, gHeroObject->pos[2] = 2048;   // out of his sight, behind him
     man->area.npc.mode = 1;
     int reached = -1;
@@ -262,7 +276,7 @@ TEST_F(SteamTownLoadTest, TheSwitchmanWalksHisPathToTheSwitchAndHome)
     }
     EXPECT_GE(reached, 0) << "he reached the switch";
     EXPECT_EQ(man->area.npc.mode, 0) << "and walked home";
-    const i32 home[3] = { 12288, 0, 22528 };
+    const i32 home[3] = { 20480, 0, 22528 };
     EXPECT_LT(obj_FlatDistance(man->pos, home), 2048) << "at his home node";
 }
 
@@ -512,7 +526,9 @@ TEST(SteamTownSample, TheWalkInZonesAndTheirEntryPointsAreOnTheirMaps)
                   { 1, "W_CRYPTTOB" },   { 2, "W_ROOMFSTART" }, { 3, "W_JUMPNTOB" },  { 4, "W_MINETOA" },
                   { 5, "W_MINETOA" },    { 8, "W_ATOC" },       { 12, "W_ATOMINE" },  { 8, "W_ATOB" },
                   { 8, "W_TRESPASSER" }, { 13, "W_BTOCRYPT" },  { 9, "W_BTOA" },      { 10, "W_CTOA" },
-                  { 14, "W_CTOD" },      { 10, "W_PITGUARD" },  { 11, "W_DTOC" },     { 15, "W_SAVEHINT" } };
+                  { 14, "W_CTOD" },      { 10, "W_PITGUARD" },  { 11, "W_DTOC" },     { 15, "W_SAVEHINT" },
+                  // the square's doors into the smith's house and the inn, by day and night
+                  { 8, "WJ_2_20_0_0" },  { 12, "WJ_2_21_0_0" } };
     for (const auto& z : zones) EXPECT_EQ(Zones(Map(z.map), z.zone), 1) << z.map << " " << z.zone;
     // Where the zones lead: entry 13 of the scrapyard, 12 of the square and the engine yard.
     for (int map : { 8, 10, 11, 12, 14, 15 })

@@ -234,7 +234,9 @@ bool tst_PlayerTalkTo(const char* name, int frames)
     const size_t before = gPlayerLog.boxes.size();
     Tap(Steer(x, z, 0));   // faces it with one short step
     Tap(in_ACTION);
-    return tst_PlayerWaitFor([&] { return gPlayerLog.boxes.size() > before || Busy(); }, 30);
+    // A talk that begins with a cut-scene shows its box only later.
+    return tst_PlayerWaitFor(
+        [&] { return gPlayerLog.boxes.size() > before || Busy() || gCutSceneKind != cam_CUT_NONE; }, 30);
 }
 
 static bool ZoneMiddle(const char* name, i32* x, i32* z)

@@ -1,0 +1,498 @@
+// The steam town played end to end by a scripted player from the start menu's steam-town row: the
+// arrival and the workers' talk on the square, the father's locked door, the smith's errand and
+// the ore from the mine, and night falling. The rest from saves each run writes itself with the
+// story so far: the second day's key, diary and explosion; the mine's dynamite, bomb walls and the
+// injured miner; TRASHY in the scrapyard; the switch house (a quick save and load while the
+// switchman walks) and the six leaks; the engine, the tanks, the farewell at the pit and the hive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compat/file.h"
+#include "regions/steamtown/steamtown.h"
+#include "shell/app.h"
+#include "shell/gamestate.h"
+#include "shell/mainloop.h"
+#include "shell/modes.h"
+#include "shell/save.h"
+#include "shell/title.h"
+#include "tests/endtoend/scripted_game.h"
+#include "tools/shell_writers.h"
+#include "tools/steamtown_writer.h"
+#include "ui/items.h"
+#include "world/camera.h"
+#include "world/npc.h"
+#include "world/object.h"
+#include "world/trigger.h"
+
+namespace {
+
+constexpr int kWalk = 2400;
+constexpr int kSteamRow = 2;   // "Steamertown (Fighter)"
+
+class SteamTownTest : public ScriptedGameTest {
+protected:
+    static void Step(const char* name) { tst_LogStep(name); }
+
+    // The title with INFERNAL-MENU: the start item steps over the rows to the steam town's fighter.
+    void StartInTheSteamTown()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
+        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+        for (int i = 0; i < kSteamRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
+        ASSERT_EQ(gStartRowIndex, kSteamRow);
+        tst_PlayerFrame(in_ACTION);
+        // The arrival holds the screen from the first frame on the square.
+        ASSERT_TRUE(tst_PlayerWaitFor([] { return gRegionNumber == 2 && gMapNumber == 8 && gHeroObject; }, 600))
+            << "map " << gRegionNumber << "/" << gMapNumber;
+    }
+
+    // Out through the zone, until play goes on on the map it leads to.
+    static bool Travel(const char* exit, int map)
+    {
+        return tst_PlayerWalkInto(exit, kWalk) && tst_PlayerWaitForMap(2, map, 300) && tst_PlayerSettle(900);
+    }
+    // Uses the action zone that leads to `map`, until play goes on there.
+    static bool Enter(const char* zone, int map)
+    {
+        if (!tst_PlayerUseZone(zone, kWalk)) return Fail("no way to", zone);
+        if (!tst_PlayerWaitForMap(2, map, 600)) return Fail("no travel from", zone);
+        return tst_PlayerSettle(900);
+    }
+    // Notes where the run stood when a step failed.
+    static bool Fail(const char* what, const char* zone)
+    {
+        std::fprintf(stderr, "%s %s: map %d, hero at %d %d, last box %s\n", what, zone, gMapNumber,
+                     gHeroObject ? gHeroObject->pos[0] : 0, gHeroObject ? gHeroObject->pos[2] : 0,
+                     tst_PlayerLastBox().c_str());
+        return false;
+    }
+    static bool Talk(const char* name) { return tst_PlayerTalkTo(name, kWalk) && tst_PlayerSettle(1800); }
+
+    // The steam-town row started, then a save written with the story so far (the block and the
+    // pack as `more` leaves them) and loaded at entry `entry` of map `map`: the block comes back whole.
+    void StartFromWrittenSave(int map, int entry, const std::function<void(SteamTownState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheSteamTown());
+        ASSERT_TRUE(tst_PlayerSettle(3600));   // the arrival
+        SteamTownState& s = gSteamTownState;
+        more(s);
+        u8 written[sizeof(SteamTownState)];
+        std::memcpy(written, &s, sizeof written);
+        sav_FillHeader();
+        ASSERT_TRUE(sav_WriteSlot(0));
+        GameState* g = gGameState;
+        g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
+        const i32 at[3] = { 4096 + 3072 * entry, 0, 8192 };
+        for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
+        char name[32];
+        ASSERT_TRUE(sav_SlotFileName(0, name, sizeof name));
+        ASSERT_TRUE(shw_WriteGameFile(name, shw_SaveGame(*g)));
+        ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600));
+        ASSERT_TRUE(tst_PlayerWaitForMap(2, map, 300));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        cf_remove(name);
+        EXPECT_EQ(std::memcmp(written, &s, 68), 0) << "the goods come back as written";
+        EXPECT_EQ(std::memcmp(written + 72, reinterpret_cast<u8*>(&s) + 72, 68), 0) << "the block comes back as written";
+    }
+
+    // Walks over the named object, which the hero takes up as `item`.
+    static void TakeUp(const char* name, const char* item)
+    {
+        GameObject* o = obj_FindByName(name, 0);
+        ASSERT_NE(o, nullptr) << name;
+        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_EQ(inv_GetCount(item), 1) << item;
+    }
+};
+
+TEST_F(SteamTownTest, TheArrivalTheFathersDoorAndTheOreBringNight)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheSteamTown());
+    const SteamTownState& s = gSteamTownState;
+    // The arrival, then the workers' talk about the trapped miner.
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("QH_STARTST"));
+    EXPECT_TRUE(s.story & stf_ARRIVAL_SHOWN);
+    Step("arrival");
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_MINERTALKING", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(s.story & stf_WORKERS_TALKED);
+    Step("workers");
+
+    // The father's door is locked; the smith asks for ore for a key.
+    ASSERT_TRUE(tst_PlayerUseZone("E_FATHERSDOOR", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("FATHERSDOOR_CLOSED"));
+    EXPECT_EQ(s.fatherDoor, 1);
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("!SMITH_QHGETORE"));
+    EXPECT_EQ(s.smithTalk, 2);
+    ASSERT_TRUE(Enter("E_EXITSMITH", 8));
+    Step("smith");
+
+    // Down the mine to its third map for the ore, and back to the smith: night falls.
+    ASSERT_TRUE(Travel("W_ATOMINE", 4));
+    ASSERT_TRUE(Travel("WJ_2_5_1_0", 5));
+    ASSERT_TRUE(Travel("WJ_2_6_1_0", 6));
+    ASSERT_NO_FATAL_FAILURE(TakeUp("ERZ", "Q_ERZ"));
+    Step("ore");
+    ASSERT_TRUE(Travel("WJ_2_5_2_0", 5));
+    ASSERT_TRUE(Travel("W_MINETOA", 8));
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("SMITH_QHHASORE"));
+    EXPECT_EQ(s.smithTalk, 3);
+    EXPECT_EQ(s.townPhase, 1);
+    EXPECT_EQ(inv_GetCount("Q_ERZ"), 0);
+    ASSERT_TRUE(Enter("E_EXITSMITH", 12));
+    Step("night");
+
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the first night leaves: the ghost seen, the crypt cleared with its door shut, the granny met
+// in it and the gold key shown; day again; the smith at work on the key.
+void AfterTheCrypt(SteamTownState& s)
+{
+    s.story |= stf_GHOST_SEEN | stf_WORKERS_TALKED | stf_CRYPT_CLEARED | stf_ARRIVAL_SHOWN | stf_CRYPT_DOOR_SHUT |
+               stf_GRANNY_IN_CRYPT | stf_GOLD_KEY_SHOWN;
+    s.townPhase = 2;
+    s.fatherDoor = 1, s.smithTalk = 3;
+}
+
+// The second day from a save the test writes on the square after the crypt: the smith's key opens the
+// father's door, his diary tells of the pit, and on the way back the power plant blows up.
+TEST_F(SteamTownTest, TheSmithsKeyOpensTheFathersHouseAndThePowerPlantBlowsUp)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(8, 10, AfterTheCrypt));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("SMITH_KEYREADY"));
+    EXPECT_EQ(s.smithTalk, 4);
+    EXPECT_EQ(inv_GetCount("KEY_COPPER"), 1) << "the text hands the key over";
+    ASSERT_TRUE(Enter("E_EXITSMITH", 8));
+    Step("key");
+    ASSERT_TRUE(Enter("E_FATHERSDOOR", 19));
+    EXPECT_EQ(s.fatherDoor, 2);
+    EXPECT_EQ(inv_GetCount("KEY_COPPER"), 0);
+    ASSERT_TRUE(tst_PlayerUseZone("E_DIARY", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("QH_DIARY"));
+    EXPECT_TRUE(s.story & stf_DIARY_READ);
+    ASSERT_TRUE(Enter("E_EXITVATER", 8));
+    Step("diary");
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_EXPLOSION", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(9000));
+    EXPECT_TRUE(s.story & stf_EXPLOSION_RUN);
+    Step("explosion");
+    ASSERT_TRUE(Travel("WJ_2_20_0_0", 20));
+    ASSERT_TRUE(Talk("STEAMER_SMITH"));
+    EXPECT_TRUE(tst_PlayerSaw("SMITH_GOTOPOWERPLANT"));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the second day adds: the key used, the diary read and the power plant blown up.
+void AfterTheExplosion(SteamTownState& s)
+{
+    AfterTheCrypt(s);
+    s.story |= stf_DIARY_READ | stf_EXPLOSION_RUN;
+    s.fatherDoor = 2, s.smithTalk = 5;
+}
+
+// The mine from a save the test writes at its first map after the explosion: a stick of dynamite on
+// each of the first two maps for the two bomb walls of the second, the injured miner heard, found
+// and led out.
+TEST_F(SteamTownTest, TheDynamiteOpensTheBombWallsAndTheInjuredMinerIsLedOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 0, AfterTheExplosion));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_NO_FATAL_FAILURE(TakeUp("TNT", "Q_TNT"));
+    ASSERT_TRUE(Travel("WJ_2_5_1_0", 5));
+    GameObject* tnt = obj_FindByName("TNT", 0);
+    ASSERT_NE(tnt, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(tnt->pos[0], tnt->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_TNT"), 2);
+    Step("dynamite");
+    // The miner's call, the finding from the west, the talk that leads him out.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ALDER", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS_MINEQH2"));
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ALDER_B", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS_MINESTEAMER4"));
+    ASSERT_TRUE(Talk("STEAMER_INJURED"));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gSteamTownState.minerRescued != 0; }, 3600));
+    EXPECT_TRUE(s.story & stf_RESCUE_BEGUN);
+    Step("rescue");
+    // The two bomb walls.
+    for (const char* wall : { "E_BWALL3", "E_BWALL" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(wall, kWalk)) << wall;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(s.bombWalls[0], 1);
+    EXPECT_EQ(s.bombWalls[2], 1);
+    EXPECT_TRUE(tst_PlayerSaw("QH_WALLEXPLODED"));
+    EXPECT_EQ(inv_GetCount("Q_TNT"), 0);
+    Step("walls");
+    ASSERT_TRUE(Travel("W_MINETOA", 8));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the mine adds: the miner led out and the bomb walls blown; then the hopping game won.
+void AfterTheMine(SteamTownState& s)
+{
+    AfterTheExplosion(s);
+    s.story |= stf_RESCUE_BEGUN;
+    s.bombWalls[0] = s.bombWalls[2] = 1;
+    s.minerRescued = 1;
+    s.memoryGame = 3, s.kidTalked = 1;
+    inv_AddItem("HEAL_POTION", 15);   // the merchant's stock
+}
+
+// The scrapyard from a save the test writes at its gate, the hopping game won: the save hint answered
+// no brings TRASHY, who is fought to the death; his valve part is taken up.
+TEST_F(SteamTownTest, TrashyIsBeatenInTheScrapyardAndLeavesTheValvePart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(11, 1, AfterTheMine));
+    const SteamTownState& s = gSteamTownState;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SAVEHINT", kWalk));
+    ASSERT_TRUE(tst_PlayerAnswer(1, 600));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT"));
+    EXPECT_EQ(s.saveHintReached, 1);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    const auto trashy = [] {
+        for (int i = 0; i < gLiveCount; i++)
+            if (gCurrentLive[i]->behave == stm_UpdateTrashy) return tst_Living(gCurrentLive[i]);
+        return static_cast<GameObject*>(nullptr);
+    };
+    ASSERT_NE(trashy(), nullptr);
+    // Blows in bouts, a healing potion by its quick key whenever the hero runs low.
+    const auto heal = [] {
+        if (gHeroObject && gHeroObject->hitPoints < 14 && (gGameMode & mode_PLAY))
+            app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
+    };
+    for (int bout = 0; bout < 60 && trashy(); bout++) {
+        ASSERT_NE(gHeroObject, nullptr) << "the hero fell";
+        heal();
+        tst_PlayerStrike(trashy, 60);
+    }
+    ASSERT_EQ(trashy(), nullptr) << "TRASHY lives on";
+    Step("struck");
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return heal(), gSteamTownState.trashyBeaten != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800, heal));
+    Step("beaten");
+    ASSERT_NO_FATAL_FAILURE(TakeUp("PNEUL", "Q_PNEUL"));
+    ASSERT_TRUE(Travel("W_DTOC", 10));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the town's story leaves before the engine: the crypt cleared and day again, the key, the
+// diary and the explosion, the mine's bomb walls and the rescue, the hopping game won, the
+// scrapyard's boss beaten and its valve part carried.
+void BeforeTheEngine(SteamTownState& s)
+{
+    s.story |= stf_GHOST_SEEN | stf_WORKERS_TALKED | stf_CRYPT_CLEARED | stf_DIARY_READ | stf_EXPLOSION_RUN |
+               stf_ARRIVAL_SHOWN | stf_CRYPT_DOOR_SHUT | stf_RESCUE_BEGUN | stf_GRANNY_IN_CRYPT | stf_GOLD_KEY_SHOWN;
+    s.townPhase = 2;
+    s.fatherDoor = 2, s.smithTalk = 5;
+    s.bombWalls[0] = s.bombWalls[2] = 1;
+    s.memoryGame = 3, s.kidTalked = 1;
+    s.minerRescued = 1, s.saveHintReached = 1, s.trashyBeaten = 1;
+    inv_AddItem("Q_PNEUL", 1);
+}
+
+// The whole story's marks when the farewell at the pit begins.
+void ExpectTheStoryDone(const SteamTownState& s)
+{
+    EXPECT_EQ(s.story & 0x278EEFu, 0x278EEFu) << std::hex << s.story;
+    EXPECT_EQ(s.story & (stf_MERCHANT_ASKED | stf_FIRE_TRAP), 0u) << std::hex << s.story;
+    EXPECT_EQ(s.townPhase, 2);
+    for (int i = 0; i < STEAM_LEAKS; i++) EXPECT_EQ(s.leaks[i], 1) << "leak " << i + 1;
+    for (int t = 0; t < STEAM_TANKS; t++) EXPECT_EQ(s.tanks[t], 2) << "tank " << t + 1;
+    EXPECT_EQ(s.memoryGame, 3);
+    EXPECT_EQ(s.minerRescued, 1);
+    EXPECT_EQ(s.trashyBeaten, 1);
+    EXPECT_EQ(s.saveHintReached, 1);
+    EXPECT_EQ(s.fatherDoor, 2);
+    EXPECT_EQ(s.engineerTalk, 3);
+    EXPECT_NE(s.bombWalls[0], 0);
+    EXPECT_NE(s.bombWalls[2], 0);
+}
+
+// The wheels to turn, in order, from these tank units to two in each: a turn of wheel t moves a
+// unit from each other tank that has one into tank t.
+std::vector<int> WheelsToBalance(std::array<int, 3> from)
+{
+    struct Node {
+        std::array<int, 3> tanks;
+        std::vector<int> wheels;
+    };
+    std::vector<Node> open = { { from, {} } };
+    std::vector<std::array<int, 3>> seen = { from };
+    for (size_t i = 0; i < open.size() && open[i].wheels.size() < 12; i++) {
+        if (open[i].tanks == std::array<int, 3>{ 2, 2, 2 }) return open[i].wheels;
+        for (int t = 0; t < 3; t++) {
+            Node next = open[i];
+            for (int other : { (t + 1) % 3, (t + 2) % 3 })
+                if (next.tanks[other] > 0) next.tanks[other]--, next.tanks[t]++;
+            next.wheels.push_back(t);
+            if (std::find(seen.begin(), seen.end(), next.tanks) != seen.end()) continue;
+            seen.push_back(next.tanks);
+            open.push_back(next);
+        }
+    }
+    return {};
+}
+
+// What the switch house and the leaks add: the oil can, the cork and the six leaks corked.
+void LeaksCorked(SteamTownState& s)
+{
+    BeforeTheEngine(s);
+    s.story |= stf_LEAKS_CORKED;
+    s.corkSearches = 0x02;
+    for (u8& leak : s.leaks) leak = 1;
+    inv_AddItem("Q_OILCAN", 1);
+    inv_AddItem("Q_KORK", 1);
+}
+
+// The engine's first half from a save the test writes on the square, the rest of the story done: the
+// oil can and a cork in the switch house, where a quick save and its load bring the walking
+// switchman back where he stood; the six leaks corked with the one cork.
+TEST_F(SteamTownTest, TheSwitchHouseGivesTheOilCanAndACorkForTheSixLeaks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(8, 10, BeforeTheEngine));
+    const SteamTownState& s = gSteamTownState;
+    Step("square");
+
+    // The switch house: the oil can, the cork search and the cork it turns up.
+    ASSERT_TRUE(Enter("E_HAUS2", 17));
+    ASSERT_NO_FATAL_FAILURE(TakeUp("OILCAN", "Q_OILCAN"));
+    ASSERT_TRUE(tst_PlayerUseZone(STEAM_CORK_ZONE, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Step("searched");
+    GameObject* cork = obj_FindByName("Q_KORK", 0);
+    if (inv_GetCount("Q_KORK") == 0 && cork) {
+        ASSERT_TRUE(tst_PlayerWalkTo(cork->pos[0], cork->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 1);
+    EXPECT_EQ(s.corkSearches & 0x22, 0x02);
+    Step("cork");
+
+    // The light wakes the switchman, who walks to the switch; the hero saves while he walks and
+    // loads: he stands again where he stood. At the switch he finds the hero and throws him out.
+    ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHHAUS2", kWalk));
+    const GameObject* man = obj_FindByName("ST_SWITCHMAN", 0);
+    ASSERT_NE(man, nullptr);
+    // Saving waits for the light's fade.
+    const auto midway = [&] { return npc_GetMode("ST_SWITCHMAN") == 2 && man->pos[0] > 24576 && gSavePossible; };
+    ASSERT_TRUE(tst_PlayerWaitFor(midway, 900)) << "mode " << npc_GetMode("ST_SWITCHMAN") << " at " << man->pos[0] << " game mode " << gGameMode << " hero " << gHeroObject->pos[0] << " " << gHeroObject->pos[2];
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F9, 0);
+    ASSERT_NE(gThumbnailCountdown, 0u) << "no quick save";
+    i32 stood[2] = {};
+    while (gThumbnailCountdown != 0) {
+        stood[0] = man->pos[0], stood[1] = man->pos[2];
+        tst_PlayerFrame(0);
+    }
+    EXPECT_GT(stood[0], 24576) << "he walks";
+    tst_PlayerWaitFor([] { return false; }, 30);
+    EXPECT_GT(man->pos[0], stood[0] + 512) << "he walked on";
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F12, 0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gHeroObject && (gGameMode & mode_PLAY) && gMapNumber == 17; }, 300));
+    man = obj_FindByName("ST_SWITCHMAN", 0);
+    ASSERT_NE(man, nullptr);
+    EXPECT_NEAR(man->pos[0], stood[0], 1024);
+    EXPECT_NEAR(man->pos[2], stood[1], 1024);
+    EXPECT_EQ(inv_GetCount("Q_OILCAN"), 1);
+    Step("loaded");
+    // He finds the hero and throws him out, or turns the light off and walks home, and the hero leaves.
+    for (int i = 0; i < 40 && gMapNumber == 17 && npc_GetMode("ST_SWITCHMAN") != 0; i++) tst_PlayerSettle(60);
+    if (gMapNumber == 17) {
+        ASSERT_TRUE(Enter("E_EXITHAUS2", 8));
+        EXPECT_TRUE(s.story & stf_OILCAN_CARRIED);
+    } else {
+        ASSERT_TRUE(tst_PlayerWaitForMap(2, 8, 300));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_TRUE(tst_PlayerSaw("ASFULO_KICKSQH2"));
+    }
+    EXPECT_EQ(inv_GetCount("Q_OILCAN"), 1);
+    Step("out");
+
+    // The four leaks on the square, the two on the engine yard: the one cork corks them all.
+    for (const char* leak : { "E_CORK1", "E_CORK2", "E_CORK3", "E_CORK4" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(leak, kWalk)) << leak;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    ASSERT_TRUE(Travel("W_ATOC", 10));
+    for (const char* leak : { "E_CORK5", "E_CORK6" }) {
+        ASSERT_TRUE(tst_PlayerUseZone(leak, kWalk)) << leak;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_TRUE(s.story & stf_LEAKS_CORKED);
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 1) << "the cork stays in the pack";
+    Step("corked");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The engine's second half from a save the test writes on the engine yard, the leaks corked and the
+// oil can carried: the engineer's job, the oil, the valve part and the main wheel; the tanks shared
+// out to two each, the farewell at the pit, and on to the hive.
+TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 10, LeaksCorked));
+    const SteamTownState& s = gSteamTownState;
+    Step("yard");
+
+    // The engineer's job; the oil, the valve part and the main wheel let the steam into tank 1.
+    ASSERT_TRUE(Talk("ST_ENGINEER"));
+    EXPECT_EQ(s.engineerTalk, 2);
+    ASSERT_TRUE(tst_PlayerUseZone("E_OILCAN", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(s.story & stf_ENGINE_OILED);
+    ASSERT_TRUE(tst_PlayerUseZone("E_MAINWHEEL", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(s.story & stf_VALVE_FITTED);
+    EXPECT_TRUE(s.story & stf_MAINWHEEL_OPEN);
+    EXPECT_EQ(s.tanks[0], STEAM_TANK_FULL);
+    ASSERT_TRUE(Talk("ST_ENGINEER"));
+    EXPECT_EQ(s.engineerTalk, 3);
+    Step("steam");
+
+    // The tanks' wheels until two units stand in each: the last turn starts the closing scenes; the
+    // block is read when the farewell begins.
+    const std::vector<int> wheels = WheelsToBalance({ s.tanks[0], s.tanks[1], s.tanks[2] });
+    ASSERT_FALSE(wheels.empty());
+    for (size_t i = 0; i + 1 < wheels.size(); i++) {
+        const std::string zone = "E_TANK" + std::to_string(wheels[i] + 1);
+        ASSERT_TRUE(tst_PlayerUseZone(zone.c_str(), kWalk)) << zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    const std::string last = "E_TANK" + std::to_string(wheels.back() + 1);
+    ASSERT_TRUE(tst_PlayerUseZone(last.c_str(), kWalk));
+    static SteamTownState atFarewell;
+    bool farewell = false;
+    for (int i = 0; i < 6000 && gRegionNumber == 2; i++) {
+        if (!farewell && tst_PlayerSaw("ASPIT_SMITH1")) farewell = true, atFarewell = s;
+        tst_PlayerFrame((gGameMode & mode_CONVERSATION) && i % 8 == 0 ? in_ACTION : 0);
+    }
+    ASSERT_TRUE(farewell) << "no farewell at the pit";
+    ExpectTheStoryDone(atFarewell);
+    ASSERT_TRUE(tst_PlayerWaitForMap(3, 1, 600));
+    EXPECT_EQ(inv_GetCount("Q_KORK"), 0) << "the corks stay in the town";
+    Step("hive");
+
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
