@@ -88,7 +88,10 @@ int rui_BoulderExperience(int experience, int heroLevel, int ruleLevel)
     return e < 0 ? 0 : e;
 }
 
-int rui_ChooseBoulderAction(i32 distance, int rand) { return distance > THROW_RANGE ? ACT_THROW : 1 + ((rand * 3) >> 15); }
+int rui_ChooseBoulderAction(i32 distance, int rand)
+{
+    return distance > THROW_RANGE ? ACT_THROW : 1 + ((rand * 3) >> 15);
+}
 
 // --- creation ----------------------------------------------------------------------------------
 

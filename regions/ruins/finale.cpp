@@ -28,7 +28,7 @@ static const struct {
     bool dagomar;
     const char* line;
 } kFinalLines[6] = {
-    { true, "!ASFINAL_DAGOMAR1" }, { false, "ASFINAL_QH1" }, { true, "!ASFINAL_DAGOMAR2" },
+    { true, "!ASFINAL_DAGOMAR1" }, { false, "ASFINAL_QH1" },     { true, "!ASFINAL_DAGOMAR2" },
     { false, "!ASFINAL_QH2" },     { true, "ASFINAL_DAGOMAR3" }, { false, "ASFINAL_QH3" },
 };
 
@@ -67,7 +67,7 @@ void rui_RunFinalTalk(int step)
             crt_CreateUntracked("R_ASQOLDONE_ENEMY", at, "STAND");
         }
         app_SetSaveAllowed(1);
-        Say("SAVE_HINT", rui_AnswerSaveHint, 5);
+        Say("SAVE_HINT", rui_AnswerSaveHint, -5);   // a question: yes 5, no -5
         gRuinsState.finalTalkDone = 1;
         mus_Play("OLD_ONES_FIGHT_II");
         break;

@@ -155,8 +155,10 @@ TEST_F(RuinsBigApeTest, AtMostTwoApesComeAndOnlyWhileTheHeroIsNearTheirPoint)
         const int before = Count(rui_UpdateApe);
         rui_UpdateBigApe(ape);
         EXPECT_EQ(Count(rui_UpdateApe) - before, c.made) << c.counted << " " << c.dz;
-        if (c.made) EXPECT_EQ(gBigApe.apeTimer, rule->thinkTime - 16);
-        else EXPECT_LT(gBigApe.apeTimer, 0);
+        if (c.made)
+            EXPECT_EQ(gBigApe.apeTimer, rule->thinkTime - 16);
+        else
+            EXPECT_LT(gBigApe.apeTimer, 0);
     }
 }
 

@@ -88,8 +88,8 @@ TEST(RuinsBoulderBoss, BeyondThrowingRangeItThrowsElseTheRandomPicksPoundOrPunch
     const struct {
         i32 distance;
         int rand, action;
-    } cases[] = { { 16385, 0, 3 },     { 60000, 32767, 3 }, { 16384, 0, 1 },     { 0, 10922, 1 },
-                  { 8000, 10923, 2 },  { 8000, 21845, 2 },  { 8000, 21846, 3 },  { 8000, 32767, 3 } };
+    } cases[] = { { 16385, 0, 3 },    { 60000, 32767, 3 }, { 16384, 0, 1 },    { 0, 10922, 1 },
+                  { 8000, 10923, 2 }, { 8000, 21845, 2 },  { 8000, 21846, 3 }, { 8000, 32767, 3 } };
     for (const auto& c : cases)
         EXPECT_EQ(rui_ChooseBoulderAction(c.distance, c.rand), c.action) << c.distance << " " << c.rand;
 }
@@ -98,8 +98,9 @@ TEST(RuinsBoulderBoss, TheKillIsWorthAThirdLessPerLevelAboveTheRuleAndAThirdMore
 {
     const struct {
         int hero, rule, experience;
-    } cases[] = { { 9, 12, 12000 }, { 11, 12, 8000 }, { 12, 12, 6000 }, { 13, 12, 4000 },
-                  { 15, 12, 0 },    { 17, 12, 0 } };
+    } cases[] = {
+        { 9, 12, 12000 }, { 11, 12, 8000 }, { 12, 12, 6000 }, { 13, 12, 4000 }, { 15, 12, 0 }, { 17, 12, 0 }
+    };
     for (const auto& c : cases) EXPECT_EQ(rui_BoulderExperience(6000, c.hero, c.rule), c.experience) << c.hero;
 }
 

@@ -18,6 +18,7 @@
 #include "world/camera.h"
 #include "world/creature.h"
 #include "world/timer.h"
+#include "world/script.h"
 
 namespace {
 
@@ -110,8 +111,9 @@ struct RollCase {
 };
 
 // A roll below four points over the floor is raised to them: four stages and a bar of 4.
-const RollCase kRolls[] = { { Fixed(1000), 1000, 100 }, { Fixed(1), 604, 1 }, { Fixed(603), 604, 1 },
-                            { Fixed(605), 605, 1 } };
+const RollCase kRolls[] = {
+    { Fixed(1000), 1000, 100 }, { Fixed(1), 604, 1 }, { Fixed(603), 604, 1 }, { Fixed(605), 605, 1 }
+};
 
 TEST_F(RuinsOldOneTest, RolledHitPointsGiveFourStagesAndTheBar)
 {
@@ -255,7 +257,7 @@ struct EndCase {
 
 // All five crystals fire the machine on spot 0; four send him away; a fired machine only ends it.
 const EndCase kEnds[] = {
-    { 31, 0, 1, 0, 255, 1 }, { 15, 0, 0, 1, 15, 0 }, { 30, 0, 0, 1, 30, 0 },
+    { 31, 0, 1, 0, 255, 1 }, { 15, 0, 0, 1, 15, 0 },   { 30, 0, 0, 1, 30, 0 },
     { 31, 1, 0, 0, 31, 0 },  { 255, 0, 1, 0, 255, 0 },
 };
 
@@ -443,6 +445,23 @@ TEST_F(RuinsOldOneTest, TheFinalTalksLastStepMakesTheEnemyAndOffersASave)
     int enemies = 0;
     for (const GameObject& c : gObjectPool) enemies += c.kind && c.behave == rui_UpdateOldOne;
     EXPECT_EQ(enemies, 1);
+}
+
+// The save hint after the talk is a question: its yes gives 5, its no -5, so that closing the no's
+// own line does not count as a yes and open the load/save menu.
+TEST_F(RuinsOldOneTest, TheFinalTalksSaveHintAsksSoThatItsNoStaysANo)
+{
+    gGameMode = mode_PLAY;
+    rui_RunFinalTalk(8);
+    const ConversationRing& q = gConversationQueue;
+    const ConversationEntry* hint = nullptr;
+    for (int i = 0; i < q.count; i++) {
+        const ConversationEntry& e = q.entries[(q.read + i) % CONVERSATION_RING];
+        if (std::strcmp(e.key, "SAVE_HINT") == 0) hint = &e;
+    }
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->routine, rui_AnswerSaveHint);
+    EXPECT_EQ(hint->arg, -5);
 }
 
 TEST_F(RuinsOldOneTest, TheEndFollowsTheMachineAfterEightSeconds)
