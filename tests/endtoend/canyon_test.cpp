@@ -234,24 +234,11 @@ protected:
         ASSERT_TRUE(tst_PlayerWaitForMap(5, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 
-    // A save the test writes itself into the first slot: the live game as it stands, the hero put at
-    // entry point `entry` of canyon map `map`; then loaded through the menu, which brings that map.
+    // The hero at entry point `entry` of canyon map `map`, on its floor, from a save of the game as it stands.
     static bool LoadWrittenSave(int map, int entry)
     {
-        sav_FillHeader();
-        if (!sav_WriteSlot(0)) return false;   // its folder and the whole block of the live game
-        GameState* g = gGameState;
-        const CanyonMapInfo* m = cnyw_MapInfo(map);
-        g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
-        const i32 at[3] = { 4096 + 3072 * entry, m->base * 512, 8192 };
-        for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
-        char name[32];
-        sav_SlotFileName(0, name, sizeof name);
-        if (!shw_WriteGameFile(name, shw_SaveGame(*g))) return false;
-        const bool loaded = LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600) &&
-                            tst_PlayerWaitForMap(5, map, 300) && tst_PlayerSettle(900);
-        cf_remove(name);   // the slot is free again for the run's own save
-        return loaded;
+        const i32 at[3] = { 4096 + 3072 * entry, cnyw_MapInfo(map)->base * 512, 8192 };
+        return tst_LoadWrittenSave(5, map, entry, at);
     }
 
     // The canyon row started, then a save written with the story so far (the block and the pack as

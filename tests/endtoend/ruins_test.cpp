@@ -50,35 +50,11 @@ protected:
         ASSERT_TRUE(tst_PlayerWaitForMap(8, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 
-    // The quick key of the load/save menu, then the keys through it; back in play afterwards.
-    static bool LoadSaveMenu(std::initializer_list<u32> keys, int frames)
-    {
-        tst_PlayerWaitFor([] { return gSavePossible != 0; }, 900);
-        app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
-        for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
-        if (!(gGameMode & mode_LOADSAVE)) return false;
-        for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
-        return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
-    }
-
-    // A save the test writes itself into the first slot: the live game as it stands, the hero put at
-    // entry point `entry` of ruins map `map`; then loaded through the menu, which brings that map.
+    // The hero at entry point `entry` of ruins map `map`, from a save written of the game as it stands.
     static bool LoadWrittenSave(int map, int entry)
     {
-        sav_FillHeader();
-        if (!sav_WriteSlot(0)) return false;
-        GameState* g = gGameState;
-        g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
         const i32 at[3] = { 4096 + 3072 * entry, 1024, 6144 };
-        for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
-        char name[32];
-        sav_SlotFileName(0, name, sizeof name);
-        if (!shw_WriteGameFile(name, shw_SaveGame(*g))) return false;
-        const bool loaded =
-            LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600) &&
-            tst_PlayerWaitForMap(8, map, 300) && tst_PlayerSettle(900);
-        cf_remove(name);   // the slot is free again for the run's own save
-        return loaded;
+        return tst_LoadWrittenSave(8, map, entry, at);
     }
 
     // The ruins row started, then a save written with the story so far and loaded at `entry` of `map`.

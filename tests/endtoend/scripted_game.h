@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "compat/com.h"
+#include "compat/file.h"
 #include "compat/win32.h"
 #include "foundation/transform.h"
 #include "regions/town/town.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
+#include "shell/gamestate.h"
 #include "shell/mainloop.h"
 #include "shell/modes.h"
 #include "shell/recorder.h"
+#include "shell/save.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/temp_folder.h"
@@ -113,4 +116,21 @@ inline bool tst_LoadSaveMenu(std::initializer_list<u32> keys, int frames)
     if (!(gGameMode & mode_LOADSAVE)) return false;
     for (u32 k : keys) tst_PlayerFrame(k), tst_PlayerFrame(0);
     return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
+}
+
+// A save the test writes itself into the first slot: the live game as it stands, the hero put at
+// `at` by entry point `entry` of map `map`; then loaded through the menu, which brings that map.
+inline bool tst_LoadWrittenSave(int region, int map, int entry, const i32 at[3])
+{
+    sav_FillHeader();
+    if (!sav_WriteSlot(0)) return false;   // its folder and the whole block of the live game
+    GameState* g = gGameState;
+    g->map = i8(map), g->entry = i8(entry), g->header.map = u8(map);
+    for (int k = 0; k < 3; k++) g->heroPos[k] = at[k];
+    char name[32];
+    if (!sav_SlotFileName(0, name, sizeof name) || !shw_WriteGameFile(name, shw_SaveGame(*g))) return false;
+    const bool loaded = tst_LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600);
+    const bool there = loaded && tst_PlayerWaitForMap(region, map, 300) && tst_PlayerSettle(900);
+    cf_remove(name);   // the slot is free again for the run's own save
+    return there;
 }
