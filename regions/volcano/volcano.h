@@ -306,9 +306,9 @@ GameObject* vlc_CreateSmallWyrm(int zero, const i32 pos[3], const char* animName
 void vlc_UpdateSmallWyrm(GameObject* wyrm);
 void vlc_UpdateSmallWyrmFireball(GameObject* fireball);
 void vlc_OnSmallWyrmDeath(GameObject* wyrm);
-// Eight sparks flying off the source, of that sprite set and animation, in the colour word
-// (red, green, blue, draw mode from the low byte up); flat ones have no size.
-void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat);
+// Sparks flying off the source, of that sprite set and animation, in the colour word (red, green,
+// blue, draw mode from the low byte up); flat ones have no size.
+void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat, int count);
 // "VBOSS_BALLHIT" at the point, a little lower or higher each time.
 void vlc_WyrmBurstSound(const i32 pos[3]);
 
@@ -375,6 +375,12 @@ int vlc_WyrmExperience(int experience, int ruleLevel, int heroLevel);
 // The running attack's stage for this frame (attacks 1 to 4; 5 is the laser's own routine).
 void vlc_RunWyrmAttack(GameObject* body);
 void vlc_RunWyrmLaser(GameObject* body);
+void vlc_UpdateWyrmFireball(GameObject* fireball);
+void vlc_UpdateWyrmFlame(GameObject* flame);
+void vlc_UpdateWyrmTorpedo(GameObject* torpedo);
+// The spawn hook of the wyrm's fireball's emitter: one trail sprite, or null.
+GameObject* vlc_EmitWyrmFireballTrail(GameObject* emitter);
+constexpr i32 WYRM_SWEEP_Z = 108544, WYRM_SWEEP_WEST = 120832, WYRM_SWEEP_EAST = 149504;
 
 constexpr int VOLCANO_ROTATIONS = 10;
 constexpr int VLC_LEAVE = 9999;   // a rotator target that leaves its angle alone

@@ -73,9 +73,13 @@ TEST_F(VolcanoWyrmSampleTest, TheWyrmWakesFollowsTheHeroAndSinksBackIntoTheWall)
     EXPECT_EQ(f.hitPoints, 400);
     EXPECT_EQ(gSaveAllowed, 0u);
 
-    // It turns its head after the hero on the east side.
+    // Out of the attack zones on the east side, once its attack is over it turns its head after him.
     hero->pos[0] = body->pos[0] + 12288;
+    hero->pos[2] = 129024;
     Play(150);
+    for (int i = 0; i < 600 && (f.attack || f.aimLocked); i++) Play(1);
+    Play(30);
+    EXPECT_EQ(f.attack, 0);
     EXPECT_EQ(f.aim[0], hero->pos[0]);
     EXPECT_GT(f.head->pos[0], body->pos[0]) << "the neck swings east";
 
