@@ -3,4 +3,3 @@
 
 void vlc_RunWyrmBreakthrough(int) {}
 void vlc_RunSaveHint(int) {}
-GameObject* vlc_CreateWyrm2(int, const i32*, const char*, int, const char*) { return nullptr; }

@@ -194,13 +194,33 @@ struct VolcanoDungeon {
 };
 extern VolcanoDungeon gVolcanoDungeon;
 
-// The second wyrm's parts as its creation made them, with their records' numbers then.
+// The second wyrm's parts as its creation made them (root, six segments, head, left and right ear),
+// with their records' numbers then, and what its glimpse steers it by. Kept from one to the next.
+constexpr int WYRM2_PARTS = 10;
 struct VolcanoWyrm2Parts {
-    GameObject* parts[10];
-    u32 serials[10];
+    GameObject* parts[WYRM2_PARTS];
+    u32 serials[WYRM2_PARTS];
     u8 count;
+    i32 anchor[3] = {};   // where the root is held
+    i16 phase = 0;        // of the wave
+    i16 offsets[6] = {};  // heading offsets of the segments; only the sixth's bends
+    i32 spacing = 1024;   // 2048 from the end of the first body move on
+    u8 visible = 0;
+    u8 jawOpen = 0;
+    VertexCapture eyes = {};
 };
 extern VolcanoWyrm2Parts gVolcanoWyrm2Parts;
+// Marks the parts the creation made removed and forgets them.
+void vlc_RemoveWyrm2Parts();
+void vlc_UpdateWyrm2(GameObject* root);
+void vlc_MoveWyrm2Body(GameObject* root);
+void vlc_UpdateWyrm2Jaw(GameObject* head);
+void vlc_UpdateWyrm2Ear(GameObject* ear);
+void vlc_DrawWyrm2Eyes(GameObject* head);
+// A wyrm's jaw: the head's key-frame blend down to 512 while open is 1, up to 3584 while it is 0.
+void vlc_DriveWyrmJaw(GameObject* head, u8 open);
+// An ear on its head, swinging by its phase to its side (0 left, 1 right).
+void vlc_SwingWyrmEar(GameObject* ear, const GameObject* head, u8 side, u16* phase);
 
 // The switch-logic object of maps 2 and 3: the pattern its switches must show.
 struct VolcanoSwitchLogic {
