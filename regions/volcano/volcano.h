@@ -212,6 +212,18 @@ struct VolcanoWyrm2Parts {
 extern VolcanoWyrm2Parts gVolcanoWyrm2Parts;
 // Marks the parts the creation made removed and forgets them.
 void vlc_RemoveWyrm2Parts();
+// Part i of the second wyrm (0 the root, 1-6 the segments, 7 the head, 8 and 9 the ears) while it is
+// still its own, or null.
+GameObject* vlc_Wyrm2Part(int i);
+// The glimpse of the second wyrm in the break-through; not saved.
+struct VolcanoGlimpse {
+    i32 timer;   // 0 the start, 9999 done
+    i32 baseZ;   // of "WYRM" when it began
+    u8 attacking;
+    u8 retreated;   // its sound played: set once, never cleared
+};
+extern VolcanoGlimpse gVolcanoGlimpse;
+void vlc_RunWyrmGlimpse(int);
 void vlc_UpdateWyrm2(GameObject* root);
 void vlc_MoveWyrm2Body(GameObject* root);
 void vlc_UpdateWyrm2Jaw(GameObject* head);

@@ -30,13 +30,15 @@ constexpr u32 HIDDEN_HEAD_A = 0x20800;
 constexpr u32 EYE_GLOW_FLAGS = 9;
 constexpr int EYE_GLOW_STYLE = 3;
 
-static GameObject* Part(int i)
+GameObject* vlc_Wyrm2Part(int i)
 {
     VolcanoWyrm2Parts& w = gVolcanoWyrm2Parts;
     if (i < 0 || i >= w.count || i >= WYRM2_PARTS) return nullptr;
     GameObject* o = w.parts[i];
     return o && o->kind != 0 && o->serial == w.serials[i] ? o : nullptr;
 }
+
+static GameObject* Part(int i) { return vlc_Wyrm2Part(i); }
 
 void vlc_RemoveWyrm2Parts()
 {
