@@ -229,6 +229,8 @@ void vlc_MoveWyrm2Body(GameObject* root);
 void vlc_UpdateWyrm2Jaw(GameObject* head);
 void vlc_UpdateWyrm2Ear(GameObject* ear);
 void vlc_DrawWyrm2Eyes(GameObject* head);
+// A wyrm's head: named "WYRM_HEAD", the set "WYRMHEAD" roaring, its jaw's behaviour and its eyes' draw.
+void vlc_LookLikeWyrmHead(GameObject* head, ObjectCallback jaw, ObjectCallback eyes);
 // A wyrm's jaw: the head's key-frame blend down to 512 while open is 1, up to 3584 while it is 0.
 void vlc_DriveWyrmJaw(GameObject* head, u8 open);
 // An ear on its head, swinging by its phase to its side (0 left, 1 right).

@@ -165,6 +165,16 @@ static GameObject* MakeRigidPart(CreatureType* row, const char* model, const cha
     return o;
 }
 
+void vlc_LookLikeWyrmHead(GameObject* head, ObjectCallback jaw, ObjectCallback eyes)
+{
+    head->name = "WYRM_HEAD";
+    const int set = ren_FindAnimSet("WYRMHEAD");
+    head->visual.animated.model = i8(set);
+    head->visual.animated.requestedAnim = i8(ren_FindAnim(set, "WYRMHEAD_ROAR"));
+    head->behave = jaw;
+    head->draw = eyes;
+}
+
 // Every part made so far goes, the body without its end: a wyrm that could not be made whole never fights.
 static void Unmake()
 {
@@ -209,12 +219,7 @@ static bool MakeParts(const i32 pos[3])
     h->ground = h->water = ground;
     h->gravity = 0;
     h->fade = 1024;
-    h->name = "WYRM_HEAD";
-    const int set = ren_FindAnimSet("WYRMHEAD");
-    h->visual.animated.model = i8(set);
-    h->visual.animated.requestedAnim = i8(ren_FindAnim(set, "WYRMHEAD_ROAR"));
-    h->behave = vlc_UpdateWyrmJaw;
-    h->draw = vlc_DrawWyrmEyes;
+    vlc_LookLikeWyrmHead(h, vlc_UpdateWyrmJaw, vlc_DrawWyrmEyes);
     static const char* const kEars[2] = { "OHRLEFT", "OHRRIGHT" };
     for (u8 j = 0; j < 2; j++) {
         GameObject* e = MakeRigidPart(ear, kEars[j], "W_WYRM_EAR", pos);

@@ -117,12 +117,7 @@ static bool MakeParts(CreatureType* row, const i32 pos[3])
     head->pos[1] = head->prevPos[1] = head->ground = head->water = ground;
     head->yaw = FACING;
     head->attack = rul_FindAttack("W_WYRM_HEAD");
-    head->name = "WYRM_HEAD";
-    const int set = ren_FindAnimSet("WYRMHEAD");
-    head->visual.animated.model = i8(set);
-    head->visual.animated.requestedAnim = i8(ren_FindAnim(set, "WYRMHEAD_ROAR"));
-    head->behave = vlc_UpdateWyrm2Jaw;
-    head->draw = vlc_DrawWyrm2Eyes;
+    vlc_LookLikeWyrmHead(head, vlc_UpdateWyrm2Jaw, vlc_DrawWyrm2Eyes);
     static const char* const kEars[2] = { "OHRLEFT", "OHRRIGHT" };
     for (u8 j = 0; j < 2; j++) {
         row->rule = rul_FindCreature("V_WYRM_EAR");
