@@ -748,6 +748,7 @@ DlgEntries vlcw_Texts(const std::string& language)
     vlcw_AddBallTableTexts(texts);
     AddVillageSceneTexts(texts);
     vlcw_AddVillageTradeTexts(texts);
+    vlcw_AddWyrmTexts(texts);
     return texts;
 }
 

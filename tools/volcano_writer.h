@@ -85,3 +85,5 @@ void vlcw_AddWyrmModels(LevelDesc& level);
 void vlcw_AddWyrm(LevelDesc& level, const VolcanoMapInfo& m);
 void vlcw_AddWyrmSounds(std::vector<SoundDesc>& out);
 void vlcw_AddWyrmRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks);
+// The break-through's line and the save hint's question.
+void vlcw_AddWyrmTexts(DlgEntries& texts);

@@ -2,6 +2,7 @@
 // its three attack zones, the hero's way in beside the neck through the music zone that wakes the wyrm,
 // the small wyrm in the west wall with its two fire zones, the wyrms' models (the head animated,
 // with two marked eye vertices), their rules and attacks and the "VBOSS_" sounds.
+#include <cstdio>
 #include <cstring>
 
 #include "tools/level_writer.h"
@@ -28,8 +29,13 @@ constexpr i32 kArenaHalfWidth = 16384;
 // The way in: beside the neck, close to the hole, facing along the neck.
 constexpr i32 kEntryX = 147456, kEntryZ = 118784;
 
-// The small wyrm in the west wall, facing -z over its two fire zones.
-constexpr i32 kSmallX = 40960, kSmallZ = 102400;
+// The small wyrm in the west wall, facing -z over its two fire zones, clear of the break-through.
+constexpr i32 kSmallX = 20480, kSmallZ = 71680;
+
+// The break-through's wall by its zone: the second wyrm's root deep in it, so that its head comes
+// out of the hole at the glimpse's furthest, by the point the camera looks at.
+constexpr i32 kShowX = 40960, kShowZ = 124928;
+constexpr i32 kWyrm2X = 42188, kWyrm2Z = 95232;
 
 TriggerZone Box(const char* name, i32 y, i32 x0, i32 z0, i32 x1, i32 z1)
 {
@@ -75,6 +81,11 @@ void vlcw_AddWyrm(LevelDesc& level, const VolcanoMapInfo& m)
             const i32 lo[3] = { kEntryX - 2048, y - 4096, kEntryZ - 2048 }, hi[3] = { kEntryX + 2048, y + 8192, kEntryZ + 2048 };
             z = levw_Zone("W_MUSICON", lo, hi);
         }
+    for (TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, "WD_SHOW")) z = Box("WD_SHOW", y, kShowX - 2048, kShowZ - 2048, kShowX + 2048, kShowZ + 2048);
+    CreaturePlacement wyrm2 = levw_Creature("V_WYRM2", "WALK", kWyrm2X - 1024, y, kWyrm2Z - 1024, 0);
+    std::snprintf(reinterpret_cast<char*>(wyrm2.priv), sizeof wyrm2.priv, "%s", "WYRM");
+    level.creatures.push_back(wyrm2);
     CreaturePlacement small = levw_Creature("VS_WYRM_EX", "WALK", kSmallX - 1024, y, kSmallZ - 1024, 0);
     level.creatures.push_back(small);
     level.zones.push_back(Box("_WYRMFIRE1", y, kSmallX - 6144, kSmallZ - 14336, kSmallX + 6144, kSmallZ - 4096));
@@ -114,4 +125,12 @@ void vlcw_AddWyrmRules(std::vector<CreatureRule>& creatures, std::vector<AttackR
     for (const char* a : { "W_WYRM", "W_WYRM_HEAD", "W_WYRM_EAR", "W_WYRM_BITE", "W_WYRM_EX", "W_WYRM_FIRE", "W_WYRM_GLOW",
                            "W_WYRM_RAY" })
         attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
+}
+
+void vlcw_AddWyrmTexts(DlgEntries& texts)
+{
+    texts.push_back({ "QH_WHATWASTHAT", u"What was that?! Something huge lives behind that wall." });
+    texts.push_back({ "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" });
+    texts.push_back({ "SAVE_HINT_YES", u"Yes" });
+    texts.push_back({ "SAVE_HINT_NO", u"No" });
 }

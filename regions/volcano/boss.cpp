@@ -64,10 +64,10 @@ static CreatureType* BossRow(const char* key)
 
 static i32 Share(i32 range, i32 base) { return i32(i64(mth_Rand()) * range / 32768) + base; }
 
-void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat)
+void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat, int count)
 {
     const i32 s = source->scale[0];
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < count; i++) {
         GameObject* e = obj_Create(okd_SPRITE);
         if (!e) continue;
         e->colour[0] = u8(colourWord), e->colour[1] = u8(colourWord >> 8), e->colour[2] = u8(colourWord >> 16);
@@ -174,7 +174,7 @@ void vlc_UpdateSmallWyrmFireball(GameObject* f)
     if (!(f->flagsA & (ofa_BLOCKED | ofa_TOUCHING))) return;
     f->flagsA = (f->flagsA & ~BURST_CLEAR_A) | ofa_REMOVED;
     const SpriteEmitter* e = f->visual.emitter;
-    vlc_WyrmSparks(f, e ? e->spriteSet : gExplosionSet, e ? e->anim : 0, GREY_SPARKS, false);
+    vlc_WyrmSparks(f, e ? e->spriteSet : gExplosionSet, e ? e->anim : 0, GREY_SPARKS, false, 8);
     vlc_WyrmBurstSound(f->pos);
 }
 

@@ -22,7 +22,6 @@
 #include "world/verbs.h"
 
 VolcanoDungeon gVolcanoDungeon;
-VolcanoWyrm2Parts gVolcanoWyrm2Parts;
 
 const i32 kVolcanoTrackPoints[17][3] = {
     { 45854, 9420, 60416 }, { 60702, 9420, 75100 }, { 39997, 9420, 72785 }, { 39997, 9420, 48025 },
@@ -228,22 +227,12 @@ static void EnterChainDungeon()
     d.skipNextMoonZone = 1;
 }
 
-// Only the parts the second wyrm's creation made on this entry: a kept record may hold another
-// object since.
-static void RemoveWyrm2Parts()
-{
-    VolcanoWyrm2Parts& w = gVolcanoWyrm2Parts;
-    for (int i = 0; i < w.count && i < 10; i++)
-        if (w.parts[i] && w.parts[i]->serial == w.serials[i]) w.parts[i]->flagsA |= ofa_REMOVED;
-    w.count = 0;
-}
-
 static void EnterWyrmDungeon()
 {
     VolcanoState& s = gVolcanoState;
     if (s.wyrmWallBroken) {
         lev_ApplyCellPatch("WURM_1");
-        RemoveWyrm2Parts();
+        vlc_RemoveWyrm2Parts();
     }
     if (s.wyrmDead) {
         scr_ShowObjects("PLATFORMDRAGON");

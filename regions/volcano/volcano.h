@@ -194,13 +194,47 @@ struct VolcanoDungeon {
 };
 extern VolcanoDungeon gVolcanoDungeon;
 
-// The second wyrm's parts as its creation made them, with their records' numbers then.
+// The second wyrm's parts as its creation made them (root, six segments, head, left and right ear),
+// with their records' numbers then, and what its glimpse steers it by. Kept from one to the next.
+constexpr int WYRM2_PARTS = 10;
 struct VolcanoWyrm2Parts {
-    GameObject* parts[10];
-    u32 serials[10];
+    GameObject* parts[WYRM2_PARTS];
+    u32 serials[WYRM2_PARTS];
     u8 count;
+    i32 anchor[3] = {};   // where the root is held
+    i16 phase = 0;        // of the wave
+    i16 offsets[6] = {};  // heading offsets of the segments; only the sixth's bends
+    i32 spacing = 1024;   // 2048 from the end of the first body move on
+    u8 visible = 0;
+    u8 jawOpen = 0;
+    VertexCapture eyes = {};
 };
 extern VolcanoWyrm2Parts gVolcanoWyrm2Parts;
+// Marks the parts the creation made removed and forgets them.
+void vlc_RemoveWyrm2Parts();
+// Part i of the second wyrm (0 the root, 1-6 the segments, 7 the head, 8 and 9 the ears) while it is
+// still its own, or null.
+GameObject* vlc_Wyrm2Part(int i);
+// The glimpse of the second wyrm in the break-through; not saved.
+struct VolcanoGlimpse {
+    i32 timer;   // 0 the start, 9999 done
+    i32 baseZ;   // of "WYRM" when it began
+    u8 attacking;
+    u8 retreated;   // its sound played: set once, never cleared
+};
+extern VolcanoGlimpse gVolcanoGlimpse;
+void vlc_RunWyrmGlimpse(int);
+void vlc_UpdateWyrm2(GameObject* root);
+void vlc_MoveWyrm2Body(GameObject* root);
+void vlc_UpdateWyrm2Jaw(GameObject* head);
+void vlc_UpdateWyrm2Ear(GameObject* ear);
+void vlc_DrawWyrm2Eyes(GameObject* head);
+// A wyrm's head: named "WYRM_HEAD", the set "WYRMHEAD" roaring, its jaw's behaviour and its eyes' draw.
+void vlc_LookLikeWyrmHead(GameObject* head, ObjectCallback jaw, ObjectCallback eyes);
+// A wyrm's jaw: the head's key-frame blend down to 512 while open is 1, up to 3584 while it is 0.
+void vlc_DriveWyrmJaw(GameObject* head, u8 open);
+// An ear on its head, swinging by its phase to its side (0 left, 1 right).
+void vlc_SwingWyrmEar(GameObject* ear, const GameObject* head, u8 side, u16* phase);
 
 // The switch-logic object of maps 2 and 3: the pattern its switches must show.
 struct VolcanoSwitchLogic {
@@ -306,9 +340,9 @@ GameObject* vlc_CreateSmallWyrm(int zero, const i32 pos[3], const char* animName
 void vlc_UpdateSmallWyrm(GameObject* wyrm);
 void vlc_UpdateSmallWyrmFireball(GameObject* fireball);
 void vlc_OnSmallWyrmDeath(GameObject* wyrm);
-// Eight sparks flying off the source, of that sprite set and animation, in the colour word
-// (red, green, blue, draw mode from the low byte up); flat ones have no size.
-void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat);
+// Sparks flying off the source, of that sprite set and animation, in the colour word (red, green,
+// blue, draw mode from the low byte up); flat ones have no size.
+void vlc_WyrmSparks(const GameObject* source, int set, int anim, u32 colourWord, bool flat, int count);
 // "VBOSS_BALLHIT" at the point, a little lower or higher each time.
 void vlc_WyrmBurstSound(const i32 pos[3]);
 
@@ -375,6 +409,12 @@ int vlc_WyrmExperience(int experience, int ruleLevel, int heroLevel);
 // The running attack's stage for this frame (attacks 1 to 4; 5 is the laser's own routine).
 void vlc_RunWyrmAttack(GameObject* body);
 void vlc_RunWyrmLaser(GameObject* body);
+void vlc_UpdateWyrmFireball(GameObject* fireball);
+void vlc_UpdateWyrmFlame(GameObject* flame);
+void vlc_UpdateWyrmTorpedo(GameObject* torpedo);
+// The spawn hook of the wyrm's fireball's emitter: one trail sprite, or null.
+GameObject* vlc_EmitWyrmFireballTrail(GameObject* emitter);
+constexpr i32 WYRM_SWEEP_Z = 108544, WYRM_SWEEP_WEST = 120832, WYRM_SWEEP_EAST = 149504;
 
 constexpr int VOLCANO_ROTATIONS = 10;
 constexpr int VLC_LEAVE = 9999;   // a rotator target that leaves its angle alone

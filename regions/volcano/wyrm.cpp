@@ -165,6 +165,16 @@ static GameObject* MakeRigidPart(CreatureType* row, const char* model, const cha
     return o;
 }
 
+void vlc_LookLikeWyrmHead(GameObject* head, ObjectCallback jaw, ObjectCallback eyes)
+{
+    head->name = "WYRM_HEAD";
+    const int set = ren_FindAnimSet("WYRMHEAD");
+    head->visual.animated.model = i8(set);
+    head->visual.animated.requestedAnim = i8(ren_FindAnim(set, "WYRMHEAD_ROAR"));
+    head->behave = jaw;
+    head->draw = eyes;
+}
+
 // Every part made so far goes, the body without its end: a wyrm that could not be made whole never fights.
 static void Unmake()
 {
@@ -209,12 +219,7 @@ static bool MakeParts(const i32 pos[3])
     h->ground = h->water = ground;
     h->gravity = 0;
     h->fade = 1024;
-    h->name = "WYRM_HEAD";
-    const int set = ren_FindAnimSet("WYRMHEAD");
-    h->visual.animated.model = i8(set);
-    h->visual.animated.requestedAnim = i8(ren_FindAnim(set, "WYRMHEAD_ROAR"));
-    h->behave = vlc_UpdateWyrmJaw;
-    h->draw = vlc_DrawWyrmEyes;
+    vlc_LookLikeWyrmHead(h, vlc_UpdateWyrmJaw, vlc_DrawWyrmEyes);
     static const char* const kEars[2] = { "OHRLEFT", "OHRRIGHT" };
     for (u8 j = 0; j < 2; j++) {
         GameObject* e = MakeRigidPart(ear, kEars[j], "W_WYRM_EAR", pos);
@@ -282,26 +287,31 @@ GameObject* vlc_CreateWyrm(int, const i32 pos[3], const char*, int, const char*)
 
 // --- the parts' own behaviours -------------------------------------------------------------------------
 
-void vlc_UpdateWyrmJaw(GameObject* head)
+void vlc_DriveWyrmJaw(GameObject* head, u8 open)
 {
     head->flagsA &= ~ofa_WALKING;
     i16& blend = head->visual.animated.phase;
     const i32 step = gFrameStep * 512 / 4096;
-    const u8 open = gVolcanoWyrmFight.wyrmJawOpen;
     if (open == 1 && blend > JAW_OPEN) blend = i16(blend - step);
     if (open == 0 && blend < JAW_SHUT) blend = i16(blend + step);
+}
+
+void vlc_UpdateWyrmJaw(GameObject* head) { vlc_DriveWyrmJaw(head, gVolcanoWyrmFight.wyrmJawOpen); }
+
+void vlc_SwingWyrmEar(GameObject* ear, const GameObject* head, u8 side, u16* phase)
+{
+    *phase = u16(*phase + gFrameStep * 128 / 4096);
+    if (!head) return;
+    ear->pitch = EAR_PITCH;
+    ear->roll = head->roll;
+    const i32 flap = ang_Sin(*phase) >> 5;
+    ear->yaw = u16(head->yaw + (side ? -flap : flap));
 }
 
 void vlc_UpdateWyrmEar(GameObject* ear)
 {
     WyrmEarArea* a = vlc_Area<WyrmEarArea>(ear);
-    a->phase = u16(a->phase + gFrameStep * 128 / 4096);
-    GameObject* head = vlc_WyrmPart(PART_HEAD);
-    if (!head) return;
-    ear->pitch = EAR_PITCH;
-    ear->roll = head->roll;
-    const i32 flap = ang_Sin(a->phase) / 32;
-    ear->yaw = u16(head->yaw + (a->side ? -flap : flap));
+    vlc_SwingWyrmEar(ear, vlc_WyrmPart(PART_HEAD), a->side, &a->phase);
 }
 
 void vlc_UpdateWyrmBiteSensor(GameObject* sensor)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "audio/sound.h"
 #include "foundation/units.h"
@@ -13,7 +16,9 @@
 #include "shell/modes.h"
 #include "shell/rules.h"
 #include "tests/regions/volcano_load_fixture.h"
+#include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
+#include "ui/text.h"
 #include "world/trigger.h"
 #include "world/verbs.h"
 
@@ -35,6 +40,18 @@ protected:
     static void Play(int frames)
     {
         for (int f = 0; f < frames; f++) obj_UpdateAll();
+    }
+    // Frames of the game's order: delayed steps, boxes closed on their first answer, the objects and
+    // the map's rules. The lines said.
+    static std::vector<std::string> PlayScene(int frames)
+    {
+        std::vector<std::string> said;
+        for (int f = 0; f < frames; f++) {
+            for (const std::string& key : tst_PlayOut(1)) said.push_back(key);
+            obj_UpdateAll();
+            vlc_Update();
+        }
+        return said;
     }
     static int Behaving(ObjectCallback behave)
     {
@@ -73,9 +90,13 @@ TEST_F(VolcanoWyrmSampleTest, TheWyrmWakesFollowsTheHeroAndSinksBackIntoTheWall)
     EXPECT_EQ(f.hitPoints, 400);
     EXPECT_EQ(gSaveAllowed, 0u);
 
-    // It turns its head after the hero on the east side.
+    // Out of the attack zones on the east side, once its attack is over it turns its head after him.
     hero->pos[0] = body->pos[0] + 12288;
+    hero->pos[2] = 129024;
     Play(150);
+    for (int i = 0; i < 600 && (f.attack || f.aimLocked); i++) Play(1);
+    Play(30);
+    EXPECT_EQ(f.attack, 0);
     EXPECT_EQ(f.aim[0], hero->pos[0]);
     EXPECT_GT(f.head->pos[0], body->pos[0]) << "the neck swings east";
 
@@ -100,6 +121,60 @@ TEST_F(VolcanoWyrmSampleTest, TheWyrmWakesFollowsTheHeroAndSinksBackIntoTheWall)
     ASSERT_NE(platform, nullptr);
     EXPECT_FALSE(platform->flagsA & ofa_HIDDEN);
     EXPECT_EQ(gSaveAllowed, 1u);
+}
+
+// "WD_SHOW" bursts the wall, the second wyrm comes out of it, snaps and withdraws and is gone at the
+// end; "WD_HINTSAVE" asks to save; then the wyrm, fought from each zone, uses all five attacks.
+TEST_F(VolcanoWyrmSampleTest, TheWallBurstsTheSecondWyrmSnapsTheHintAsksAndTheWyrmUsesAllFiveAttacks)
+{
+    Enter(7, 4, 0);
+    if (HasFatalFailure()) return;
+    GameObject* root = obj_FindByName("WYRM", 0);
+    ASSERT_NE(root, nullptr) << "the second wyrm's root";
+    ASSERT_NE(vlc_Wyrm2Part(7), nullptr);
+    for (const char* key : { "QH_WHATWASTHAT", "SAVE_HINT" }) EXPECT_NE(dlg_FindText(key), nullptr) << key;
+    EXPECT_NE(trg_FindZone("WD_SHOW"), nullptr);
+    const i32 base = root->pos[2];
+    vlc_HandleWalkIn("WD_SHOW");
+    bool shown = false;
+    i32 furthest = 0;
+    std::vector<std::string> said;
+    for (int f = 0; f < 1500 && (gVolcanoWyrm2Parts.count || f < 10); f++) {
+        for (const std::string& key : PlayScene(1)) said.push_back(key);
+        shown |= gVolcanoWyrm2Parts.visible == 1;
+        if (gVolcanoWyrm2Parts.anchor[2] - base > furthest) furthest = gVolcanoWyrm2Parts.anchor[2] - base;
+    }
+    EXPECT_EQ(gVolcanoState.wyrmWallBroken, 1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(furthest, 9000);
+    EXPECT_EQ(gVolcanoGlimpse.timer, 9999);
+    EXPECT_EQ(said, std::vector<std::string>{ "QH_WHATWASTHAT" });
+    EXPECT_EQ(gVolcanoWyrm2Parts.count, 0) << "the second wyrm is gone";
+    EXPECT_FALSE(gGameMode & mode_SEQUENCE);
+
+    vlc_HandleWalkIn("WD_HINTSAVE");
+    said = PlayScene(200);
+    EXPECT_EQ(said, std::vector<std::string>{ "SAVE_HINT" });
+    EXPECT_EQ(gVolcanoState.saveHintShown, 1);
+    gGameMode = mode_PLAY;
+
+    vlc_HandleWalkIn("W_MUSICON");
+    ASSERT_TRUE(vlc_WyrmAlive());
+    VolcanoWyrmFight& f = gVolcanoWyrmFight;
+    GameObject* hero = gHeroObject;
+    std::set<int> attacks;
+    const i32 spots[3] = { 112640, 91136, 71680 };
+    for (int round = 0; round < 60 && attacks.size() < 5; round++) {
+        hero->pos[0] = 135168;
+        hero->pos[2] = spots[round % 3];
+        for (int i = 0; i < 400; i++) {
+            Play(1);
+            if (f.attack) attacks.insert(f.attack);
+            hero->hitPoints = 1000;   // he stands it
+        }
+    }
+    EXPECT_EQ(attacks, (std::set<int>{ 1, 2, 3, 4, 5 }));
+    gGameMode = mode_PLAY;
 }
 
 }   // namespace
