@@ -177,7 +177,8 @@ void TowerArkanTest::SnowFrom(bool marked)
     std::vector<ShortVector> vertices(size_t(m->vertexCount), ShortVector{ 10, 20, 30, 0 });
     gTransformUnit.R = Matrix{ { 4096, 0, 0, 0, 4096, 0, 0, 0, 4096 }, { 1000, 2000, 3000 } };
     twr_TrackArkanVertex(arkan, vertices.data());
-    const i32 expect[3] = { marked ? 1010 : arkan->pos[0], marked ? 2020 : arkan->pos[1], marked ? 3030 : arkan->pos[2] };
+    const i32 expect[3] = { marked ? 1010 : arkan->pos[0], marked ? 2020 : arkan->pos[1],
+                            marked ? 3030 : arkan->pos[2] };
     prt_Init();
     for (int i = 0; i < 4000 && LiveParticles() == 0; i++) twr_EmitArkanSnow(arkan);
     ASSERT_EQ(LiveParticles(), 6);
