@@ -18,6 +18,7 @@
 #include "render/particle.h"
 #include "tests/regions/tower_summit_fixture.h"
 #include "tests/support/scene_play.h"
+#include "tools/volcano_writer.h"
 #include "ui/questlog.h"
 #include "ui/text.h"
 #include "world/script.h"
@@ -214,6 +215,17 @@ TEST_F(TowerArkanTest, TheDeathScenePlaysTheSixLinesInOrderAndTravelsToTheVolcan
     EXPECT_EQ(gTravels[0].region, 7);
     EXPECT_EQ(gTravels[0].map, 6);
     EXPECT_EQ(gTravels[0].entry, 0);
+    // The travel lands on the volcano's map 6.
+    for (const DataFile& f : rgnw_RegionFiles(vlcw_Archives(), { "VULCANO", vlcw_AddPictures, nullptr, vlcw_AddSounds,
+                                                                  vlcw_Texts, vlcw_Rules, vlcw_SpeechPack }))
+        Write(f.name, f.bytes);
+    app_RequestMapChange(gTravels[0].region, gTravels[0].map, gTravels[0].entry, gTravels[0].heading);
+    int frames = 0;
+    while (frames < 3 && !app_ChangeMap()) frames++;
+    ASSERT_LT(frames, 3);
+    EXPECT_EQ(gRegionNumber, 7);
+    EXPECT_EQ(gMapNumber, 6);
+    EXPECT_NE(gLevelHeader, nullptr);
 }
 
 TEST_F(TowerArkanTest, AHeartLateAtTheIceIsWaitedForAndWithoutAFigureTheSceneGoesOn)
