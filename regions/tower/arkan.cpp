@@ -45,6 +45,22 @@ static void OnGround(GameObject* o, i32 x, i32 z)
     o->ground = o->water = at[1];
 }
 
+// Arkan's figure, frozen or awake: standing still on the ground, a man's size, no gravity.
+static void Figure(GameObject* o, i32 x, i32 z, u32 typeMask)
+{
+    std::memset(&o->area.creature, 0, sizeof o->area.creature);
+    o->flagsA &= ~ofa_GRAVITY;
+    o->flagsB |= BODY_FLAGS_B;
+    o->typeMask = typeMask;
+    OnGround(o, x, z);
+    o->range = 0;
+    o->speed = 0;
+    o->gravity = 0;
+    o->fade = 1024;
+    o->radius = 1024;
+    o->height = 5120;
+}
+
 static CreatureType* IcedRow()
 {
     for (CreatureType* r = twr_GetCreatureTable(); r->key; r++)
@@ -61,18 +77,8 @@ GameObject* twr_CreateIcedArkan(int, const i32 pos[3], const char*, int, const c
     GameObject* body = obj_Create(okd_RIGID);
     if (!body) return nullptr;
     a = IcedArkan{};
-    std::memset(&body->area.creature, 0, sizeof body->area.creature);
+    Figure(body, pos[0], pos[2], ARKAN_ICE_TYPE);
     body->area.creature.creatureType = IcedRow();
-    body->flagsA &= ~ofa_GRAVITY;
-    body->flagsB |= BODY_FLAGS_B;
-    body->typeMask = ARKAN_ICE_TYPE;
-    OnGround(body, pos[0], pos[2]);
-    body->range = 0;
-    body->speed = 0;
-    body->gravity = 0;
-    body->fade = 1024;
-    body->radius = 1024;
-    body->height = 5120;
     Rigid(body, "ARCANICED");
     a.body = body;
     a.bodySerial = body->serial;
@@ -119,17 +125,7 @@ GameObject* twr_WakeArkan()
     if (!body) return nullptr;
     GameObject* arkan = obj_Create(okd_ANIMATED);
     if (arkan) {
-        std::memset(&arkan->area.creature, 0, sizeof arkan->area.creature);
-        arkan->flagsA &= ~ofa_GRAVITY;
-        arkan->flagsB |= BODY_FLAGS_B;
-        arkan->typeMask = 0;
-        OnGround(arkan, body->pos[0], body->pos[2]);
-        arkan->range = 0;
-        arkan->speed = 0;
-        arkan->gravity = 0;
-        arkan->fade = 1024;
-        arkan->radius = 1024;
-        arkan->height = 5120;
+        Figure(arkan, body->pos[0], body->pos[2], 0);
         const int set = ren_FindAnimSet("TARCAN");
         arkan->visual.animated.model = i8(set);
         arkan->visual.animated.requestedAnim = i8(ren_FindAnim(set, "TARCAN_WAKEUP"));

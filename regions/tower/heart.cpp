@@ -3,7 +3,6 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "foundation/random.h"
-#include "foundation/transform.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "platform/packet.h"
@@ -37,8 +36,7 @@ static GameObject* sHeart;
 static u32 sHeartSerial;
 static GameObject* sArkan;
 static u32 sArkanSerial;
-static int sArkanVertex = -1;
-static i32 sSnowPoint[3];
+static VertexCapture sSnow;   // his marked vertex alone, when his model has one
 
 static GameObject* Held(GameObject* o, u32 serial) { return o && o->kind != 0 && o->serial == serial ? o : nullptr; }
 GameObject* twr_AwakenedArkan() { return Held(sArkan, sArkanSerial); }
@@ -163,8 +161,11 @@ static void Arrive(GameObject* heart)
     if (!arkan) return;
     arkan->sound = snd_PlaySound(snd_FindSound("ARKAN"), -1, -1, -1, sndf_3D, arkan->pos, &arkan->sound);
     arkan->flagsA |= ofa_SOUND;
-    sArkanVertex = MarkedVertex(arkan->visual.animated.model);
-    for (int k = 0; k < 3; k++) sSnowPoint[k] = arkan->pos[k];
+    const int marked = MarkedVertex(arkan->visual.animated.model);
+    sSnow = {};
+    sSnow.count = marked >= 0;
+    sSnow.indices[0] = u16(marked);
+    for (int k = 0; k < 3; k++) sSnow.points[0][k] = arkan->pos[k];
     arkan->flagsB |= ofb_DRAWHOOK;
     ren_SetDrawHook(twr_TrackArkanVertex);
 }
@@ -211,23 +212,18 @@ void twr_DrawHeartGlow(GameObject* heart)
 
 void twr_TrackArkanVertex(GameObject* obj, const ShortVector* vertices)
 {
-    if (!obj || !vertices || obj != twr_AwakenedArkan() || sArkanVertex < 0) return;
-    const int model = obj->visual.animated.model;
-    if (model < 0 || model >= ANIM_MODEL_TABLE_SIZE || !gAnimModels[model]) return;
-    if (sArkanVertex >= gAnimModels[model]->vertexCount) return;
-    const ShortVector& v = vertices[sArkanVertex];
-    const Matrix& m = gTransformUnit.R;
-    for (int r = 0; r < 3; r++) {
-        const i64 p = i64(m.m[3 * r]) * v.x + i64(m.m[3 * r + 1]) * v.y + i64(m.m[3 * r + 2]) * v.z;
-        sSnowPoint[r] = i32((p >> 12) + m.t[r]);
-    }
+    if (!obj || obj != twr_AwakenedArkan()) return;
+    VertexCapture* fight = gVertexCapture;
+    rgn_SetVertexCapture(&sSnow);
+    frs_CaptureVertexPoints(obj, vertices);
+    rgn_SetVertexCapture(fight);
 }
 
 void twr_EmitArkanSnow(GameObject* arkan)
 {
     if ((mth_Rand() & 255) != 255) return;
     // Without a marked vertex the snow falls where he stands.
-    const i32* at = sArkanVertex >= 0 ? sSnowPoint : arkan->pos;
+    const i32* at = sSnow.count ? sSnow.points[0] : arkan->pos;
     Sprite* flake = anm_FindSprite("W_SNOWFLAKE");
     for (int k = 1; k <= 6; k++) {
         Particle* p = prt_Create(1);
