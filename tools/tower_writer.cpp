@@ -267,6 +267,7 @@ static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 
 // comes (it rides on the dragon's chest from the first frame).
 static const i32 kSummitEntry[3] = { 73728, 0, 61440 };
 static const i32 kSummitHeart[3] = { 81920, 0, 83968 };
+static const i32 kSummitIce[3] = { 79872, 0, 99328 };
 
 static void AddSummit(LevelDesc& level, i32 y)
 {
@@ -276,6 +277,10 @@ static void AddSummit(LevelDesc& level, i32 y)
             z = Box("W_SAVEHINT", x - 2048, y - 1024, zz - 2048, x + 2048, y + 8192, zz + 2048);
         }
     level.creatures.push_back(Creature("T_DRAGONHEART", "STAND", kSummitHeart[0], y, kSummitHeart[2]));
+    // Arkan frozen in his ice beyond the arena's far edge, where the hero comes to meet him.
+    CreaturePlacement ice = levw_Creature("T_ARCAN_ICE", "STAND", kSummitIce[0], y, kSummitIce[2], 0);
+    std::snprintf(reinterpret_cast<char*>(ice.priv), sizeof ice.priv, "TOWER ARCAN ICE");
+    level.creatures.push_back(ice);
 }
 
 // The dragon's figure: a box whose top sinks a little in each key frame; the animations chained as
@@ -303,6 +308,16 @@ static void AddDragonModels(LevelDesc& level)
             for (u32 v = 4; v < 8; v++) level.keyFrameVertices[3 * (first + v) + 1] = i16(height - 128 * f);
         }
     }
+    // Arkan: frozen, in nine pieces of ice, and awake, his snow falling from his raised hand.
+    level.rigidModels.push_back(levw_BoxModel(768));
+    level.modelNames.push_back("ARCANICED");
+    for (int n = 1; n <= ARKAN_ICE_PARTS; n++) {
+        level.rigidModels.push_back(levw_BoxModel(256));
+        level.modelNames.push_back("ARCANICED_PART" + std::to_string(n));
+    }
+    mdw_AddAnimatedBoxFrames(level, "TARCAN", 768, 5120, { { "TARCAN_WAKEUP", 4, 512 }, { "TARCAN_STAND", 2, 512 } },
+                             { 0, 0, 0, 0, 0, 0, 0x4, 0 });
+    level.animSets.back().anims[0].next = 1;
     level.rigidModels.push_back(levw_BoxModel(512));
     level.modelNames.push_back("HEART");
     level.rigidModels.push_back(levw_BoxModel(1024));
@@ -497,6 +512,8 @@ void twrw_AddSounds(std::vector<SoundDesc>& out)
     // Talis's bridge breaking and the library's door.
     out.push_back(sndw_Sound("SNOWMAN_DEAD", sndw_Noise(r, 500, 9000, 604), r));
     out.push_back(sndw_Sound("DOOR", sndw_Noise(r, 600, 6000, 605), r));
+    // Arkan breaking out of the ice.
+    out.push_back(sndw_Sound("ARKAN", sndw_Melody(r, { 440, 554, 659, 880 }, 200, 7000), r));
 }
 
 const char* const kTowerAttacks[7] = { "W_LICHE", "W_TSKELETON", "W_CASANDRA",  "W_GARGOYLE",
@@ -621,6 +638,13 @@ DlgEntries twrw_Texts(const std::string& language)
         { "!AS_GLASS_CRYST", u"Look into the crystal and see what is to come." },
         { "!ODRICK_POSTVISION", u"The ruins... that is where he is taking her." },
         { "ASGLAS_GHOSTBYE", u"Farewell. The door is open." },
+        // The summit: Arkan woken by the dragon's heart.
+        { "AS_ARKAN_A1TALK", u"At last! The ice held me so long I forgot the sun." },
+        { "!AS_ARKAN_A2TALK", u"The dragon's heart broke the spell. You slew the beast?" },
+        { "!AS_ARKAN_T1TALK", u"It was not easy. Are you hurt?" },
+        { "!AS_ARKAN_A3TALK", u"Only cold. But the Old One is not done: he went to the fire mountain." },
+        { "!AS_ARKAN_T2TALK", u"Then that is where we go." },
+        { "AS_ARKAN_ALTALK", u"Hold on to me. I will take us there." },
     };
 }
 

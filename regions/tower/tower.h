@@ -289,6 +289,40 @@ struct HeartFlightArea {
 void twr_RunDragonDeath(int step);
 void twr_UpdateHeartFlight(GameObject* heart);
 void twr_DrawHeartGlow(GameObject* heart);
+void twr_EmitArkanSnow(GameObject* arkan);
+void twr_TrackArkanVertex(GameObject* obj, const ShortVector* vertices);
+// What the heart's arrival woke (null until then, or when nothing was there to wake).
+GameObject* twr_AwakenedArkan();
+// The difference of the heart's and the hero's walk times of the sequence's flight.
+extern i32 gTowerHeartLead;
+
+// --- the frozen Arkan in his ice cube --------------------------------------------------------------
+
+constexpr int ARKAN_ICE_PARTS = 9;
+constexpr u32 ARKAN_ICE_TYPE = 0x1000000;   // the type bit the scripts find the figure by
+struct IcedArkan {
+    GameObject* body;   // the frozen figure, null once woken
+    GameObject* cube;   // null once it burst
+    GameObject* parts[ARKAN_ICE_PARTS];
+    u32 bodySerial, cubeSerial, partSerials[ARKAN_ICE_PARTS];
+};
+extern IcedArkan gIcedArkan;
+struct IceCubeArea {
+    u16 progress;   // of its growth, 0..4096
+    u16 width, height;
+    u16 touched;   // it bursts because something touched it (the contact flag is gone by its removal)
+};
+struct IceSplinterArea {
+    i32 pitchRate, rollRate;
+    i32 poolMade;
+};
+// The figure and the cube while their records still hold them.
+GameObject* twr_IcedBody();
+GameObject* twr_IceCube();
+GameObject* twr_WakeArkan();
+void twr_UpdateIceCube(GameObject* cube);
+void twr_BurstIceCube(GameObject* cube);
+void twr_UpdateIceSplinter(GameObject* splinter);
 
 // --- the object table and its hooks ------------------------------------------------------------
 
