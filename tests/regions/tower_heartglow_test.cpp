@@ -8,7 +8,40 @@
 
 namespace {
 
-class TowerHeartGlowTest : public EffectTest {};
+// The effect fixture sets the view and the ground for itself; the region tests after this one
+// run on the game's own, so they are put back.
+class TowerHeartGlowTest : public EffectTest {
+protected:
+    void SetUp() override
+    {
+        saved_ = { gTransformUnit, gScreenWidth, gScreenHeight, gFrameStep, gDepthOffset,
+                   gViewMatrix,    gViewRange,   gMapColumns,   gMapRows,   gTerrainGrid,
+                   { gCameraFocus[0], gCameraFocus[1], gCameraFocus[2] } };
+        EffectTest::SetUp();
+    }
+    void TearDown() override
+    {
+        EffectTest::TearDown();
+        gTransformUnit = saved_.tu, gScreenWidth = saved_.width, gScreenHeight = saved_.height;
+        gFrameStep = saved_.frameStep, gDepthOffset = saved_.depthOffset, gViewMatrix = saved_.view;
+        gViewRange = saved_.viewRange, gMapColumns = saved_.columns, gMapRows = saved_.rows;
+        gTerrainGrid = saved_.grid;
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = saved_.focus[k];
+    }
+
+private:
+    struct {
+        TransformUnit tu;
+        decltype(gScreenWidth) width, height;
+        decltype(gFrameStep) frameStep;
+        decltype(gDepthOffset) depthOffset;
+        Matrix view;
+        decltype(gViewRange) viewRange;
+        decltype(gMapColumns) columns, rows;
+        decltype(gTerrainGrid) grid;
+        i32 focus[3];
+    } saved_{};
+};
 
 TEST_F(TowerHeartGlowTest, TheHeartGlowsOnlyWhereItProjectsInRange)
 {
