@@ -254,18 +254,6 @@ protected:
         EXPECT_EQ(std::memcmp(written, &s, sizeof written), 0) << "the 188 bytes come back as written";
     }
 
-    // The frame just drawn, left in the working folder as name.tga.
-    void Shot(const char* name)
-    {
-        app_SaveRecordShot((std::string("C:\\") + name).c_str());
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder_ / "home"))
-            if (e.path().filename().string().rfind(name, 0) == 0) {
-                std::error_code ignored;
-                std::filesystem::copy_file(e.path(), std::string(name) + ".tga",
-                                           std::filesystem::copy_options::overwrite_existing, ignored);
-            }
-    }
-
     // Walks over the named object, which the hero takes up as `item`, then uses it at the zone.
     static void TakeUpAndUse(const char* name, const char* item, const char* zone)
     {

@@ -82,18 +82,6 @@ protected:
         EXPECT_EQ(std::memcmp(written, &gForestState, sizeof written), 0) << "the block comes back as written";
     }
 
-    // The frame just drawn, left in the working folder as name.tga.
-    void Shot(const char* name)
-    {
-        app_SaveRecordShot((std::string("C:\\") + name).c_str());
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder_ / "home"))
-            if (e.path().filename().string().rfind(name, 0) == 0) {
-                std::error_code ignored;
-                std::filesystem::copy_file(e.path(), std::string(name) + ".tga",
-                                           std::filesystem::copy_options::overwrite_existing, ignored);
-            }
-    }
-
     // Out through the exit zone to `map`, until play goes on there.
     static bool Travel(const char* exit, int map)
     {

@@ -20,6 +20,7 @@
 #include "regions/town/town.h"
 #include "shell/app.h"
 #include "shell/datafile.h"
+#include "shell/frame.h"
 #include "shell/gamestate.h"
 #include "shell/mainloop.h"
 #include "shell/modes.h"
@@ -53,6 +54,18 @@ protected:
         }
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // The frame just drawn, left in the working folder as name.tga.
+    void Shot(const char* name)
+    {
+        app_SaveRecordShot((std::string("C:\\") + name).c_str());
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder_ / "home"))
+            if (e.path().filename().string().rfind(name, 0) == 0) {
+                std::error_code ignored;
+                std::filesystem::copy_file(e.path(), std::string(name) + ".tga",
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+            }
     }
 
     // The sample data, a config with sound and movies off plus `keys`, and the game started as its
