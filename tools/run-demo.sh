@@ -23,12 +23,10 @@ if [ -x $bin/mkdata ]; then
 fi
 export QUILLHAVEN_DATA="$PWD/$data"
 # Each start has a user folder of its own, so that each keeps its config.
-if [ "$start" = town ]; then
-    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-town}"
-elif [ "$start" = forest ]; then
-    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-forest}"
-else
+if [ "$start" = title ]; then
     export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home}"
+else
+    export QUILLHAVEN_HOME="${QUILLHAVEN_HOME:-$PWD/$bin/home-$start}"
 fi
 if [ ! -x $bin/quillhaven ]; then
     echo "The game program is not built yet; the test suite (tools/run-tests.sh) shows what runs so far."
@@ -59,19 +57,17 @@ fi
 # replaced in the title's folder.
 cfg=$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)
 town_cfg='LEVEL=1\r\nSTAGE=12\r\nSCREENSHOTS=1\r\n'
-forest_cfg='LEVEL=4\r\nSTAGE=3\r\nSCREENSHOTS=1\r\n'
+case "$start" in
+town) start_cfg=$town_cfg ;;
+forest) start_cfg='LEVEL=4\r\nSTAGE=3\r\nSCREENSHOTS=1\r\n' ;;
+*) start_cfg='SCREENSHOTS=1\r\n' ;;
+esac
 if [ -n "$cfg" ] && [ "$start" = title ] && cmp -s "$cfg" <(printf "$town_cfg"); then
     rm -f "$cfg"
     cfg=
 fi
 if [ -z "$cfg" ]; then
-    if [ "$start" = town ]; then
-        printf "$town_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
-    elif [ "$start" = forest ]; then
-        printf "$forest_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
-    else
-        printf 'SCREENSHOTS=1\r\n' > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
-    fi
+    printf "$start_cfg" > "$QUILLHAVEN_HOME/QUILHAVN.CFG"
 fi
 started=$(mktemp)
 trap 'rm -f "$started"' EXIT
