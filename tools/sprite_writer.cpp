@@ -314,6 +314,40 @@ void DrawMenuPage(Bytes& page, std::vector<SpriteDesc>& sprites, bool high)
 
 }   // namespace
 
+// Every name the hero's states use; WALK has five views.
+static AnimSetDesc HeroSet(const char* name, int part)
+{
+    AnimSetDesc set{ name, {}, {} };
+    // The body stands on the legs and the head on the body: 14 texels up from the parent's feet.
+    auto frame = [&](int pose) {
+        AnimFrame f = spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4);
+        if (part < 2) f.attach[0].vertical = -14;
+        set.frames.push_back(f);
+    };
+    const char* oneShots[] = { "STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL",
+                               "PUSH",  "PULL",   "THROW",   "PAIN",    "DIE",     "ANGRY", "HIT" };
+    for (int v = 0; v < 5; v++) {
+        std::string walk = "WALK" + std::to_string(v);
+        set.anims.push_back({ walk, u8(set.frames.size()), 4, 0 });
+        for (int pose = 0; pose < 4; pose++) frame(pose);
+    }
+    for (const char* a : oneShots) {
+        // A part whose one-shot ends fades out and is removed while the hero still points at it: the
+        // timed states' poses loop, the others hold their last frame until the state changes.
+        bool loops = std::string(a) == "STAND" || std::string(a) == "FALL" || std::string(a) == "PUSH" ||
+                     std::string(a) == "PULL" || std::string(a) == "ANGRY" || std::string(a) == "PAIN" ||
+                     std::string(a) == "MAGIC" || std::string(a) == "MISSILE";
+        u8 index = u8(set.anims.size());
+        set.anims.push_back({ a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD) });
+        frame(index % 4);
+        frame((index + 1) % 4);
+        if (!loops) set.frames.back().duration = 0;
+    }
+    return set;
+}
+
+std::vector<AnimSetDesc> spw_SampleHeroSets() { return { HeroSet("LEGS", 0), HeroSet("BODY", 1), HeroSet("HEAD", 2) }; }
+
 TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&),
                      void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&))
 {
@@ -487,34 +521,6 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
             p1.Fill(x0 + 6, 128 + 28, 4, 4, kBlack);
         }
 
-    // Animation sets: every name the hero's states use; WALK has five views.
-    auto heroSet = [](const char* name, int part) {
-        AnimSetDesc set{ name, {}, {} };
-        // The body stands on the legs and the head on the body: 14 texels up from the parent's feet.
-        auto frame = [&](int pose) {
-            AnimFrame f = spw_Frame(1, u8((part * 4 + pose) * 16), 128, 16, 32, 4);
-            if (part < 2) f.attach[0].vertical = -14;
-            set.frames.push_back(f);
-        };
-        const char* oneShots[] = { "STAND", "ATTACK", "ATTACKE", "ATTACKC", "MISSILE", "MAGIC", "JUMP", "FALL",
-                                   "PUSH",  "PULL",   "THROW",   "PAIN",    "DIE",     "ANGRY", "HIT" };
-        for (int v = 0; v < 5; v++) {
-            std::string walk = "WALK" + std::to_string(v);
-            set.anims.push_back({ walk, u8(set.frames.size()), 4, 0 });
-            for (int pose = 0; pose < 4; pose++) frame(pose);
-        }
-        for (const char* a : oneShots) {
-            // The timed states' poses loop too: a sprite whose one-shot ends fades out and is removed.
-            bool loops = std::string(a) == "STAND" || std::string(a) == "FALL" || std::string(a) == "PUSH" ||
-                         std::string(a) == "PULL" || std::string(a) == "ANGRY" || std::string(a) == "PAIN" ||
-                         std::string(a) == "MAGIC" || std::string(a) == "MISSILE";
-            u8 index = u8(set.anims.size());
-            set.anims.push_back({ a, u8(set.frames.size()), 2, loops ? index : u8(ANIM_HOLD) });
-            frame(index % 4);
-            frame((index + 1) % 4);
-        }
-        return set;
-    };
     AnimSetDesc dummy{ "DUMMY", { { "DUMMY", 0, 1, 0 } }, { spw_Frame(0, 0, 0, 32, 32, 0) } };
     // The splashes of rain, the falling leaves and the blood drops.
     AnimSetDesc weather{ "WEATHERFX",
@@ -671,25 +677,9 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
     p1.Disc(96 + 1, 224 + 1, 14, [](int d2, int r2) { return d2 < r2 * 2 / 3 ? kWhite : kGold; });
     p1.Fill(96 + 7, 224 + 3, 2, 5, kRed), p1.Fill(96 + 7, 224 + 8, 2, 5, kGrey0 + 12);
     AnimSetDesc compass{ "COMPASS", { { "COMPASS", 0, 1, 0 } }, { spw_Frame(1, 96, 224, 16, 16, 0) } };
-    std::vector<AnimSetDesc> sets = { heroSet("LEGS", 0),
-                                      heroSet("BODY", 1),
-                                      heroSet("HEAD", 2),
-                                      dummy,
-                                      weather,
-                                      leaf,
-                                      gore,
-                                      rat,
-                                      smoke,
-                                      explosions,
-                                      items,
-                                      potions,
-                                      star,
-                                      crystal,
-                                      dust,
-                                      weapons,
-                                      rock,
-                                      bomb,
-                                      compass };
+    std::vector<AnimSetDesc> sets = spw_SampleHeroSets();
+    sets.insert(sets.end(), { dummy, weather, leaf, gore, rat, smoke, explosions, items, potions, star, crystal, dust,
+                              weapons, rock, bomb, compass });
     sets.insert(sets.end(), crystals.begin(), crystals.end());
     // The respawn rune's environment map: blue and white bands of a shock wave.
     for (int y = 0; y < 32; y++)

@@ -74,5 +74,7 @@ struct TplDesc;
 // sets and the main font bank.
 TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&),
                      void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&) = nullptr);
+// The hero's legs, body and head sets of the sample level sets.
+std::vector<AnimSetDesc> spw_SampleHeroSets();
 // The starting town's set: the shared part and the town's figures.
 TplDesc spw_SampleLevelSet(bool high);

@@ -2,6 +2,7 @@
 // the object manager's motion and ground steps.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "hero/damage.h"
@@ -10,6 +11,7 @@
 #include "tests/hero/hero_fixture.h"
 #include "tests/support/map_reset.h"
 #include "world/motion.h"
+#include "world/objdraw.h"
 #include "world/timer.h"
 #include "world/trigger.h"
 
@@ -52,6 +54,11 @@ protected:
         gScreenEffect = 0;
         gHeroItemEffect = 0;
         tim_Init();
+        CreateHero();
+    }
+    // The hero on the middle of the map, standing.
+    static void CreateHero()
+    {
         hero_Create();
         hero_ResetActionState();
         hero_ResetCamera(0);
@@ -113,6 +120,40 @@ TEST_F(ControllerTest, AJumpRisesForElevenFramesThenFallsBackToStanding)
     EXPECT_EQ(gHero->state, hst_STAND);
     EXPECT_EQ(gHero->pos[1], kGround);
 }
+
+// The sample world's figures: each frame the parts' animations step as the sprite drawer steps
+// them, and none of them ends while the hero holds his state; an ended one would fade the part out
+// and give its record back while the hero still points at it.
+struct PoseCase {
+    const char* name;
+    u8 state;
+    u32 input;
+};
+class SampleFigures : public ControllerTest, public testing::WithParamInterface<PoseCase> {};
+
+TEST_P(SampleFigures, NoPartOfTheHeroFadesOutWhileHeHoldsAState)
+{
+    obj_ResetAll();
+    anm_CleanUp();
+    LoadSets(spw_SampleHeroSets());
+    lgt_Init();
+    CreateHero();
+    gHero->state = GetParam().state;
+    hero_SyncParts();
+    Frame(GetParam().input);
+    for (int f = 0; f < 90; f++) {
+        for (GameObject* part : { gHeroObject, gHeroBody, gHeroHead }) {
+            obj_DrawSprite(part);
+            ASSERT_FALSE(part->flagsA & ofa_DEAD) << "frame " << f << " state " << int(gHero->state);
+        }
+        Frame(0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SampleFigures,
+                         testing::Values(PoseCase{ "jump", hst_STAND, in_JUMP }, PoseCase{ "strike", hst_ATTACK, 0 },
+                                         PoseCase{ "airStrike", hst_JUMPATTACK, 0 }, PoseCase{ "hold", hst_HOLD, 0 },
+                                         PoseCase{ "throw", hst_THROW, 0 }, PoseCase{ "die", hst_DIE, 0 }),
+                         [](const testing::TestParamInfo<PoseCase>& i) { return std::string(i.param.name); });
 
 struct BufferCase {
     i32 busyTicks;   // the attack that is still running when the jump is pressed
