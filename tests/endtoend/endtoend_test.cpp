@@ -72,7 +72,7 @@ const std::vector<u32> kRecording = shw_SampleWalk();
 // grows (the hero, objects, the camera), a
 // mismatch leaves the new frame as endtoend_last_frame.tga in the working folder: look at it, then
 // store the printed values.
-constexpr u32 kLastFrameCrc = 0x8CDE198C;
+constexpr u32 kLastFrameCrc = 0xBDF0502C;
 constexpr u32 kGameStateCrc = 0x54E030A5;
 
 u32 Crc32(const u8* p, size_t n)
