@@ -128,8 +128,7 @@ static const RegionNamed kNames[] = {
     { 8, ZONE, "W_ATOB", nullptr },
     { 9, ZONE, "W_BTOCRYPT", nullptr },
     { 9, ZONE, "W_BTOA", nullptr },
-    { 10, ZONE, "W_CTOA", nullptr },
-    { 10, ZONE, "W_CTOD", nullptr },
+    { 10, ZONE, "W_CTOA", nullptr },   // "W_CTOD" lies behind the scrapyard fence
 };
 
 // The travels within each part of the region: an exit zone on `from` to `entry` on `to`.
@@ -158,6 +157,30 @@ static CreaturePlacement Npc(const char* key, const char* anim, const char* name
     return c;
 }
 
+// The scrapyard behind its fence in the engine yard's far corner: a row of raised cells along the
+// fence point's row and a side wall shut in the way to the scrapyard; the patch brings the three
+// cells round the fence point down to the floor.
+static void AddYardFence(LevelDesc& level)
+{
+    const u32 columns = level.columns, rows = level.rows;
+    constexpr u32 row = 167936 / 2048, gate = 81920 / 2048, side = 44;
+    auto raise = [&](u32 x, u32 z) {
+        for (u32 w = 0; w < 2; w++) {
+            u32& word = level.grid[(z * columns + x) * 2 + w];
+            word = (word & ~0x3F0u) | 8u << 4;
+        }
+    };
+    for (u32 x = 1; x <= side; x++) raise(x, row);
+    for (u32 z = row + 1; z < rows - 1; z++) raise(side, z);
+    CellPatchDesc open = { "YARDFENCE", {} };
+    for (u32 x = gate - 1; x <= gate + 1; x++) {
+        open.cells.push_back((row * columns + x) * 2);
+        open.cells.push_back(levw_CellWord(0, 0, 1, 4));
+    }
+    level.patches.push_back(open);
+    level.zones.push_back(rgnw_Zone("W_CTOD", 81920, 0, 176128, 1024));
+}
+
 // The hopping game on the engine yard: six fields on the girl's landing points, the jump over them,
 // the ground beside them, the girl on her place, her friend by the scrapyard fence.
 static void AddHoppingGame(LevelDesc& level)
@@ -180,8 +203,7 @@ static void AddHoppingGame(LevelDesc& level)
     level.zones.push_back(Box("W_ERROR", 80384, 149504, 82432, 159744));
     level.creatures.push_back(Npc("S_GIRL", "TALK", "STEAMER_GIRL1", 83968, 147456));
     level.creatures.push_back(Npc("S_BOYC", "STAND", "STEAMER_BOY1", 79872, 163840));
-    const u32 fence = u32((167936 / 2048) * 76 + 81920 / 2048);
-    level.patches.push_back({ "YARDFENCE", { fence * 2, levw_CellWord(2, 0, 1, 4) } });
+    AddYardFence(level);
 }
 
 // The switch house: the switchman at home at one end of his path, which ends at the light switch
