@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compat/win32.h"
+#include "foundation/units.h"
 #include "hero/commands.h"
 #include "hero/hero.h"
 #include "shell/app.h"
@@ -492,4 +493,38 @@ std::string tst_PlayerLastBox() { return gPlayerLog.boxes.empty() ? std::string(
 bool tst_PlayerSaw(const char* key)
 {
     return std::find(gPlayerLog.boxes.begin(), gPlayerLog.boxes.end(), key) != gPlayerLog.boxes.end();
+}
+
+// --- jumps ------------------------------------------------------------------------------------
+
+// The frames he still flies, as gravity brings him down onto the ground under him.
+static int FlightLeft(const GameObject* h)
+{
+    i32 y = h->pos[1], fall = h->fallSpeed;
+    int n = 0;
+    for (; y > h->ground && n < 600; n++) {
+        fall += frm_Scale(h->gravity);
+        y -= frm_Scale(fall >> 4);
+    }
+    return n;
+}
+
+bool tst_PlayerJumpTo(i32 x, i32 z, int frames)
+{
+    if (!gHeroObject || !tst_PlayerWaitFor([] { return Playing() && !Busy(); }, frames)) return false;
+    // He takes off standing and keeps in the air the speed the walk key gives him: the key goes
+    // down once the flight left would carry him no farther than x, z.
+    tst_PlayerAim(x, z);
+    const u32 keys = Steer(x, z, 0);
+    tst_PlayerFrame(in_JUMP);
+    bool steering = false;
+    for (int i = 0; i < frames; i++) {
+        const GameObject* h = gHeroObject;
+        if (!h) return false;
+        if (h->fallSpeed == 0 && h->pos[1] == h->ground && h->state != hst_JUMP && h->state != hst_FALL) return true;
+        const i32 stride = frm_Scale(h->speed > 0 ? h->speed : 256);
+        steering = steering || Distance(x, z) >= stride * (FlightLeft(h) + 1) - stride / 2;
+        tst_PlayerFrame(steering ? keys : 0);
+    }
+    return false;
 }

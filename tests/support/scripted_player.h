@@ -83,6 +83,10 @@ bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& don
 // holds `item` and presses the action key; true when play goes on afterwards (the menu closed by
 // the use, else by the menu key).
 bool tst_PlayerUseItem(const char* item, int frames);
+// Turns the camera until a walk key points straight at x, z (tst_PlayerAim) and jumps from where
+// the hero stands, that key held in the air for as long as lands him there (no farther than a
+// jump's reach), until he stands on the ground again (true) or the frames run out.
+bool tst_PlayerJumpTo(i32 x, i32 z, int frames);
 // The key of the conversation box that opened last, or "".
 std::string tst_PlayerLastBox();
 // Whether a conversation or hint with this key has been shown.
