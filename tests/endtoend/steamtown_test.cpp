@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "compat/file.h"
+#include "hero/hero.h"
 #include "regions/steamtown/steamtown.h"
 #include "shell/app.h"
 #include "shell/gamestate.h"
+#include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/modes.h"
 #include "shell/save.h"
 #include "shell/title.h"
 #include "tests/endtoend/scripted_game.h"
+#include "tests/support/scene_play.h"
 #include "tools/shell_writers.h"
 #include "tools/steamtown_writer.h"
 #include "ui/items.h"
@@ -258,6 +261,97 @@ void AfterTheMine(SteamTownState& s)
     s.minerRescued = 1;
     s.memoryGame = 3, s.kidTalked = 1;
     inv_AddItem("HEAL_POTION", 15);   // the merchant's stock
+}
+
+// The hopping game's fields where the girl lands (0 her place), the order of her longest run, and
+// the ways over the ground between them, along the axes (the camera turned square to them): off a
+// field to a lane north of the row of fields and south of the girl, past the gap between fields 3
+// and 2 or the strip between the row and field 4, to a point a short jump from the next field.
+constexpr i32 kFields[7][2] = { { 83968, 147456 }, { 92160, 154624 }, { 89497, 154624 }, { 86630, 154624 },
+                                { 86630, 157696 }, { 86630, 151552 }, { 83968, 154624 } };
+constexpr int kHopRun[7] = { 3, 4, 5, 6, 2, 3, 1 };
+constexpr i32 kLane = 150016, kGap = 88063, kSouthLane = 156160;
+
+// The height step of the scrapyard fence's cell at the fence point: raised while the fence stands.
+int FenceBase()
+{
+    const u32 cell = u32(167936 / 2048) * gLevelMapColumns + 81920 / 2048;
+    return int(gLevelGrid[cell * 2] >> 4 & 63);
+}
+
+std::vector<std::array<i32, 2>> WayBetweenFields(int from, int to)
+{
+    std::vector<std::array<i32, 2>> way;
+    const i32 x = kFields[from][0];
+    if (from == 3) way.push_back({ kGap, kFields[3][1] });
+    if (from == 4) way.push_back({ x, kSouthLane }), way.push_back({ kGap, kSouthLane });
+    way.push_back({ from == 3 || from == 4 ? kGap : x, kLane });
+    if (to == 4) {
+        const i32 launch = kFields[4][0] + 3072;
+        way.push_back({ kGap, kLane }), way.push_back({ kGap, kSouthLane });
+        way.push_back({ launch, kSouthLane }), way.push_back({ launch, kFields[4][1] });
+    } else {
+        way.push_back({ kFields[to][0], kLane });
+    }
+    return way;
+}
+
+// The girl's hopping game from a save the test writes on the engine yard after the mine: her first
+// talk and her question answered yes; each of her three runs watched, then jumped after her field by
+// field; her friend breaks the scrapyard fence open, and the hero walks through into the scrapyard.
+TEST_F(SteamTownTest, TheHoppingGameIsWonAndTheScrapyardFenceBreaksOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 0, [](SteamTownState& s) {
+        AfterTheMine(s);
+        s.memoryGame = 0, s.kidTalked = 0;
+    }));
+    const SteamTownState& s = gSteamTownState;
+    const i32 experience = gHeroStats->experience;
+    EXPECT_NE(FenceBase(), 0) << "the fence stands";
+    ASSERT_TRUE(tst_PlayerTalkTo("STEAMER_GIRL1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));   // her first words, then her question
+    EXPECT_TRUE(tst_PlayerSaw("KID1_1TALK"));
+    ASSERT_TRUE(tst_PlayerAnswer(0, 600)) << tst_PlayerLastBox();
+    Step("asked");
+    for (int length : { 3, 5, 7 }) {
+        for (int i = 0; i < 8 && s.memoryGame != 2; i++) tst_PlayerSettle(900);
+        ASSERT_EQ(s.memoryGame, 2) << tst_PlayerLastBox();
+        EXPECT_EQ(s.memoryRunLength, length);
+        int at = 1;   // the hero starts each run on field 1
+        for (int i = 0; i < length; i++) {
+            for (const auto& p : WayBetweenFields(at, kHopRun[i])) {
+                ASSERT_TRUE(tst_PlayerWalkTo(p[0], p[1], 200, kWalk)) << "to field " << kHopRun[i];
+            }
+            ASSERT_EQ(s.memoryGame, 2) << "a fault on the way to field " << kHopRun[i];
+            ASSERT_TRUE(tst_PlayerJumpTo(kFields[kHopRun[i]][0], kFields[kHopRun[i]][1], 300));
+            at = kHopRun[i];
+            if (i + 1 < length) {
+                ASSERT_EQ(s.memoryStep, i + 1) << "field " << at << " of run " << length;
+            }
+        }
+        Step(length == 3 ? "run 3" : length == 5 ? "run 5" : "run 7");
+    }
+    // The third run won: her friend's scene at the fence.
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(s.memoryGame, 3);
+    for (const char* key :
+         { "KID1_PLAYSTART", "KID1_TRYNEXT", "KID1_TRYLAST", "KID1_QHWINGAME", "KID2_SHOWYARD", "QH_THEYARD" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    const std::vector<std::string> quests = tst_Quests();
+    EXPECT_NE(std::find(quests.begin(), quests.end(), "SCRAPYARD+"), quests.end());
+    EXPECT_GE(gHeroStats->experience + gHeroStats->pendingExperience + gHeroStats->bonusExperience, experience + 1200);
+    EXPECT_TRUE(gSavePossible);
+    EXPECT_EQ(FenceBase(), 0) << "the fence is down";
+    Step("won");
+    // The fields are played out; through the broken fence into the scrapyard.
+    const size_t boxes = gPlayerLog.boxes.size();
+    ASSERT_TRUE(tst_PlayerWalkTo(kFields[3][0], kFields[3][1], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(300));
+    EXPECT_EQ(gPlayerLog.boxes.size(), boxes);
+    EXPECT_EQ(s.memoryGame, 3);
+    ASSERT_TRUE(tst_PlayerWalkTo(81920, 165888, 256, kWalk));
+    ASSERT_TRUE(Travel("W_CTOD", 11));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
 // The scrapyard from a save the test writes at its gate, the hopping game won: the save hint answered
