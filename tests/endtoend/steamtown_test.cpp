@@ -298,7 +298,8 @@ std::vector<std::array<i32, 2>> WayBetweenFields(int from, int to)
 
 // The girl's hopping game from a save the test writes on the engine yard after the mine: her first
 // talk and her question answered yes; each of her three runs watched, then jumped after her field by
-// field; her friend breaks the scrapyard fence open, and the hero walks through into the scrapyard.
+// field (the second first lost by a walk onto a wrong field, and started again); her friend breaks
+// the scrapyard fence open, and the hero walks through into the scrapyard.
 TEST_F(SteamTownTest, TheHoppingGameIsWonAndTheScrapyardFenceBreaksOpen)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 0, [](SteamTownState& s) {
@@ -317,6 +318,24 @@ TEST_F(SteamTownTest, TheHoppingGameIsWonAndTheScrapyardFenceBreaksOpen)
         for (int i = 0; i < 8 && s.memoryGame != 2; i++) tst_PlayerSettle(900);
         ASSERT_EQ(s.memoryGame, 2) << tst_PlayerLastBox();
         EXPECT_EQ(s.memoryRunLength, length);
+        if (length == 5) {
+            // Walked onto a wrong field, unjumped: a fault; yes to her question starts the run
+            // again at once, not shown again.
+            const auto shown = [] {
+                return std::count(gPlayerLog.boxes.begin(), gPlayerLog.boxes.end(), "KID1_PLAYSTART");
+            };
+            const auto before = shown();
+            ASSERT_TRUE(tst_PlayerWalkTo(kFields[2][0], kFields[2][1], 256, kWalk));
+            EXPECT_EQ(s.memoryGame, 1);
+            EXPECT_EQ(tst_PlayerLastBox(), "KID1_FAULT");
+            ASSERT_TRUE(tst_PlayerAnswer(0, 600));
+            for (int i = 0; i < 8 && s.memoryGame != 2; i++) tst_PlayerSettle(900);
+            ASSERT_EQ(s.memoryGame, 2) << tst_PlayerLastBox();
+            EXPECT_EQ(s.memoryRunLength, 5);
+            EXPECT_EQ(s.memoryStep, 0);
+            EXPECT_EQ(shown(), before);
+            Step("fault");
+        }
         int at = 1;   // the hero starts each run on field 1
         for (int i = 0; i < length; i++) {
             for (const auto& p : WayBetweenFields(at, kHopRun[i])) {
