@@ -271,6 +271,14 @@ static void AddFishPoints(LevelDesc& level, const RuinsMapInfo& m)
     }
 }
 
+// The way to the isle: the far shore, where the turtles land the hero, the whole lake's breadth.
+static void AddWayToTheIsle(LevelDesc& level, const RuinsMapInfo& m)
+{
+    const i32 min[3] = { (m.columns / 3) * 2048, GROUND_Y - 4096, (2 * m.rows / 3 + 1) * 2048 };
+    const i32 max[3] = { (2 * m.columns / 3) * 2048 - 1, GROUND_Y + 4096, min[2] + 4095 };
+    level.zones.push_back(levw_Zone("WD_ISLE", min, max));
+}
+
 static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
 {
     char name[16];
@@ -285,6 +293,28 @@ static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
         std::snprintf(name, sizeof name, "E_FISCH%dE", n);
         level.zones.push_back(rgnw_Zone(name, x + PLACED, GROUND_Y, FarZ(m) + PLACED, 3072));
     }
+}
+
+// Map 6: the fish's ways, a grid of nodes over the lake joined to their neighbours, so that it
+// swims and flees in the water and nowhere else.
+static void AddLakeWays(LevelDesc& level, const RuinsMapInfo& m)
+{
+    constexpr int SIDE = 4;
+    const u16 first = u16(level.waypoints.size());
+    const int x0 = m.columns / 3 + 1, z0 = m.rows / 3 + 1, step = (m.columns / 3 - 2) / (SIDE - 1);
+    for (int j = 0; j < SIDE; j++)
+        for (int i = 0; i < SIDE; i++) {
+            Waypoint w = {};
+            w.x = u16(((x0 + step * i) * 2048 + 1024) / 64), w.y = 0, w.z = u16(((z0 + step * j) * 2048 + 1024) / 64);
+            for (u16& n : w.next) n = 0xFFFF;
+            const int at = j * SIDE + i;
+            int k = 0;
+            if (i > 0) w.next[k++] = u16(first + at - 1);
+            if (i < SIDE - 1) w.next[k++] = u16(first + at + 1);
+            if (j > 0) w.next[k++] = u16(first + at - SIDE);
+            if (j < SIDE - 1) w.next[k++] = u16(first + at + SIDE);
+            level.waypoints.push_back(w);
+        }
 }
 
 // The masters and what their trials need, in rows of slots after the map's other names: the
@@ -597,7 +627,7 @@ LevelDesc ruiw_Map(int map)
     rgnw_PlaceNamed(level, kMachines, m.map, m.columns, GROUND_Y, MACHINES_Z, 4096, GROUND_BASE + 1);
     if (m.map == 5 || m.map == 2) level.patches.clear();
     if (m.map == 5) AddPlates(level, m);
-    if (m.map == 6) AddFishPoints(level, m), AddTurtles(level, m);
+    if (m.map == 6) AddFishPoints(level, m), AddTurtles(level, m), AddLakeWays(level, m), AddWayToTheIsle(level, m);
     if (m.map == 2) AddBreakingFloor(level, m);
     // Map 9: the three generators stand across the way ahead of the entry, where their rings show.
     if (m.map == 9)

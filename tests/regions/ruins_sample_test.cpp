@@ -106,7 +106,7 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
           { "STONE1", "STONE12", "SEAL SCROLL", "SEAL GEAR", "SEAL SHIELD", "SEAL SWORD" } },
         { 3, { "W_8_2_3_180", "E_MANASTONE" }, {}, { "MSTONE1", "MSTONE6", "MAGICKEY", "RUINS I MAGICBOX" }, {} },
         { 5, { "B_1A", "B_2C", "B_4D" }, { "BDECKEL", "BGRUBE" }, {}, {} },
-        { 6, {}, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E", "ARCAN" }, {} },
+        { 6, { "WD_ISLE", "E_FISCH1A", "E_FISCH4E" }, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E", "ARCAN" }, {} },
         { 7, {}, {}, { "PLATFORM1", "BLITZ1", "BLITZ4" }, {} },
         { 9,
           { "E_LEVER1A", "E_LEVER3B", "_WALL", "_BIGAPEATTACKA", "_BIGAPEATTACKB" },
