@@ -24,6 +24,8 @@
 #include "tools/ruins_writer.h"
 #include "tools/shell_writers.h"
 #include "world/object.h"
+#include "ui/items.h"
+#include "ui/questlog.h"
 #include "world/trigger.h"
 
 namespace {
@@ -114,6 +116,119 @@ TEST_F(RuinsTest, TheRuinsRowBeginsByTheLakeAndTheBoulderIsBeatenAtItsFists)
     EXPECT_TRUE(out) << "sent out beyond the floor";
     EXPECT_EQ(gSaveAllowed, 1u);
     Step("beaten");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
+
+// --- the turtles' lake (map 6) -----------------------------------------------------------------
+
+namespace {
+
+// The fish the source lets out into the lake, while it swims.
+GameObject* LakeFish()
+{
+    for (int i = 0; i < gLiveCount; i++) {
+        GameObject* o = gCurrentLive[i];
+        if (o->behave == rui_UpdateFish && !(o->flagsA & ofa_REMOVED)) return o;
+    }
+    return nullptr;
+}
+
+bool QuestDone(const char* name)
+{
+    for (u32 i = 0; i < gGameState->questCount && i < QUEST_ENTRIES; i++)
+        if (std::strncmp(gGameState->quests[i].name, name, QUEST_NAME_SIZE) == 0)
+            return (gGameState->quests[i].flags & 1) != 0;
+    return false;
+}
+
+// The action key in a bay's zone, standing on the near shore within it.
+bool ThrowFrom(const char* bay)
+{
+    const TriggerZone* z = trg_FindZone(bay);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, shore = gRuinsFishPoints[0][2] - 1024;
+    if (!tst_PlayerWalkTo(x, shore, 256, kWalk) || !tst_PlayerSettle(900)) return false;
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+    return true;
+}
+
+i32 Experience() { return gHeroStats->experience + gHeroStats->pendingExperience; }
+
+TEST_F(RuinsTest, TheLakesFishIsCaughtAndATurtleFerriesTheHeroToTheWayToTheIsle)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    const RuinsState& s = gRuinsState;
+    EXPECT_TRUE(s.story & rsb_LAKE_VISITED) << "the first visit sets the quest log up";
+    EXPECT_EQ(gGameState->questCount, 3u);
+    EXPECT_FALSE(QuestDone("WAYTOISLE"));
+    tst_LogStep("shore");
+
+    // No fish yet: the hero only says so.
+    ASSERT_TRUE(ThrowFrom("E_FISCH1A"));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ODRICK_FISHBONE"));
+    EXPECT_EQ(rui_Turtle(obj_FindByName("TURTLE1", 0))->state, 0);
+
+    // Into the lake after the fish, which flees and stays in the water, and caught by a blow.
+    GameObject* source = obj_FindByName("R_TFISH", 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(source->pos[0], source->pos[2] - 12288, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return LakeFish() != nullptr; }, 300)) << "the source lets out a fish";
+    int ashore = 0;
+    ASSERT_TRUE(tst_PlayerStrike(
+        [&] {
+            GameObject* f = LakeFish();
+            if (f && obj_GetGroundAndWater(f->pos, nullptr) == NO_WATER) ashore++;
+            return f;
+        },
+        3000));
+    EXPECT_EQ(ashore, 0) << "the fish swam out of the lake";
+    GameObject* caught = obj_FindByName("R_FISH", 0);
+    ASSERT_NE(caught, nullptr) << "a caught fish lies where it was struck";
+    ASSERT_TRUE(tst_PlayerWalkTo(caught->pos[0], caught->pos[2], 256, 600));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("R_FISH"), 1);
+    Shot("ruins_fish");
+
+    // Thrown by the first bay: the turtle comes for it and waits by the near shore.
+    ASSERT_TRUE(ThrowFrom("E_FISCH1A"));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("R_FISH"), 0);
+    GameObject* shell = obj_FindByName("TURTLE1", 0);
+    ASSERT_NE(shell, nullptr);
+    TurtleArea* t = rui_Turtle(shell);
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return t->state == 2; }, 3000)) << "state " << t->state;
+    EXPECT_LT(obj_FlatDistance(shell->pos, gRuinsFishPoints[0]), 1024);
+    tst_LogStep("fetched");
+
+    // Onto its shell: it ferries him over to the far shore.
+    // The rider keeps to the middle of the shell while it turns and swims.
+    for (int i = 0; i < 3000 && t->state != 4; i++) {
+        const bool off = obj_FlatDistance(gHeroObject->pos, shell->pos) > 384;
+        tst_PlayerFrame(off ? tst_PlayerKeysTowards(shell->pos[0], shell->pos[2]) : 0);
+    }
+    ASSERT_EQ(t->state, 4);
+    EXPECT_LT(obj_FlatDistance(gHeroObject->pos, gRuinsFishPoints[1]), 2048) << "the hero came across on it";
+    Shot("ruins_turtle");
+    tst_LogStep("ferried");
+
+    // Ashore: the way to the isle is found, a bonus; the turtle swims off again.
+    const i32 before = Experience();
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_ISLE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(QuestDone("WAYTOISLE"));
+    EXPECT_EQ(Experience() - before, 15000);
+    EXPECT_EQ(t->state, 0);
+
+    // On to the temple; the lake keeps its turtles.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_8_2_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_NE(s.turtles[0][0] | s.turtles[0][1] | s.turtles[0][2] | s.turtles[0][3], 0) << "the turtles are kept";
+    tst_LogStep("temple");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
