@@ -814,24 +814,25 @@ Bytes ruiw_Rules()
     return rulw_Build(creatures, attacks);
 }
 
-// What the masters and the keeper say, and the quests they open.
+// What the masters and the keeper say, and the quests they open; each master's closing speech
+// hands over the item of his seal.
 static void AddMasterTexts(DlgEntries& out)
 {
     const DlgEntries texts = {
         { "!ASWEAPON1_MASTER1TALK", u"Show me your blade. Four waves will come; stand against them all." },
-        { "ASWEAPON2_MASTER1TALK", u"You fought well. The weapons' seal is yours to carry." },
+        { "ASWEAPON2_MASTER1TALK", u"$Q_SWORD 1 You fought well. The sword of the weapons' seal is yours to carry." },
         { "ASWEAPON2_SHORT2TALK", u"Go on, warrior." },
         { "!ASMAGIC1_MASTER1TALK", u"Six torches burn in the right pattern, six stay dark. Find it." },
         { "ASMAGIC1_SHORT1TALK", u"Look at the torches again." },
-        { "ASMAGIC2_MASTER1TALK", u"The fire obeyed you. Magic is in your hands." },
+        { "ASMAGIC2_MASTER1TALK", u"$Q_SCROLL 1 The fire obeyed you. Take the scroll for the seal of magic." },
         { "ASMAGIC2_SHORT2TALK", u"The flames remember you." },
         { "!ASMYST1_MASTER1TALK", u"Every plate has its partner. Open them two by two." },
         { "ASMYST1_SHORT1TALK", u"Two by two, no other way." },
-        { "ASMYST2_MASTER1TALK", u"The floor is open. You think like a maker of tools." },
+        { "ASMYST2_MASTER1TALK", u"$Q_GEAR 1 The floor is open. You think like a maker of tools: the gear is yours." },
         { "ASMYST2_SHORT2TALK", u"Your tools serve you well." },
         { "!ASDEF1_MASTER1TALK", u"Cross the fire and the lightning with nothing but your armour." },
         { "ASDEF1_SHORT1TALK", u"The course waits for you." },
-        { "ASDEF2_MASTER1TALK", u"You came through unharmed. Defence is learned." },
+        { "ASDEF2_MASTER1TALK", u"$Q_SHIELD 1 You came through unharmed. Carry this shield to its seal." },
         { "ASDEF2_SHORT2TALK", u"Stay on your guard." },
         { "!ASTEMPLE_CHEF1TALK", u"The clock of the temple is broken. Bring back its four seals." },
         { "!ASTEMPLE_CHEFLASTTALK", u"The seals are in place. Go now, the way is open." },
