@@ -73,6 +73,16 @@ protected:
         EXPECT_EQ(std::memcmp(&s.trialWaves, &written.trialWaves, sizeof s - offsetof(RuinsState, trialWaves)), 0)
             << "the story fields come back as written";
     }
+
+    // The ruins row started, then a save written with the story so far and loaded on `map` by
+    // entry point `entry`, the hero put at x, z.
+    void StartFromWrittenSaveAt(int map, int entry, i32 x, i32 z, const std::function<void(RuinsState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
+        more(gRuinsState);
+        const i32 at[3] = { x, 1024, z };
+        ASSERT_TRUE(tst_LoadWrittenSave(8, map, entry, at)) << "the written save does not load";
+    }
 };
 
 // The live fist nearest the hero, while the boulder fights on.
@@ -229,6 +239,89 @@ TEST_F(RuinsTest, TheLakesFishIsCaughtAndATurtleFerriesTheHeroToTheWayToTheIsle)
     ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
     EXPECT_NE(s.turtles[0][0] | s.turtles[0][1] | s.turtles[0][2] | s.turtles[0][3], 0) << "the turtles are kept";
     tst_LogStep("temple");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
+
+// --- the masters' trials (maps 4, 7, 5 and 3 from the temple's hall, map 2) --------------------
+
+namespace {
+
+// Each trial's way in on map 2 and its way back, as the hall's far wall lines them up.
+constexpr i32 kHallDoorZ = 131072;
+
+// The first fighter of the weapon master's waves standing visible and alive.
+GameObject* AWaveFighter()
+{
+    static const char* const kFighters[] = { "FD1", "FD1B", "FD2B", "FD1C", "FD2C", "FD3C", "FD1D", "FD2D", "FD3D", "FD4D" };
+    for (const char* name : kFighters) {
+        GameObject* f = obj_FindByName(name, 0);
+        if (f && !(f->flagsA & (ofa_HIDDEN | ofa_REMOVED)) && f->hitPoints > 0) return f;
+    }
+    return nullptr;
+}
+
+// The teleport at a trial's end puts the hero beside its master.
+bool SentBesideTheMaster(const char* master)
+{
+    const GameObject* m = obj_FindByName(master, 0);
+    return m && tst_PlayerWaitFor([&] { return obj_FlatDistance(gHeroObject->pos, m->pos) < 4096; }, 300) &&
+           tst_PlayerSettle(900);
+}
+
+// In the hall by the way into trial map `map`, then through it: the trial takes every item group
+// but its own.
+void EnterTrial(int map)
+{
+    char door[16];
+    std::snprintf(door, sizeof door, "W_8_%d_1_0", map);
+    ASSERT_TRUE(tst_PlayerWalkInto(door, kWalk)) << door;
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, map, 600));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+}
+
+TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 10240, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(4));
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0) << "the trial keeps the weapons only";
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_NE(gHeroGear.weapon, 0);
+    tst_LogStep("weapon trial");
+
+    // His talk starts the trial: the hero is sent into the arena and the waves come one by one.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFWEAPON", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASWEAPON1_MASTER1TALK"));
+    EXPECT_EQ(s.weaponMasterTalk, 1);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return AWaveFighter() != nullptr; }, 300)) << "the first wave";
+    EXPECT_EQ(gSaveAllowed, 0u) << "no saving while the waves fight";
+    for (int round = 0; round < 12 && !(s.story & rsb_WEAPON_TRIAL); round++) {
+        ASSERT_TRUE(tst_PlayerStrike(AWaveFighter, 9000)) << "waves 0x" << std::hex << s.trialWaves;
+        tst_PlayerWaitFor([&] { return AWaveFighter() || (s.story & rsb_WEAPON_TRIAL); }, 300);
+    }
+    ASSERT_TRUE(s.story & rsb_WEAPON_TRIAL);
+    EXPECT_EQ(s.trialWaves, 0xF7310000u) << "every fighter of the four waves beaten";
+    EXPECT_EQ(gSaveAllowed, 1u);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFWEAPON"));
+    Shot("ruins_weapon_trial");
+    tst_LogStep("waves beaten");
+
+    // The closing speech hands over the sword; the way back gives the gear back.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFWEAPON", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ASWEAPON2_MASTER1TALK"));
+    EXPECT_EQ(s.weaponMasterTalk, 2);
+    EXPECT_EQ(inv_GetCount("Q_SWORD"), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
