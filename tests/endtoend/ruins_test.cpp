@@ -270,6 +270,17 @@ bool SentBesideTheMaster(const char* master)
            tst_PlayerSettle(900);
 }
 
+// Towards the middle of the zone until `done` holds, and no step further: a zone that sends the
+// hero elsewhere is not walked back to.
+bool WalkIntoUntil(const char* name, const std::function<bool()>& done)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, zz = (z->min[2] + z->max[2]) / 2;
+    for (int i = 0; i < kWalk && !done(); i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, zz));
+    return done();
+}
+
 // In the hall by the way into trial map `map`, then through it: the trial takes every item group
 // but its own.
 void EnterTrial(int map)
@@ -322,6 +333,42 @@ TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
     EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
     EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
     EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+TEST_F(RuinsTest, TheDefenceCourseIsCrossedOverPoisonAndLavaWithNothingButArmour)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 22528, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(7));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the protection only";
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    tst_LogStep("defence trial");
+
+    // Over the poisoned strip, then the lava, to the course's end.
+    const i32 hitPoints = gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerWalkTo(14336, 44032, 512, kWalk));
+    EXPECT_GT(gHeroStats->poison, 0) << "the strip poisons";
+    ASSERT_TRUE(tst_PlayerWalkTo(30720, 44032, 512, kWalk));
+    EXPECT_LT(gHeroObject->hitPoints, hitPoints) << "the lava burns";
+    Shot("ruins_defence_trial");
+    ASSERT_TRUE(WalkIntoUntil("WD_ASDEF", [&] { return (s.story & rsb_DEFENCE_TRIAL) != 0; }));
+    EXPECT_TRUE(SentBesideTheMaster("CHEFMECHANIC1"));
+    tst_LogStep("course crossed");
+
+    // First spoken to after the course: his introduction and his closing speech with the shield.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFMECHANIC1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASDEF1_MASTER1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("ASDEF2_MASTER1TALK"));
+    EXPECT_EQ(s.defenceMasterTalk, 2);
+    EXPECT_EQ(inv_GetCount("Q_SHIELD"), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
