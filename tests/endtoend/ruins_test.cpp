@@ -372,4 +372,94 @@ TEST_F(RuinsTest, TheDefenceCourseIsCrossedOverPoisonAndLavaWithNothingButArmour
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// The tool master's field: plate (column, row) and the lanes between the plates, which touch none.
+constexpr i32 kPlateLane0 = 16384, kPlateStep = 4096;
+
+struct Lanes {
+    int i = 0, j = 0;   // the crossing of lanes the hero stands at
+
+    // Along the lanes to the crossing at the plate's near corner; a bomb thrown onto the plate from
+    // there, and back to the crossing before it goes off. A hurt hero drinks a potion first.
+    bool BombPlate(int column, int row)
+    {
+        if (!Cross(column, j) || !Cross(column, row)) return false;
+        if (gHeroObject->hitPoints < gHeroStats->maxHitPoints / 2) {
+            app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
+            tst_PlayerSettle(900);
+        }
+        const i32 x = kPlateLane0 + kPlateStep * column + kPlateStep / 2, z = kPlateLane0 + kPlateStep * row + kPlateStep / 2;
+        const u32 before = gRuinsState.plates;
+        if (!tst_PlayerWalkTo(x, z, 1024, kWalk)) return false;
+        tst_PlayerFrame(0);
+        tst_PlayerFrame(tst_PlayerKeysTowards(x, z));
+        tst_PlayerFrame(0);
+        tst_PlayerFrame(in_TOOL);
+        tst_PlayerFrame(0);
+        if (!Cross(column, row)) return false;
+        tst_PlayerWaitFor([&] { return gRuinsState.plates != before; }, 150);
+        return tst_PlayerSettle(900);
+    }
+    bool Cross(int ci, int cj)
+    {
+        i = ci, j = cj;
+        return tst_PlayerWalkTo(kPlateLane0 + kPlateStep * i, kPlateLane0 + kPlateStep * j, 384, kWalk);
+    }
+};
+
+TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 18432, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(5));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the tools only";
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
+
+    // His introduction first; then the field.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFTOOLS1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMYST1_MASTER1TALK"));
+    EXPECT_EQ(s.toolMasterTalk, 1);
+    tst_LogStep("tool trial");
+
+    // A bomb opens a plate; one on a second pair while the first stands half open shuts them all.
+    ASSERT_TRUE(tst_PlayerTakeTool(1)) << "the bombs";
+    Lanes lanes;
+    ASSERT_TRUE(lanes.Cross(0, 0));
+    ASSERT_TRUE(lanes.BombPlate(0, 0));
+    EXPECT_EQ(s.plates, 0x1u);
+    ASSERT_TRUE(lanes.BombPlate(1, 0));
+    EXPECT_EQ(s.plates, 0u) << "two pairs half open";
+
+    // The eight pairs, each plate and then its partner.
+    static const int kPairs[8][2] = { { 0, 9 }, { 4, 10 }, { 2, 5 }, { 7, 13 }, { 8, 11 }, { 1, 6 }, { 14, 15 }, { 3, 12 } };
+    u32 open = 0;
+    for (const auto& pair : kPairs) {
+        for (int bit : pair) {
+            if (s.story & rsb_TOOL_TRIAL) break;
+            ASSERT_TRUE(lanes.BombPlate(bit % 4, bit / 4)) << "plate " << bit;
+            open |= 1u << bit;
+            if (open != 0xFFFF) {
+                EXPECT_EQ(s.plates, open) << "plate " << bit;
+            }
+        }
+    }
+    ASSERT_TRUE(s.story & rsb_TOOL_TRIAL);
+    EXPECT_EQ(s.plates & 0xFFFF, 0xFFFFu);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFTOOLS1"));
+    Shot("ruins_tool_trial");
+    tst_LogStep("plates open");
+
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFTOOLS1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ASMYST2_MASTER1TALK"));
+    EXPECT_EQ(s.toolMasterTalk, 2);
+    EXPECT_EQ(inv_GetCount("Q_GEAR"), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 }   // namespace

@@ -338,6 +338,8 @@ static bool Choose(u32 key, const u8& gear, u8 want)
 
 bool tst_PlayerWield(u8 weapon) { return Choose(VK_F1, gHeroGear.weapon, weapon); }
 
+bool tst_PlayerTakeTool(u8 tool) { return Choose(VK_F4, gHeroGear.tool, tool); }
+
 // An arrow finds a creature near the line it is shot along: near enough, it faces it and shoots.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
 {
