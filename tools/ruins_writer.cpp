@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "audio/speech.h"
 #include "regions/ruins/ruins.h"
@@ -802,6 +803,14 @@ Bytes ruiw_Rules()
                                         rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
                                         rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) };
     for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
+    // The magic trial's torches: the fireball's fire lights them, the ice claw's cold puts them out.
+    // The region's own rows come before the common spells of the same names, which they stand for.
+    for (const auto& [spell, dice, type] : { std::tuple{ "W_FIREBALL", 0x0802u, 2 }, std::tuple{ "W_ICECLAW", 0x0402u, 3 } }) {
+        AttackRule a = rulw_Attack(spell, dice, dice, 1);
+        a.shares[0] = 0;
+        a.shares[type] = 100;
+        attacks.push_back(a);
+    }
     std::vector<CreatureRule> creatures = { rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) };
     ruiw_AddCreatureRules(creatures, attacks);
     // The Old One of the crystal room: 200 points a stage over his floor of 600.
