@@ -462,4 +462,62 @@ TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// From in front of the torch, facing it straight: a fireball cast at it, again until it burns.
+bool LightTorch(const char* name)
+{
+    const GameObject* torch = obj_FindByName(name, 0);
+    if (!torch) return false;
+    for (int round = 0; round < 4 && !obj_IsTorchLitByName(name); round++) {
+        if (!tst_PlayerWalkTo(torch->pos[0], torch->pos[2] - 6144, 256, kWalk) || !tst_PlayerSettle(900)) return false;
+        tst_PlayerAim(torch->pos[0], torch->pos[2]);
+        tst_PlayerFrame(in_SPELL);
+        tst_PlayerFrame(0);
+        tst_PlayerWaitFor([&] { return obj_IsTorchLitByName(name); }, 90);
+    }
+    return obj_IsTorchLitByName(name);
+}
+
+TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 10240, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(3));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the spells only";
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
+    tst_LogStep("magic trial");
+
+    // The way out stays shut until the master has spoken.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_3_180", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gMapNumber, 3) << "the way out is shut";
+
+    // The six torches of the pattern lit by fireballs: within a second the trial is passed.
+    ASSERT_TRUE(tst_PlayerTakeSpell(1)) << "the fireball";
+    for (const char* torch : { "TORCH11", "TORCH14", "TORCH22", "TORCH23", "TORCH31" }) {
+        ASSERT_TRUE(LightTorch(torch)) << torch;
+        EXPECT_FALSE(s.story & rsb_MAGIC_TRIAL) << torch;
+    }
+    ASSERT_TRUE(LightTorch("TORCH34"));
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.story & rsb_MAGIC_TRIAL) != 0; }, 60));
+    EXPECT_TRUE(s.story & rsb_TORCHES_SOLVED);
+    EXPECT_EQ(s.torches, 2409);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFMAGIC1"));
+    Shot("ruins_magic_trial");
+    tst_LogStep("torches lit");
+
+    // First spoken to now: his introduction, his closing speech with the scroll, and the way open.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFMAGIC1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMAGIC1_MASTER1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("ASMAGIC2_MASTER1TALK"));
+    EXPECT_EQ(s.magicMasterTalk, 2);
+    EXPECT_EQ(inv_GetCount("Q_SCROLL"), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_3_180", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 }   // namespace
