@@ -520,4 +520,68 @@ TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+TEST_F(RuinsTest, TheFourSealsArePlacedAndTheKeeperSendsTheHeroOutOfTheTemple)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(2, 1, [](RuinsState& w) {
+        w.story |= rsb_WEAPON_TRIAL | rsb_DEFENCE_TRIAL | rsb_TOOL_TRIAL | rsb_MAGIC_TRIAL | rsb_TORCHES_SOLVED;
+        w.weaponMasterTalk = w.defenceMasterTalk = w.toolMasterTalk = w.magicMasterTalk = 2;
+        for (const char* item : { "Q_SCROLL", "Q_SHIELD", "Q_GEAR", "Q_SWORD" }) inv_AddItem(item, 1);
+    }));
+    const RuinsState& s = gRuinsState;
+    EXPECT_EQ(inv_GetCount("Q_SWORD"), 1);
+
+    // The keeper first: the clock quest opens; then he only reminds the hero of the seals.
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASTEMPLE_CHEF1TALK"));
+    EXPECT_TRUE(s.story & rsb_CLOCK_QUEST);
+    EXPECT_EQ(s.clockTalk, 1);
+    EXPECT_TRUE(QuestDone("FINDCLOCK"));
+    EXPECT_FALSE(QuestDone("REPAIRCLOCK"));
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ASTEMPLE_SHORT1TALK"));
+    tst_LogStep("keeper");
+
+    // Each item into its seal: the seal shows, the item goes; the fourth mends the clock.
+    const i32 before = Experience();
+    static const struct {
+        const char *zone, *item, *seal;
+        u32 bit;
+    } kSeals[] = { { "E_SEALMAGIC", "Q_SCROLL", "SEAL SCROLL", rsb_SEAL_SCROLL },
+                   { "E_SEALDEF", "Q_SHIELD", "SEAL SHIELD", rsb_SEAL_SHIELD },
+                   { "E_SEALMYST", "Q_GEAR", "SEAL GEAR", rsb_SEAL_GEAR },
+                   { "E_SEALWEAPON", "Q_SWORD", "SEAL SWORD", rsb_SEAL_SWORD } };
+    for (const auto& seal : kSeals) {
+        ASSERT_TRUE(tst_PlayerUseZone(seal.zone, kWalk)) << seal.zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_TRUE(s.story & seal.bit) << seal.zone;
+        EXPECT_EQ(inv_GetCount(seal.item), 0) << seal.item;
+        const GameObject* o = obj_FindByName(seal.seal, 0);
+        ASSERT_NE(o, nullptr) << seal.seal;
+        EXPECT_FALSE(o->flagsA & ofa_HIDDEN) << seal.seal;
+    }
+    EXPECT_FALSE(s.story & rsb_CLOCK_QUEST) << "the clock quest is done";
+    EXPECT_TRUE(QuestDone("REPAIRCLOCK"));
+    EXPECT_EQ(Experience() - before, 40000);
+    Shot("ruins_seals");
+
+    // A placed seal used again, with nothing left to place, says so.
+    ASSERT_TRUE(tst_PlayerUseZone("E_SEALMAGIC", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(tst_PlayerLastBox(), "QH_SEALSCROLL2");
+    tst_LogStep("seals");
+
+    // The keeper's last words send the hero out of the temple's hall.
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASTEMPLE_CHEFLASTTALK"));
+    const i32 out[3] = { 27648, 0, 111616 };
+    EXPECT_TRUE(tst_PlayerWaitFor([&] { return obj_FlatDistance(gHeroObject->pos, out) < 1024; }, 300))
+        << gHeroObject->pos[0] << " " << gHeroObject->pos[2];
+    EXPECT_EQ(s.story & 0x1FE0000, 0x1FE0000u) << "every trial passed and every seal placed";
+    tst_LogStep("sent out");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 }   // namespace
