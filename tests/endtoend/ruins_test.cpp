@@ -520,7 +520,7 @@ TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
-TEST_F(RuinsTest, TheFourSealsArePlacedAndTheKeeperSendsTheHeroOutOfTheTemple)
+TEST_F(RuinsTest, TheFourSealsArePlacedThroughASaveAndItsLoadAndTheKeeperSendsTheHeroOut)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(2, 1, [](RuinsState& w) {
         w.story |= rsb_WEAPON_TRIAL | rsb_DEFENCE_TRIAL | rsb_TOOL_TRIAL | rsb_MAGIC_TRIAL | rsb_TORCHES_SOLVED;
@@ -553,6 +553,22 @@ TEST_F(RuinsTest, TheFourSealsArePlacedAndTheKeeperSendsTheHeroOutOfTheTemple)
                    { "E_SEALMYST", "Q_GEAR", "SEAL GEAR", rsb_SEAL_GEAR },
                    { "E_SEALWEAPON", "Q_SWORD", "SEAL SWORD", rsb_SEAL_SWORD } };
     for (const auto& seal : kSeals) {
+        if (seal.bit == rsb_SEAL_GEAR) {
+            // A save with two seals placed; the third placed, then the save loaded again: it is not.
+            ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
+            ASSERT_TRUE(tst_PlayerUseZone(seal.zone, kWalk));
+            ASSERT_TRUE(tst_PlayerSettle(900));
+            EXPECT_TRUE(s.story & seal.bit);
+            ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600))
+                << "no load";
+            ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 300));
+            ASSERT_TRUE(tst_PlayerSettle(900));
+            EXPECT_EQ(s.story & 0x1E00000, rsb_SEAL_SCROLL | rsb_SEAL_SHIELD) << "the two seals as saved";
+            EXPECT_EQ(inv_GetCount("Q_GEAR"), 1);
+            EXPECT_TRUE(obj_FindByName("SEAL GEAR", 0)->flagsA & ofa_HIDDEN);
+            EXPECT_FALSE(obj_FindByName("SEAL SHIELD", 0)->flagsA & ofa_HIDDEN);
+            tst_LogStep("loaded");
+        }
         ASSERT_TRUE(tst_PlayerUseZone(seal.zone, kWalk)) << seal.zone;
         ASSERT_TRUE(tst_PlayerSettle(900));
         EXPECT_TRUE(s.story & seal.bit) << seal.zone;
