@@ -30,6 +30,7 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
 #include "ui/text.h"
+#include "world/ai.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/doors.h"
@@ -198,6 +199,11 @@ TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
         EXPECT_NE(p[0], 0) << "every throwing point is read";
         EXPECT_NE(p[1], NO_WATER) << p[0] << " " << p[2] << ": on the lake";
         EXPECT_GT(p[1], obj_GetGroundHeight(p)) << "the water stands over the bed";
+    }
+    ASSERT_GT(gWaypointCount, 0u) << "the fish have ways to swim";
+    for (u32 i = 0; i < gWaypointCount; i++) {
+        const i32 at[3] = { gWaypoints[i].x * 64, 0, gWaypoints[i].z * 64 };
+        EXPECT_NE(obj_GetGroundAndWater(at, nullptr), NO_WATER) << at[0] << " " << at[2] << ": the ways lie in the lake";
     }
 
     Enter(1, 1);
