@@ -805,7 +805,8 @@ Bytes ruiw_Rules()
     for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
     // The magic trial's torches: the fireball's fire lights them, the ice claw's cold puts them out.
     // The region's own rows come before the common spells of the same names, which they stand for.
-    for (const auto& [spell, dice, type] : { std::tuple{ "W_FIREBALL", 0x0802u, 2 }, std::tuple{ "W_ICECLAW", 0x0402u, 3 } }) {
+    for (const auto& [spell, dice, type] :
+         { std::tuple{ "W_FIREBALL", 0x0802u, 2 }, std::tuple{ "W_ICECLAW", 0x0402u, 3 } }) {
         AttackRule a = rulw_Attack(spell, dice, dice, 1);
         a.shares[0] = 0;
         a.shares[type] = 100;

@@ -254,7 +254,8 @@ constexpr i32 kHallDoorZ = 131072;
 // The first fighter of the weapon master's waves standing visible and alive.
 GameObject* AWaveFighter()
 {
-    static const char* const kFighters[] = { "FD1", "FD1B", "FD2B", "FD1C", "FD2C", "FD3C", "FD1D", "FD2D", "FD3D", "FD4D" };
+    static const char* const kFighters[] = { "FD1",  "FD1B", "FD2B", "FD1C", "FD2C",
+                                             "FD3C", "FD1D", "FD2D", "FD3D", "FD4D" };
     for (const char* name : kFighters) {
         GameObject* f = obj_FindByName(name, 0);
         if (f && !(f->flagsA & (ofa_HIDDEN | ofa_REMOVED)) && f->hitPoints > 0) return f;
@@ -279,6 +280,19 @@ bool WalkIntoUntil(const char* name, const std::function<bool()>& done)
     const i32 x = (z->min[0] + z->max[0]) / 2, zz = (z->min[2] + z->max[2]) / 2;
     for (int i = 0; i < kWalk && !done(); i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, zz));
     return done();
+}
+
+// The master's closing speech hands over the item of his seal; the trial's way out leads back to
+// the hall.
+void TakeTheItemAndLeave(const char* master, const char* speech, const u8& talk, const char* item, const char* exit)
+{
+    ASSERT_TRUE(tst_PlayerTalkTo(master, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw(speech));
+    EXPECT_EQ(talk, 2);
+    EXPECT_EQ(inv_GetCount(item), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto(exit, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
 }
 
 // In the hall by the way into trial map `map`, then through it: the trial takes every item group
@@ -323,13 +337,8 @@ TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
     tst_LogStep("waves beaten");
 
     // The closing speech hands over the sword; the way back gives the gear back.
-    ASSERT_TRUE(tst_PlayerTalkTo("CHEFWEAPON", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(tst_PlayerSaw("ASWEAPON2_MASTER1TALK"));
-    EXPECT_EQ(s.weaponMasterTalk, 2);
-    EXPECT_EQ(inv_GetCount("Q_SWORD"), 1);
-    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFWEAPON", "ASWEAPON2_MASTER1TALK", s.weaponMasterTalk, "Q_SWORD", "W_8_2_2_0"));
     EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
     EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
     EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
@@ -359,14 +368,9 @@ TEST_F(RuinsTest, TheDefenceCourseIsCrossedOverPoisonAndLavaWithNothingButArmour
     tst_LogStep("course crossed");
 
     // First spoken to after the course: his introduction and his closing speech with the shield.
-    ASSERT_TRUE(tst_PlayerTalkTo("CHEFMECHANIC1", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFMECHANIC1", "ASDEF2_MASTER1TALK", s.defenceMasterTalk, "Q_SHIELD", "W_8_2_2_0"));
     EXPECT_TRUE(tst_PlayerSaw("!ASDEF1_MASTER1TALK"));
-    EXPECT_TRUE(tst_PlayerSaw("ASDEF2_MASTER1TALK"));
-    EXPECT_EQ(s.defenceMasterTalk, 2);
-    EXPECT_EQ(inv_GetCount("Q_SHIELD"), 1);
-    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
     EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
     EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
@@ -387,7 +391,8 @@ struct Lanes {
             app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
             tst_PlayerSettle(900);
         }
-        const i32 x = kPlateLane0 + kPlateStep * column + kPlateStep / 2, z = kPlateLane0 + kPlateStep * row + kPlateStep / 2;
+        const i32 x = kPlateLane0 + kPlateStep * column + kPlateStep / 2,
+                  z = kPlateLane0 + kPlateStep * row + kPlateStep / 2;
         const u32 before = gRuinsState.plates;
         if (!tst_PlayerWalkTo(x, z, 1024, kWalk)) return false;
         tst_PlayerFrame(0);
@@ -433,7 +438,8 @@ TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
     EXPECT_EQ(s.plates, 0u) << "two pairs half open";
 
     // The eight pairs, each plate and then its partner.
-    static const int kPairs[8][2] = { { 0, 9 }, { 4, 10 }, { 2, 5 }, { 7, 13 }, { 8, 11 }, { 1, 6 }, { 14, 15 }, { 3, 12 } };
+    static const int kPairs[8][2] = { { 0, 9 },  { 4, 10 }, { 2, 5 },   { 7, 13 },
+                                      { 8, 11 }, { 1, 6 },  { 14, 15 }, { 3, 12 } };
     u32 open = 0;
     for (const auto& pair : kPairs) {
         for (int bit : pair) {
@@ -451,13 +457,8 @@ TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
     Shot("ruins_tool_trial");
     tst_LogStep("plates open");
 
-    ASSERT_TRUE(tst_PlayerTalkTo("CHEFTOOLS1", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(tst_PlayerSaw("ASMYST2_MASTER1TALK"));
-    EXPECT_EQ(s.toolMasterTalk, 2);
-    EXPECT_EQ(inv_GetCount("Q_GEAR"), 1);
-    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_2_0", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFTOOLS1", "ASMYST2_MASTER1TALK", s.toolMasterTalk, "Q_GEAR", "W_8_2_2_0"));
     EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
@@ -508,14 +509,9 @@ TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells
     tst_LogStep("torches lit");
 
     // First spoken to now: his introduction, his closing speech with the scroll, and the way open.
-    ASSERT_TRUE(tst_PlayerTalkTo("CHEFMAGIC1", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFMAGIC1", "ASMAGIC2_MASTER1TALK", s.magicMasterTalk, "Q_SCROLL", "W_8_2_3_180"));
     EXPECT_TRUE(tst_PlayerSaw("!ASMAGIC1_MASTER1TALK"));
-    EXPECT_TRUE(tst_PlayerSaw("ASMAGIC2_MASTER1TALK"));
-    EXPECT_EQ(s.magicMasterTalk, 2);
-    EXPECT_EQ(inv_GetCount("Q_SCROLL"), 1);
-    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_3_180", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
     EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }

@@ -203,7 +203,7 @@ TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
     ASSERT_GT(gWaypointCount, 0u) << "the fish have ways to swim";
     for (u32 i = 0; i < gWaypointCount; i++) {
         const i32 at[3] = { gWaypoints[i].x * 64, 0, gWaypoints[i].z * 64 };
-        EXPECT_NE(obj_GetGroundAndWater(at, nullptr), NO_WATER) << at[0] << " " << at[2] << ": the ways lie in the lake";
+        EXPECT_NE(obj_GetGroundAndWater(at, nullptr), NO_WATER) << at[0] << " " << at[2] << ": in the lake";
     }
 
     Enter(1, 1);
