@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "audio/speech.h"
 #include "regions/ruins/ruins.h"
@@ -271,6 +272,14 @@ static void AddFishPoints(LevelDesc& level, const RuinsMapInfo& m)
     }
 }
 
+// The way to the isle: the far shore, where the turtles land the hero, the whole lake's breadth.
+static void AddWayToTheIsle(LevelDesc& level, const RuinsMapInfo& m)
+{
+    const i32 min[3] = { (m.columns / 3) * 2048, GROUND_Y - 4096, (2 * m.rows / 3 + 1) * 2048 };
+    const i32 max[3] = { (2 * m.columns / 3) * 2048 - 1, GROUND_Y + 4096, min[2] + 4095 };
+    level.zones.push_back(levw_Zone("WD_ISLE", min, max));
+}
+
 static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
 {
     char name[16];
@@ -285,6 +294,28 @@ static void AddTurtles(LevelDesc& level, const RuinsMapInfo& m)
         std::snprintf(name, sizeof name, "E_FISCH%dE", n);
         level.zones.push_back(rgnw_Zone(name, x + PLACED, GROUND_Y, FarZ(m) + PLACED, 3072));
     }
+}
+
+// Map 6: the fish's ways, a grid of nodes over the lake joined to their neighbours, so that it
+// swims and flees in the water and nowhere else.
+static void AddLakeWays(LevelDesc& level, const RuinsMapInfo& m)
+{
+    constexpr int SIDE = 4;
+    const u16 first = u16(level.waypoints.size());
+    const int x0 = m.columns / 3 + 1, z0 = m.rows / 3 + 1, step = (m.columns / 3 - 2) / (SIDE - 1);
+    for (int j = 0; j < SIDE; j++)
+        for (int i = 0; i < SIDE; i++) {
+            Waypoint w = {};
+            w.x = u16(((x0 + step * i) * 2048 + 1024) / 64), w.y = 0, w.z = u16(((z0 + step * j) * 2048 + 1024) / 64);
+            for (u16& n : w.next) n = 0xFFFF;
+            const int at = j * SIDE + i;
+            int k = 0;
+            if (i > 0) w.next[k++] = u16(first + at - 1);
+            if (i < SIDE - 1) w.next[k++] = u16(first + at + 1);
+            if (j > 0) w.next[k++] = u16(first + at - SIDE);
+            if (j < SIDE - 1) w.next[k++] = u16(first + at + SIDE);
+            level.waypoints.push_back(w);
+        }
 }
 
 // The masters and what their trials need, in rows of slots after the map's other names: the
@@ -597,7 +628,7 @@ LevelDesc ruiw_Map(int map)
     rgnw_PlaceNamed(level, kMachines, m.map, m.columns, GROUND_Y, MACHINES_Z, 4096, GROUND_BASE + 1);
     if (m.map == 5 || m.map == 2) level.patches.clear();
     if (m.map == 5) AddPlates(level, m);
-    if (m.map == 6) AddFishPoints(level, m), AddTurtles(level, m);
+    if (m.map == 6) AddFishPoints(level, m), AddTurtles(level, m), AddLakeWays(level, m), AddWayToTheIsle(level, m);
     if (m.map == 2) AddBreakingFloor(level, m);
     // Map 9: the three generators stand across the way ahead of the entry, where their rings show.
     if (m.map == 9)
@@ -772,6 +803,15 @@ Bytes ruiw_Rules()
                                         rulw_Attack("W_ELECTRIC", 0x0308, 0x0308, 2),
                                         rulw_Attack("W_LTRAP", 0x0206, 0x0206, 2) };
     for (const AttackRule& a : MachineAttacks()) attacks.push_back(a);
+    // The magic trial's torches: the fireball's fire lights them, the ice claw's cold puts them out.
+    // The region's own rows come before the common spells of the same names, which they stand for.
+    for (const auto& [spell, dice, type] :
+         { std::tuple{ "W_FIREBALL", 0x0802u, 2 }, std::tuple{ "W_ICECLAW", 0x0402u, 3 } }) {
+        AttackRule a = rulw_Attack(spell, dice, dice, 1);
+        a.shares[0] = 0;
+        a.shares[type] = 100;
+        attacks.push_back(a);
+    }
     std::vector<CreatureRule> creatures = { rulw_Creature("R_VOODOOWAR", 8, 0x0308, 300) };
     ruiw_AddCreatureRules(creatures, attacks);
     // The Old One of the crystal room: 200 points a stage over his floor of 600.
@@ -784,24 +824,25 @@ Bytes ruiw_Rules()
     return rulw_Build(creatures, attacks);
 }
 
-// What the masters and the keeper say, and the quests they open.
+// What the masters and the keeper say, and the quests they open; each master's closing speech
+// hands over the item of his seal.
 static void AddMasterTexts(DlgEntries& out)
 {
     const DlgEntries texts = {
         { "!ASWEAPON1_MASTER1TALK", u"Show me your blade. Four waves will come; stand against them all." },
-        { "ASWEAPON2_MASTER1TALK", u"You fought well. The weapons' seal is yours to carry." },
+        { "ASWEAPON2_MASTER1TALK", u"$Q_SWORD 1 You fought well. The sword of the weapons' seal is yours to carry." },
         { "ASWEAPON2_SHORT2TALK", u"Go on, warrior." },
         { "!ASMAGIC1_MASTER1TALK", u"Six torches burn in the right pattern, six stay dark. Find it." },
         { "ASMAGIC1_SHORT1TALK", u"Look at the torches again." },
-        { "ASMAGIC2_MASTER1TALK", u"The fire obeyed you. Magic is in your hands." },
+        { "ASMAGIC2_MASTER1TALK", u"$Q_SCROLL 1 The fire obeyed you. Take the scroll for the seal of magic." },
         { "ASMAGIC2_SHORT2TALK", u"The flames remember you." },
         { "!ASMYST1_MASTER1TALK", u"Every plate has its partner. Open them two by two." },
         { "ASMYST1_SHORT1TALK", u"Two by two, no other way." },
-        { "ASMYST2_MASTER1TALK", u"The floor is open. You think like a maker of tools." },
+        { "ASMYST2_MASTER1TALK", u"$Q_GEAR 1 The floor is open. You think like a maker of tools: the gear is yours." },
         { "ASMYST2_SHORT2TALK", u"Your tools serve you well." },
         { "!ASDEF1_MASTER1TALK", u"Cross the fire and the lightning with nothing but your armour." },
         { "ASDEF1_SHORT1TALK", u"The course waits for you." },
-        { "ASDEF2_MASTER1TALK", u"You came through unharmed. Defence is learned." },
+        { "ASDEF2_MASTER1TALK", u"$Q_SHIELD 1 You came through unharmed. Carry this shield to its seal." },
         { "ASDEF2_SHORT2TALK", u"Stay on your guard." },
         { "!ASTEMPLE_CHEF1TALK", u"The clock of the temple is broken. Bring back its four seals." },
         { "!ASTEMPLE_CHEFLASTTALK", u"The seals are in place. Go now, the way is open." },

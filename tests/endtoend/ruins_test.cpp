@@ -24,6 +24,8 @@
 #include "tools/ruins_writer.h"
 #include "tools/shell_writers.h"
 #include "world/object.h"
+#include "ui/items.h"
+#include "ui/questlog.h"
 #include "world/trigger.h"
 
 namespace {
@@ -71,6 +73,16 @@ protected:
         EXPECT_EQ(std::memcmp(&s.trialWaves, &written.trialWaves, sizeof s - offsetof(RuinsState, trialWaves)), 0)
             << "the story fields come back as written";
     }
+
+    // The ruins row started, then a save written with the story so far and loaded on `map` by
+    // entry point `entry`, the hero put at x, z.
+    void StartFromWrittenSaveAt(int map, int entry, i32 x, i32 z, const std::function<void(RuinsState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
+        more(gRuinsState);
+        const i32 at[3] = { x, 1024, z };
+        ASSERT_TRUE(tst_LoadWrittenSave(8, map, entry, at)) << "the written save does not load";
+    }
 };
 
 // The live fist nearest the hero, while the boulder fights on.
@@ -114,6 +126,473 @@ TEST_F(RuinsTest, TheRuinsRowBeginsByTheLakeAndTheBoulderIsBeatenAtItsFists)
     EXPECT_TRUE(out) << "sent out beyond the floor";
     EXPECT_EQ(gSaveAllowed, 1u);
     Step("beaten");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
+
+// --- the turtles' lake (map 6) -----------------------------------------------------------------
+
+namespace {
+
+// The fish the source lets out into the lake, while it swims.
+GameObject* LakeFish()
+{
+    for (int i = 0; i < gLiveCount; i++) {
+        GameObject* o = gCurrentLive[i];
+        if (o->behave == rui_UpdateFish && !(o->flagsA & ofa_REMOVED)) return o;
+    }
+    return nullptr;
+}
+
+bool QuestDone(const char* name)
+{
+    for (u32 i = 0; i < gGameState->questCount && i < QUEST_ENTRIES; i++)
+        if (std::strncmp(gGameState->quests[i].name, name, QUEST_NAME_SIZE) == 0)
+            return (gGameState->quests[i].flags & 1) != 0;
+    return false;
+}
+
+// The action key in a bay's zone, standing on the near shore within it.
+bool ThrowFrom(const char* bay)
+{
+    const TriggerZone* z = trg_FindZone(bay);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, shore = gRuinsFishPoints[0][2] - 1024;
+    if (!tst_PlayerWalkTo(x, shore, 256, kWalk) || !tst_PlayerSettle(900)) return false;
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+    return true;
+}
+
+i32 Experience() { return gHeroStats->experience + gHeroStats->pendingExperience; }
+
+TEST_F(RuinsTest, TheLakesFishIsCaughtAndATurtleFerriesTheHeroToTheWayToTheIsle)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    const RuinsState& s = gRuinsState;
+    EXPECT_TRUE(s.story & rsb_LAKE_VISITED) << "the first visit sets the quest log up";
+    EXPECT_EQ(gGameState->questCount, 3u);
+    EXPECT_FALSE(QuestDone("WAYTOISLE"));
+    tst_LogStep("shore");
+
+    // No fish yet: the hero only says so.
+    ASSERT_TRUE(ThrowFrom("E_FISCH1A"));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ODRICK_FISHBONE"));
+    EXPECT_EQ(rui_Turtle(obj_FindByName("TURTLE1", 0))->state, 0);
+
+    // Into the lake after the fish, which flees and stays in the water, and caught by a blow.
+    GameObject* source = obj_FindByName("R_TFISH", 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(source->pos[0], source->pos[2] - 12288, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return LakeFish() != nullptr; }, 300)) << "the source lets out a fish";
+    int ashore = 0;
+    ASSERT_TRUE(tst_PlayerStrike(
+        [&] {
+            GameObject* f = LakeFish();
+            if (f && obj_GetGroundAndWater(f->pos, nullptr) == NO_WATER) ashore++;
+            return f;
+        },
+        3000));
+    EXPECT_EQ(ashore, 0) << "the fish swam out of the lake";
+    GameObject* caught = obj_FindByName("R_FISH", 0);
+    ASSERT_NE(caught, nullptr) << "a caught fish lies where it was struck";
+    ASSERT_TRUE(tst_PlayerWalkTo(caught->pos[0], caught->pos[2], 256, 600));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("R_FISH"), 1);
+    Shot("ruins_fish");
+
+    // Thrown by the first bay: the turtle comes for it and waits by the near shore.
+    ASSERT_TRUE(ThrowFrom("E_FISCH1A"));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("R_FISH"), 0);
+    GameObject* shell = obj_FindByName("TURTLE1", 0);
+    ASSERT_NE(shell, nullptr);
+    TurtleArea* t = rui_Turtle(shell);
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return t->state == 2; }, 3000)) << "state " << t->state;
+    EXPECT_LT(obj_FlatDistance(shell->pos, gRuinsFishPoints[0]), 1024);
+    tst_LogStep("fetched");
+
+    // Onto its shell: it ferries him over to the far shore.
+    // The rider keeps to the middle of the shell while it turns and swims.
+    for (int i = 0; i < 3000 && t->state != 4; i++) {
+        const bool off = obj_FlatDistance(gHeroObject->pos, shell->pos) > 384;
+        tst_PlayerFrame(off ? tst_PlayerKeysTowards(shell->pos[0], shell->pos[2]) : 0);
+    }
+    ASSERT_EQ(t->state, 4);
+    EXPECT_LT(obj_FlatDistance(gHeroObject->pos, gRuinsFishPoints[1]), 2048) << "the hero came across on it";
+    Shot("ruins_turtle");
+    tst_LogStep("ferried");
+
+    // Ashore: the way to the isle is found, a bonus; the turtle swims off again.
+    const i32 before = Experience();
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_ISLE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(QuestDone("WAYTOISLE"));
+    EXPECT_EQ(Experience() - before, 15000);
+    EXPECT_EQ(t->state, 0);
+
+    // On to the temple; the lake keeps its turtles.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_8_2_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+    EXPECT_NE(s.turtles[0][0] | s.turtles[0][1] | s.turtles[0][2] | s.turtles[0][3], 0) << "the turtles are kept";
+    tst_LogStep("temple");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
+
+// --- the masters' trials (maps 4, 7, 5 and 3 from the temple's hall, map 2) --------------------
+
+namespace {
+
+// Each trial's way in on map 2 and its way back, as the hall's far wall lines them up.
+constexpr i32 kHallDoorZ = 131072;
+
+// The first fighter of the weapon master's waves standing visible and alive.
+GameObject* AWaveFighter()
+{
+    static const char* const kFighters[] = { "FD1",  "FD1B", "FD2B", "FD1C", "FD2C",
+                                             "FD3C", "FD1D", "FD2D", "FD3D", "FD4D" };
+    for (const char* name : kFighters) {
+        GameObject* f = obj_FindByName(name, 0);
+        if (f && !(f->flagsA & (ofa_HIDDEN | ofa_REMOVED)) && f->hitPoints > 0) return f;
+    }
+    return nullptr;
+}
+
+// The teleport at a trial's end puts the hero beside its master.
+bool SentBesideTheMaster(const char* master)
+{
+    const GameObject* m = obj_FindByName(master, 0);
+    return m && tst_PlayerWaitFor([&] { return obj_FlatDistance(gHeroObject->pos, m->pos) < 4096; }, 300) &&
+           tst_PlayerSettle(900);
+}
+
+// Towards the middle of the zone until `done` holds, and no step further: a zone that sends the
+// hero elsewhere is not walked back to.
+bool WalkIntoUntil(const char* name, const std::function<bool()>& done)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, zz = (z->min[2] + z->max[2]) / 2;
+    for (int i = 0; i < kWalk && !done(); i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, zz));
+    return done();
+}
+
+// The master's closing speech hands over the item of his seal; the trial's way out leads back to
+// the hall.
+void TakeTheItemAndLeave(const char* master, const char* speech, const u8& talk, const char* item, const char* exit)
+{
+    ASSERT_TRUE(tst_PlayerTalkTo(master, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw(speech));
+    EXPECT_EQ(talk, 2);
+    EXPECT_EQ(inv_GetCount(item), 1);
+    ASSERT_TRUE(tst_PlayerWalkInto(exit, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 600));
+}
+
+// In the hall by the way into trial map `map`, then through it: the trial takes every item group
+// but its own.
+void EnterTrial(int map)
+{
+    char door[16];
+    std::snprintf(door, sizeof door, "W_8_%d_1_0", map);
+    ASSERT_TRUE(tst_PlayerWalkInto(door, kWalk)) << door;
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, map, 600));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+}
+
+TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 10240, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(4));
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0) << "the trial keeps the weapons only";
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_NE(gHeroGear.weapon, 0);
+    tst_LogStep("weapon trial");
+
+    // His talk starts the trial: the hero is sent into the arena and the waves come one by one.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFWEAPON", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASWEAPON1_MASTER1TALK"));
+    EXPECT_EQ(s.weaponMasterTalk, 1);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return AWaveFighter() != nullptr; }, 300)) << "the first wave";
+    EXPECT_EQ(gSaveAllowed, 0u) << "no saving while the waves fight";
+    for (int round = 0; round < 12 && !(s.story & rsb_WEAPON_TRIAL); round++) {
+        ASSERT_TRUE(tst_PlayerStrike(AWaveFighter, 9000)) << "waves 0x" << std::hex << s.trialWaves;
+        tst_PlayerWaitFor([&] { return AWaveFighter() || (s.story & rsb_WEAPON_TRIAL); }, 300);
+    }
+    ASSERT_TRUE(s.story & rsb_WEAPON_TRIAL);
+    EXPECT_EQ(s.trialWaves, 0xF7310000u) << "every fighter of the four waves beaten";
+    EXPECT_EQ(gSaveAllowed, 1u);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFWEAPON"));
+    Shot("ruins_weapon_trial");
+    tst_LogStep("waves beaten");
+
+    // The closing speech hands over the sword; the way back gives the gear back.
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFWEAPON", "ASWEAPON2_MASTER1TALK", s.weaponMasterTalk, "Q_SWORD", "W_8_2_2_0"));
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+TEST_F(RuinsTest, TheDefenceCourseIsCrossedOverPoisonAndLavaWithNothingButArmour)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 22528, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(7));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the protection only";
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    tst_LogStep("defence trial");
+
+    // Over the poisoned strip, then the lava, to the course's end.
+    const i32 hitPoints = gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerWalkTo(14336, 44032, 512, kWalk));
+    EXPECT_GT(gHeroStats->poison, 0) << "the strip poisons";
+    ASSERT_TRUE(tst_PlayerWalkTo(30720, 44032, 512, kWalk));
+    EXPECT_LT(gHeroObject->hitPoints, hitPoints) << "the lava burns";
+    Shot("ruins_defence_trial");
+    ASSERT_TRUE(WalkIntoUntil("WD_ASDEF", [&] { return (s.story & rsb_DEFENCE_TRIAL) != 0; }));
+    EXPECT_TRUE(SentBesideTheMaster("CHEFMECHANIC1"));
+    tst_LogStep("course crossed");
+
+    // First spoken to after the course: his introduction and his closing speech with the shield.
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFMECHANIC1", "ASDEF2_MASTER1TALK", s.defenceMasterTalk, "Q_SHIELD", "W_8_2_2_0"));
+    EXPECT_TRUE(tst_PlayerSaw("!ASDEF1_MASTER1TALK"));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The tool master's field: plate (column, row) and the lanes between the plates, which touch none.
+constexpr i32 kPlateLane0 = 16384, kPlateStep = 4096;
+
+struct Lanes {
+    int i = 0, j = 0;   // the crossing of lanes the hero stands at
+
+    // Along the lanes to the crossing at the plate's near corner; a bomb thrown onto the plate from
+    // there, and back to the crossing before it goes off. A hurt hero drinks a potion first.
+    bool BombPlate(int column, int row)
+    {
+        if (!Cross(column, j) || !Cross(column, row)) return false;
+        if (gHeroObject->hitPoints < gHeroStats->maxHitPoints / 2) {
+            app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
+            tst_PlayerSettle(900);
+        }
+        const i32 x = kPlateLane0 + kPlateStep * column + kPlateStep / 2,
+                  z = kPlateLane0 + kPlateStep * row + kPlateStep / 2;
+        const u32 before = gRuinsState.plates;
+        if (!tst_PlayerWalkTo(x, z, 1024, kWalk)) return false;
+        tst_PlayerFrame(0);
+        tst_PlayerFrame(tst_PlayerKeysTowards(x, z));
+        tst_PlayerFrame(0);
+        tst_PlayerFrame(in_TOOL);
+        tst_PlayerFrame(0);
+        if (!Cross(column, row)) return false;
+        tst_PlayerWaitFor([&] { return gRuinsState.plates != before; }, 150);
+        return tst_PlayerSettle(900);
+    }
+    bool Cross(int ci, int cj)
+    {
+        i = ci, j = cj;
+        return tst_PlayerWalkTo(kPlateLane0 + kPlateStep * i, kPlateLane0 + kPlateStep * j, 384, kWalk);
+    }
+};
+
+TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 18432, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(5));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the tools only";
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0);
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
+
+    // His introduction first; then the field.
+    ASSERT_TRUE(tst_PlayerTalkTo("CHEFTOOLS1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMYST1_MASTER1TALK"));
+    EXPECT_EQ(s.toolMasterTalk, 1);
+    tst_LogStep("tool trial");
+
+    // A bomb opens a plate; one on a second pair while the first stands half open shuts them all.
+    ASSERT_TRUE(tst_PlayerTakeTool(1)) << "the bombs";
+    Lanes lanes;
+    ASSERT_TRUE(lanes.Cross(0, 0));
+    ASSERT_TRUE(lanes.BombPlate(0, 0));
+    EXPECT_EQ(s.plates, 0x1u);
+    ASSERT_TRUE(lanes.BombPlate(1, 0));
+    EXPECT_EQ(s.plates, 0u) << "two pairs half open";
+
+    // The eight pairs, each plate and then its partner.
+    static const int kPairs[8][2] = { { 0, 9 },  { 4, 10 }, { 2, 5 },   { 7, 13 },
+                                      { 8, 11 }, { 1, 6 },  { 14, 15 }, { 3, 12 } };
+    u32 open = 0;
+    for (const auto& pair : kPairs) {
+        for (int bit : pair) {
+            if (s.story & rsb_TOOL_TRIAL) break;
+            ASSERT_TRUE(lanes.BombPlate(bit % 4, bit / 4)) << "plate " << bit;
+            open |= 1u << bit;
+            if (open != 0xFFFF) {
+                EXPECT_EQ(s.plates, open) << "plate " << bit;
+            }
+        }
+    }
+    ASSERT_TRUE(s.story & rsb_TOOL_TRIAL);
+    EXPECT_EQ(s.plates & 0xFFFF, 0xFFFFu);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFTOOLS1"));
+    Shot("ruins_tool_trial");
+    tst_LogStep("plates open");
+
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFTOOLS1", "ASMYST2_MASTER1TALK", s.toolMasterTalk, "Q_GEAR", "W_8_2_2_0"));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// From in front of the torch, facing it straight: a fireball cast at it, again until it burns.
+bool LightTorch(const char* name)
+{
+    const GameObject* torch = obj_FindByName(name, 0);
+    if (!torch) return false;
+    for (int round = 0; round < 4 && !obj_IsTorchLitByName(name); round++) {
+        if (!tst_PlayerWalkTo(torch->pos[0], torch->pos[2] - 6144, 256, kWalk) || !tst_PlayerSettle(900)) return false;
+        tst_PlayerAim(torch->pos[0], torch->pos[2]);
+        tst_PlayerFrame(in_SPELL);
+        tst_PlayerFrame(0);
+        tst_PlayerWaitFor([&] { return obj_IsTorchLitByName(name); }, 90);
+    }
+    return obj_IsTorchLitByName(name);
+}
+
+TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 10240, kHallDoorZ, [](RuinsState&) {}));
+    const RuinsState& s = gRuinsState;
+    ASSERT_NO_FATAL_FAILURE(EnterTrial(3));
+    EXPECT_EQ(inv_GetCount("WP_DAGGER"), 0) << "the trial keeps the spells only";
+    EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
+    EXPECT_EQ(inv_GetCount("TL_BOMB"), 0);
+    EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
+    tst_LogStep("magic trial");
+
+    // The way out stays shut until the master has spoken.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_8_2_3_180", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gMapNumber, 3) << "the way out is shut";
+
+    // The six torches of the pattern lit by fireballs: within a second the trial is passed.
+    ASSERT_TRUE(tst_PlayerTakeSpell(1)) << "the fireball";
+    for (const char* torch : { "TORCH11", "TORCH14", "TORCH22", "TORCH23", "TORCH31" }) {
+        ASSERT_TRUE(LightTorch(torch)) << torch;
+        EXPECT_FALSE(s.story & rsb_MAGIC_TRIAL) << torch;
+    }
+    ASSERT_TRUE(LightTorch("TORCH34"));
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.story & rsb_MAGIC_TRIAL) != 0; }, 60));
+    EXPECT_TRUE(s.story & rsb_TORCHES_SOLVED);
+    EXPECT_EQ(s.torches, 2409);
+    EXPECT_TRUE(SentBesideTheMaster("CHEFMAGIC1"));
+    Shot("ruins_magic_trial");
+    tst_LogStep("torches lit");
+
+    // First spoken to now: his introduction, his closing speech with the scroll, and the way open.
+    ASSERT_NO_FATAL_FAILURE(
+        TakeTheItemAndLeave("CHEFMAGIC1", "ASMAGIC2_MASTER1TALK", s.magicMasterTalk, "Q_SCROLL", "W_8_2_3_180"));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMAGIC1_MASTER1TALK"));
+    EXPECT_GT(inv_GetCount("WP_DAGGER"), 0);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+TEST_F(RuinsTest, TheFourSealsArePlacedThroughASaveAndItsLoadAndTheKeeperSendsTheHeroOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(2, 1, [](RuinsState& w) {
+        w.story |= rsb_WEAPON_TRIAL | rsb_DEFENCE_TRIAL | rsb_TOOL_TRIAL | rsb_MAGIC_TRIAL | rsb_TORCHES_SOLVED;
+        w.weaponMasterTalk = w.defenceMasterTalk = w.toolMasterTalk = w.magicMasterTalk = 2;
+        for (const char* item : { "Q_SCROLL", "Q_SHIELD", "Q_GEAR", "Q_SWORD" }) inv_AddItem(item, 1);
+    }));
+    const RuinsState& s = gRuinsState;
+    EXPECT_EQ(inv_GetCount("Q_SWORD"), 1);
+
+    // The keeper first: the clock quest opens; then he only reminds the hero of the seals.
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASTEMPLE_CHEF1TALK"));
+    EXPECT_TRUE(s.story & rsb_CLOCK_QUEST);
+    EXPECT_EQ(s.clockTalk, 1);
+    EXPECT_TRUE(QuestDone("FINDCLOCK"));
+    EXPECT_FALSE(QuestDone("REPAIRCLOCK"));
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ASTEMPLE_SHORT1TALK"));
+    tst_LogStep("keeper");
+
+    // Each item into its seal: the seal shows, the item goes; the fourth mends the clock.
+    const i32 before = Experience();
+    static const struct {
+        const char *zone, *item, *seal;
+        u32 bit;
+    } kSeals[] = { { "E_SEALMAGIC", "Q_SCROLL", "SEAL SCROLL", rsb_SEAL_SCROLL },
+                   { "E_SEALDEF", "Q_SHIELD", "SEAL SHIELD", rsb_SEAL_SHIELD },
+                   { "E_SEALMYST", "Q_GEAR", "SEAL GEAR", rsb_SEAL_GEAR },
+                   { "E_SEALWEAPON", "Q_SWORD", "SEAL SWORD", rsb_SEAL_SWORD } };
+    for (const auto& seal : kSeals) {
+        if (seal.bit == rsb_SEAL_GEAR) {
+            // A save with two seals placed; the third placed, then the save loaded again: it is not.
+            ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
+            ASSERT_TRUE(tst_PlayerUseZone(seal.zone, kWalk));
+            ASSERT_TRUE(tst_PlayerSettle(900));
+            EXPECT_TRUE(s.story & seal.bit);
+            ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 600))
+                << "no load";
+            ASSERT_TRUE(tst_PlayerWaitForMap(8, 2, 300));
+            ASSERT_TRUE(tst_PlayerSettle(900));
+            EXPECT_EQ(s.story & 0x1E00000, rsb_SEAL_SCROLL | rsb_SEAL_SHIELD) << "the two seals as saved";
+            EXPECT_EQ(inv_GetCount("Q_GEAR"), 1);
+            EXPECT_TRUE(obj_FindByName("SEAL GEAR", 0)->flagsA & ofa_HIDDEN);
+            EXPECT_FALSE(obj_FindByName("SEAL SHIELD", 0)->flagsA & ofa_HIDDEN);
+            tst_LogStep("loaded");
+        }
+        ASSERT_TRUE(tst_PlayerUseZone(seal.zone, kWalk)) << seal.zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_TRUE(s.story & seal.bit) << seal.zone;
+        EXPECT_EQ(inv_GetCount(seal.item), 0) << seal.item;
+        const GameObject* o = obj_FindByName(seal.seal, 0);
+        ASSERT_NE(o, nullptr) << seal.seal;
+        EXPECT_FALSE(o->flagsA & ofa_HIDDEN) << seal.seal;
+    }
+    EXPECT_FALSE(s.story & rsb_CLOCK_QUEST) << "the clock quest is done";
+    EXPECT_TRUE(QuestDone("REPAIRCLOCK"));
+    EXPECT_EQ(Experience() - before, 40000);
+    Shot("ruins_seals");
+
+    // A placed seal used again, with nothing left to place, says so.
+    ASSERT_TRUE(tst_PlayerUseZone("E_SEALMAGIC", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(tst_PlayerLastBox(), "QH_SEALSCROLL2");
+    tst_LogStep("seals");
+
+    // The keeper's last words send the hero out of the temple's hall.
+    ASSERT_TRUE(tst_PlayerTalkTo("ANONYMOUS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!ASTEMPLE_CHEFLASTTALK"));
+    const i32 out[3] = { 27648, 0, 111616 };
+    EXPECT_TRUE(tst_PlayerWaitFor([&] { return obj_FlatDistance(gHeroObject->pos, out) < 1024; }, 300))
+        << gHeroObject->pos[0] << " " << gHeroObject->pos[2];
+    EXPECT_EQ(s.story & 0x1FE0000, 0x1FE0000u) << "every trial passed and every seal placed";
+    tst_LogStep("sent out");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -30,6 +30,7 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tools/ruins_writer.h"
 #include "ui/text.h"
+#include "world/ai.h"
 #include "world/camera.h"
 #include "world/collision.h"
 #include "world/doors.h"
@@ -106,7 +107,7 @@ TEST(RuinsSample, EveryNameTheEntriesLookForIsOnItsMap)
           { "STONE1", "STONE12", "SEAL SCROLL", "SEAL GEAR", "SEAL SHIELD", "SEAL SWORD" } },
         { 3, { "W_8_2_3_180", "E_MANASTONE" }, {}, { "MSTONE1", "MSTONE6", "MAGICKEY", "RUINS I MAGICBOX" }, {} },
         { 5, { "B_1A", "B_2C", "B_4D" }, { "BDECKEL", "BGRUBE" }, {}, {} },
-        { 6, {}, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E", "ARCAN" }, {} },
+        { 6, { "WD_ISLE", "E_FISCH1A", "E_FISCH4E" }, {}, { "TURTLE1", "TURTLE4", "WP_1A", "WP_4E", "ARCAN" }, {} },
         { 7, {}, {}, { "PLATFORM1", "BLITZ1", "BLITZ4" }, {} },
         { 9,
           { "E_LEVER1A", "E_LEVER3B", "_WALL", "_BIGAPEATTACKA", "_BIGAPEATTACKB" },
@@ -198,6 +199,11 @@ TEST_F(RuinsLoadTest, TheEntriesActOnTheWrittenMaps)
         EXPECT_NE(p[0], 0) << "every throwing point is read";
         EXPECT_NE(p[1], NO_WATER) << p[0] << " " << p[2] << ": on the lake";
         EXPECT_GT(p[1], obj_GetGroundHeight(p)) << "the water stands over the bed";
+    }
+    ASSERT_GT(gWaypointCount, 0u) << "the fish have ways to swim";
+    for (u32 i = 0; i < gWaypointCount; i++) {
+        const i32 at[3] = { gWaypoints[i].x * 64, 0, gWaypoints[i].z * 64 };
+        EXPECT_NE(obj_GetGroundAndWater(at, nullptr), NO_WATER) << at[0] << " " << at[2] << ": in the lake";
     }
 
     Enter(1, 1);

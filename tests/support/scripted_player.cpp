@@ -339,6 +339,10 @@ static bool Choose(u32 key, const u8& gear, u8 want)
 
 bool tst_PlayerWield(u8 weapon) { return Choose(VK_F1, gHeroGear.weapon, weapon); }
 
+bool tst_PlayerTakeTool(u8 tool) { return Choose(VK_F4, gHeroGear.tool, tool); }
+
+bool tst_PlayerTakeSpell(u8 spell) { return Choose(VK_F2, gHeroGear.spell, spell); }
+
 // An arrow finds a creature near the line it is shot along: near enough, it faces it and shoots.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames)
 {

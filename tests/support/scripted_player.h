@@ -58,6 +58,11 @@ bool tst_PlayerBomb(const char* name, const std::function<bool()>& done, int fra
 // Chooses by the weapon quick key the weapon of that gear number (4 the warhammer, 6 the bow with
 // its broad arrows); false when the ring has none such.
 bool tst_PlayerWield(u8 weapon);
+// Chooses by the tool quick key the tool of that gear number (1 the bomb); false when the ring has
+// none such.
+bool tst_PlayerTakeTool(u8 tool);
+// Chooses by the spell quick key the spell of that gear number (1 the fireball, 2 the ice claw).
+bool tst_PlayerTakeSpell(u8 spell);
 // Takes up the bow and shoots at whatever `target` names from within a bow shot, facing it, until
 // it names nothing or a box asks a question (true), or the frames ran out.
 bool tst_PlayerShoot(const std::function<GameObject*()>& target, int frames);
