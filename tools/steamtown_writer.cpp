@@ -989,6 +989,7 @@ Bytes stmw_Rules()
         r.sightRange = 10;
         r.attackRange = 3;
         r.idleChance = 0;
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
         if (std::strcmp(key, "S_EMITTER1") == 0) r.thinkTime = 2400;   // five seconds between daudins
         creatures.push_back(r);
     }

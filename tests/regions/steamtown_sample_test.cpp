@@ -578,3 +578,20 @@ TEST_F(SteamTownLoadTest, TrashyFightsInTheScrapyardAndLeavesTheValvePart)
     EXPECT_EQ(boss->kind, okd_ANIMATED) << "the wreck stays";
     EXPECT_EQ(gSaveAllowed, 1u);
 }
+
+// The town's creatures take the hero's blows in full: with no share of a blow reaching them they
+// could not be hurt at all.
+TEST(SteamTownSample, TheHerosBlowsHurtTheTownsCreatures)
+{
+    Bytes rules = rulw_RegionRules(stmw_Rules());
+    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    rul_Load(f);
+    fclose(f);
+    for (const char* key : { "S_SKELETON", "S_MUMMY", "S_HULAX", "S_MINEMAN", "S_CRYSTARON", "S_PIG", "S_EB_TRASHY" }) {
+        const CreatureRule* rule = rul_FindCreature(key);
+        ASSERT_NE(rule, nullptr) << key;
+        for (u8 share : rule->resist) EXPECT_EQ(share, 100) << key;
+    }
+    gCreatureRuleCount = gAttackRuleCount = 0;
+}
