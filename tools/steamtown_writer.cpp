@@ -336,15 +336,16 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     AddScenes(level, m);
     AddTalkers(level, m.map >= 12 && m.map <= 15 ? m.map - 4 : m.map);
     if (m.map == 1) {
-        // Room I west of the plasma field's view point, its four places on cells' middles and a crate
-        // two pushes east of each, on the ground (a crate's placement is its cell's corner).
-        const i32 places[4][2] = { { 152576, 113664 }, { 160768, 113664 }, { 152576, 121856 }, { 160768, 121856 } };
+        // Room I round the plasma field's view point, its four places and a crate two pushes west of
+        // each. A crate stands, and a push leaves it, on a multiple of 2048, the middle of a cell
+        // (its placement is the cell's corner); one across a cell's edge could not be taken hold of.
+        const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
         char name[16];
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "_ROOMIPOS%d", i + 1);
             level.zones.push_back(rgnw_Zone(name, places[i][0], 0, places[i][1], 1024));
             level.objects.push_back(
-                levw_CellCrate(level, "CRATE_DRAG", places[i][0] + 4096 - 1024, 128, places[i][1] - 1024, nullptr));
+                levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096 - 1024, 128, places[i][1] - 1024, nullptr));
         }
         level.objects.push_back(rgnw_Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
         // The room's floor, where the hero counts as inside, and the way out west of it.

@@ -610,7 +610,8 @@ bool Holds(const TriggerZone& z, const i32 pos[3])
 
 // The night's way on the sample maps: the crypt's entrance where the granny opens it with the way
 // down past it; each fighting room off the entry points, its undead inside it and its fight started
-// on its floor; room I's places on cells' middles with a crate two cells east of each.
+// on its floor; room I's places on cells' middles (multiples of 2048) with a crate two cells west of
+// each.
 TEST(SteamTownSample, TheCryptsWayRunsFromTheGrannysEntranceThroughItsRooms)
 {
     const ObjectPlacement* entrance = Placed(Map(9), "CRYPT ENTRANCE DOOR");
@@ -652,12 +653,12 @@ TEST(SteamTownSample, TheCryptsWayRunsFromTheGrannysEntranceThroughItsRooms)
         const TriggerZone* place = ZoneOf(Map(1), name.c_str());
         ASSERT_NE(place, nullptr) << name;
         const i32 x = (place->min[0] + place->max[0]) / 2, z = (place->min[2] + place->max[2]) / 2;
-        EXPECT_EQ(x % 2048, 1024) << name;
-        EXPECT_EQ(z % 2048, 1024) << name;
+        EXPECT_EQ(x % 2048, 0) << name;
+        EXPECT_EQ(z % 2048, 0) << name;
         int crates = 0;
         for (const ObjectPlacement& o : Map(1).objects)
             crates +=
-                !std::strncmp(o.key, "CRATE_DRAG", sizeof o.key) && o.pos[0] + 1024 == x + 4096 && o.pos[2] + 1024 == z;
+                !std::strncmp(o.key, "CRATE_DRAG", sizeof o.key) && o.pos[0] + 1024 == x - 4096 && o.pos[2] + 1024 == z;
         EXPECT_EQ(crates, 1) << name;
     }
     const TriggerZone* roomI = ZoneOf(Map(1), "W_ROOMISTART");
