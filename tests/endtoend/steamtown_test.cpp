@@ -649,6 +649,18 @@ bool FightRoom(const char* zone)
     return !FoeIn(nullptr) && tst_PlayerSettle(900);
 }
 
+// A fighting room: its start zone begins the fight and shuts `shut`; with the undead down the fight
+// is over and `shut` and `other` stand open.
+void FightThroughRoom(const char* start, const char* enemies, const u8& fight, const char* shut, const char* other)
+{
+    ASSERT_TRUE(tst_PlayerWalkInto(start, kWalk));
+    EXPECT_EQ(fight, 1) << start;
+    EXPECT_EQ(obj_IsDoorOpenByName(shut), 0) << shut;
+    ASSERT_TRUE(FightRoom(enemies));
+    EXPECT_EQ(fight, 0) << start;
+    for (const char* door : { shut, other }) EXPECT_NE(obj_IsDoorOpenByName(door), 0) << door;
+}
+
 // The hall's healing fountain for a hero who has lost hit points: the pool gives what it holds.
 void Heal(const char* fountain, const RuinsLifePool& pool)
 {
@@ -699,13 +711,7 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
     ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_1", s.lifePool1));
 
     // Room H: the plasma field shuts behind the hero until its undead are down.
-    ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMHSTART", kWalk));
-    EXPECT_EQ(s.roomHFight, 1);
-    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAH"), 0);
-    ASSERT_TRUE(FightRoom("_ENEMIESH"));
-    EXPECT_EQ(s.roomHFight, 0);
-    EXPECT_NE(obj_IsDoorOpenByName("DOORHTOC"), 0);
-    EXPECT_NE(obj_IsDoorOpenByName("PLASMAH"), 0);
+    ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMHSTART", "_ENEMIESH", s.roomHFight, "PLASMAH", "DOORHTOC"));
     Step("room H");
 
     // Room I: the hero counts as inside while on its floor, and as gone once out of it.
@@ -718,13 +724,7 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
 
     // The second hall's room F, then the third hall's room M, whose last undead shows the gold key.
     ASSERT_TRUE(Travel("WJ_2_2_1_0", 2));
-    ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMFSTART", kWalk));
-    EXPECT_EQ(s.roomFFight, 1);
-    EXPECT_EQ(obj_IsDoorOpenByName("DOORETOF"), 0);
-    ASSERT_TRUE(FightRoom("_ENEMIESF"));
-    EXPECT_EQ(s.roomFFight, 0);
-    EXPECT_NE(obj_IsDoorOpenByName("DOORETOF"), 0);
-    EXPECT_NE(obj_IsDoorOpenByName("DOORFTOG"), 0);
+    ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMFSTART", "_ENEMIESF", s.roomFFight, "DOORETOF", "DOORFTOG"));
     Step("room F");
     ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_2", s.lifePool2));
     ASSERT_TRUE(Travel("WJ_2_3_1_0", 3));
