@@ -52,8 +52,7 @@ const SteamMapInfo* stmw_MapInfo(int map)
 
 // Placed in rows of slots across the map, in this order.
 static const RegionNamed kNames[] = {
-    // Map 1: rooms H and I, the fire trap, plasma B and the door from A to B, life pool 1.
-    { 1, BIG_ZONE, "_ENEMIESH", nullptr },
+    // Map 1: rooms H and I, the fire trap, plasma B and the door from A to B.
     { 1, OBJECT, "DOORHTOC", "S_DOOR" },   // in the first view from the way in
     { 1, ZONE, "EO_DOORHTOC", nullptr },
     { 1, ZONE, "EO_PLASMAH", nullptr },
@@ -63,9 +62,7 @@ static const RegionNamed kNames[] = {
     { 1, OBJECT, "DOORATOB", "S_DOOR" },
     { 1, OBJECT, "PLASMAH", "SC_PLASMA" },
     { 1, OBJECT, "PLASMAB", "SC_PLASMA" },
-    { 1, OBJECT, "LIFEPOOL1", "S_LIFEPOOL" },
-    // Map 2: room F, plasma fields E1..E4 and their switches, life pool 2.
-    { 2, BIG_ZONE, "_ENEMIESF", nullptr },
+    // Map 2: room F, plasma fields E1..E4 and their switches.
     { 2, OBJECT, "DOORETOF", "S_DOOR" },
     { 2, ZONE, "EO_DOORETOF", nullptr },
     { 2, ZONE, "EO_DOORFTOG", nullptr },
@@ -81,9 +78,6 @@ static const RegionNamed kNames[] = {
     { 2, OBJECT, "SWITCHE1", "S_SWITCH1" },
     { 2, OBJECT, "SWITCHE2", "S_SWITCH1" },
     { 2, OBJECT, "SWITCHE3", "S_SWITCH1" },
-    { 2, OBJECT, "LIFEPOOL2", "S_LIFEPOOL" },
-    // Map 3: room M, whose last enemy shows the gold key.
-    { 3, BIG_ZONE, "_ENEMIESM", nullptr },
     // Maps 4..7: the lifts, the lift door, the bomb walls.
     { 4, OBJECT, "LIFT1", "SM_LIFT" },
     { 4, OBJECT, "LIFT2", "SM_LIFT" },
@@ -97,9 +91,8 @@ static const RegionNamed kNames[] = {
     { 7, OBJECT, "LIFT0", "SM_LIFT" },
     { 7, OBJECT, "LIFT1", "SM_LIFT" },
     { 7, OBJECT, "LIFT2", "SM_LIFT" },
-    // The town by day and night: the crypt's entrance on the graveyard, the engine yard's gauges
-    // and valve, the scrapyard's save hint and fence.
-    { 9, OBJECT, "CRYPT ENTRANCE DOOR", "S_CRYPTENTRANCE" },
+    // The town by day and night: the engine yard's gauges and valve, the scrapyard's save hint and
+    // fence.
     { 10, ZONE, "E_MAINWHEEL", nullptr },
     { 10, OBJECT, "STEAMER_INDICATOR1", "S_TANK" },
     { 10, OBJECT, "STEAMER_INDICATOR2", "S_TANK" },
@@ -115,19 +108,13 @@ static const RegionNamed kNames[] = {
     { 21, ZONE, "EDS_Q_KORK#!TEXT_CORK1#C_LEER", nullptr },
     // The walk-in zones that travel, fight or close a door (the guards' and the scenes' lie where
     // their scripts look).
-    { 1, ZONE, "W_ROOMHSTART", nullptr },
-    { 1, ZONE, "W_ROOMISTART", nullptr },
-    { 1, ZONE, "W_ROOMISTOP", nullptr },
     { 1, ZONE, "W_CRYPTTOB", nullptr },
-    { 2, ZONE, "W_ROOMFSTART", nullptr },
     { 3, ZONE, "W_JUMPNTOB", nullptr },
     { 4, ZONE, "W_MINETOA", nullptr },
     { 5, ZONE, "W_MINETOA", nullptr },
     { 8, ZONE, "W_ATOC", nullptr },
     { 8, ZONE, "W_ATOMINE", nullptr },
     { 8, ZONE, "W_ATOB", nullptr },
-    { 9, ZONE, "W_BTOCRYPT", nullptr },
-    { 9, ZONE, "W_BTOA", nullptr },
     { 10, ZONE, "W_CTOA", nullptr },   // "W_CTOD" lies behind the scrapyard fence
 };
 
@@ -260,6 +247,11 @@ static void AddScenes(LevelDesc& level, const SteamMapInfo& m)
     if (day == 9) {
         level.creatures.push_back(Npc("S_GRANNY", "WALK", "STEAMER_GHOST", 43008, 61440));
         level.zones.push_back(rgnw_Zone("W_SPOOKY", 57344, 0, 61440, 2048));
+        // The crypt's entrance just past the place where she opens it, the way down behind it; the
+        // way back to the square behind the entry points, off the way in.
+        level.objects.push_back(rgnw_Object("S_CRYPTENTRANCE", 0, "CRYPT ENTRANCE DOOR", 40960, 0, 61440));
+        level.zones.push_back(rgnw_Zone("W_BTOCRYPT", 36864, 0, 61440, 1024));
+        level.zones.push_back(rgnw_Zone("W_BTOA", 8192, 0, 2048, 1024));
     }
     if (day == 1) {
         level.creatures.push_back(Npc("S_GRANNY", "WALK", "STEAMER_GHOST", 87040, 20480));
@@ -344,15 +336,21 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     AddScenes(level, m);
     AddTalkers(level, m.map >= 12 && m.map <= 15 ? m.map - 4 : m.map);
     if (m.map == 1) {
-        // Room I round the plasma field's view point, its four places and a crate beside each.
+        // Room I round the plasma field's view point, its four places and a crate two pushes west of
+        // each. A crate stands, and a push leaves it, on a multiple of 2048, the middle of a cell
+        // (its placement is the cell's corner); one across a cell's edge could not be taken hold of.
         const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
         char name[16];
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "_ROOMIPOS%d", i + 1);
             level.zones.push_back(rgnw_Zone(name, places[i][0], 0, places[i][1], 1024));
-            level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096, 0, places[i][1], nullptr));
+            level.objects.push_back(
+                levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096 - 1024, 128, places[i][1] - 1024, nullptr));
         }
         level.objects.push_back(rgnw_Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
+        // The room's floor, where the hero counts as inside, and the way out west of it.
+        level.zones.push_back(Box("W_ROOMISTART", 143360, 104448, 169984, 129024));
+        level.zones.push_back(rgnw_Zone("W_ROOMISTOP", 139264, 0, 116736, 1024));
         // The fire trap: two boxes of the corridor, one longer along x, one along z.
         level.zones.push_back(Box("W_DEATHTRAP", 20480, 40960, 30720, 45056));
         level.zones.push_back(Box("W_DEATHTRAP", 36864, 36864, 40960, 49152));
@@ -383,11 +381,9 @@ static const RegionNamed kActionNames[] = {
     { 1, ZONE, "EO_DOORCTOD", nullptr },
     { 1, OBJECT, "PLASMAD", "SC_PLASMA" },
     { 1, ZONE, "EO_PLASMAD", nullptr },
-    { 1, ZONE, "ED_HEALBRUNNEN_1", nullptr },
     { 2, OBJECT, "SWITCHK1", "S_SWITCH1" },
     { 2, OBJECT, "PLASMAK", "SC_PLASMA" },
     { 2, ZONE, "EO_PLASMAK", nullptr },
-    { 2, ZONE, "ED_HEALBRUNNEN_2", nullptr },
     { 3, ZONE, "EA_SWITCHL1", nullptr },
     { 3, ZONE, "EA_SWITCHL2", nullptr },
     { 3, ZONE, "EA_SWITCHL3", nullptr },
@@ -503,6 +499,35 @@ static CreaturePlacement Creature(const char* key, i32 x, i32 z, const char* ani
     return c;
 }
 
+// The crypt's fighting rooms H, F and M, away from the entry points (room M before the gold key):
+// the enemy zone a square of 16384 round the room's middle, its undead at its back, and the zone
+// that starts the fight just inside its front, where the hero comes in; the hall's healing fountain
+// with its life pool beside the front of rooms H and F.
+static const struct {
+    int map;
+    const char *enemies, *start, *fountain, *pool;
+    i32 x, z;
+} kCryptRooms[] = {
+    { 1, "_ENEMIESH", "W_ROOMHSTART", "ED_HEALBRUNNEN_1", "LIFEPOOL1", 40960, 90112 },
+    { 2, "_ENEMIESF", "W_ROOMFSTART", "ED_HEALBRUNNEN_2", "LIFEPOOL2", 40960, 49152 },
+    { 3, "_ENEMIESM", nullptr, nullptr, nullptr, 51200, 145408 },
+};
+
+static void AddCryptRoom(LevelDesc& level, int map, const char* const undead[3])
+{
+    for (const auto& r : kCryptRooms) {
+        if (r.map != map) continue;
+        level.zones.push_back(rgnw_Zone(r.enemies, r.x, 0, r.z, 8192));
+        if (r.start) level.zones.push_back(rgnw_Zone(r.start, r.x, 0, r.z - 6144, 1024));
+        if (r.fountain) {
+            level.zones.push_back(rgnw_Zone(r.fountain, r.x + 16384, 0, r.z - 12288, 1024));
+            level.objects.push_back(rgnw_Object("S_LIFEPOOL", 0, r.pool, r.x + 16384, 0, r.z - 12288));
+        }
+        for (int i = 0; i < 3; i++)
+            level.creatures.push_back(Creature(undead[i], r.x + 4096 * (i - 1), r.z + 5120, i ? "WALK" : "FALL"));
+    }
+}
+
 // The animals on the square, west of the road the hero comes in by; in the mine a miner, a stone
 // pile and an emitter on each map past the lifts, the cave creatures behind them on maps 6 and 7;
 // the undead in crypt rooms H, F and M, inside each room's enemy zone.
@@ -529,13 +554,10 @@ static void AddCreatures(LevelDesc& level, const SteamMapInfo& m)
             level.creatures.push_back(Creature("S_SHOTEHT", 24576, 26624));
         }
     }
-    // Each room's enemy zone is a square of 16384 round (4096, 14336).
     const char* const undead[][3] = { { "S_SKELETON", "S_SKELETON", "S_MUMMY" },
                                       { "S_HULAX", "S_SKELETON", "S_MUMMY" },
                                       { "S_MUMMY", "S_HULAX", "S_SKELETON" } };
-    if (m.map >= 1 && m.map <= 3)
-        for (int i = 0; i < 3; i++)
-            level.creatures.push_back(Creature(undead[m.map - 1][i], 2048 + 4096 * i, 19456, i ? "WALK" : "FALL"));
+    if (m.map >= 1 && m.map <= 3) AddCryptRoom(level, m.map, undead[m.map - 1]);
 }
 
 // --- the object table's objects -----------------------------------------------------------------
@@ -989,6 +1011,7 @@ Bytes stmw_Rules()
         r.sightRange = 10;
         r.attackRange = 3;
         r.idleChance = 0;
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
         if (std::strcmp(key, "S_EMITTER1") == 0) r.thinkTime = 2400;   // five seconds between daudins
         creatures.push_back(r);
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -605,6 +606,157 @@ TEST_F(SteamTownTest, TheEngineRunsAndThePitSendsTheHeroOnToTheHive)
     EXPECT_EQ(inv_GetCount("Q_KORK"), 0) << "the corks stay in the town";
     Step("hive");
 
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the first day leaves: the arrival and the workers' talk, the father's door found locked and
+// the ore at the smith's, potions bought; night has fallen.
+void AtNightfall(SteamTownState& s)
+{
+    s.story |= stf_ARRIVAL_SHOWN | stf_WORKERS_TALKED;
+    s.townPhase = 1;
+    s.fatherDoor = 1, s.smithTalk = 3;
+    inv_AddItem("HEAL_POTION", 10);   // from the merchant on the way
+}
+
+// The living foe nearest the hero inside the zone (anywhere without one), else null.
+GameObject* FoeIn(const char* zone)
+{
+    GameObject* best = nullptr;
+    i64 bestD = i64(1) << 40;
+    for (int i = 0; i < gLiveCount; i++) {
+        GameObject* o = gCurrentLive[i];
+        if (!(o->typeMask & 0x802) || !tst_Living(o) || (zone && !trg_IsObjectInZone(zone, o)) || !gHeroObject)
+            continue;
+        const i64 d =
+            std::llabs(i64(o->pos[0]) - gHeroObject->pos[0]) + std::llabs(i64(o->pos[2]) - gHeroObject->pos[2]);
+        if (d < bestD) best = o, bestD = d;
+    }
+    return best;
+}
+
+// Strikes the room's undead until none is left inside it, then those that followed the hero out;
+// true once the room's watch has seen it empty.
+bool FightRoom(const char* zone)
+{
+    for (const char* where : { zone, static_cast<const char*>(nullptr) })
+        for (int bout = 0; bout < 160 && FoeIn(where); bout++) {
+            if (!gHeroObject || gHeroObject->hitPoints <= 0) return false;
+            // A healing potion by its quick key whenever the hero runs low.
+            if (gHeroObject->hitPoints < 14 && (gGameMode & mode_PLAY)) app_WindowProc(nullptr, WM_KEYDOWN, VK_F5, 0);
+            tst_PlayerStrike([where] { return FoeIn(where); }, 30);
+        }
+    return !FoeIn(nullptr) && tst_PlayerSettle(900);
+}
+
+// A fighting room: its start zone begins the fight and shuts `shut`; with the undead down the fight
+// is over and `shut` and `other` stand open.
+void FightThroughRoom(const char* start, const char* enemies, const u8& fight, const char* shut, const char* other)
+{
+    ASSERT_TRUE(tst_PlayerWalkInto(start, kWalk));
+    EXPECT_EQ(fight, 1) << start;
+    EXPECT_EQ(obj_IsDoorOpenByName(shut), 0) << shut;
+    ASSERT_TRUE(FightRoom(enemies));
+    EXPECT_EQ(fight, 0) << start;
+    for (const char* door : { shut, other }) EXPECT_NE(obj_IsDoorOpenByName(door), 0) << door;
+}
+
+// The hall's healing fountain for a hero who has lost hit points: the pool gives what it holds.
+void Heal(const char* fountain, const RuinsLifePool& pool)
+{
+    ASSERT_NE(gHeroObject, nullptr);
+    if (gHeroObject->hitPoints >= gHeroStats->maxHitPoints) return;
+    const i32 level = pool.level, hurt = gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerUseZone(fountain, kWalk));
+    EXPECT_EQ(pool.ready, 0) << fountain << " drains";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_GT(gHeroObject->hitPoints, hurt) << fountain;
+    EXPECT_LE(pool.level, level) << fountain;
+}
+
+// The night from a save the test writes on the square: the granny's ghost on the graveyard, who
+// opens the crypt and gives the fireball; in the crypt the fire trap, the door that falls shut, the
+// fights of rooms H, F and M with the halls' fountains between, room I's floor, the gold key, the
+// jump back past plasma field B and the granny's last talk; out onto the graveyard by day.
+TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGoldKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(12, 4, AtNightfall));
+    const SteamTownState& s = gSteamTownState;
+    Step("square");
+    ASSERT_TRUE(Travel("W_ATOB", 13));
+    Shot("night_graveyard");
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SPOOKY", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(9000));
+    EXPECT_TRUE(s.story & stf_GHOST_SEEN);
+    EXPECT_TRUE(tst_PlayerSaw("ASCEMETERY_GRANNY5"));
+    EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 1);
+    EXPECT_NE(obj_IsDoorOpenByName("CRYPT ENTRANCE DOOR"), 0);
+    Step("ghost");
+    ASSERT_TRUE(Travel("W_BTOCRYPT", 1));
+    Step("crypt");
+    // The corridor's fire trap burns the hero once as he walks into it; the door to the next hall
+    // falls shut behind him.
+    const i16 unburnt = gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerWalkTo(38912, 43008, 512, kWalk));   // the trap across the way in
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_LT(gHeroObject->hitPoints, unburnt);
+    EXPECT_FALSE(s.story & stf_FIRE_TRAP) << "it burns out";
+    Step("fire");
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_LOCKMASTERDOOR", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("ODRICK_CRYPTDOORCLOSED"));
+    EXPECT_TRUE(s.story & stf_CRYPT_DOOR_SHUT);
+    EXPECT_EQ(obj_IsDoorOpenByName("DOORATOB"), 0);
+    Step("door");
+    ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_1", s.lifePool1));
+
+    // Room H: the plasma field shuts behind the hero until its undead are down.
+    ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMHSTART", "_ENEMIESH", s.roomHFight, "PLASMAH", "DOORHTOC"));
+    Step("room H");
+
+    // Room I: the hero counts as inside while on its floor, and as gone once out of it.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMISTART", kWalk));
+    EXPECT_EQ(s.roomIActive, 1);
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAI"), 0) << "no crate on its places";
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMISTOP", kWalk));
+    EXPECT_EQ(s.roomIActive, 0);
+    Step("room I");
+
+    // The second hall's room F, then the third hall's room M, whose last undead shows the gold key.
+    ASSERT_TRUE(Travel("WJ_2_2_1_0", 2));
+    ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMFSTART", "_ENEMIESF", s.roomFFight, "DOORETOF", "DOORFTOG"));
+    Step("room F");
+    ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_2", s.lifePool2));
+    ASSERT_TRUE(Travel("WJ_2_3_1_0", 3));
+    EXPECT_FALSE(s.story & stf_CRYPT_CLEARED);
+    ASSERT_TRUE(FightRoom("_ENEMIESM"));
+    EXPECT_TRUE(s.story & stf_CRYPT_CLEARED);
+    EXPECT_TRUE(s.story & stf_GOLD_KEY_SHOWN);
+    Shot("night_goldkey");
+    ASSERT_NO_FATAL_FAILURE(TakeUp("KEY GOLD", "KEY_GOLD"));
+    Step("gold key");
+
+    // Back to the first hall by the jump, past plasma field B: the granny waits for her last talk.
+    ASSERT_TRUE(Travel("W_JUMPNTOB", 1));
+    EXPECT_EQ(s.plasmaBOpen, 1);
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAB"), 0);
+    const i32 before = gHeroStats->experience;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_SPOOKY2", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    for (const char* line : { "ASCRYPTA_GRANNY1", "ASCRYPTA_QH1", "ASCRYPTA_GRANNY2" })
+        EXPECT_TRUE(tst_PlayerSaw(line)) << line;
+    EXPECT_TRUE(s.story & stf_GRANNY_IN_CRYPT);
+    EXPECT_GT(gHeroStats->experience, before);
+    Step("granny");
+
+    // Out of the cleared crypt onto the graveyard: day again, with the story the second day's run
+    // starts from.
+    ASSERT_TRUE(Travel("W_CRYPTTOB", 9));
+    EXPECT_EQ(s.townPhase, 2);
+    SteamTownState day = {};
+    AfterTheCrypt(day);
+    EXPECT_EQ(s.story, day.story) << std::hex << s.story;
+    EXPECT_EQ(inv_GetCount("KEY_GOLD"), 1);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -578,3 +578,91 @@ TEST_F(SteamTownLoadTest, TrashyFightsInTheScrapyardAndLeavesTheValvePart)
     EXPECT_EQ(boss->kind, okd_ANIMATED) << "the wreck stays";
     EXPECT_EQ(gSaveAllowed, 1u);
 }
+
+// The town's creatures take the hero's blows in full: with no share of a blow reaching them they
+// could not be hurt at all.
+TEST(SteamTownSample, TheHerosBlowsHurtTheTownsCreatures)
+{
+    Bytes rules = rulw_RegionRules(stmw_Rules());
+    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    rul_Load(f);
+    fclose(f);
+    for (const char* key : { "S_SKELETON", "S_MUMMY", "S_HULAX", "S_MINEMAN", "S_CRYSTARON", "S_PIG", "S_EB_TRASHY" }) {
+        const CreatureRule* rule = rul_FindCreature(key);
+        ASSERT_NE(rule, nullptr) << key;
+        for (u8 share : rule->resist) EXPECT_EQ(share, 100) << key;
+    }
+    gCreatureRuleCount = gAttackRuleCount = 0;
+}
+
+const TriggerZone* ZoneOf(const LevelDesc& level, const char* name)
+{
+    for (const TriggerZone& z : level.zones)
+        if (!std::strcmp(z.name, name)) return &z;
+    return nullptr;
+}
+
+bool Holds(const TriggerZone& z, const i32 pos[3])
+{
+    return pos[0] >= z.min[0] && pos[0] <= z.max[0] && pos[2] >= z.min[2] && pos[2] <= z.max[2];
+}
+
+// The night's way on the sample maps: the crypt's entrance where the granny opens it with the way
+// down past it; each fighting room off the entry points, its undead inside it and its fight started
+// on its floor; room I's places on cells' middles (multiples of 2048) with a crate two cells west of
+// each.
+TEST(SteamTownSample, TheCryptsWayRunsFromTheGrannysEntranceThroughItsRooms)
+{
+    const ObjectPlacement* entrance = Placed(Map(9), "CRYPT ENTRANCE DOOR");
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_LE(std::abs(entrance->pos[0] - 43008), 4096) << "where she opens it";
+    EXPECT_EQ(entrance->pos[2], 61440);
+    const TriggerZone* down = ZoneOf(Map(9), "W_BTOCRYPT");
+    ASSERT_NE(down, nullptr);
+    EXPECT_LT(down->max[0], entrance->pos[0]) << "past the entrance from her place";
+    const struct {
+        int map;
+        const char *enemies, *start;
+        const char* undead[3];
+    } rooms[] = { { 1, "_ENEMIESH", "W_ROOMHSTART", { "S_SKELETON", "S_MUMMY" } },
+                  { 2, "_ENEMIESF", "W_ROOMFSTART", { "S_HULAX", "S_SKELETON", "S_MUMMY" } },
+                  { 3, "_ENEMIESM", nullptr, { "S_MUMMY", "S_HULAX", "S_SKELETON" } } };
+    for (const auto& r : rooms) {
+        const TriggerZone* room = ZoneOf(Map(r.map), r.enemies);
+        ASSERT_NE(room, nullptr) << r.enemies;
+        for (int e = 0; e < 5; e++) EXPECT_FALSE(Holds(*room, smpl_Entry(Map(r.map), e)->pos)) << r.enemies << " " << e;
+        int undead = 0;
+        for (const CreaturePlacement& c : Map(r.map).creatures) {
+            bool named = false;
+            for (const char* key : r.undead) named |= key && !std::strncmp(c.key, key, sizeof c.key);
+            if (!named) continue;
+            undead++;
+            const i32 at[3] = { c.pos[0] + 1024, 0, c.pos[2] + 1024 };
+            EXPECT_TRUE(Holds(*room, at)) << r.enemies << " " << c.key;
+        }
+        EXPECT_EQ(undead, 3) << r.enemies;
+        if (!r.start) continue;
+        const TriggerZone* start = ZoneOf(Map(r.map), r.start);
+        ASSERT_NE(start, nullptr) << r.start;
+        const i32 middle[3] = { (start->min[0] + start->max[0]) / 2, 0, (start->min[2] + start->max[2]) / 2 };
+        EXPECT_TRUE(Holds(*room, middle)) << r.start;
+    }
+    for (int i = 1; i <= 4; i++) {
+        const std::string name = "_ROOMIPOS" + std::to_string(i);
+        const TriggerZone* place = ZoneOf(Map(1), name.c_str());
+        ASSERT_NE(place, nullptr) << name;
+        const i32 x = (place->min[0] + place->max[0]) / 2, z = (place->min[2] + place->max[2]) / 2;
+        EXPECT_EQ(x % 2048, 0) << name;
+        EXPECT_EQ(z % 2048, 0) << name;
+        int crates = 0;
+        for (const ObjectPlacement& o : Map(1).objects)
+            crates +=
+                !std::strncmp(o.key, "CRATE_DRAG", sizeof o.key) && o.pos[0] + 1024 == x - 4096 && o.pos[2] + 1024 == z;
+        EXPECT_EQ(crates, 1) << name;
+    }
+    const TriggerZone* roomI = ZoneOf(Map(1), "W_ROOMISTART");
+    ASSERT_NE(roomI, nullptr);
+    const i32 view[3] = { 163840, 0, 120832 };
+    EXPECT_TRUE(Holds(*roomI, view)) << "the plasma field's view lies in the room";
+}
