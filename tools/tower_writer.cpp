@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "audio/speech.h"
 #include "regions/tower/tower.h"
@@ -23,7 +24,7 @@
 #include "tools/wav_writer.h"
 
 static const TowerMapInfo kMaps[] = {
-    { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
+    { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 30, 38, 0 },
     { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
     { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
@@ -148,6 +149,8 @@ static const struct {
     // bridge's zone before it, and the way on to the foyer beyond the bridge.
     { 13, "WD_BULLYCRY", 57344, 18432, 2048 },      { 13, "_ENEMYCOUNT1", 65536, 26624, 6144 },
     { 13, "WD_TALIS_FALLS", 57344, 98304, 2048 },   { 13, "WJ_6_1_0_0", 67584, 100352, 2048 },
+    // The foyer's way on to the first corridor, across the hall from the entries.
+    { 1, "WJ_6_2_0_0", 16384, 26624, 2048 },
 };
 
 // The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
@@ -204,6 +207,29 @@ static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1,
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
     return levw_Zone(name, min, max);
+}
+
+// A door that holds the way into an alcove behind it: its cell is blocked while it is closed, the
+// alcove's three sides are raised walls, and the alcove holds the exit zone `exit`.
+static void AddDoorway(LevelDesc& level, const char* door, const char* exit, i32 y)
+{
+    for (ObjectPlacement& p : level.objects) {
+        if (std::strncmp(reinterpret_cast<const char*>(p.priv), door, sizeof p.priv)) continue;
+        const int cx = (p.pos[0] + 1024) >> 11, cz = (p.pos[2] + 1024) >> 11, columns = level.columns;
+        const u32 cell = u32(cz * columns + cx);
+        p.params[3] = u8(level.objectCells.size()), p.params[4] = 0, p.params[5] = 1, p.params[6] = 0;
+        level.objectCells.push_back({ cell, 0, i16((y + 1536) / 64) });
+        level.grid[cell * 2 + 1] |= 0x4;
+        const int base = y / 512;
+        for (const auto& [dx, dz] : { std::pair{ -1, 1 }, { 1, 1 }, { -1, 2 }, { 0, 2 }, { 1, 2 } }) {
+            const size_t at = size_t((cz + dz) * columns + cx + dx) * 2;
+            level.grid[at] = levw_CellWord(base + 8, 0, 1, 4);
+            level.grid[at + 1] = levw_CellWord(base + 8, 0, 1, 0) | 0xA;
+        }
+        const i32 x0 = cx * 2048, z0 = (cz + 1) * 2048;
+        level.zones.push_back(Box(exit, x0 + 256, y - 1024, z0 + 256, x0 + 1792, y + 8192, z0 + 1792));
+        return;
+    }
 }
 
 static void AddCrates(LevelDesc& level, i32 y)
@@ -381,6 +407,11 @@ LevelDesc twrw_Map(int map)
         for (const auto& z : kBattleZones)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
     if (m.map == 5) AddCrates(level, y);
+    // The corridor's torch door leads on to the library.
+    if (m.map == 2) {
+        AddDoorway(level, "CONFIDOOR8", "WJ_6_4_0_0", y);
+        levw_WallRaisedCells(level);
+    }
     // The laboratory's ash lies in the middle of its zones.
     if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
     return level;

@@ -21,6 +21,7 @@
 #include "shell/title.h"
 #include "tests/endtoend/scripted_game.h"
 #include "tools/shell_writers.h"
+#include "tools/tower_writer.h"
 #include "ui/items.h"
 #include "world/object.h"
 #include "world/trigger.h"
@@ -44,6 +45,18 @@ protected:
         tst_PlayerFrame(in_ACTION);
         ASSERT_TRUE(tst_PlayerWaitForMap(6, 13, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
         ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+
+    // The tower row started, then a save written with the story so far and loaded at entry
+    // `entry` of map `map`.
+    void StartFromWrittenSave(int map, int entry, const std::function<void(TowerState&)>& more)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartInTheTower());
+        more(gTowerState);
+        const TowerMapInfo* info = twrw_MapInfo(map);
+        ASSERT_NE(info, nullptr);
+        const i32 at[3] = { 4096 + 3072 * entry + 1024, info->base * 512, 6144 + 1024 };
+        ASSERT_TRUE(tst_LoadWrittenSave(6, map, entry, at)) << "the written save does not load";
     }
 
     // Out through the zone, until play goes on on the map it leads to.
@@ -123,6 +136,58 @@ TEST_F(TowerTest, TheBullyIsHelpedAndTalisFallsWithTheBridge)
     ASSERT_TRUE(Travel("WJ_6_1_0_0", 1)) << "no way from the path to the foyer";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
     ExpectBytes({ { 96, 0x08 }, { 97, 0 }, { 98, 0 }, { 99, 0 }, { 117, 2 }, { 118, 0 }, { 126, 1 } });
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The story of the mountain path: the bully thanked and gone, Talis fallen.
+void AfterThePath(TowerState& s)
+{
+    s.bullyState = 2;
+    s.storyFlags |= twf_TALISFELL;
+}
+
+// A magic torch burns in its torch state 0.
+bool Lit(const char* torch)
+{
+    const GameObject* t = obj_FindByName(torch, 0);
+    return t && t->area.torch.state == 0;
+}
+
+constexpr u8 kFireball = 1;   // the first spell of the ring
+
+// From the foyer into the first corridor: the mentor meets the hero and goes ahead through his door;
+// the fireball lights torches 2, 5 and 7, which open the torch door and the way on to the library.
+TEST_F(TowerTest, TheMentorGoesAheadAndThreeTorchesOpenTheWayToTheLibrary)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(1, 0, AfterThePath));
+    const TowerState& s = gTowerState;
+    ASSERT_TRUE(Travel("WJ_6_2_0_0", 2)) << "no way from the foyer to the corridor";
+    Step("corridor");
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_MENTORASQ1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS1_MENTOR2"));
+    EXPECT_TRUE(tst_PlayerSaw("AS1_QH3"));
+    EXPECT_EQ(s.oldOneStage, 1);
+    EXPECT_TRUE(obj_FindByName("TW_OLDONE", 0)->flagsA & ofa_HIDDEN) << "gone ahead";
+    Step("mentor");
+
+    for (const char* torch : { "QT2", "QT5", "QT7" }) {
+        const GameObject* t = obj_FindByName(torch, 0);
+        ASSERT_NE(t, nullptr) << torch;
+        // From straight before it, so that the fireball flies on past the row and lights no other.
+        ASSERT_TRUE(tst_PlayerWalkTo(t->pos[0], t->pos[2] - 4096, 256, kWalk));
+        ASSERT_TRUE(tst_PlayerCastAt(kFireball, t->pos[0], t->pos[2], 6144, [torch] { return Lit(torch); }, kWalk))
+            << torch << " stays dark";
+    }
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return obj_IsDoorOpenByName("CONFIDOOR8") != 0; }, 300))
+        << "the torch door stays shut, torches " << int(s.confiTorches);
+    EXPECT_EQ(s.confiTorches, 0x52);
+    Shot("tower_torches");
+    Step("torches");
+    ASSERT_TRUE(Travel("WJ_6_4_0_0", 4)) << "no way from the torch door to the library";
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
+    ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 1 }, { 126, 1 } });
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

@@ -71,7 +71,7 @@ TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
         int map, columns, rows;
         const char* member;
         const char* set;
-    } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 28, 37, "TOWER2", "TOWER_IN" },
+    } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 30, 38, "TOWER2", "TOWER_IN" },
                   { 4, 89, 41, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
                   { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 37, 53, "UT_TEST", "TOWER_IN" },
                   { 17, 71, 71, "TOWER_BOSS", "TOWER_BS" } };
@@ -139,6 +139,11 @@ TEST(TowerSample, TheCreaturesStandOnTheirMapsWithTheirRules)
         for (u8 share : r->resist) EXPECT_EQ(share, 100) << c.key << ": every kind of blow bites in full";
     }
     for (const char* a : kTowerAttacks) EXPECT_NE(rul_FindAttack(a), nullptr) << a;
+    // The corridor's and the library's magic torches are lit by the fireball's fire.
+    const AttackRule* fireball = rul_FindAttack("W_FIREBALL");
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_EQ(fireball->shares[2], 100) << "all fire";
+    EXPECT_EQ(fireball->shares[0], 0);
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
 
