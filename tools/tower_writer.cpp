@@ -25,7 +25,7 @@
 
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 30, 38, 0 },
-    { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
+    { 4, "TOWER4", "TOWER_IN", 91, 43, 28 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
     { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
@@ -48,7 +48,6 @@ static const RegionNamed kNames[] = {
     { 1, OBJECT, "FOYERDOOR2", "BARREL" },
     { 2, ZONE, "WD_MENTORASQ1", nullptr },
     { 4, ZONE, "W_6_1_3_225", nullptr },
-    { 4, ZONE, "WD_MENTORBALKON", nullptr },
     { 4, ZONE, "WD_CLOSELIBDOOR", nullptr },
     { 5, ZONE, "W_6_1_5_170", nullptr },
     { 5, ZONE, "W_BEAMAREA1", nullptr },
@@ -68,12 +67,10 @@ static const RegionNamed kNames[] = {
     { 2, DOOR, "BOOKDOOR1", "IT_BOOKDOOR" },
     { 2, OBJECT, "SCONFI", "IT_ALEVER" },
     { 2, DOOR, "CONFIDOOR5", "IT_FENCEDOOR" },
-    { 4, ZONE, "E_DOORLIB1", nullptr },
     { 4, ZONE, "ED_SECRETDOOR", nullptr },
     { 4, DOOR, "SECRETDOOR", "IT_FENCEDOOR" },
     { 4, ZONE, "ED_SLIB1", nullptr },
     { 4, ZONE, "EDO_DOORLIB2", nullptr },
-    { 4, OBJECT, "Q_GLASSES", "Q_GLASSES" },
     { 5, ZONE, "E_BEAMSWITCH1", nullptr },
     { 5, ZONE, "E_BEAMSWITCH2", nullptr },
     { 5, ZONE, "E_BEAMSWITCH3", nullptr },
@@ -104,7 +101,6 @@ static const RegionNamed kNames[] = {
     { 4, OBJECT, "QTLIB2", "H_MAGTORCH" },
     { 4, OBJECT, "QTLIB3", "H_MAGTORCH" },
     { 4, OBJECT, "QTLIB4", "H_MAGTORCH" },
-    { 4, DOOR, "DOORLIB1", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB2", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB3", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB4", "IT_FENCEDOOR" },
@@ -151,6 +147,8 @@ static const struct {
     { 13, "WD_TALIS_FALLS", 57344, 98304, 2048 },   { 13, "WJ_6_1_0_0", 67584, 100352, 2048 },
     // The foyer's way on to the first corridor, across the hall from the entries.
     { 1, "WJ_6_2_0_0", 16384, 26624, 2048 },
+    // The library: the balcony's zone west of it, the glasses ghost's door at the east end.
+    { 4, "WD_MENTORBALKON", 65536, 61440, 2048 },   { 4, "E_DOORLIB1", 176128, 63488, 2048 },
 };
 
 // The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
@@ -192,7 +190,13 @@ static const PlacedThing kThings[] = {
     // The glasses ghost by his spot in the library, the old ghost of the laboratory.
     { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704 },
     { 6, true, "T_OLDGHOST", "TOLDGHOST", 69632, 0, 55296 },
+    // The librarian's glasses, lying half-way down the library.
+    { 4, false, "Q_GLASSES", "Q_GLASSES", 122880, 0, 40960 },
 };
+
+// The library's balcony, where the Old One shows himself: a block of cells raised to its height.
+constexpr int kBalcony[4] = { 36, 29, 45, 41 };   // first and last column, first and last row
+constexpr int kBalconyBase = 42;                  // 21504, the Old One's height
 
 // The ritual hall's five crates "IT_PULT": three in the upper box "_OBEN", which holds the row the
 // ghost sorts them into at z 49152, and two in the lower box "_UNTEN"; the ghost's trigger before them.
@@ -407,6 +411,20 @@ LevelDesc twrw_Map(int map)
         for (const auto& z : kBattleZones)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
     if (m.map == 5) AddCrates(level, y);
+    // The library: the balcony raised; the door the glasses ghost opens leads on to the ritual hall.
+    if (m.map == 4) {
+        for (int z = kBalcony[1]; z <= kBalcony[3]; z++)
+            for (int x = kBalcony[0]; x <= kBalcony[2]; x++) {
+                const size_t at = size_t(z * m.columns + x) * 2;
+                level.grid[at] = levw_CellWord(kBalconyBase, 0, 1, 4);
+                level.grid[at + 1] = levw_CellWord(kBalconyBase, 0, 1, 0) | 0xA;
+            }
+        ObjectPlacement door = rgnw_Object("IT_FENCEDOOR", pkd_DOOR, "DOORLIB1", 180224, y, 76800);
+        door.params[1] = 0;
+        level.objects.push_back(door);
+        AddDoorway(level, "DOORLIB1", "WJ_6_5_0_0", y);
+        levw_WallRaisedCells(level);
+    }
     // The corridor's torch door leads on to the library.
     if (m.map == 2) {
         AddDoorway(level, "CONFIDOOR8", "WJ_6_4_0_0", y);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "audio/movie.h"
 #include "compat/file.h"
 #include "hero/hero.h"
 #include "regions/tower/tower.h"
@@ -188,6 +189,77 @@ TEST_F(TowerTest, TheMentorGoesAheadAndThreeTorchesOpenTheWayToTheLibrary)
     ASSERT_TRUE(Travel("WJ_6_4_0_0", 4)) << "no way from the torch door to the library";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
     ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 1 }, { 126, 1 } });
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The story up to the library: the corridor's mentor met.
+void AfterTheCorridor(TowerState& s)
+{
+    AfterThePath(s);
+    s.oldOneStage = 1;
+}
+
+// The index of the vision among the game's movies.
+int VisionMovie()
+{
+    for (int i = 0; gMovieNames[i]; i++)
+        if (!std::strcmp(gMovieNames[i], "VISION4")) return i;
+    return -1;
+}
+
+// In the library: the Old One strikes the mentor from the balcony; the librarian's ghost wants his
+// glasses, which lie down the hall, and given them shows the vision and opens his door; the pillar
+// switch opens the teleports to the foyer; his door leads on to the ritual hall.
+TEST_F(TowerTest, TheBalconyTheGlassesAndTheLibraryPillar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(4, 0, AfterTheCorridor));
+    const TowerState& s = gTowerState;
+    ASSERT_GE(VisionMovie(), 0);
+    // Round the reading tables, then to the balcony.
+    ASSERT_TRUE(tst_PlayerWalkTo(5120, 40960, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_MENTORBALKON", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("AS2_MENTOR1"));
+    EXPECT_TRUE(tst_PlayerSaw("AS2_QH2"));
+    EXPECT_EQ(s.oldOneStage, 2);
+    EXPECT_TRUE(obj_FindByName("OLDONE", 0)->flagsA & ofa_HIDDEN) << "gone";
+    Step("balcony");
+
+    // The ghost's first visit: no glasses.
+    ASSERT_TRUE(tst_PlayerUseZone("E_DOORLIB1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ASGLAS_GHOST1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("ASGLAS_GHOST2TALK"));
+    EXPECT_EQ(s.glassesStage, 1);
+    Step("ghost");
+    const GameObject* glasses = obj_FindByName("Q_GLASSES", 0);
+    ASSERT_NE(glasses, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo(glasses->pos[0], glasses->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_EQ(inv_GetCount("Q_GLASSES"), 1);
+    Step("glasses");
+
+    // The second visit: the glasses given, the vision, and the door.
+    EXPECT_LT(mov_GetHighestSeen(), VisionMovie());
+    ASSERT_TRUE(tst_PlayerUseZone("E_DOORLIB1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(5400));
+    EXPECT_TRUE(tst_PlayerSaw("ASGLAS_QHHASGLAS"));
+    EXPECT_TRUE(tst_PlayerSaw("!ODRICK_POSTVISION"));
+    EXPECT_TRUE(tst_PlayerSaw("ASGLAS_GHOSTBYE"));
+    EXPECT_EQ(mov_GetHighestSeen(), VisionMovie()) << "the vision was shown";
+    EXPECT_EQ(s.glassesStage, 2);
+    EXPECT_EQ(inv_GetCount("Q_GLASSES"), 0);
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOORLIB1"));
+    Shot("tower_glasses");
+    Step("vision");
+
+    // The pillar switch; then through the ghost's door.
+    ASSERT_TRUE(tst_PlayerUseZone("ED_SLIB1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.libraryPillar, 1);
+    ASSERT_TRUE(Travel("WJ_6_5_0_0", 5)) << "no way from the ghost's door to the ritual hall";
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
+    ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 2 }, { 122, 2 }, { 124, 1 }, { 129, 1 } });
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

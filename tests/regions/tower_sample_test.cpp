@@ -72,7 +72,7 @@ TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
         const char* member;
         const char* set;
     } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 30, 38, "TOWER2", "TOWER_IN" },
-                  { 4, 89, 41, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
+                  { 4, 91, 43, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
                   { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 37, 53, "UT_TEST", "TOWER_IN" },
                   { 17, 71, 71, "TOWER_BOSS", "TOWER_BS" } };
     for (const auto& s : sizes) {
