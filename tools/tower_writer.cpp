@@ -149,6 +149,8 @@ static const struct {
     { 1, "WJ_6_2_0_0", 16384, 26624, 2048 },
     // The library: the balcony's zone west of it, the glasses ghost's door at the east end.
     { 4, "WD_MENTORBALKON", 65536, 61440, 2048 },   { 4, "E_DOORLIB1", 176128, 63488, 2048 },
+    // The ritual hall's way on to the laboratory, east of its entries.
+    { 5, "WJ_6_6_0_0", 67584, 7168, 2048 },
 };
 
 // The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.

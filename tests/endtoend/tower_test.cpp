@@ -263,4 +263,70 @@ TEST_F(TowerTest, TheBalconyTheGlassesAndTheLibraryPillar)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// The story up to the ritual hall: the balcony seen, the glasses given, the library's pillar on.
+void AfterTheLibrary(TowerState& s)
+{
+    AfterTheCorridor(s);
+    s.oldOneStage = 2;
+    s.glassesStage = 2;
+    s.libraryPillar = 1;
+}
+
+// The hero's experience, counted or still to count.
+i32 Earned() { return gHeroStats->experience + gHeroStats->pendingExperience + gHeroStats->bonusExperience; }
+
+bool Done(const char* zone)
+{
+    const TriggerZone* z = trg_FindZone(zone);
+    return z && (u8(z->name[ZONE_FLAG_BYTE]) & tzf_DONE);
+}
+
+// In the ritual hall: its pillar switch; the librarian's ghost, called to the crates with three up
+// and two down, sorts all five into the upper row and pays; on to the laboratory and its pillar.
+TEST_F(TowerTest, TheHallsPillarTheCrateGhostAndTheLaboratorysPillar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(5, 0, AfterTheLibrary));
+    const TowerState& s = gTowerState;
+    EXPECT_EQ(s.beamStage, 1) << "the hall's first visit opens the beam areas";
+    ASSERT_TRUE(tst_PlayerUseZone("ED_SCRYPT1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.hallPillar, 1);
+    EXPECT_FALSE(Done("W_6_1_5_170")) << "its teleport to the foyer is open";
+    Step("hall pillar");
+
+    // Round the crates to the ghost's trigger.
+    const i32 before = Earned();
+    ASSERT_TRUE(tst_PlayerWalkTo(69632, 30720, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkInto("W_GHOSTTRIGGER", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("ASSCHIEBEGHOST_IWILLSORTIT"));
+    EXPECT_EQ(s.cratesSolved, 1);
+    EXPECT_EQ(s.crateBonusGiven, 1);
+    EXPECT_EQ(Earned() - before, 10000) << "the crates' bonus, once";
+    const u8 low[TOWER_CRATES] = { 0, 0, 0, 1, 1 };
+    EXPECT_EQ(std::memcmp(s.crateLow, low, sizeof low), 0) << "the last two stood below";
+    for (GameObject* c : gTowerCrates) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(twr_IsObjectInZoneBox(c, gTowerCratesUpper)) << c->name;
+    }
+    EXPECT_FALSE(s.storyFlags & twf_CRATEGHOST);
+    Shot("tower_crates");
+    Step("crates");
+
+    // The laboratory, round its fighters to the pillar switch.
+    ASSERT_TRUE(Travel("WJ_6_6_0_0", 6)) << "no way from the hall to the laboratory";
+    ASSERT_TRUE(tst_PlayerWalkTo(20480, 76800, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkTo(20480, 22528, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkTo(40960, 22528, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerUseZone("ED_SLAB1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.labPillar, 1);
+    EXPECT_FALSE(Done("W_6_1_4_45")) << "its teleport to the foyer is open";
+    Step("lab pillar");
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
+    ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 2 }, { 120, 1 }, { 122, 2 }, { 124, 1 }, { 125, 1 },
+                  { 129, 1 }, { 130, 1 }, { 131, 1 }, { 133, 1 } });
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 }   // namespace
