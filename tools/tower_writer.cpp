@@ -26,7 +26,7 @@
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 30, 38, 0 },
     { 4, "TOWER4", "TOWER_IN", 91, 43, 28 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
-    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
+    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 17 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
 
@@ -128,6 +128,14 @@ static const RegionNamed kNames[] = {
     // The ghost scenes' zones and the laboratory's door.
     { 6, ZONE, "WD_OGOD", nullptr },
     { 6, DOOR, "DOORLAB4", "IT_FENCEDOOR" },
+    // The corridor's cosmetics switch and its zone, the book door's chain and the "SCONFI" switch's
+    // zone; the library's secret switch and its pillar switch.
+    { 2, ZONE, "ED_COSAREA", nullptr },
+    { 2, OBJECT, "_COSSW", "IT_ALEVER" },
+    { 2, OBJECT, "IT ZUGKETTE", "IT_CHAINSWITCH" },
+    { 2, ZONE, "SCONFI", nullptr },
+    { 4, OBJECT, "SECRETSWITCH", "IT_ALEVER" },
+    { 4, OBJECT, "IT SAULEN SCHALTER", "IT_PILLARLEVER" },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -169,6 +177,7 @@ struct PlacedThing {
     const char* key;
     const char* name;
     i32 x, dy, z;
+    bool hidden = false;   // until a scene shows it
 };
 static const PlacedThing kThings[] = {
     { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 },
@@ -190,7 +199,7 @@ static const PlacedThing kThings[] = {
     { 5, true, "T_GHOST", "TOWER GHOST", 58368, 0, 24576 },
     { 5, true, "T_OLDGHOST", "TOWER OLDGHOST", 66560, 0, 24576 },
     // The glasses ghost by his spot in the library, the old ghost of the laboratory.
-    { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704 },
+    { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704, true },
     { 6, true, "T_OLDGHOST", "TOLDGHOST", 69632, 0, 55296 },
     // The librarian's glasses, lying half-way down the library.
     { 4, false, "Q_GLASSES", "Q_GLASSES", 122880, 0, 40960 },
@@ -389,6 +398,7 @@ LevelDesc twrw_Map(int map)
         if (t.npc) {
             CreaturePlacement c = levw_Creature(t.key, "STAND", t.x, y + t.dy, t.z, 0);
             std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", t.name);
+            if (t.hidden) c.flags |= plc_HIDDEN;
             level.creatures.push_back(c);
         } else {
             level.objects.push_back(rgnw_Object(t.key, 0, t.name, t.x, y + t.dy, t.z));
@@ -426,6 +436,17 @@ LevelDesc twrw_Map(int map)
         level.objects.push_back(door);
         AddDoorway(level, "DOORLIB1", "WJ_6_5_0_0", y);
         levw_WallRaisedCells(level);
+    }
+    // The broken bridge: once Talis has fallen its span sinks into a chasm below the path's height
+    // (the bridge scene's 8704).
+    if (m.map == 13) {
+        CellPatchDesc broken{ "BBRIDGE", {} };
+        for (int z = 49; z <= 50; z++)
+            for (int x = 20; x <= 23; x++) {
+                broken.cells.push_back(u32(z * m.columns + x) * 2);
+                broken.cells.push_back(levw_CellWord(0, 0, 1, 4));
+            }
+        level.patches.push_back(broken);
     }
     // The corridor's torch door leads on to the library.
     if (m.map == 2) {

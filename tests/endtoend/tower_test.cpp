@@ -16,6 +16,7 @@
 #include "regions/tower/tower.h"
 #include "shell/app.h"
 #include "shell/gamestate.h"
+#include "shell/landscape.h"
 #include "shell/mainloop.h"
 #include "shell/modes.h"
 #include "shell/save.h"
@@ -126,10 +127,12 @@ TEST_F(TowerTest, TheBullyIsHelpedAndTalisFallsWithTheBridge)
     EXPECT_TRUE(tst_PlayerSaw("ASBULLY_LTALK"));
     EXPECT_EQ(s.bullyState, 2);
     Step("thanks");
-    ASSERT_TRUE(tst_PlayerWalkInto("WD_TALIS_FALLS", kWalk));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_TALIS_FALLS", kWalk)) << gHeroObject->pos[0] << " " << gHeroObject->pos[1] << " " << gHeroObject->pos[2];
     ASSERT_TRUE(tst_PlayerSettle(3600));
     EXPECT_TRUE(tst_PlayerSaw("ASTALISFALLS_QHLAST"));
     EXPECT_TRUE(s.storyFlags & twf_TALISFELL);
+    const u32 span = u32((102400 >> 11) * gMapColumns + (46080 >> 11));
+    EXPECT_EQ(int((gTerrainGrid[span * 2] >> 4) & 63), 0) << "the bridge's span sank into the chasm";
     Shot("tower_talis");
     Step("talis");
 
