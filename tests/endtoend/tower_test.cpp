@@ -1,6 +1,8 @@
 // The tower played end to end by a scripted player from the start menu's tower row, in chapters,
 // each from a save it writes itself with the story so far and each ending in a save that is loaded
-// back: on the mountain path the bully's cry, the fight round him and his thanks, and Talis's fall.
+// back: on the mountain path the bully's cry, the fight round him and his thanks, and Talis's fall;
+// in the corridor the mentor and torches 2, 5 and 7; in the library the balcony, the glasses and
+// the vision, and its pillar; the ritual hall's pillar and crate ghost, and the laboratory's pillar.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -126,8 +128,9 @@ TEST_F(TowerTest, TheBullyIsHelpedAndTalisFallsWithTheBridge)
     ASSERT_TRUE(tst_PlayerSettle(3600));
     EXPECT_TRUE(tst_PlayerSaw("ASBULLY_LTALK"));
     EXPECT_EQ(s.bullyState, 2);
+    EXPECT_TRUE(obj_FindByName("BULLY", 0)->flagsA & ofa_HIDDEN) << "gone home";
     Step("thanks");
-    ASSERT_TRUE(tst_PlayerWalkInto("WD_TALIS_FALLS", kWalk)) << gHeroObject->pos[0] << " " << gHeroObject->pos[1] << " " << gHeroObject->pos[2];
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_TALIS_FALLS", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(3600));
     EXPECT_TRUE(tst_PlayerSaw("ASTALISFALLS_QHLAST"));
     EXPECT_TRUE(s.storyFlags & twf_TALISFELL);
@@ -148,6 +151,7 @@ void AfterThePath(TowerState& s)
 {
     s.bullyState = 2;
     s.storyFlags |= twf_TALISFELL;
+    s.foyerVisited = 1;
 }
 
 // A magic torch burns in its torch state 0.
@@ -262,7 +266,7 @@ TEST_F(TowerTest, TheBalconyTheGlassesAndTheLibraryPillar)
     EXPECT_EQ(s.libraryPillar, 1);
     ASSERT_TRUE(Travel("WJ_6_5_0_0", 5)) << "no way from the ghost's door to the ritual hall";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
-    ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 2 }, { 122, 2 }, { 124, 1 }, { 129, 1 } });
+    ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 2 }, { 122, 2 }, { 124, 1 }, { 126, 1 }, { 129, 1 } });
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
@@ -328,7 +332,10 @@ TEST_F(TowerTest, TheHallsPillarTheCrateGhostAndTheLaboratorysPillar)
     Step("lab pillar");
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
     ExpectBytes({ { 96, 0x08 }, { 117, 2 }, { 118, 2 }, { 120, 1 }, { 122, 2 }, { 124, 1 }, { 125, 1 },
-                  { 129, 1 }, { 130, 1 }, { 131, 1 }, { 133, 1 } });
+                  { 126, 1 }, { 129, 1 }, { 130, 1 }, { 131, 1 }, { 133, 1 } });
+    // Nothing waits in the laboratory: every event slot is free.
+    EXPECT_EQ(s.eventCount, 0);
+    for (const TimedEvent& e : s.events) EXPECT_EQ(e.id, 0xDEADBEEFu);
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

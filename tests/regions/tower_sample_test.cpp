@@ -287,6 +287,20 @@ TEST_F(TowerLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
     }
 }
 
+// Every sound the tower's scripts play by name is in its bank, on every map.
+TEST_F(TowerLoadTest, EverySoundTheScriptsPlayIsInTheBank)
+{
+    for (int map : kMaps) {
+        SCOPED_TRACE(map);
+        Enter(map, 0);
+        if (HasFatalFailure()) return;
+        for (const char* name : { "ARKAN", "BOMBTICK", "COAL", "DOOR", "EARTHQUAKE", "ELECTRIC", "FIRECAST", "FLAME",
+                                  "LIGHTNING", "MOUNTAIN_WIND", "QUEST", "SHIELDLOOP", "SNOWMAN_DEAD", "SWITCH",
+                                  "TELEPORT", "TELEPORTER", "UDRAGON_ICELOOP", "UDRAGON_STONE" })
+            EXPECT_GE(snd_FindSound(name), 0) << name;
+    }
+}
+
 TEST_F(TowerLoadTest, OnTheLaboratoryTheLasersHurtTheCrateSwitchesAndASaveKeepsThem)
 {
     Enter(6, 0);
