@@ -69,7 +69,6 @@ static const RegionNamed kNames[] = {
     { 2, DOOR, "CONFIDOOR5", "IT_FENCEDOOR" },
     { 4, ZONE, "ED_SECRETDOOR", nullptr },
     { 4, DOOR, "SECRETDOOR", "IT_FENCEDOOR" },
-    { 4, ZONE, "ED_SLIB1", nullptr },
     { 4, ZONE, "EDO_DOORLIB2", nullptr },
     { 5, ZONE, "E_BEAMSWITCH1", nullptr },
     { 5, ZONE, "E_BEAMSWITCH2", nullptr },
@@ -129,13 +128,12 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "WD_OGOD", nullptr },
     { 6, DOOR, "DOORLAB4", "IT_FENCEDOOR" },
     // The corridor's cosmetics switch and its zone, the book door's chain and the "SCONFI" switch's
-    // zone; the library's secret switch and its pillar switch.
+    // zone; the library's secret switch.
     { 2, ZONE, "ED_COSAREA", nullptr },
     { 2, OBJECT, "_COSSW", "IT_ALEVER" },
     { 2, OBJECT, "IT ZUGKETTE", "IT_CHAINSWITCH" },
     { 2, ZONE, "SCONFI", nullptr },
     { 4, OBJECT, "SECRETSWITCH", "IT_ALEVER" },
-    { 4, OBJECT, "IT SAULEN SCHALTER", "IT_PILLARLEVER" },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -157,6 +155,7 @@ static const struct {
     { 1, "WJ_6_2_0_0", 16384, 26624, 2048 },
     // The library: the balcony's zone west of it, the glasses ghost's door at the east end.
     { 4, "WD_MENTORBALKON", 65536, 61440, 2048 },   { 4, "E_DOORLIB1", 176128, 63488, 2048 },
+    { 4, "ED_SLIB1", 172032, 71680, 1024 },
     // The ritual hall's way on to the laboratory, east of its entries.
     { 5, "WJ_6_6_0_0", 67584, 7168, 2048 },
 };
@@ -201,8 +200,9 @@ static const PlacedThing kThings[] = {
     // The glasses ghost by his spot in the library, the old ghost of the laboratory.
     { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704, true },
     { 6, true, "T_OLDGHOST", "TOLDGHOST", 69632, 0, 55296 },
-    // The librarian's glasses, lying half-way down the library.
-    { 4, false, "Q_GLASSES", "Q_GLASSES", 122880, 0, 40960 },
+    // The librarian's glasses, lying on a table near his door; the library's pillar switch by the door.
+    { 4, false, "Q_GLASSES", "Q_GLASSES", 163840, 0, 49152 },
+    { 4, false, "IT_PILLARLEVER", "IT SAULEN SCHALTER", 172032, 0, 73728 },
 };
 
 // The library's balcony, where the Old One shows himself: a block of cells raised to its height.
