@@ -157,9 +157,6 @@ std::vector<AttackRule> rulw_SpellAttacks()
                    { "W_SHIELD", 0x0401 },   { "W_VORTEX", 0x0401 },    { "W_EQUAKE", 0x0602 } };
     std::vector<AttackRule> out;
     for (const auto& s : spells) out.push_back(rulw_Attack(s.name, s.dice, s.dice, 1));
-    // The fireball burns: its damage is fire, which lights the magic torches it touches.
-    out[0].shares[0] = 0;
-    out[0].shares[2] = 100;
     return out;
 }
 

@@ -615,6 +615,12 @@ Bytes twrw_Rules()
     }
     std::vector<AttackRule> attacks;
     for (const char* a : kTowerAttacks) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
+    // The corridor's and the library's magic torches: the fireball's fire lights them. The region's
+    // own row comes before the common spell of the same name, which it stands for.
+    AttackRule fireball = rulw_Attack("W_FIREBALL", 0x0802, 0x0802, 1);
+    fireball.shares[0] = 0;
+    fireball.shares[2] = 100;
+    attacks.push_back(fireball);
     // The dragon: 1150 to 1250 hit points, its protect pose taking a tenth of every blow; the heart.
     const u32 dragonDice = 1149u << 18 | 101u << 8 | 1;
     CreatureRule dragon = rulw_Creature("T_EB_DRAGON", 12, dragonDice, 2000);
