@@ -4,13 +4,15 @@
 #   tools/run-demo.sh         the title screen and the start menu (the start of the game)
 #   tools/run-demo.sh town    straight into the town by night (region 1 map 12)
 #   tools/run-demo.sh forest  straight into the fairy forest's entrance (region 4 map 3)
+#   tools/run-demo.sh tower   the start menu with its region rows: "Tower (Fighter)" begins the
+#                             tower on its mountain path (region 6 map 13) with a level-14 hero
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=${1:-title}
 case "$start" in
-title | town | forest) ;;
+title | town | forest | tower) ;;
 *)
-    echo "usage: tools/run-demo.sh [title|town|forest]" >&2
+    echo "usage: tools/run-demo.sh [title|town|forest|tower]" >&2
     exit 2
     ;;
 esac
@@ -53,13 +55,14 @@ if [ "$start" = town ] && [ -z "$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUI
 fi
 # Without a config of the user's own, the script writes one with the screenshot key a on: for the
 # title no start map (the game begins at the start menu), for the town region 1 map 12, for the
-# forest region 4 map 3. A config that an earlier version of this script wrote for the town is
-# replaced in the title's folder.
+# forest region 4 map 3, for the tower the start menu with its region rows. A config that an
+# earlier version of this script wrote for the town is replaced in the title's folder.
 cfg=$(find "$QUILLHAVEN_HOME" -maxdepth 1 -iname QUILHAVN.CFG -print -quit)
 town_cfg='LEVEL=1\r\nSTAGE=12\r\nSCREENSHOTS=1\r\n'
 case "$start" in
 town) start_cfg=$town_cfg ;;
 forest) start_cfg='LEVEL=4\r\nSTAGE=3\r\nSCREENSHOTS=1\r\n' ;;
+tower) start_cfg='INFERNAL-MENU=Y\r\nSCREENSHOTS=1\r\n' ;;
 *) start_cfg='SCREENSHOTS=1\r\n' ;;
 esac
 if [ -n "$cfg" ] && [ "$start" = title ] && cmp -s "$cfg" <(printf "$town_cfg"); then

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "audio/speech.h"
 #include "regions/tower/tower.h"
@@ -23,9 +24,9 @@
 #include "tools/wav_writer.h"
 
 static const TowerMapInfo kMaps[] = {
-    { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
-    { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
-    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 35, 51, 0 },
+    { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 30, 38, 0 },
+    { 4, "TOWER4", "TOWER_IN", 91, 43, 28 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
+    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 17 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
 
@@ -47,7 +48,6 @@ static const RegionNamed kNames[] = {
     { 1, OBJECT, "FOYERDOOR2", "BARREL" },
     { 2, ZONE, "WD_MENTORASQ1", nullptr },
     { 4, ZONE, "W_6_1_3_225", nullptr },
-    { 4, ZONE, "WD_MENTORBALKON", nullptr },
     { 4, ZONE, "WD_CLOSELIBDOOR", nullptr },
     { 5, ZONE, "W_6_1_5_170", nullptr },
     { 5, ZONE, "W_BEAMAREA1", nullptr },
@@ -67,12 +67,9 @@ static const RegionNamed kNames[] = {
     { 2, DOOR, "BOOKDOOR1", "IT_BOOKDOOR" },
     { 2, OBJECT, "SCONFI", "IT_ALEVER" },
     { 2, DOOR, "CONFIDOOR5", "IT_FENCEDOOR" },
-    { 4, ZONE, "E_DOORLIB1", nullptr },
     { 4, ZONE, "ED_SECRETDOOR", nullptr },
     { 4, DOOR, "SECRETDOOR", "IT_FENCEDOOR" },
-    { 4, ZONE, "ED_SLIB1", nullptr },
     { 4, ZONE, "EDO_DOORLIB2", nullptr },
-    { 4, OBJECT, "Q_GLASSES", "Q_GLASSES" },
     { 5, ZONE, "E_BEAMSWITCH1", nullptr },
     { 5, ZONE, "E_BEAMSWITCH2", nullptr },
     { 5, ZONE, "E_BEAMSWITCH3", nullptr },
@@ -87,7 +84,6 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "E_CODELOCK", nullptr },
     { 6, ZONE, "ED_SLAB1", nullptr },
     { 6, OBJECT, "Q_URNE", "Q_URNE" },
-    { 13, ZONE, "WD_BULLYCRY", nullptr },
     // The mentor's, the balcony's and the ritual's things.
     { 5, PATCH, "XDESK2", nullptr },
     // The torches and their doors, the column doors, the polder and the battle.
@@ -104,7 +100,6 @@ static const RegionNamed kNames[] = {
     { 4, OBJECT, "QTLIB2", "H_MAGTORCH" },
     { 4, OBJECT, "QTLIB3", "H_MAGTORCH" },
     { 4, OBJECT, "QTLIB4", "H_MAGTORCH" },
-    { 4, DOOR, "DOORLIB1", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB2", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB3", "IT_FENCEDOOR" },
     { 4, DOOR, "DOORLIB4", "IT_FENCEDOOR" },
@@ -132,7 +127,13 @@ static const RegionNamed kNames[] = {
     // The ghost scenes' zones and the laboratory's door.
     { 6, ZONE, "WD_OGOD", nullptr },
     { 6, DOOR, "DOORLAB4", "IT_FENCEDOOR" },
-    { 13, ZONE, "WD_TALIS_FALLS", nullptr },
+    // The corridor's cosmetics switch and its zone, the book door's chain and the "SCONFI" switch's
+    // zone; the library's secret switch.
+    { 2, ZONE, "ED_COSAREA", nullptr },
+    { 2, OBJECT, "_COSSW", "IT_ALEVER" },
+    { 2, OBJECT, "IT ZUGKETTE", "IT_CHAINSWITCH" },
+    { 2, ZONE, "SCONFI", nullptr },
+    { 4, OBJECT, "SECRETSWITCH", "IT_ALEVER" },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -146,7 +147,17 @@ static const struct {
     { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
     { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
     { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
-    { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
+    // The mountain path: the bully's cry on the way up from the entries, his zone round him, the
+    // bridge's zone before it, and the way on to the foyer beyond the bridge.
+    { 13, "WD_BULLYCRY", 57344, 18432, 2048 },      { 13, "_ENEMYCOUNT1", 65536, 26624, 6144 },
+    { 13, "WD_TALIS_FALLS", 57344, 98304, 2048 },   { 13, "WJ_6_1_0_0", 67584, 100352, 2048 },
+    // The foyer's way on to the first corridor, across the hall from the entries.
+    { 1, "WJ_6_2_0_0", 16384, 26624, 2048 },
+    // The library: the balcony's zone west of it, the glasses ghost's door at the east end.
+    { 4, "WD_MENTORBALKON", 65536, 61440, 2048 },   { 4, "E_DOORLIB1", 176128, 63488, 2048 },
+    { 4, "ED_SLIB1", 172032, 71680, 1024 },
+    // The ritual hall's way on to the laboratory, east of its entries.
+    { 5, "WJ_6_6_0_0", 67584, 7168, 2048 },
 };
 
 // The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
@@ -165,17 +176,20 @@ struct PlacedThing {
     const char* key;
     const char* name;
     i32 x, dy, z;
+    bool hidden = false;   // until a scene shows it
 };
 static const PlacedThing kThings[] = {
     { 4, false, "IT_EYES", "EYES NEAR", 6144, 1024, 12288 },
     { 4, false, "IT_EYES", "EYES FAR", 16384, 1024, 3072 },
     { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 },
     { 4, false, "IT_KAEFIG", "CAGE", 2048, 2048, 10240 },
-    { 13, false, "UT_BRIDGE1", "BRIDGE1", 2048, 4096, 10240 },
-    { 13, false, "UT_BRIDGE2", "BRIDGE2", 6144, 4096, 10240 },
-    { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 },
-    { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
-    { 13, true, "T_BULLY", "BULLY", 6144, 0, 16384 },
+    // The mountain path's bridge where Talis crosses it, west to east, and the bully before the
+    // point his thanks walk the hero to, which faces him.
+    { 13, false, "UT_BRIDGE1", "BRIDGE1", 41984, 4096, 102400 },
+    { 13, false, "UT_BRIDGE2", "BRIDGE2", 46080, 4096, 102400 },
+    { 13, false, "UT_BRIDGE3", "BRIDGE3", 50176, 4096, 102400 },
+    { 13, true, "TALIS_TOWER", "TALIS", 34816, 0, 100352 },
+    { 13, true, "T_BULLY", "BULLY", 65536, 0, 26624 },
     // The mentor at the corridor's far end, the door he opens beside his walk east; the Old One and
     // his double, whom the library's set-up places on the balcony; the ritual's two ghosts.
     { 2, true, "T_OLDONE", "TW_OLDONE", 33792, 0, 73728 },
@@ -184,9 +198,16 @@ static const PlacedThing kThings[] = {
     { 5, true, "T_GHOST", "TOWER GHOST", 58368, 0, 24576 },
     { 5, true, "T_OLDGHOST", "TOWER OLDGHOST", 66560, 0, 24576 },
     // The glasses ghost by his spot in the library, the old ghost of the laboratory.
-    { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704 },
+    { 4, true, "T_LIBARIAN", "TOWER_LIBARIAN", 179200, 0, 72704, true },
     { 6, true, "T_OLDGHOST", "TOLDGHOST", 69632, 0, 55296 },
+    // The librarian's glasses, lying on a table near his door; the library's pillar switch by the door.
+    { 4, false, "Q_GLASSES", "Q_GLASSES", 163840, 0, 49152 },
+    { 4, false, "IT_PILLARLEVER", "IT SAULEN SCHALTER", 172032, 0, 73728 },
 };
+
+// The library's balcony, where the Old One shows himself: a block of cells raised to its height.
+constexpr int kBalcony[4] = { 36, 29, 45, 41 };   // first and last column, first and last row
+constexpr int kBalconyBase = 42;                  // 21504, the Old One's height
 
 // The ritual hall's five crates "IT_PULT": three in the upper box "_OBEN", which holds the row the
 // ghost sorts them into at z 49152, and two in the lower box "_UNTEN"; the ghost's trigger before them.
@@ -201,6 +222,29 @@ static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1,
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
     return levw_Zone(name, min, max);
+}
+
+// A door that holds the way into an alcove behind it: its cell is blocked while it is closed, the
+// alcove's three sides are raised walls, and the alcove holds the exit zone `exit`.
+static void AddDoorway(LevelDesc& level, const char* door, const char* exit, i32 y)
+{
+    for (ObjectPlacement& p : level.objects) {
+        if (std::strncmp(reinterpret_cast<const char*>(p.priv), door, sizeof p.priv)) continue;
+        const int cx = (p.pos[0] + 1024) >> 11, cz = (p.pos[2] + 1024) >> 11, columns = level.columns;
+        const u32 cell = u32(cz * columns + cx);
+        p.params[3] = u8(level.objectCells.size()), p.params[4] = 0, p.params[5] = 1, p.params[6] = 0;
+        level.objectCells.push_back({ cell, 0, i16((y + 1536) / 64) });
+        level.grid[cell * 2 + 1] |= 0x4;
+        const int base = y / 512;
+        for (const auto& [dx, dz] : { std::pair{ -1, 1 }, { 1, 1 }, { -1, 2 }, { 0, 2 }, { 1, 2 } }) {
+            const size_t at = size_t((cz + dz) * columns + cx + dx) * 2;
+            level.grid[at] = levw_CellWord(base + 8, 0, 1, 4);
+            level.grid[at + 1] = levw_CellWord(base + 8, 0, 1, 0) | 0xA;
+        }
+        const i32 x0 = cx * 2048, z0 = (cz + 1) * 2048;
+        level.zones.push_back(Box(exit, x0 + 256, y - 1024, z0 + 256, x0 + 1792, y + 8192, z0 + 1792));
+        return;
+    }
 }
 
 static void AddCrates(LevelDesc& level, i32 y)
@@ -249,9 +293,9 @@ static const Placed kCreatures[] = {
     { 2, "T_LICHE", "WALK", 8192, 18432 },        { 2, "T_SKELETON", "WALK", 12288, 18432 },
     { 2, "T_CASANDRA", "WALK", 16384, 18432 },    { 2, "T_GARGOYLE", "FLY", 20480, 18432 },
     { 6, "T_SKELETON", "WALK", 53248, 65536 },    { 6, "T_SKELETON", "WALK", 57344, 65536 },
-    { 6, "T_GARGOYLE", "FLY", 61440, 63488 },     { 13, "T_YEG", "WALK", 8192, 16384 },
-    { 13, "T_SNOWMAN", "WALK", 10240, 12288 },    { 13, "T_SNOWKOBOLD", "WALK", 16384, 18432 },
-    { 13, "T_SNOWKOBOLD", "WALK", 20480, 18432 },
+    { 6, "T_GARGOYLE", "FLY", 61440, 63488 },     { 13, "T_YEG", "WALK", 61440, 24576 },
+    { 13, "T_SNOWMAN", "WALK", 69632, 24576 },    { 13, "T_SNOWKOBOLD", "WALK", 61440, 30720 },
+    { 13, "T_SNOWKOBOLD", "WALK", 69632, 30720 },
 };
 
 static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 y, i32 z)
@@ -337,6 +381,8 @@ LevelDesc twrw_Map(int map)
         rgnw_AddEntries(level, 6, 57344, y, 75776);
     else if (m.map == 17)
         rgnw_AddEntries(level, 6, kSummitEntry[0], y, kSummitEntry[2]);
+    else if (m.map == 13)
+        rgnw_AddEntries(level, 6, 51200, y, 12288);   // below the bully, in sight of his foes
     else
         rgnw_AddEntries(level, 6, 4096, y, 6144);
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
@@ -352,6 +398,7 @@ LevelDesc twrw_Map(int map)
         if (t.npc) {
             CreaturePlacement c = levw_Creature(t.key, "STAND", t.x, y + t.dy, t.z, 0);
             std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", t.name);
+            if (t.hidden) c.flags |= plc_HIDDEN;
             level.creatures.push_back(c);
         } else {
             level.objects.push_back(rgnw_Object(t.key, 0, t.name, t.x, y + t.dy, t.z));
@@ -376,6 +423,36 @@ LevelDesc twrw_Map(int map)
         for (const auto& z : kBattleZones)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
     if (m.map == 5) AddCrates(level, y);
+    // The library: the balcony raised; the door the glasses ghost opens leads on to the ritual hall.
+    if (m.map == 4) {
+        for (int z = kBalcony[1]; z <= kBalcony[3]; z++)
+            for (int x = kBalcony[0]; x <= kBalcony[2]; x++) {
+                const size_t at = size_t(z * m.columns + x) * 2;
+                level.grid[at] = levw_CellWord(kBalconyBase, 0, 1, 4);
+                level.grid[at + 1] = levw_CellWord(kBalconyBase, 0, 1, 0) | 0xA;
+            }
+        ObjectPlacement door = rgnw_Object("IT_FENCEDOOR", pkd_DOOR, "DOORLIB1", 180224, y, 76800);
+        door.params[1] = 0;
+        level.objects.push_back(door);
+        AddDoorway(level, "DOORLIB1", "WJ_6_5_0_0", y);
+        levw_WallRaisedCells(level);
+    }
+    // The broken bridge: once Talis has fallen its span sinks into a chasm below the path's height
+    // (the bridge scene's 8704).
+    if (m.map == 13) {
+        CellPatchDesc broken{ "BBRIDGE", {} };
+        for (int z = 49; z <= 50; z++)
+            for (int x = 20; x <= 23; x++) {
+                broken.cells.push_back(u32(z * m.columns + x) * 2);
+                broken.cells.push_back(levw_CellWord(0, 0, 1, 4));
+            }
+        level.patches.push_back(broken);
+    }
+    // The corridor's torch door leads on to the library.
+    if (m.map == 2) {
+        AddDoorway(level, "CONFIDOOR8", "WJ_6_4_0_0", y);
+        levw_WallRaisedCells(level);
+    }
     // The laboratory's ash lies in the middle of its zones.
     if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
     return level;
@@ -533,10 +610,17 @@ Bytes twrw_Rules()
         r.attackRange = 2;
         if (std::string(key) == "T_SNOWKOBOLD") r.attackRange = 4;   // it throws from where it keeps away
         r.idleChance = 0;
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
         creatures.push_back(r);
     }
     std::vector<AttackRule> attacks;
     for (const char* a : kTowerAttacks) attacks.push_back(rulw_Attack(a, 0x0102, 0x0102, 0));
+    // The corridor's and the library's magic torches: the fireball's fire lights them. The region's
+    // own row comes before the common spell of the same name, which it stands for.
+    AttackRule fireball = rulw_Attack("W_FIREBALL", 0x0802, 0x0802, 1);
+    fireball.shares[0] = 0;
+    fireball.shares[2] = 100;
+    attacks.push_back(fireball);
     // The dragon: 1150 to 1250 hit points, its protect pose taking a tenth of every blow; the heart.
     const u32 dragonDice = 1149u << 18 | 101u << 8 | 1;
     CreatureRule dragon = rulw_Creature("T_EB_DRAGON", 12, dragonDice, 2000);

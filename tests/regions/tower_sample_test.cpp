@@ -4,6 +4,7 @@
 // and sounds, and fight the hero, who lives through it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,9 +72,9 @@ TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
         int map, columns, rows;
         const char* member;
         const char* set;
-    } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 28, 37, "TOWER2", "TOWER_IN" },
-                  { 4, 89, 41, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
-                  { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 35, 51, "UT_TEST", "TOWER_IN" },
+    } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 30, 38, "TOWER2", "TOWER_IN" },
+                  { 4, 91, 43, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
+                  { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 37, 53, "UT_TEST", "TOWER_IN" },
                   { 17, 71, 71, "TOWER_BOSS", "TOWER_BS" } };
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.map);
@@ -114,6 +115,85 @@ TEST(TowerSample, TheNamesTheScriptsLookForAreOnTheirMaps)
     EXPECT_FALSE(z4->min[2] <= crate->pos[2] + 1024 && crate->pos[2] + 1024 <= z4->max[2]) << "it starts off the beam";
 }
 
+// The placement of that name, object or figure: 1 shown, 2 hidden, 0 none.
+int Shown(const LevelDesc& level, const char* name)
+{
+    auto named = [&](const u8* priv, u32 flags) {
+        if (std::strncmp(reinterpret_cast<const char*>(priv), name, 32)) return 0;
+        return (flags & plc_HIDDEN) ? 2 : 1;
+    };
+    for (const CreaturePlacement& c : level.creatures)
+        if (int n = named(c.priv, c.flags)) return n;
+    for (const ObjectPlacement& o : level.objects)
+        if (int n = named(o.priv, o.flags)) return n;
+    return 0;
+}
+
+bool HasPatch(const LevelDesc& level, const char* name)
+{
+    for (const CellPatchDesc& p : level.patches)
+        if (p.name == name) return true;
+    return false;
+}
+
+// The mountain path, the foyer, the corridor and the library hold every zone, figure, door, switch
+// and cell patch their scripts name, hidden where a scene shows them; every teleport and exit of
+// the tower lands on an entry point of its map.
+TEST(TowerSample, EveryNameTheScriptsUseIsOnItsMap)
+{
+    enum { Z, SHOWN, HIDDEN_, PATCH_ };
+    const struct {
+        int map;
+        const char* name;
+        int what;
+    } cases[] = {
+        { 13, "WD_BULLYCRY", Z },      { 13, "WD_TALIS_FALLS", Z },   { 13, "_ENEMYCOUNT1", Z },
+        { 13, "WJ_6_1_0_0", Z },       { 13, "BULLY", SHOWN },        { 13, "TALIS", SHOWN },
+        { 13, "BRIDGE1", SHOWN },      { 13, "BRIDGE2", SHOWN },      { 13, "BRIDGE3", SHOWN },
+        { 13, "BBRIDGE", PATCH_ },     { 1, "W_6_4_2_225", Z },       { 1, "W_6_5_1_225", Z },
+        { 1, "W_6_6_2_225", Z },       { 1, "WJ_6_2_0_0", Z },        { 1, "HEILBRUNNEN", SHOWN },
+        { 1, "MANABRUNNEN", SHOWN },   { 1, "FOYERDOOR2", SHOWN },    { 2, "WD_MENTORASQ1", Z },
+        { 2, "ED_BOOKDOOR", Z },       { 2, "ED_COSAREA", Z },        { 2, "SCONFI", Z },
+        { 2, "WJ_6_4_0_0", Z },        { 2, "TW_OLDONE", SHOWN },     { 2, "BOOKDOOR1", SHOWN },
+        { 2, "IT ZUGKETTE", SHOWN },   { 2, "_COSSW", SHOWN },        { 2, "CONFIDOOR1", SHOWN },
+        { 2, "SCONFI", SHOWN },        { 2, "CONFIDOOR5", SHOWN },    { 2, "CONFIDOOR8", SHOWN },
+        { 2, "QT1", SHOWN },           { 2, "QT2", SHOWN },           { 2, "QT3", SHOWN },
+        { 2, "QT4", SHOWN },           { 2, "QT5", SHOWN },           { 2, "QT6", SHOWN },
+        { 2, "QT7", SHOWN },           { 2, "QT8", SHOWN },           { 4, "W_6_1_3_225", Z },
+        { 4, "WD_MENTORBALKON", Z },   { 4, "WD_LIGHTSPELL", Z },     { 4, "WD_CLOSELIBDOOR", Z },
+        { 4, "E_DOORLIB1", Z },        { 4, "ED_SECRETDOOR", Z },     { 4, "ED_SLIB1", Z },
+        { 4, "EDO_DOORLIB2", Z },      { 4, "WJ_6_5_0_0", Z },        { 4, "OLDONE", SHOWN },
+        { 4, "OLDONE_ENEMY", SHOWN },  { 4, "TOWER_LIBARIAN", HIDDEN_ }, { 4, "Q_GLASSES", SHOWN },
+        { 4, "SECRETDOOR", SHOWN },    { 4, "SECRETSWITCH", SHOWN },  { 4, "IT SAULEN SCHALTER", SHOWN },
+        { 4, "QTLIB1", SHOWN },        { 4, "QTLIB2", SHOWN },        { 4, "QTLIB3", SHOWN },
+        { 4, "QTLIB4", SHOWN },        { 4, "DOORLIB1", SHOWN },      { 4, "DOORLIB2", SHOWN },
+        { 4, "DOORLIB3", SHOWN },      { 4, "DOORLIB4", SHOWN },      { 4, "DOORLIB5", SHOWN },
+        { 4, "DOORLIB6", SHOWN },      { 4, "DOORLIB9", SHOWN },      { 5, "W_6_1_5_170", Z },
+        { 5, "W_GHOSTTRIGGER", Z },    { 5, "_OBEN", Z },             { 5, "_UNTEN", Z },
+        { 5, "ED_SCRYPT1", Z },        { 5, "WJ_6_6_0_0", Z },        { 5, "TOWER_LIBARIAN", SHOWN },
+        { 5, "SCHIEBE_1", SHOWN },     { 5, "SCHIEBE_5", SHOWN },     { 6, "W_6_1_4_45", Z },
+        { 6, "ED_SLAB1", Z },          { 17, "W_SAVEHINT", Z },
+    };
+    for (const auto& c : cases) {
+        const LevelDesc& level = Map(c.map);
+        switch (c.what) {
+        case Z: EXPECT_NE(Zone(level, c.name), nullptr) << c.map << " " << c.name; break;
+        case PATCH_: EXPECT_TRUE(HasPatch(level, c.name)) << c.map << " " << c.name; break;
+        default: EXPECT_EQ(Shown(level, c.name), c.what == SHOWN ? 1 : 2) << c.map << " " << c.name; break;
+        }
+    }
+    // The teleports ("W_6_" map, entry, heading) and the exits ("WJ_6_" the same) land on entries.
+    for (int map : kMaps)
+        for (const TriggerZone& z : Map(map).zones) {
+            int to = -1, entry = -1, heading = -1;
+            if (std::sscanf(z.name, "W_6_%d_%d_%d", &to, &entry, &heading) != 3 &&
+                std::sscanf(z.name, "WJ_6_%d_%d_%d", &to, &entry, &heading) != 3)
+                continue;
+            ASSERT_TRUE(to >= 0 && to <= 17) << z.name;
+            EXPECT_NE(smpl_Entry(Map(to), entry), nullptr) << map << " " << z.name;
+        }
+}
+
 int CountCreatures(const LevelDesc& level, const char* key)
 {
     int n = 0;
@@ -133,8 +213,17 @@ TEST(TowerSample, TheCreaturesStandOnTheirMapsWithTheirRules)
                   { 13, "T_YEG", 1 },     { 13, "T_SNOWMAN", 1 }, { 13, "T_SNOWKOBOLD", 2 } };
     for (const auto& c : cases) EXPECT_EQ(CountCreatures(Map(c.map), c.key), c.count) << c.map << " " << c.key;
     rgnt_LoadRules(rulw_RegionRules(twrw_Rules()));
-    for (const auto& c : cases) EXPECT_NE(rul_FindCreature(c.key), nullptr) << c.key;
+    for (const auto& c : cases) {
+        const CreatureRule* r = rul_FindCreature(c.key);
+        ASSERT_NE(r, nullptr) << c.key;
+        for (u8 share : r->resist) EXPECT_EQ(share, 100) << c.key << ": every kind of blow bites in full";
+    }
     for (const char* a : kTowerAttacks) EXPECT_NE(rul_FindAttack(a), nullptr) << a;
+    // The corridor's and the library's magic torches are lit by the fireball's fire.
+    const AttackRule* fireball = rul_FindAttack("W_FIREBALL");
+    ASSERT_NE(fireball, nullptr);
+    EXPECT_EQ(fireball->shares[2], 100) << "all fire";
+    EXPECT_EQ(fireball->shares[0], 0);
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
 
@@ -195,6 +284,20 @@ TEST_F(TowerLoadTest, EveryMapLoadsWithTheHeroAtHisEntryPoint)
         EXPECT_EQ(gCameraFocus[2], e->pos[2] + 1024) << "entry " << entry;
         EXPECT_GE(snd_FindSound("ELECTRIC"), 0);
         EXPECT_GE(snd_FindSound("MOUNTAIN_WIND"), 0);
+    }
+}
+
+// Every sound the tower's scripts play by name is in its bank, on every map.
+TEST_F(TowerLoadTest, EverySoundTheScriptsPlayIsInTheBank)
+{
+    for (int map : kMaps) {
+        SCOPED_TRACE(map);
+        Enter(map, 0);
+        if (HasFatalFailure()) return;
+        for (const char* name : { "ARKAN", "BOMBTICK", "COAL", "DOOR", "EARTHQUAKE", "ELECTRIC", "FIRECAST", "FLAME",
+                                  "LIGHTNING", "MOUNTAIN_WIND", "QUEST", "SHIELDLOOP", "SNOWMAN_DEAD", "SWITCH",
+                                  "TELEPORT", "TELEPORTER", "UDRAGON_ICELOOP", "UDRAGON_STONE" })
+            EXPECT_GE(snd_FindSound(name), 0) << name;
     }
 }
 
@@ -374,9 +477,11 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
                               obj_FindByName("BRIDGE3", 0) };
     for (GameObject* p : pieces) {
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->pos[1], 4096);
+        EXPECT_EQ(p->pos[1], 8704 + 4096) << "over the path, at the bridge scene's height";
         p->hitPoints = BRIDGE_COLLAPSE;
     }
+    // The hero up by the bridge, at the far end of the path.
+    for (int k : { 0, 2 }) gHeroObject->pos[k] = gCameraFocus[k] = pieces[0]->pos[k] + (k ? -4096 : 0);
     Sprite* flake = anm_FindSprite("W_SNOWFLAKE");
     prt_Init();
     const u32 serial = pieces[0]->serial;
@@ -387,7 +492,7 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
     };
     for (; frames < 60 && standing(); frames++) {
         obj_UpdateAll();
-        fell |= pieces[0]->pos[1] < 4096;
+        fell |= pieces[0]->pos[1] < 8704 + 4096;
         for (int i = 0; i < gParticleCount; i++) flakes += gParticleStack[i]->sprite == flake;
     }
     EXPECT_TRUE(fell);

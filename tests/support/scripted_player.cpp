@@ -456,17 +456,27 @@ bool tst_PlayerAim(i32 x, i32 z)
     return std::abs(KeyError(x, z, &keys)) <= 2 * kStraight;
 }
 
-bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames)
+// Within `reach` of x, z, aimed straight at it, the key tapped; again until `done` holds.
+static bool LooseAt(u32 key, i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames)
 {
-    constexpr u8 kBow = 6;
-    if (!tst_PlayerWield(kBow)) return false;
     for (int round = 0; round < 8 && !done(); round++) {
         if (!tst_PlayerWalkTo(x, z, reach, frames) || !gHeroObject) return false;
         tst_PlayerAim(x, z);
-        Tap(in_ACTION);
+        Tap(key);
         tst_PlayerWaitFor(done, 90);
     }
     return done();
+}
+
+bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames)
+{
+    constexpr u8 kBow = 6;
+    return tst_PlayerWield(kBow) && LooseAt(in_ACTION, x, z, reach, done, frames);
+}
+
+bool tst_PlayerCastAt(u8 spell, i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames)
+{
+    return Choose(VK_F2, gHeroGear.spell, spell) && LooseAt(in_SPELL, x, z, reach, done, frames);
 }
 
 // --- items from the menu ----------------------------------------------------------------------

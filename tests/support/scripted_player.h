@@ -84,6 +84,8 @@ bool tst_PlayerAim(i32 x, i32 z);
 // goes within `reach` of it, turns the camera until a walk key points straight at it, faces it and
 // shoots, again until `done` holds (true) or the frames run out.
 bool tst_PlayerShootAt(i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames);
+// As tst_PlayerShootAt, with the spell of that ring position (the spell quick key) cast at the point.
+bool tst_PlayerCastAt(u8 spell, i32 x, i32 z, i32 reach, const std::function<bool()>& done, int frames);
 // Uses an item of the pack from the in-game menu: opens it, goes into the grid, onto the cell that
 // holds `item` and presses the action key; true when play goes on afterwards (the menu closed by
 // the use, else by the menu key).
