@@ -12,8 +12,9 @@
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 
+// The village reaches three cells past its broken pipe, so the pipe stands clear of the wall round it.
 static const VolcanoMapInfo kMaps[] = {
-    { 1, "SHACH_VILLAGE_A", "VS_VILL", 88, 91, 0 }, { 2, "SHACH_DUNGEON1", "VS_DNGN", 76, 78, 0 },
+    { 1, "SHACH_VILLAGE_A", "VS_VILL", 88, 94, 0 }, { 2, "SHACH_DUNGEON1", "VS_DNGN", 76, 78, 0 },
     { 3, "SHACH_DUNGEON2", "VS_DNGN", 94, 113, 0 }, { 4, "SHACH_DUNGEON3", "VS_DNGN", 74, 91, 20 },
     { 5, "VULCANO1", "VULCANO", 87, 41, 0 },        { 6, "VULCANO2", "VULCANO", 62, 91, 0 },
     { 7, "SHOOTER", "VSHOOTER", 16, 64, 0 },        { 8, "SHACH_DUNGEON4", "VSD_END", 122, 102, 31 },
@@ -102,7 +103,8 @@ static void AddVillageScenes(LevelDesc& level)
     CreaturePlacement popop = levw_Creature("POPOP", "STAND", 157020, 0, 166461, 0);
     std::snprintf(reinterpret_cast<char*>(popop.priv), sizeof popop.priv, "POPOP");
     level.creatures.push_back(popop);
-    mdw_AddAnimatedBoxFrames(level, "POPOP", 768, 4096, { { "POPOP_STOMP", 5 }, { "POPOP_STAND", 1 } });
+    // A stomp takes a few seconds at the creature's pace.
+    mdw_AddAnimatedBoxFrames(level, "POPOP", 768, 4096, { { "POPOP_STOMP", 5, 256 }, { "POPOP_STAND", 1, 256 } });
     level.animSets.back().anims[0].next = 1;
 }
 
