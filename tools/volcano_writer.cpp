@@ -63,10 +63,12 @@ static void AddVillageZones(LevelDesc& level)
     Zone(level, "E_STAMPFEN", 157224, 160768);
     Zone(level, "E_BOMBWALL", 32768, 182272);
     Zone(level, "E_ELEVATOR", 61440, 102400);
-    // The errands' things to pick up: a bucket, a flat bucket, the evidence and Fredo's crystal.
+    // The errands' things to pick up: a bucket, a flat bucket, the evidence and Fredo's crystal. The
+    // evidence lies in the village's far west, off every way its errands walk, so that the brother
+    // has asked for it before it is found.
     level.objects.push_back(rgnw_Object("Q_EIMER", 0, "VS EIMER", 65536, 0, 114688));
     level.objects.push_back(rgnw_Object("Q_EIMERP", 0, "VS EIMERP", 69632, 0, 114688));
-    level.objects.push_back(rgnw_Object("Q_DOKU", 0, "DOKUMENTE", 73728, 0, 114688));
+    level.objects.push_back(rgnw_Object("Q_DOKU", 0, "DOKUMENTE", 12288, 0, 100352));
     level.objects.push_back(rgnw_Object("Q_CRYST_BLUE", 0, "VS CRYSTAL", 77824, 0, 114688));
 }
 
@@ -111,11 +113,12 @@ static void AddVillageScenes(LevelDesc& level)
 // The village: its people by the jail, the square and the gambler's game, and its own objects.
 static void AddVillage(LevelDesc& level)
 {
-    // The jail's guard, and the three barter traders who stand in his place once it is open.
+    // The jail's guard, and the three barter traders who come out once it is open: along the street
+    // before it, far enough apart that the hero talks to the one he faces.
     Person(level, "V_SHACHGUARD", "GUARDJAIL", 133120, 0, 92160);
-    Person(level, "V_SHACHTRADE2", "TRADER2", 131072, 0, 90112, true);
-    Person(level, "V_SHACHMAN2", "TRADER3", 133120, 0, 90112, true);
-    Person(level, "V_SHACHMAN3", "TRADER4", 135168, 0, 90112, true);
+    Person(level, "V_SHACHTRADE2", "TRADER2", 122880, 0, 108544, true);
+    Person(level, "V_SHACHMAN2", "TRADER3", 129024, 0, 108544, true);
+    Person(level, "V_SHACHMAN3", "TRADER4", 135168, 0, 108544, true);
     // The trade master at his first and his second place.
     Person(level, "V_SHACHTRADE", "HANDELSMEISTER", 45056, 0, 126976);
     Person(level, "V_SHACHTRADE", "HANDELSMEISTERAS", 61440, 0, 126976, true);
@@ -715,6 +718,8 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "!BROTHER_NEEDEVIDENCE", u"Find evidence that he is innocent." },
         { "BROTHER_QUESTDONE", u"Thank you again." },
         { "!BROTHER_HEREISCOIN", u"The papers! Take this coin." },
+        { "!PAPER_EVIDENCE", u"A paper: the stolen goods were sold by the trader himself." },
+        { "QH_NOWAY", u"No way! So the brother's brother sits in jail for nothing." },
         { "GRANDPA1_1TALK", u"The wall blocks the steam." },
         { "GRANDPA1_GOODJOB", u"Good job with the wall." },
         { "GRANDPA1_REPAIRIT", u"Now the steam is gone. Repair the pipe!" },
