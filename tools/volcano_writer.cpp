@@ -264,6 +264,10 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "E_ARCANTALK", nullptr },
     { 6, ZONE, "E_SWITCH1", nullptr },
     { 6, ZONE, "E_SWITCH2", nullptr },
+    // What the switches start: switch 1's ride on platform 4, switch 2's lever and platform 5.
+    { 6, PLATFORM, "PLATFORM4", "V_PLATFORM" },
+    { 6, PLATFORM, "PLATFORM5", "V_PLATFORM" },
+    { 6, OBJECT, "VUL SCHALTER2", "V_LEVER3" },
     { 8, PATCH, "KARTE_1", nullptr },
     { 8, PATCH, "KARTE_2", nullptr },
     { 8, PATCH, "BEHAELTER", nullptr },
