@@ -1,6 +1,7 @@
 // The volcano played end to end by a scripted player from the start menu's volcano row, in
-// chapters, each ending in a save the next one loads: the arrival on the outer volcano with Talis
-// and Arkan, and the Old One who takes her away; the Shach village.
+// chapters, each ending in a save the next one loads (or starting from a save the test writes with
+// the story so far): the arrival on the outer volcano with Talis and Arkan, and the Old One who takes
+// her away; the Shach village, from the trade master's welcome to his farewell down the lift.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,8 +41,6 @@ void ExpectBytes(std::initializer_list<Byte> bytes)
 
 class VolcanoTest : public ScriptedGameTest {
 protected:
-    static void Step(const char* name) { tst_LogStep(name); }
-
     // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
     void StartInTheVolcano()
     {
@@ -415,17 +414,46 @@ TEST_F(VolcanoTest, TheVillageJailsTheHeroAndHeMendsItsSteam)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// What the trade leaves: the barter chain done with trader 1 last, the magnet turned and the
+// gambler beaten, his wife gone, the second coin.
+void TradeDone(VolcanoState& s)
+{
+    JailAndSteamDone(s);
+    s.barterStep = 9, s.barterTrader = 1, s.magnetTurned = 1, s.gamblerBeaten = 1, s.gamblerWifeGone = 1;
+    s.coinsFound = 2;
+}
+
 // (B) The village on from a save the test writes as the jail and the steam leave it: the barter
-// chain 1, 3, 4, 7, 9, the trader's screen, the gambler lost once, the magnet and the gambler won,
-// the brother, Fredo's crystal and the paper, the farewell down to the first dungeon, and its save.
-TEST_F(VolcanoTest, TheVillageTradesForTheBallAndTheMasterSendsTheHeroDown)
+// chain 1, 3, 4, 7, 9, the trader's screen, the gambler lost once, the magnet and the gambler won.
+// Its block is the one the errands start from.
+TEST_F(VolcanoTest, TheVillageTradesForTheBallAndTheMagnetBeatsTheGambler)
 {
     ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
     JailAndSteamDone(gVolcanoState);
     BringTheAxe();
     for (const char* item : { "H_MET", "Q_COIN_A" }) inv_AddItem(item, 1);
+    VolcanoState want = gVolcanoState;
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
     ASSERT_NO_FATAL_FAILURE(PlayTheTrade());
+    TradeDone(want);
+    want.stompZone = gVolcanoState.stompZone, want.magnetFieldArmed = gVolcanoState.magnetFieldArmed;
+    want.pinboardPage = gVolcanoState.pinboardPage;
+    EXPECT_EQ(std::memcmp(&want, &gVolcanoState, sizeof want), 0) << "the block the errands start from";
+    for (const char* item : { "Q_BALLBLUE", "H_MUTTER", "Q_COIN_A", "Q_COIN_B", "WP_AXE" })
+        EXPECT_EQ(inv_GetCount(item), 1) << item;
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// (B) The village's errands from a save the test writes as the trade leaves it: the brother, Fredo's
+// crystal and the paper, the farewell down to the first dungeon, and its save.
+TEST_F(VolcanoTest, TheVillagesErrandsEndInTheMastersFarewellDownTheLift)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    TradeDone(gVolcanoState);
+    BringTheAxe();
+    for (const char* item : { "Q_BALLBLUE", "H_MUTTER", "Q_COIN_A", "Q_COIN_B" }) inv_AddItem(item, 1);
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
     ASSERT_NO_FATAL_FAILURE(PlayTheErrands());
     Shot("volcano_dungeon");
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
