@@ -39,6 +39,14 @@ void ExpectBytes(std::initializer_list<Byte> bytes)
     for (const Byte& b : bytes) EXPECT_EQ(block[b.offset], b.want) << "byte " << b.offset;
 }
 
+// The story block byte by byte as `want` has it.
+void ExpectBlock(const VolcanoState& want, const char* what)
+{
+    const u8* a = reinterpret_cast<const u8*>(&want);
+    const u8* b = reinterpret_cast<const u8*>(&gVolcanoState);
+    for (size_t i = 0; i < sizeof want; i++) EXPECT_EQ(b[i], a[i]) << what << ": byte " << i;
+}
+
 class VolcanoTest : public ScriptedGameTest {
 protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
@@ -408,7 +416,7 @@ TEST_F(VolcanoTest, TheVillageJailsTheHeroAndHeMendsItsSteam)
     JailAndSteamDone(want);
     want.stompZone = gVolcanoState.stompZone, want.magnetFieldArmed = gVolcanoState.magnetFieldArmed;
     want.pinboardPage = gVolcanoState.pinboardPage;
-    EXPECT_EQ(std::memcmp(&want, &gVolcanoState, sizeof want), 0) << "the block the second half starts from";
+    ExpectBlock(want, "the block the trade starts from");
     for (const char* item : { "H_MET", "Q_COIN_A", "WP_AXE" }) EXPECT_EQ(inv_GetCount(item), 1) << item;
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
@@ -436,9 +444,14 @@ TEST_F(VolcanoTest, TheVillageTradesForTheBallAndTheMagnetBeatsTheGambler)
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
     ASSERT_NO_FATAL_FAILURE(PlayTheTrade());
     TradeDone(want);
+    // The purchase took one of the goods from the trader's stock.
+    int sold = 0;
+    for (int e = 0; e < VOLCANO_GOODS_SIZE / 5; e++) sold += want.traderGoods[5 * e + 1] - gVolcanoState.traderGoods[5 * e + 1];
+    EXPECT_EQ(sold, 1);
+    std::memcpy(want.traderGoods, gVolcanoState.traderGoods, sizeof want.traderGoods);
     want.stompZone = gVolcanoState.stompZone, want.magnetFieldArmed = gVolcanoState.magnetFieldArmed;
     want.pinboardPage = gVolcanoState.pinboardPage;
-    EXPECT_EQ(std::memcmp(&want, &gVolcanoState, sizeof want), 0) << "the block the errands start from";
+    ExpectBlock(want, "the block the errands start from");
     for (const char* item : { "Q_BALLBLUE", "H_MUTTER", "Q_COIN_A", "Q_COIN_B", "WP_AXE" })
         EXPECT_EQ(inv_GetCount(item), 1) << item;
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
