@@ -12,8 +12,9 @@
 #include "tools/model_writer.h"
 #include "tools/rules_writer.h"
 
+// The village reaches three cells past its broken pipe, so the pipe stands clear of the wall round it.
 static const VolcanoMapInfo kMaps[] = {
-    { 1, "SHACH_VILLAGE_A", "VS_VILL", 88, 91, 0 }, { 2, "SHACH_DUNGEON1", "VS_DNGN", 76, 78, 0 },
+    { 1, "SHACH_VILLAGE_A", "VS_VILL", 88, 94, 0 }, { 2, "SHACH_DUNGEON1", "VS_DNGN", 76, 78, 0 },
     { 3, "SHACH_DUNGEON2", "VS_DNGN", 94, 113, 0 }, { 4, "SHACH_DUNGEON3", "VS_DNGN", 74, 91, 20 },
     { 5, "VULCANO1", "VULCANO", 87, 41, 0 },        { 6, "VULCANO2", "VULCANO", 62, 91, 0 },
     { 7, "SHOOTER", "VSHOOTER", 16, 64, 0 },        { 8, "SHACH_DUNGEON4", "VSD_END", 122, 102, 31 },
@@ -62,10 +63,12 @@ static void AddVillageZones(LevelDesc& level)
     Zone(level, "E_STAMPFEN", 157224, 160768);
     Zone(level, "E_BOMBWALL", 32768, 182272);
     Zone(level, "E_ELEVATOR", 61440, 102400);
-    // The errands' things to pick up: a bucket, a flat bucket, the evidence and Fredo's crystal.
+    // The errands' things to pick up: a bucket, a flat bucket, the evidence and Fredo's crystal. The
+    // evidence lies in the village's far west, off every way its errands walk, so that the brother
+    // has asked for it before it is found.
     level.objects.push_back(rgnw_Object("Q_EIMER", 0, "VS EIMER", 65536, 0, 114688));
     level.objects.push_back(rgnw_Object("Q_EIMERP", 0, "VS EIMERP", 69632, 0, 114688));
-    level.objects.push_back(rgnw_Object("Q_DOKU", 0, "DOKUMENTE", 73728, 0, 114688));
+    level.objects.push_back(rgnw_Object("Q_DOKU", 0, "DOKUMENTE", 12288, 0, 100352));
     level.objects.push_back(rgnw_Object("Q_CRYST_BLUE", 0, "VS CRYSTAL", 77824, 0, 114688));
 }
 
@@ -102,18 +105,20 @@ static void AddVillageScenes(LevelDesc& level)
     CreaturePlacement popop = levw_Creature("POPOP", "STAND", 157020, 0, 166461, 0);
     std::snprintf(reinterpret_cast<char*>(popop.priv), sizeof popop.priv, "POPOP");
     level.creatures.push_back(popop);
-    mdw_AddAnimatedBoxFrames(level, "POPOP", 768, 4096, { { "POPOP_STOMP", 5 }, { "POPOP_STAND", 1 } });
+    // A stomp takes a few seconds at the creature's pace.
+    mdw_AddAnimatedBoxFrames(level, "POPOP", 768, 4096, { { "POPOP_STOMP", 5, 256 }, { "POPOP_STAND", 1, 256 } });
     level.animSets.back().anims[0].next = 1;
 }
 
 // The village: its people by the jail, the square and the gambler's game, and its own objects.
 static void AddVillage(LevelDesc& level)
 {
-    // The jail's guard, and the three barter traders who stand in his place once it is open.
+    // The jail's guard, and the three barter traders who come out once it is open: along the street
+    // before it, far enough apart that the hero talks to the one he faces.
     Person(level, "V_SHACHGUARD", "GUARDJAIL", 133120, 0, 92160);
-    Person(level, "V_SHACHTRADE2", "TRADER2", 131072, 0, 90112, true);
-    Person(level, "V_SHACHMAN2", "TRADER3", 133120, 0, 90112, true);
-    Person(level, "V_SHACHMAN3", "TRADER4", 135168, 0, 90112, true);
+    Person(level, "V_SHACHTRADE2", "TRADER2", 122880, 0, 108544, true);
+    Person(level, "V_SHACHMAN2", "TRADER3", 129024, 0, 108544, true);
+    Person(level, "V_SHACHMAN3", "TRADER4", 135168, 0, 108544, true);
     // The trade master at his first and his second place.
     Person(level, "V_SHACHTRADE", "HANDELSMEISTER", 45056, 0, 126976);
     Person(level, "V_SHACHTRADE", "HANDELSMEISTERAS", 61440, 0, 126976, true);
@@ -259,6 +264,10 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "E_ARCANTALK", nullptr },
     { 6, ZONE, "E_SWITCH1", nullptr },
     { 6, ZONE, "E_SWITCH2", nullptr },
+    // What the switches start: switch 1's ride on platform 4, switch 2's lever and platform 5.
+    { 6, PLATFORM, "PLATFORM4", "V_PLATFORM" },
+    { 6, PLATFORM, "PLATFORM5", "V_PLATFORM" },
+    { 6, OBJECT, "VUL SCHALTER2", "V_LEVER3" },
     { 8, PATCH, "KARTE_1", nullptr },
     { 8, PATCH, "KARTE_2", nullptr },
     { 8, PATCH, "BEHAELTER", nullptr },
@@ -713,6 +722,8 @@ DlgEntries vlcw_Texts(const std::string& language)
         { "!BROTHER_NEEDEVIDENCE", u"Find evidence that he is innocent." },
         { "BROTHER_QUESTDONE", u"Thank you again." },
         { "!BROTHER_HEREISCOIN", u"The papers! Take this coin." },
+        { "!PAPER_EVIDENCE", u"A paper: the stolen goods were sold by the trader himself." },
+        { "QH_NOWAY", u"No way! So the brother's brother sits in jail for nothing." },
         { "GRANDPA1_1TALK", u"The wall blocks the steam." },
         { "GRANDPA1_GOODJOB", u"Good job with the wall." },
         { "GRANDPA1_REPAIRIT", u"Now the steam is gone. Repair the pipe!" },

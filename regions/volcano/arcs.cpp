@@ -74,9 +74,12 @@ void vlc_UpdateElectricArc(GameObject* arc)
     const bool lit = a.crackle < ARC_LIT;
     LightAt(a.lights[0], endA, lit);
     LightAt(a.lights[1], endB, lit);
-    if (lit && a.lightning)
-        gVolcanoArcCalls.drawBeam(endA, endB, a.lightning, 512, u32(R(500)), 300, R(500), u32(R(500)), 300, R(900), 0,
+    if (lit && a.lightning) {
+        // The wave values drawn in order, which a call's arguments do not keep.
+        const i32 phase1 = R(500), step1 = R(500), phase2 = R(500), step2 = R(900);
+        gVolcanoArcCalls.drawBeam(endA, endB, a.lightning, 512, u32(phase1), 300, step1, u32(phase2), 300, step2, 0,
                                   nullptr, 0, 16, 100);
+    }
     a.phase += frm_Scale(10 + mth_Rand() * 5 / 16384);
     a.crackle += frm_Scale(R(16));
     if (a.crackle >= ARC_CYCLE) {

@@ -55,10 +55,12 @@ static void Sound(const char* name, i16 pitch, const i32 at[3], int volume = -1,
 {
     snd_PlaySound(snd_FindSound(name), pitch, volume, -1, sndf_3D, at, handle);
 }
+// A blue lightning ribbon; its wave values drawn in order, which a call's arguments do not keep.
 static void Ribbon(const i32 from[3], const i32 to[3], i32 width, i32 p = 300)
 {
-    gVolcanoArcCalls.drawBeam(from, to, gVolcanoDungeon.beamLightning, width, u32(R(500)), p, R(500), u32(R(500)), p,
-                              R(900), 0, nullptr, 0, 16, 100);
+    const i32 phase1 = R(500), step1 = R(500), phase2 = R(500), step2 = R(900);
+    gVolcanoArcCalls.drawBeam(from, to, gVolcanoDungeon.beamLightning, width, u32(phase1), p, step1, u32(phase2), p,
+                              step2, 0, nullptr, 0, 16, 100);
 }
 static void DrawGlow(const i32 at[3], i32 size, int r, int g, int b, u32 flags, int style)
 {

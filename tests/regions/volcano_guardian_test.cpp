@@ -2,9 +2,12 @@
 // the canyon tests' small fixture map with the hall's crystal lights.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 #include <string>
 
+#include "foundation/random.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/common/region.h"
@@ -72,6 +75,27 @@ TEST_F(VolcanoGuardianTest, AMonolithOutOfOrderStrikesOnceAndALitOneDoesNothing)
     EXPECT_EQ(gVolcanoState.monolithProgress, 1);
     EXPECT_EQ(hero->flagsB, 0u);
     EXPECT_TRUE(tst_QueuedKeys().empty());
+}
+
+// The strike's ribbons draw their four wave values in the order the waves take them.
+TEST_F(VolcanoGuardianTest, AStrikesRibbonsDrawTheirWavesInOrder)
+{
+    static std::vector<std::array<i32, 4>> waves;
+    waves.clear();
+    const VolcanoArcCalls saved = gVolcanoArcCalls;
+    gVolcanoArcCalls.drawBeam = [](const i32*, const i32*, Sprite*, i32, u32 phase1, i32, i32 step1, u32 phase2, i32,
+                                   i32 step2, u32, i32*, u32, i32, i32) {
+        waves.push_back({ i32(phase1), step1, i32(phase2), step2 });
+    };
+    gVolcanoState.guardianStage = 3;
+    const RandState seed = gRandState;
+    vlc_TouchMonolith(3);
+    gVolcanoArcCalls = saved;
+    ASSERT_EQ(waves.size(), 16u);
+    gRandState = seed;
+    const i32 want[4] = { mth_Rand() * 500 / 32768, mth_Rand() * 500 / 32768, mth_Rand() * 500 / 32768,
+                          mth_Rand() * 900 / 32768 };
+    for (int k = 0; k < 4; k++) EXPECT_EQ(waves[0][k], want[k]) << "wave value " << k;
 }
 
 TEST_F(VolcanoGuardianTest, OnlyTheTwelveMonolithsCanBeTouchedOrSpark)

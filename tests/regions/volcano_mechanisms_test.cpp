@@ -3,12 +3,15 @@
 // the crumbling lift, the electric arcs and the glowing coal, and the short door scenes played out.
 #include <gtest/gtest.h>
 
+#include "foundation/random.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "audio/sound.h"
+#include "foundation/random.h"
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/volcano/volcano.h"
@@ -503,6 +506,29 @@ TEST_F(VolcanoMechanismsTest, AnArcIsLitForTheFirstHalfOfItsCrackleAndCracklesAt
         frames++;
     }
     EXPECT_EQ(Live("ELECTRIC") - before, 2) << "one crackle at each end";
+}
+
+// The arc's ribbon draws its four wave values in the order the waves take them, after the four
+// that wobble its ends.
+TEST_F(VolcanoMechanismsTest, AnArcsRibbonDrawsItsWavesInOrder)
+{
+    static i32 waves[4];
+    gVolcanoArcCalls.drawBeam = [](const i32*, const i32*, Sprite*, i32, u32 phase1, i32, i32 step1, u32 phase2, i32,
+                                   i32 step2, u32, i32*, u32, i32, i32) {
+        waves[0] = i32(phase1), waves[1] = step1, waves[2] = i32(phase2), waves[3] = step2;
+    };
+    GameObject* arc = At("ARC", 20480, 4096, 20480, okd_EFFECT);
+    vlc_SetupElectricArc(arc, 1024, 4096, 6144, 12288, 4096);
+    VolcanoArc* a = vlc_Area<VolcanoArc>(arc);
+    a->lightning = reinterpret_cast<Sprite*>(&gBeams);
+    a->crackle = 0;
+    const RandState seed = gRandState;
+    vlc_UpdateElectricArc(arc);
+    gRandState = seed;
+    for (int k = 0; k < 4; k++) mth_Rand();
+    const i32 want[4] = { mth_Rand() * 500 / 32768, mth_Rand() * 500 / 32768, mth_Rand() * 500 / 32768,
+                          mth_Rand() * 900 / 32768 };
+    for (int k = 0; k < 4; k++) EXPECT_EQ(waves[k], want[k]) << "wave value " << k;
 }
 
 TEST_F(VolcanoMechanismsTest, AnArcOrACoalWithoutItsLightGoesOn)

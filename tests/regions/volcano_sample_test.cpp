@@ -42,7 +42,7 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
 {
     const struct {
         int map, columns, rows;
-    } sizes[] = { { 1, 88, 91 }, { 2, 76, 78 }, { 3, 94, 113 }, { 4, 74, 91 },
+    } sizes[] = { { 1, 88, 94 }, { 2, 76, 78 }, { 3, 94, 113 }, { 4, 74, 91 },
                   { 5, 87, 41 }, { 6, 62, 91 }, { 7, 16, 64 },  { 8, 122, 102 } };
     // Map after map, so that every entry is a real change.
     for (int entry = 0; entry < 4; entry++)
@@ -573,6 +573,34 @@ TEST_F(VolcanoSampleTest, TheWallIsBlownTheBucketCrushedAndThePipeMended)
     EXPECT_EQ(gVolcanoSteam.brokenPipeSteam, nullptr);
     EXPECT_EQ(inv_GetCount("H_MET"), 1);
     EXPECT_FALSE(Shown("WORKER"));
+}
+
+// The broken pipe stands on open ground inside the village's wall, so the hero can stand beside it;
+// the POPOP's stomp comes down within seconds of its start.
+TEST_F(VolcanoSampleTest, ThePipeStandsInsideTheWallAndThePopopStompsInSeconds)
+{
+    FreshVillageScenes();
+    Enter(7, 1, 0);
+    if (HasFatalFailure()) return;
+    const TriggerZone* pipe = trg_FindZone("E_BROKENPIPE");
+    ASSERT_NE(pipe, nullptr);
+    const i32 wall = (gLevelMapRows - 1) * 2048;
+    EXPECT_LE(pipe->max[2], wall) << "the pipe's zone reaches into the wall round the map";
+    EXPECT_LT((pipe->min[2] + pipe->max[2]) / 2 + 1024, wall) << "no ground beside the pipe";
+    GameObject* popop = Popop();
+    ASSERT_NE(popop, nullptr);
+    gVolcanoLastStompFrame = 4;
+    crt_SetPopopMode(1);
+    int lifted = -1, down = -1;
+    for (int f = 0; f < 300 && down < 0; f++) {
+        for (int k = 0; k < 3; k++) gCameraFocus[k] = popop->pos[k];
+        gFrameStep = 4096;
+        obj_UpdateAll();
+        if (gVolcanoLastStompFrame == 3 && lifted < 0) lifted = f;
+        if (gVolcanoLastStompFrame == 4 && lifted >= 0) down = f;
+    }
+    EXPECT_GE(lifted, 0) << "the foot never rose";
+    EXPECT_GE(down, 0) << "the foot did not come down within ten seconds";
 }
 
 }   // namespace

@@ -1,0 +1,477 @@
+// The volcano played end to end by a scripted player from the start menu's volcano row, in
+// chapters, each ending in a save the next one loads (or starting from a save the test writes with
+// the story so far): the arrival on the outer volcano with Talis and Arkan, and the Old One who takes
+// her away; the Shach village, from the trade master's welcome to his farewell down the lift.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "compat/file.h"
+#include "regions/volcano/volcano.h"
+#include "shell/app.h"
+#include "shell/gamestate.h"
+#include "shell/mainloop.h"
+#include "shell/save.h"
+#include "shell/title.h"
+#include "tests/endtoend/scripted_game.h"
+#include "tools/volcano_writer.h"
+#include "ui/items.h"
+#include "world/object.h"
+#include "world/trigger.h"
+
+namespace {
+
+constexpr int kWalk = 1500;
+constexpr int kVolcanoRow = 17;   // "Volcano (Fighter)"
+
+// One byte of the story block and what the chapter leaves in it.
+struct Byte {
+    int offset;
+    u8 want;
+};
+
+void ExpectBytes(std::initializer_list<Byte> bytes)
+{
+    const u8* block = reinterpret_cast<const u8*>(&gVolcanoState);
+    for (const Byte& b : bytes) EXPECT_EQ(block[b.offset], b.want) << "byte " << b.offset;
+}
+
+// The story block byte by byte as `want` has it.
+void ExpectBlock(const VolcanoState& want, const char* what)
+{
+    const u8* a = reinterpret_cast<const u8*>(&want);
+    const u8* b = reinterpret_cast<const u8*>(&gVolcanoState);
+    for (size_t i = 0; i < sizeof want; i++) EXPECT_EQ(b[i], a[i]) << what << ": byte " << i;
+}
+
+class VolcanoTest : public ScriptedGameTest {
+protected:
+    // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
+    void StartInTheVolcano()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
+        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+        for (int i = 0; i < kVolcanoRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
+        ASSERT_EQ(gStartRowIndex, kVolcanoRow);
+        tst_PlayerFrame(in_ACTION);
+        ASSERT_TRUE(tst_PlayerWaitForMap(7, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+    }
+
+    // The save that ends a chapter: the game as it stands, the hero at entry `entry` of `map`, loaded
+    // through the menu; the story block comes back whole.
+    static void SaveAndLoadAt(int map, int entry)
+    {
+        const VolcanoMapInfo* m = vlcw_MapInfo(map);
+        ASSERT_NE(m, nullptr);
+        const i32 at[3] = { map == 1 ? 36864 + 3072 * entry : 4096 + 3072 * entry, m->base * 512,
+                            map == 1 ? 118784 : m->rows * 2048 - 10240 };
+        VolcanoState written = gVolcanoState;
+        ASSERT_TRUE(tst_LoadWrittenSave(7, map, entry, at)) << "the chapter's save does not load";
+        // The village's set-up turns its stomp rule on whatever the save held.
+        if (map == 1) written.stompZone = gVolcanoState.stompZone;
+        EXPECT_EQ(std::memcmp(&written, &gVolcanoState, sizeof written), 0) << "the story comes back as saved";
+    }
+
+    // A save through the menu into the first slot ("Save", the slot, yes): its file holds the story
+    // block as it stands, and the map.
+    static void SaveThroughTheMenu()
+    {
+        ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
+        static u8 bytes[GAME_STATE_SIZE];
+        char name[32];
+        ASSERT_TRUE(sav_SlotFileName(0, name, sizeof name));
+        FILE* f = cf_fopen(name, "rb");
+        ASSERT_NE(f, nullptr) << name;
+        const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        cf_fclose(f);
+        ASSERT_EQ(n, sizeof bytes);
+        static GameState saved;
+        gst_Decode(bytes, &saved);
+        EXPECT_EQ(std::memcmp(saved.regionState.bytes, &gVolcanoState, sizeof(VolcanoState)), 0);
+        EXPECT_EQ(saved.map, gMapNumber);
+    }
+
+    void PlayTheArrival();
+    void PlayTheVillage();
+    void PlayTheSteam();
+    void PlayTheTrade();
+    void PlayTheErrands();
+};
+
+// (A) The outer volcano: Talis and Arkan meet the hero as he arrives; by Arkan the Old One comes
+// forth, raises his shield and takes Talis with him.
+void VolcanoTest::PlayTheArrival()
+{
+    const VolcanoState& s = gVolcanoState;
+    EXPECT_EQ(gHeroStats->level, 16);
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(s.arrivalSeen, 1);
+    for (const char* key : { "ASARRIVE_TALIS1TALK", "ASARRIVE_QH1TALK", "ASARRIVE_KHAN1TALK", "ASARRIVE_TALIS2TALK",
+                             "!ASARRIVE_KHAN2TALK", "ASARRIVE_TALIS3TALK", "!ASARRIVE_QH2TALK", "ASARRIVE_TALIS4TALK" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    tst_LogStep("arrival");
+
+    ASSERT_TRUE(tst_PlayerTalkTo("TALIS", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("TALIS_WHATSUP"));
+    ASSERT_TRUE(tst_PlayerUseZone("E_ARCANTALK", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("KHAN_ISTAY"));
+
+    // The scene runs a minute: the walk sees it through.
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_ARCAN", 6000));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.oldOneSceneDone != 0; }, 300));
+    ASSERT_TRUE(tst_PlayerSettle(6000));
+    for (const char* key : { "ASNAPP_TALIS1TALK", "ASNAPP_KHAN1TALK", "ASNAPP_OLD1TALK", "!ASNAPP_KHAN2TALK",
+                             "ASNAPP_OLD2TALK", "ASNAPP_TALIS2TALK", "!ASNAPP_OLD3TALK", "!ASNAPP_KHANLASTTALK" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    for (const char* name : { "TALIS", "OLDONE" }) {
+        const GameObject* o = obj_FindByName(name, 0);
+        EXPECT_TRUE(!o || (o->flagsA & ofa_HIDDEN)) << name << " is gone";
+    }
+    ASSERT_TRUE(tst_PlayerUseZone("E_ARCANTALK", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(tst_PlayerLastBox(), "!KHAN_IMSORRY");
+    ExpectBytes({ { 140, 1 }, { 141, 1 } });
+    tst_LogStep("old one");
+}
+
+// Walks over the named thing, which the hero takes up as `item`.
+void TakeUp(const char* name, const char* item)
+{
+    if (inv_GetCount(item) > 0) return;   // the way to something else took it up already
+    GameObject* o = obj_FindByName(name, 0);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk)) << name;
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount(item), 1) << item;
+}
+
+// Talks to the named villager and sees the talk through.
+void Talk(const char* name, int frames = 1800)
+{
+    ASSERT_TRUE(tst_PlayerTalkTo(name, kWalk)) << name;
+    ASSERT_TRUE(tst_PlayerSettle(frames)) << name;
+}
+
+// Uses the zone and sees what it brings through.
+void Use(const char* zone, int frames = 900)
+{
+    ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+    ASSERT_TRUE(tst_PlayerSettle(frames)) << zone;
+}
+
+// (B) The village: the trade master, the arrest and the jail.
+void VolcanoTest::PlayTheVillage()
+{
+    const VolcanoState& s = gVolcanoState;
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!QH_STARTSHACH"));
+    // The trade master welcomes the hero on his way and sends him on; he moves to his second place.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_HANDELSM", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Talk("HANDELSMEISTER");
+    EXPECT_TRUE(tst_PlayerSaw("ASWELCOME_MASTER1TALK"));
+    EXPECT_TRUE(tst_PlayerSaw("!MASTER_1TALK"));
+    ExpectBytes({ { 143, 1 }, { 155, 1 }, { 150, 1 } });
+    ASSERT_TRUE(tst_PlayerWalkInto("W_HANDELCHANGE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(s.masterMoved, 2);
+    tst_LogStep("master");
+
+    // The first trader has him arrested; in the jail five rules and the prayer set him free.
+    Talk("TRADER1", 6000);
+    EXPECT_TRUE(tst_PlayerSaw("ASTRADE1_GUARD3TALK"));
+    EXPECT_EQ(s.arrestState, 2);
+    EXPECT_EQ(s.jailDoorArmed, 1);
+    tst_LogStep("arrest");
+    char rule[16];
+    for (int r = 1; r <= 5; r++) {
+        std::snprintf(rule, sizeof rule, "E_REGEL%d", r);
+        Use(rule);
+        std::snprintf(rule, sizeof rule, "QH_RULE%d", r);
+        EXPECT_EQ(tst_PlayerLastBox(), rule);
+    }
+    ExpectBytes({ { 156, 0x1F }, { 157, 5 } });
+    Talk("SHACH PRAYER");
+    EXPECT_TRUE(tst_PlayerSaw("!PRAYER_1TALK"));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.jailOpened != 0; }, 300));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("ASJAIL_GUARD1TALK"));
+    ExpectBytes({ { 144, 2 }, { 158, 1 }, { 164, 0 } });
+    tst_LogStep("released");
+}
+
+// (B) The village: the worker's blast, the coin, the bucket and the pipe.
+void VolcanoTest::PlayTheSteam()
+{
+    const VolcanoState& s = gVolcanoState;
+    // The worker blows the wall for the hero, the pipe bursts and the steam is cut; his shovel digs
+    // up the prayer's coin under the plant.
+    Talk("WORKER", 9000);
+    EXPECT_TRUE(tst_PlayerSaw("!WORKER_NEEDBOMB"));
+    EXPECT_TRUE(tst_PlayerSaw("ASWORKER_WORKER5TALK"));
+    ExpectBytes({ { 150, 3 }, { 151, 1 }, { 154, 1 }, { 163, 1 } });
+    Shot("volcano_blast");
+    tst_LogStep("blast");
+    ASSERT_NO_FATAL_FAILURE(TakeUp("VS SCHAUFEL", "Q_SHOVEL"));
+    Use("E_TREASURE");
+    EXPECT_TRUE(tst_PlayerSaw("QH_FOUNDCOIN"));
+    EXPECT_EQ(inv_GetCount("Q_COIN_A"), 1);
+    EXPECT_EQ(inv_GetCount("Q_SHOVEL"), 0);
+    EXPECT_EQ(s.coinsFound, 1);
+    tst_LogStep("coin");
+
+    // The bucket on the scale: the POPOP's stomp flattens it, and the flat bucket closes the pipe.
+    ASSERT_NO_FATAL_FAILURE(TakeUp("VS EIMER", "Q_EIMER"));
+    ASSERT_TRUE(tst_PlayerUseZoneWhen("E_STAMPFEN", [] { return gVolcanoLastStompFrame == 4; }, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return inv_GetCount("Q_EIMERP") > 0; }, 1800))
+        << "no flat bucket: on the scale " << int(s.bucketOnScale) << ", scale " << int(gVolcanoScale.state) << ", stomp frame "
+        << int(gVolcanoLastStompFrame) << ", hero " << gHeroObject->pos[0] << ", " << gHeroObject->pos[2] << ", last "
+        << tst_PlayerLastBox();
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("ASPOPHOP_QH1TALK"));
+    EXPECT_EQ(inv_GetCount("Q_EIMER"), 0);
+    EXPECT_EQ(s.bucketOnScale, 1);
+    tst_LogStep("bucket");
+    // Along the wall to the pipe, past the worker who stands by it, and the key pressed facing the
+    // pipe from the ground beside its raised cell.
+    ASSERT_TRUE(tst_PlayerWalkTo(39936, 185344, 512, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkTo(38144, 185344, 256, kWalk));
+    tst_PlayerFrame(0);
+    tst_PlayerFrame(in_ACTION), tst_PlayerFrame(0);
+    ASSERT_TRUE(tst_PlayerSettle(6000));
+    EXPECT_TRUE(tst_PlayerSaw("ASPIPE_GRANDPA1TALK"));
+    EXPECT_EQ(inv_GetCount("Q_EIMERP"), 0);
+    EXPECT_EQ(inv_GetCount("H_MET"), 1);
+    ExpectBytes({ { 150, 4 }, { 162, 1 }, { 163, 0 } });
+    tst_LogStep("pipe");
+}
+
+// The crate that holds the magnet fast, while it stands unbroken.
+GameObject* MagnetCrate()
+{
+    GameObject* o = obj_FindByName("PALAVERKISTE", 0);
+    return o && (o->typeMask & otm_ITEM) && !(o->flagsA & ofa_REMOVED) ? o : nullptr;
+}
+
+// (B) The village: the barter chain to the blue ball, the trader's screen, the gambler beaten with
+// the magnet's help.
+void VolcanoTest::PlayTheTrade()
+{
+    const VolcanoState& s = gVolcanoState;
+    // Mead for a book, the book for a mother's picture and a sword, the sword for a skull and a
+    // mushroom, the skull for a ring, the ring and the mushroom for the blue ball.
+    const struct {
+        const char* trader;
+        const char* offer;
+        u8 step;
+        const char* got;
+    } trades[] = { { "TRADER1", "TRADER1_MET", 1, "H_BUCH" },       { "TRADER3", "TRADER3_BUCH", 3, "H_CONAN" },
+                   { "TRADER2", "TRADER2_CONAN", 4, "H_SCHAEDEL" }, { "TRADER4", "TRADER4_SCHAEDEL", 7, "H_RING" },
+                   { "TRADER1", "TRADER1_RING", 9, "Q_BALLBLUE" } };
+    for (const auto& t : trades) {
+        Talk(t.trader);
+        EXPECT_TRUE(tst_PlayerSaw(t.offer)) << t.offer;
+        EXPECT_EQ(s.barterStep, t.step) << t.offer;
+        EXPECT_EQ(inv_GetCount(t.got), 1) << t.got;
+    }
+    for (const char* given : { "H_MET", "H_BUCH", "H_CONAN", "H_SCHAEDEL", "H_RING", "H_PILZCHEN" })
+        EXPECT_EQ(inv_GetCount(given), 0) << given;
+    EXPECT_EQ(inv_GetCount("H_MUTTER"), 1) << "kept for the trade master";
+    tst_LogStep("barter");
+
+    // The village trader greets the hero and opens his screen: a purchase, and back to play.
+    const int gold = inv_GetCount("GOLDCOIN");
+    ASSERT_TRUE(tst_PlayerTalkTo("SHACH_TRADERX", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("SHACH_TRADERX_1TALK"));
+    ASSERT_TRUE(tst_PlayerBuy(1, 300)) << "no trader's screen, mode " << std::hex << gGameMode;
+    EXPECT_LT(inv_GetCount("GOLDCOIN"), gold) << "nothing bought";
+    EXPECT_EQ(s.talkFlags & 1, 0u);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    tst_LogStep("trader");
+
+    // The gambler's game lost: his red ball wins, and his wife leaves the way to the magnet.
+    Talk("ZOCKER", 6000);
+    EXPECT_TRUE(tst_PlayerSaw("ASGAMBLER_LETSPLAY"));
+    EXPECT_TRUE(tst_PlayerSaw("ASGAMBLER_YOULOOSE"));
+    EXPECT_EQ(s.gamblerBeaten, 0);
+    EXPECT_EQ(s.gamblerWifeGone, 1);
+    Shot("volcano_gambler");
+    tst_LogStep("lost");
+    // The crate that holds the magnet fast broken; the magnet turned towards the game; the game won.
+    ASSERT_TRUE(tst_PlayerStrike(MagnetCrate, 3000)) << "the crate stands";
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.magnetFieldArmed != 0; }, 300)) << "no magnet field";
+    ASSERT_TRUE(tst_PlayerSettle(900));   // the last blow ends before the hero turns to the magnet
+    Use("E_MAGNETFELD");
+    EXPECT_TRUE(tst_PlayerSaw("QH_MAGNET"));
+    EXPECT_EQ(s.magnetTurned, 1);
+    Talk("ZOCKER", 6000);
+    EXPECT_TRUE(tst_PlayerSaw("ASGAMBLER_YOUWIN"));
+    EXPECT_EQ(inv_GetCount("Q_COIN_B"), 1);
+    ExpectBytes({ { 159, 1 }, { 160, 1 }, { 161, 1 } });
+    tst_LogStep("won");
+}
+
+// (B) The village: the brother's errand, Fredo's crystal and the paper, and the trade master's
+// farewell down the lift to the first dungeon.
+void VolcanoTest::PlayTheErrands()
+{
+    const VolcanoState& s = gVolcanoState;
+    Talk("BRUDER");
+    EXPECT_TRUE(tst_PlayerSaw("!BROTHER_NEEDEVIDENCE"));
+    EXPECT_EQ(s.brotherState, 2);
+    // Fredo, who sees the hero's axe, helps for a blue crystal and leads the candidate away.
+    Talk("SHACH FREDO", 6000);
+    EXPECT_TRUE(tst_PlayerSaw("!FREDO_IHELPYOU"));
+    if (s.fredoState < 3) {   // else the way to him took the crystal up, and he traded at once
+        EXPECT_EQ(s.fredoState, 2);
+        ASSERT_NO_FATAL_FAILURE(TakeUp("VS CRYSTAL", "Q_CRYST_BLUE"));
+        Talk("SHACH FREDO", 6000);
+    }
+    EXPECT_TRUE(tst_PlayerSaw("FREDO_IDOTRADE"));
+    EXPECT_TRUE(tst_PlayerSaw("ASCRYSTAL_CANDIDATE1TALK"));
+    EXPECT_EQ(inv_GetCount("Q_CRYST_BLUE"), 0);
+    EXPECT_EQ(s.fredoState, 3);
+    tst_LogStep("fredo");
+    // The paper that clears the brother's brother: his coin.
+    ASSERT_NO_FATAL_FAILURE(TakeUp("DOKUMENTE", "Q_DOKU"));
+    EXPECT_TRUE(tst_PlayerSaw("!PAPER_EVIDENCE"));
+    Talk("BRUDER");
+    EXPECT_TRUE(tst_PlayerSaw("!BROTHER_HEREISCOIN"));
+    EXPECT_EQ(inv_GetCount("Q_COIN_C"), 1);
+    ExpectBytes({ { 146, 3 }, { 148, 3 } });
+    tst_LogStep("brother");
+
+    // Three coins for the trade master: the farewell by the lift, which takes the hero down.
+    ASSERT_TRUE(tst_PlayerTalkTo("HANDELSMEISTERAS", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return tst_PlayerSaw("MASTER_QUESTDONE"); }, 300));
+    for (int i = 0; i < 20 && gMapNumber == 1; i++) tst_PlayerSettle(900);
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 2, 900)) << "no travel to the first dungeon";
+    EXPECT_TRUE(tst_PlayerSaw("ASEND_QH2TALK"));
+    for (const char* taken : { "Q_COIN_A", "Q_COIN_B", "Q_COIN_C", "Q_BALLBLUE", "H_MUTTER" })
+        EXPECT_EQ(inv_GetCount(taken), 0) << taken;
+    ExpectBytes({ { 143, 1 }, { 144, 2 }, { 145, 3 }, { 146, 3 }, { 148, 3 }, { 150, 4 }, { 151, 1 }, { 153, 2 },
+                  { 154, 1 }, { 155, 2 }, { 156, 0x1F }, { 157, 5 }, { 158, 1 }, { 159, 1 }, { 160, 1 }, { 161, 1 },
+                  { 162, 1 }, { 163, 0 }, { 164, 0 }, { 165, 9 }, { 169, 1 } });
+    tst_LogStep("farewell");
+}
+
+// What the arrival leaves in the block.
+void ArrivalDone(VolcanoState& s) { s.arrivalSeen = 1, s.oldOneSceneDone = 1; }
+
+// The axe that the hero brings from his journey: the row's gear holds seven weapons, not the axe
+// that Fredo looks for.
+void BringTheAxe()
+{
+    EXPECT_EQ(inv_GetCount("WP_AXE"), 0);
+    inv_AddItem("WP_AXE", 1);
+}
+
+// What the jail and the steam leave: the master met and moved, the arrest, five rules, the prayer,
+// the release, the blast, the coin, the bucket and the mended pipe, with the mead it brought.
+void JailAndSteamDone(VolcanoState& s)
+{
+    ArrivalDone(s);
+    s.masterMet = 1, s.masterMoved = 2, s.arrestState = 2, s.rulesRead = 0x1F, s.rulesReadCount = 5;
+    s.prayerState = 2, s.jailOpened = 1, s.jailDoorArmed = 0;
+    s.workerState = 4, s.wallBlown = 1, s.shovelSceneDone = 1, s.steamCut = 0, s.pipeRepaired = 1;
+    s.coinsFound = 1, s.bucketOnScale = 1;
+}
+
+// (A) From the volcano row: the arrival and the Old One; the chapter's save brings the hero into the
+// village.
+TEST_F(VolcanoTest, TheVolcanoRowMeetsTalisAndArkanAndTheOldOneTakesHer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    ASSERT_NO_FATAL_FAILURE(PlayTheArrival());
+    Shot("volcano_arrival");
+    BringTheAxe();
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("!QH_STARTSHACH"));
+    EXPECT_GE(inv_GetCount("COMPASS"), 1);
+    EXPECT_EQ(inv_GetCount("WP_AXE"), 1);
+    tst_LogStep("village");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// (B) The village from a save the test writes as the arrival leaves the game: the trade master, the
+// arrest, five rules and the prayer, the release; the worker's blast, the shovel and the coin, the
+// bucket on the scale and the pipe. Its block is the one the second half starts from.
+TEST_F(VolcanoTest, TheVillageJailsTheHeroAndHeMendsItsSteam)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    ArrivalDone(gVolcanoState);
+    BringTheAxe();
+    VolcanoState want = gVolcanoState;
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
+    ASSERT_NO_FATAL_FAILURE(PlayTheVillage());
+    ASSERT_NO_FATAL_FAILURE(PlayTheSteam());
+    Shot("volcano_village");
+    JailAndSteamDone(want);
+    want.stompZone = gVolcanoState.stompZone, want.magnetFieldArmed = gVolcanoState.magnetFieldArmed;
+    want.pinboardPage = gVolcanoState.pinboardPage;
+    ExpectBlock(want, "the block the trade starts from");
+    for (const char* item : { "H_MET", "Q_COIN_A", "WP_AXE" }) EXPECT_EQ(inv_GetCount(item), 1) << item;
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the trade leaves: the barter chain done with trader 1 last, the magnet turned and the
+// gambler beaten, his wife gone, the second coin.
+void TradeDone(VolcanoState& s)
+{
+    JailAndSteamDone(s);
+    s.barterStep = 9, s.barterTrader = 1, s.magnetTurned = 1, s.gamblerBeaten = 1, s.gamblerWifeGone = 1;
+    s.coinsFound = 2;
+}
+
+// (B) The village on from a save the test writes as the jail and the steam leave it: the barter
+// chain 1, 3, 4, 7, 9, the trader's screen, the gambler lost once, the magnet and the gambler won.
+// Its block is the one the errands start from.
+TEST_F(VolcanoTest, TheVillageTradesForTheBallAndTheMagnetBeatsTheGambler)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    JailAndSteamDone(gVolcanoState);
+    BringTheAxe();
+    for (const char* item : { "H_MET", "Q_COIN_A" }) inv_AddItem(item, 1);
+    VolcanoState want = gVolcanoState;
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
+    ASSERT_NO_FATAL_FAILURE(PlayTheTrade());
+    TradeDone(want);
+    // The purchase took one of the goods from the trader's stock.
+    int sold = 0;
+    for (int e = 0; e < VOLCANO_GOODS_SIZE / 5; e++) sold += want.traderGoods[5 * e + 1] - gVolcanoState.traderGoods[5 * e + 1];
+    EXPECT_EQ(sold, 1);
+    std::memcpy(want.traderGoods, gVolcanoState.traderGoods, sizeof want.traderGoods);
+    want.stompZone = gVolcanoState.stompZone, want.magnetFieldArmed = gVolcanoState.magnetFieldArmed;
+    want.pinboardPage = gVolcanoState.pinboardPage;
+    ExpectBlock(want, "the block the errands start from");
+    for (const char* item : { "Q_BALLBLUE", "H_MUTTER", "Q_COIN_A", "Q_COIN_B", "WP_AXE" })
+        EXPECT_EQ(inv_GetCount(item), 1) << item;
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// (B) The village's errands from a save the test writes as the trade leaves it: the brother, Fredo's
+// crystal and the paper, the farewell down to the first dungeon, and its save.
+TEST_F(VolcanoTest, TheVillagesErrandsEndInTheMastersFarewellDownTheLift)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    TradeDone(gVolcanoState);
+    BringTheAxe();
+    for (const char* item : { "Q_BALLBLUE", "H_MUTTER", "Q_COIN_A", "Q_COIN_B" }) inv_AddItem(item, 1);
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadAt(1, 0));
+    ASSERT_NO_FATAL_FAILURE(PlayTheErrands());
+    Shot("volcano_dungeon");
+    ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
+    tst_LogStep("saved");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+}   // namespace
