@@ -145,7 +145,7 @@ static const struct {
     { 5, "E_BOWL", 62464, 28364, 3072 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
     { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
     { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
-    { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
+    { 6, "W_ASH", 16384, 71680, 2048 },      { 6, "E_ASH", 16384, 71680, 2048 },
     { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
 };
 
@@ -194,14 +194,66 @@ static const i32 kCrateSpots[5][2] = { { 55296, 49152 }, { 59392, 49152 }, { 634
                                         { 59392, 43008 } };
 
 
-// Where the mentor waits for the hero: the corridor's far end, before the mentor.
-constexpr i32 kMentorZone[2] = { 33792, 69632 };
-
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
     return levw_Zone(name, min, max);
 }
+
+// The ritual hall's beam maze, beyond the hall along z from where a closed area throws the hero back:
+// each area a band across the hall, each switch past the area before it with its lever beside it, so
+// that the switches open the areas in the order 1, 3, 4, 2 and the polder clears the fifth for a run
+// to its end. Area 1 stands open from the first visit, dark until the first switch closes it.
+static const struct {
+    const char* name;
+    i32 z;
+} kBeamBands[] = { { "W_BEAMAREA1", 118784 }, { "W_BEAMAREA3", 126976 }, { "W_BEAMAREA4", 134400 },
+                   { "W_BEAMAREA2", 141824 }, { "WD_BEAMPOLDER", 143360 }, { "W_BEAMAREA5", 148480 },
+                   { "W_BEAMDONE", 150528 } };
+static const struct {
+    const char* zone;
+    const char* lever;
+    i32 z;
+} kBeamSwitches[] = { { "E_BEAMSWITCH1", "BEAMSWITCH1", 123904 },
+                      { "E_BEAMSWITCH3", "BEAMSWITCH3", 131328 },
+                      { "E_BEAMSWITCH4", "BEAMSWITCH4", 138752 },
+                      { "E_BEAMSWITCH2", "BEAMSWITCH2", 146432 } };
+constexpr i32 kBeamX = 45568;   // the maze's middle, where the hero is thrown back to
+
+static void AddBeamMaze(LevelDesc& level, i32 y)
+{
+    const auto put = [&](const TriggerZone& z) {
+        for (TriggerZone& old : level.zones)
+            if (!std::strcmp(old.name, z.name)) {
+                old = z;
+                return;
+            }
+        level.zones.push_back(z);
+    };
+    for (const auto& b : kBeamBands) {
+        put(Box(b.name, 2048, y - 1024, b.z - 512, 71680, y + 8192, b.z + 512));
+        // A beam area's glow over each band of the areas.
+        if (std::strncmp(b.name, "W_BEAMAREA", 10) != 0) continue;
+        char name[] = "BEAMAREA1";
+        name[8] = b.name[10];
+        bool placed = false;
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+                o.pos[0] = kBeamX - 1024, o.pos[2] = b.z - 1024, placed = true;
+        if (!placed) level.objects.push_back(rgnw_Object("IT_BEAMAREA", 0, name, kBeamX - 1024, y, b.z - 1024));
+    }
+    for (const auto& s : kBeamSwitches) {
+        put(Box(s.zone, kBeamX - 1024, y - 1024, s.z - 1024, kBeamX + 1024, y + 8192, s.z + 1024));
+        level.objects.push_back(rgnw_Object("IT_ALEVER", 0, s.lever, kBeamX + 2048 - 1024, y, s.z - 1024));
+    }
+    // The polder stands beside the fifth area, in the view its zone and the second switch give.
+    for (ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "BEAMPOLDER", sizeof o.priv))
+            o.pos[0] = kBeamX + 4096 - 1024, o.pos[2] = 148480 - 1024;
+}
+
+// Where the mentor waits for the hero: the corridor's far end, before the mentor.
+constexpr i32 kMentorZone[2] = { 33792, 69632 };
 
 static void AddCrates(LevelDesc& level, i32 y)
 {
@@ -235,6 +287,38 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     level.objectCells.back().height = i16((y + 1536) / 64);
     std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "KISTE2 (DRAG)");
     level.objects.push_back(crate);
+    // The levers west of the lasers' starts, each between two beams; the teleport to the summit in
+    // the shield's middle, reached once the lasers no longer feed it.
+    const auto put = [&](const TriggerZone& z) {
+        for (TriggerZone& old : level.zones)
+            if (!std::strcmp(old.name, z.name)) {
+                old = z;
+                return;
+            }
+        level.zones.push_back(z);
+    };
+    const auto move = [&](const char* name, i32 x, i32 z) {
+        for (ObjectPlacement& o : level.objects)
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+                o.pos[0] = x - 1024, o.pos[2] = z - 1024;
+    };
+    const i32 levers[3] = { 79872, 86016, 92160 };
+    for (int i = 0; i < 3; i++) {
+        std::snprintf(name, sizeof name, "E_LASER%d", i + 1);
+        put(Box(name, 61440, lo, levers[i] - 1024, 63488, hi, levers[i] + 1024));
+        std::snprintf(name, sizeof name, "GENLEVER%d", i + 1);
+        move(name, 60416, levers[i]);
+    }
+    put(Box("W_6_17_0_180", 74752, lo, 87040, 76800, hi, 89088));
+    // The battle starts on a band before the fighters; its keys appear where they stand. The urn
+    // lies west of the entries, the ash further on; the code lock stands where the old ghost shows
+    // himself, and the door he opens on his way out.
+    put(Box("W_BATTLEENTER", 45056, lo, 71680, 69632, hi, 72704));
+    move("BATTLEKEY1", 55296, 61440);
+    move("BATTLEKEY2", 59392, 61440);
+    move("Q_URNE", 28672, 71680);
+    put(Box("E_CODELOCK", 70656, lo, 49152, 72704, hi, 51200));
+    move("DOORLAB4", 72704, 63488);
 }
 
 // Creatures before the entries, each in a slot of its own: x from the first entry, z ahead of it.
@@ -342,11 +426,7 @@ LevelDesc twrw_Map(int map)
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
     if (m.map == 17) AddSummit(level, y);
-    // The beam area stands in the middle of its zone, the slot before it.
-    if (m.map == 5)
-        for (ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "BEAMAREA1", sizeof o.priv))
-                o.pos[0] -= 4096 + 1024, o.pos[2] -= 1024;
+    if (m.map == 5) AddBeamMaze(level, y);
     for (const PlacedThing& t : kThings) {
         if (t.map != m.map) continue;
         if (t.npc) {
@@ -377,7 +457,7 @@ LevelDesc twrw_Map(int map)
             level.zones.push_back(Box(z.name, z.x - z.half, y - 1024, z.z - z.half, z.x + z.half, y + 8192, z.z + z.half));
     if (m.map == 5) AddCrates(level, y);
     // The laboratory's ash lies in the middle of its zones.
-    if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
+    if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 16384 - 1024, y, 71680 - 1024));
     return level;
 }
 
