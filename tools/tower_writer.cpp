@@ -25,7 +25,7 @@
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
     { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
-    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 35, 51, 0 },
+    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
 
@@ -87,7 +87,6 @@ static const RegionNamed kNames[] = {
     { 6, ZONE, "E_CODELOCK", nullptr },
     { 6, ZONE, "ED_SLAB1", nullptr },
     { 6, OBJECT, "Q_URNE", "Q_URNE" },
-    { 13, ZONE, "WD_BULLYCRY", nullptr },
     // The mentor's, the balcony's and the ritual's things.
     { 5, PATCH, "XDESK2", nullptr },
     // The torches and their doors, the column doors, the polder and the battle.
@@ -132,7 +131,6 @@ static const RegionNamed kNames[] = {
     // The ghost scenes' zones and the laboratory's door.
     { 6, ZONE, "WD_OGOD", nullptr },
     { 6, DOOR, "DOORLAB4", "IT_FENCEDOOR" },
-    { 13, ZONE, "WD_TALIS_FALLS", nullptr },
 };
 
 // Zones placed by hand over what they are about: the ritual bowl with its fire and the desk of the
@@ -146,7 +144,10 @@ static const struct {
     { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
     { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
     { 6, "W_ASH", 16384, 71680, 2048 },      { 6, "E_ASH", 16384, 71680, 2048 },
-    { 13, "_ENEMYCOUNT1", 14336, 15360, 8192 },
+    // The mountain path: the bully's cry on the way up from the entries, his zone round him, the
+    // bridge's zone before it, and the way on to the foyer beyond the bridge.
+    { 13, "WD_BULLYCRY", 57344, 18432, 2048 },      { 13, "_ENEMYCOUNT1", 65536, 26624, 6144 },
+    { 13, "WD_TALIS_FALLS", 57344, 98304, 2048 },   { 13, "WJ_6_1_0_0", 67584, 100352, 2048 },
 };
 
 // The battle's first wave stands round the laboratory's fighters; the second's boxes lie west of it.
@@ -171,11 +172,13 @@ static const PlacedThing kThings[] = {
     { 4, false, "IT_EYES", "EYES FAR", 16384, 1024, 3072 },
     { 4, true, "T_LIBARIAN", "LIBRARY GHOST", 12288, 0, 14336 },
     { 4, false, "IT_KAEFIG", "CAGE", 2048, 2048, 10240 },
-    { 13, false, "UT_BRIDGE1", "BRIDGE1", 2048, 4096, 10240 },
-    { 13, false, "UT_BRIDGE2", "BRIDGE2", 6144, 4096, 10240 },
-    { 13, false, "UT_BRIDGE3", "BRIDGE3", 10240, 4096, 10240 },
-    { 13, true, "TALIS_TOWER", "TALIS", 2048, 0, 14336 },
-    { 13, true, "T_BULLY", "BULLY", 6144, 0, 16384 },
+    // The mountain path's bridge where Talis crosses it, west to east, and the bully before the
+    // point his thanks walk the hero to, which faces him.
+    { 13, false, "UT_BRIDGE1", "BRIDGE1", 41984, 4096, 102400 },
+    { 13, false, "UT_BRIDGE2", "BRIDGE2", 46080, 4096, 102400 },
+    { 13, false, "UT_BRIDGE3", "BRIDGE3", 50176, 4096, 102400 },
+    { 13, true, "TALIS_TOWER", "TALIS", 34816, 0, 100352 },
+    { 13, true, "T_BULLY", "BULLY", 65536, 0, 26624 },
     // The mentor at the corridor's far end, the door he opens beside his walk east; the Old One and
     // his double, whom the library's set-up places on the balcony; the ritual's two ghosts.
     { 2, true, "T_OLDONE", "TW_OLDONE", 33792, 0, 73728 },
@@ -333,9 +336,9 @@ static const Placed kCreatures[] = {
     { 2, "T_LICHE", "WALK", 8192, 18432 },        { 2, "T_SKELETON", "WALK", 12288, 18432 },
     { 2, "T_CASANDRA", "WALK", 16384, 18432 },    { 2, "T_GARGOYLE", "FLY", 20480, 18432 },
     { 6, "T_SKELETON", "WALK", 53248, 65536 },    { 6, "T_SKELETON", "WALK", 57344, 65536 },
-    { 6, "T_GARGOYLE", "FLY", 61440, 63488 },     { 13, "T_YEG", "WALK", 8192, 16384 },
-    { 13, "T_SNOWMAN", "WALK", 10240, 12288 },    { 13, "T_SNOWKOBOLD", "WALK", 16384, 18432 },
-    { 13, "T_SNOWKOBOLD", "WALK", 20480, 18432 },
+    { 6, "T_GARGOYLE", "FLY", 61440, 63488 },     { 13, "T_YEG", "WALK", 61440, 24576 },
+    { 13, "T_SNOWMAN", "WALK", 69632, 24576 },    { 13, "T_SNOWKOBOLD", "WALK", 61440, 30720 },
+    { 13, "T_SNOWKOBOLD", "WALK", 69632, 30720 },
 };
 
 static CreaturePlacement Creature(const char* key, const char* anim, i32 x, i32 y, i32 z)
@@ -421,6 +424,8 @@ LevelDesc twrw_Map(int map)
         rgnw_AddEntries(level, 6, 57344, y, 75776);
     else if (m.map == 17)
         rgnw_AddEntries(level, 6, kSummitEntry[0], y, kSummitEntry[2]);
+    else if (m.map == 13)
+        rgnw_AddEntries(level, 6, 51200, y, 12288);   // below the bully, in sight of his foes
     else
         rgnw_AddEntries(level, 6, 4096, y, 6144);
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
@@ -613,6 +618,7 @@ Bytes twrw_Rules()
         r.attackRange = 2;
         if (std::string(key) == "T_SNOWKOBOLD") r.attackRange = 4;   // it throws from where it keeps away
         r.idleChance = 0;
+        for (u8& share : r.resist) share = 100;   // a blow bites in full: without it none would hurt them
         creatures.push_back(r);
     }
     std::vector<AttackRule> attacks;

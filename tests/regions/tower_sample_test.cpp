@@ -73,7 +73,7 @@ TEST(TowerSample, MapsHaveTheSizesFloorsAndEntriesTheScriptsCountOn)
         const char* set;
     } sizes[] = { { 1, 16, 16, "TOWER1", "TOWER_IN" },     { 2, 28, 37, "TOWER2", "TOWER_IN" },
                   { 4, 89, 41, "TOWER4", "TOWER_IN" },     { 5, 36, 75, "TOWER5", "TOWER_IN" },
-                  { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 35, 51, "UT_TEST", "TOWER_IN" },
+                  { 6, 43, 47, "TOWER6", "TOWER_IN" },     { 13, 37, 53, "UT_TEST", "TOWER_IN" },
                   { 17, 71, 71, "TOWER_BOSS", "TOWER_BS" } };
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.map);
@@ -133,7 +133,11 @@ TEST(TowerSample, TheCreaturesStandOnTheirMapsWithTheirRules)
                   { 13, "T_YEG", 1 },     { 13, "T_SNOWMAN", 1 }, { 13, "T_SNOWKOBOLD", 2 } };
     for (const auto& c : cases) EXPECT_EQ(CountCreatures(Map(c.map), c.key), c.count) << c.map << " " << c.key;
     rgnt_LoadRules(rulw_RegionRules(twrw_Rules()));
-    for (const auto& c : cases) EXPECT_NE(rul_FindCreature(c.key), nullptr) << c.key;
+    for (const auto& c : cases) {
+        const CreatureRule* r = rul_FindCreature(c.key);
+        ASSERT_NE(r, nullptr) << c.key;
+        for (u8 share : r->resist) EXPECT_EQ(share, 100) << c.key << ": every kind of blow bites in full";
+    }
     for (const char* a : kTowerAttacks) EXPECT_NE(rul_FindAttack(a), nullptr) << a;
     gCreatureRuleCount = gAttackRuleCount = 0;
 }
@@ -377,6 +381,8 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
         EXPECT_EQ(p->pos[1], 4096);
         p->hitPoints = BRIDGE_COLLAPSE;
     }
+    // The hero up by the bridge, at the far end of the path.
+    for (int k : { 0, 2 }) gHeroObject->pos[k] = gCameraFocus[k] = pieces[0]->pos[k] + (k ? -4096 : 0);
     Sprite* flake = anm_FindSprite("W_SNOWFLAKE");
     prt_Init();
     const u32 serial = pieces[0]->serial;
