@@ -25,7 +25,7 @@
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 28, 37, 0 },
     { 4, "TOWER4", "TOWER_IN", 89, 41, 0 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
-    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
+    { 6, "TOWER6", "TOWER_IN", 45, 49, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 0 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
 
@@ -140,7 +140,7 @@ static const struct {
     const char* name;
     i32 x, z, half;
 } kScriptZones[] = {
-    { 5, "E_BOWL", 62464, 28364, 3072 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
+    { 5, "E_BOWL", 62464, 28364, 2048 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
     { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
     { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
     { 6, "W_ASH", 16384, 71680, 2048 },      { 6, "E_ASH", 16384, 71680, 2048 },
@@ -286,8 +286,10 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     }
     level.zones.push_back(Box("_LASER4", 82944, lo, 87552, 87040, hi, 88576));
     level.zones.push_back(Box("_LASER5", 81305, lo, 87552, 82943, hi, 88576));
-    ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, y, 92160 - 1024, nullptr);
-    level.objectCells.back().height = i16((y + 1536) / 64);
+    // On the flat cells' top, 128 over the floor, where the hero stands and takes hold of it.
+    const i32 top = y + 128;
+    ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, top, 92160 - 1024, nullptr);
+    level.objectCells.back().height = i16((top + 1536) / 64);
     std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "KISTE2 (DRAG)");
     level.objects.push_back(crate);
     // The levers west of the lasers' starts, each between two beams; the teleport to the summit in
@@ -642,9 +644,8 @@ DlgEntries twrw_Texts(const std::string& language)
 {
     (void)language;
     return {
-        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
-        { "SAVE_HINT_YES", u"Yes" },
-        { "SAVE_HINT_NO", u"No" },
+        // A question without follow-up boxes: the answer's routine makes the dragon, once.
+        { "SAVE_HINT", u"Save before you go on?@" },
         { "QH_URNE", u"Ash. I need something to carry it in." },
         { "QH_URNU", u"The urn will hold the ash." },
         { "QH_URNF", u"The urn is full of ash now." },
