@@ -203,6 +203,27 @@ static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1,
     return levw_Zone(name, min, max);
 }
 
+// The zone of that name given its box, or added when the map has none of it yet.
+static void PutZone(LevelDesc& level, const TriggerZone& zone)
+{
+    for (TriggerZone& old : level.zones)
+        if (!std::strcmp(old.name, zone.name)) {
+            old = zone;
+            return;
+        }
+    level.zones.push_back(zone);
+}
+
+// The named placements moved to stand at x, z; false when the map has none of that name.
+static bool MovePlaced(LevelDesc& level, const char* name, i32 x, i32 z)
+{
+    bool moved = false;
+    for (ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+            o.pos[0] = x - 1024, o.pos[2] = z - 1024, moved = true;
+    return moved;
+}
+
 // The ritual hall's beam maze, beyond the hall along z from where a closed area throws the hero back:
 // each area a band across the hall, each switch past the area before it with its lever beside it, so
 // that the switches open the areas in the order 1, 3, 4, 2 and the polder clears the fifth for a run
@@ -225,34 +246,21 @@ constexpr i32 kBeamX = 45568;   // the maze's middle, where the hero is thrown b
 
 static void AddBeamMaze(LevelDesc& level, i32 y)
 {
-    const auto put = [&](const TriggerZone& z) {
-        for (TriggerZone& old : level.zones)
-            if (!std::strcmp(old.name, z.name)) {
-                old = z;
-                return;
-            }
-        level.zones.push_back(z);
-    };
     for (const auto& b : kBeamBands) {
-        put(Box(b.name, 2048, y - 1024, b.z - 512, 71680, y + 8192, b.z + 512));
+        PutZone(level, Box(b.name, 2048, y - 1024, b.z - 512, 71680, y + 8192, b.z + 512));
         // A beam area's glow over each band of the areas.
         if (std::strncmp(b.name, "W_BEAMAREA", 10) != 0) continue;
         char name[] = "BEAMAREA1";
         name[8] = b.name[10];
-        bool placed = false;
-        for (ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
-                o.pos[0] = kBeamX - 1024, o.pos[2] = b.z - 1024, placed = true;
-        if (!placed) level.objects.push_back(rgnw_Object("IT_BEAMAREA", 0, name, kBeamX - 1024, y, b.z - 1024));
+        if (!MovePlaced(level, name, kBeamX, b.z))
+            level.objects.push_back(rgnw_Object("IT_BEAMAREA", 0, name, kBeamX - 1024, y, b.z - 1024));
     }
     for (const auto& s : kBeamSwitches) {
-        put(Box(s.zone, kBeamX - 1024, y - 1024, s.z - 1024, kBeamX + 1024, y + 8192, s.z + 1024));
+        PutZone(level, Box(s.zone, kBeamX - 1024, y - 1024, s.z - 1024, kBeamX + 1024, y + 8192, s.z + 1024));
         level.objects.push_back(rgnw_Object("IT_ALEVER", 0, s.lever, kBeamX + 2048 - 1024, y, s.z - 1024));
     }
     // The polder stands beside the fifth area, in the view its zone and the second switch give.
-    for (ObjectPlacement& o : level.objects)
-        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "BEAMPOLDER", sizeof o.priv))
-            o.pos[0] = kBeamX + 4096 - 1024, o.pos[2] = 148480 - 1024;
+    MovePlaced(level, "BEAMPOLDER", kBeamX + 4096, 148480);
 }
 
 // Where the mentor waits for the hero: the corridor's far end, before the mentor.
@@ -294,36 +302,23 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     level.objects.push_back(crate);
     // The levers west of the lasers' starts, each between two beams; the teleport to the summit in
     // the shield's middle, reached once the lasers no longer feed it.
-    const auto put = [&](const TriggerZone& z) {
-        for (TriggerZone& old : level.zones)
-            if (!std::strcmp(old.name, z.name)) {
-                old = z;
-                return;
-            }
-        level.zones.push_back(z);
-    };
-    const auto move = [&](const char* name, i32 x, i32 z) {
-        for (ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
-                o.pos[0] = x - 1024, o.pos[2] = z - 1024;
-    };
     const i32 levers[3] = { 79872, 86016, 92160 };
     for (int i = 0; i < 3; i++) {
         std::snprintf(name, sizeof name, "E_LASER%d", i + 1);
-        put(Box(name, 61440, lo, levers[i] - 1024, 63488, hi, levers[i] + 1024));
+        PutZone(level, Box(name, 61440, lo, levers[i] - 1024, 63488, hi, levers[i] + 1024));
         std::snprintf(name, sizeof name, "GENLEVER%d", i + 1);
-        move(name, 60416, levers[i]);
+        MovePlaced(level, name, 60416, levers[i]);
     }
-    put(Box("W_6_17_0_180", 74752, lo, 87040, 76800, hi, 89088));
+    PutZone(level, Box("W_6_17_0_180", 74752, lo, 87040, 76800, hi, 89088));
     // The battle starts on a band before the fighters; its keys appear where they stand. The urn
     // lies west of the entries, the ash further on; the code lock stands where the old ghost shows
     // himself, and the door he opens on his way out.
-    put(Box("W_BATTLEENTER", 45056, lo, 71680, 69632, hi, 72704));
-    move("BATTLEKEY1", 55296, 61440);
-    move("BATTLEKEY2", 59392, 61440);
-    move("Q_URNE", 28672, 71680);
-    put(Box("E_CODELOCK", 70656, lo, 49152, 72704, hi, 51200));
-    move("DOORLAB4", 72704, 63488);
+    PutZone(level, Box("W_BATTLEENTER", 45056, lo, 71680, 69632, hi, 72704));
+    MovePlaced(level, "BATTLEKEY1", 55296, 61440);
+    MovePlaced(level, "BATTLEKEY2", 59392, 61440);
+    MovePlaced(level, "Q_URNE", 28672, 71680);
+    PutZone(level, Box("E_CODELOCK", 70656, lo, 49152, 72704, hi, 51200));
+    MovePlaced(level, "DOORLAB4", 72704, 63488);
 }
 
 // Creatures before the entries, each in a slot of its own: x from the first entry, z ahead of it.
