@@ -256,20 +256,32 @@ TEST_F(TowerTest, TheBeamSwitchesOpenTheMazeAndThePolderLetsTheHeroThrough)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
-// The ash, the ritual and the laboratory from a save the test writes with the first half and the
-// beam maze done, at the laboratory's door from the foyer: the urn taken up and filled at the ash,
-// the code lock still shut, the battle's waves struck and shot down and their keys taken; through the
-// foyer to the ritual hall, pearl, belladonna and ash into the bowl, the book taken from its shelf
-// and offered, the ritual; back to the laboratory, the levers pulled and the crate pushed into laser
-// 4 until the shield falls, the code lock now calls the old ghost, who opens the door; the teleport in
-// the shield's middle to the summit, where the chapter's save is made.
-TEST_F(TowerTest, TheAshTheRitualAndTheLaboratoryOpenTheWayToTheSummit)
+// The battle's waves struck and shot down, the skeletons first, the gargoyle, which flies, after them;
+// both keys taken up.
+void FightTheBattle()
+{
+    TowerState& s = gTowerState;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_BATTLEENTER", kWalk));
+    for (int round = 0; round < 4 && AFoe(); round++) {
+        ASSERT_TRUE(tst_PlayerStrike([] { return AFoeThat(false); }, 3000)) << Describe(AFoeThat(false));
+        ASSERT_TRUE(tst_PlayerShoot([] { return AFoeThat(true); }, 3000)) << Describe(AFoeThat(true));
+    }
+    EXPECT_EQ(AFoe(), nullptr) << Describe(AFoe());
+    ASSERT_TRUE(tst_PlayerWaitFor([&] { return !(s.storyFlags & twf_BATTLE); }, 900)) << "the battle goes on";
+    ASSERT_NO_FATAL_FAILURE(TakeUp("BATTLEKEY1", "KEY_COPPER"));
+    ASSERT_NO_FATAL_FAILURE(TakeUp("BATTLEKEY2", "KEY_SILVER"));
+    tst_LogStep("battle");
+}
+
+// The laboratory's first visit from a save the test writes with the first half and the beam maze
+// done, at its door from the foyer: the urn taken up and filled at the ash, the code lock still shut,
+// the battle and its keys; out through the foyer to the ritual hall, where the chapter's save is made.
+TEST_F(TowerTest, TheUrnIsFilledAtTheAshAndTheBattleLeavesItsKeys)
 {
     const i32 at[3] = { 64512, 13312, 76800 };
     ASSERT_NO_FATAL_FAILURE(StartInTheTower());
     ASSERT_NO_FATAL_FAILURE(LoadLateSave(6, 2, at, [](TowerState& b) { b.beamStage = 2; }));
-    TowerState& s = gTowerState;
-    EXPECT_EQ(s.labInitDone, 1);
+    EXPECT_EQ(gTowerState.labInitDone, 1);
     Step("laboratory");
 
     // The urn filled at the ash; the code lock wants the ritual first.
@@ -285,21 +297,30 @@ TEST_F(TowerTest, TheAshTheRitualAndTheLaboratoryOpenTheWayToTheSummit)
     EXPECT_EQ(tst_PlayerLastBox(), "QH_CODELOCK");
     Step("ash");
 
-    // The battle: the skeletons struck down, the gargoyle, which flies, shot; both keys.
-    ASSERT_TRUE(tst_PlayerWalkInto("W_BATTLEENTER", kWalk));
-    for (int round = 0; round < 4 && AFoe(); round++) {
-        ASSERT_TRUE(tst_PlayerStrike([] { return AFoeThat(false); }, 3000)) << Describe(AFoeThat(false));
-        ASSERT_TRUE(tst_PlayerShoot([] { return AFoeThat(true); }, 3000)) << Describe(AFoeThat(true));
-    }
-    EXPECT_EQ(AFoe(), nullptr) << Describe(AFoe());
-    ASSERT_TRUE(tst_PlayerWaitFor([&] { return !(s.storyFlags & twf_BATTLE); }, 900)) << "the battle goes on";
-    ASSERT_NO_FATAL_FAILURE(TakeUp("BATTLEKEY1", "KEY_COPPER"));
-    ASSERT_NO_FATAL_FAILURE(TakeUp("BATTLEKEY2", "KEY_SILVER"));
-    Step("battle");
-
-    // Through the foyer to the ritual hall: the three into the bowl, the book, the ritual.
+    ASSERT_NO_FATAL_FAILURE(FightTheBattle());
     ASSERT_TRUE(Travel("W_6_1_4_45", 1));
     ASSERT_TRUE(Travel("W_6_5_1_225", 5));
+    Step("hall");
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
+    ExpectBytes({ { 96, 0x08 }, { 121, 0 }, { 124, 2 }, { 125, 1 } });
+    EXPECT_EQ(inv_GetCount("Q_URNEF"), 1);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The ritual from a save the test writes with the full urn, at the ritual hall's door from the foyer:
+// pearl, belladonna and ash into the bowl, the book taken from its shelf and offered, the ritual;
+// the chapter's save.
+TEST_F(TowerTest, TheBowlTakesTheThreeAndTheBookAndTheRitualIsDone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheTower());
+    const i32 at[3] = { 4096 + 3072 + 1024, 7168, 6144 + 1024 };
+    ASSERT_NO_FATAL_FAILURE(LoadLateSave(5, 1, at, [](TowerState& b) {
+        b.beamStage = 2, b.labInitDone = 1;
+        for (u8& l : b.laserStates) l = 2;
+        b.shieldHitPoints = 1023;
+        for (const char* item : { "Q_URNEF", "KEY_COPPER", "KEY_SILVER" }) inv_AddItem(item, 1);
+    }));
+    TowerState& s = gTowerState;
     Step("hall");
     ASSERT_NO_FATAL_FAILURE(TakeUp("Q_BLACKPEARL", "Q_BLACKPEARL"));
     ASSERT_NO_FATAL_FAILURE(TakeUp("Q_TOLLKIRSCHE", "Q_TOLLKIRSCHE"));
@@ -325,10 +346,24 @@ TEST_F(TowerTest, TheAshTheRitualAndTheLaboratoryOpenTheWayToTheSummit)
     Shot("tower_ritual");
     Step("ritual");
 
-    // Back in the laboratory: each lever twice puts its laser out; the crate cuts the fourth short.
-    ASSERT_TRUE(Travel("W_6_1_5_170", 1));
-    ASSERT_TRUE(Travel("W_6_6_2_225", 6));
-    Step("laboratory again");
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadBack());
+    ExpectBytes({ { 96, 0x08 }, { 121, 16 }, { 124, 2 } });
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The laboratory after the ritual from a save the test writes with the ritual done, at its door from
+// the foyer. The save holds the tower's bytes but not the laboratory's things, so its battle waits
+// again and is fought first; then the levers pulled and the crate pushed into laser 4 until the shield
+// falls, the code lock calls the old ghost, who opens the door; the teleport in the shield's middle to
+// the summit, where the chapter's save is made.
+TEST_F(TowerTest, TheLasersFallTheOldGhostOpensTheDoorAndTheShieldLeadsToTheSummit)
+{
+    const i32 at[3] = { 64512, 13312, 76800 };
+    ASSERT_NO_FATAL_FAILURE(StartInTheTower());
+    ASSERT_NO_FATAL_FAILURE(LoadLateSave(6, 2, at, [](TowerState& b) { b.beamStage = 2, b.ritualItems = 16; }));
+    TowerState& s = gTowerState;
+    Step("laboratory");
+    ASSERT_NO_FATAL_FAILURE(FightTheBattle());
     for (const char* lever : { "E_LASER1", "E_LASER1", "E_LASER2", "E_LASER2", "E_LASER3", "E_LASER3" }) {
         ASSERT_TRUE(tst_PlayerUseZone(lever, kWalk)) << lever;
         tst_PlayerFrame(0);
