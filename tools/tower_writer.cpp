@@ -26,7 +26,7 @@
 static const TowerMapInfo kMaps[] = {
     { 1, "TOWER1", "TOWER_IN", 16, 16, 0 },      { 2, "TOWER2", "TOWER_IN", 30, 38, 0 },
     { 4, "TOWER4", "TOWER_IN", 91, 43, 28 },      { 5, "TOWER5", "TOWER_IN", 36, 75, 14 },
-    { 6, "TOWER6", "TOWER_IN", 43, 47, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 17 },
+    { 6, "TOWER6", "TOWER_IN", 45, 49, 26 },     { 13, "UT_TEST", "TOWER_IN", 37, 53, 17 },
     { 17, "TOWER_BOSS", "TOWER_BS", 71, 71, 0 },
 };
 
@@ -143,10 +143,10 @@ static const struct {
     const char* name;
     i32 x, z, half;
 } kScriptZones[] = {
-    { 5, "E_BOWL", 62464, 28364, 3072 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
+    { 5, "E_BOWL", 62464, 28364, 2048 },     { 5, "__RITUALUSE", 62464, 28364, 4096 },
     { 5, "_BOWL1", 62464, 28364, 512 },      { 5, "_BOWL2", 62464, 29900, 512 },
     { 5, "E_SPELLBOOK", 53248, 28364, 2048 }, { 5, "__BOOKUSE", 53248, 28364, 2048 },
-    { 6, "W_ASH", 61440, 69632, 2048 },      { 6, "E_ASH", 61440, 69632, 2048 },
+    { 6, "W_ASH", 16384, 71680, 2048 },      { 6, "E_ASH", 16384, 71680, 2048 },
     // The mountain path: the bully's cry on the way up from the entries, his zone round him, the
     // bridge's zone before it, and the way on to the foyer beyond the bridge.
     { 13, "WD_BULLYCRY", 57344, 18432, 2048 },      { 13, "_ENEMYCOUNT1", 65536, 26624, 6144 },
@@ -215,9 +215,6 @@ static const i32 kCrateSpots[5][2] = { { 55296, 49152 }, { 59392, 49152 }, { 634
                                         { 59392, 43008 } };
 
 
-// Where the mentor waits for the hero: the corridor's far end, before the mentor.
-constexpr i32 kMentorZone[2] = { 33792, 69632 };
-
 static TriggerZone Box(const char* name, i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1)
 {
     const i32 min[3] = { x0, y0, z0 }, max[3] = { x1, y1, z1 };
@@ -247,6 +244,69 @@ static void AddDoorway(LevelDesc& level, const char* door, const char* exit, i32
     }
 }
 
+// The zone of that name given its box, or added when the map has none of it yet.
+static void PutZone(LevelDesc& level, const TriggerZone& zone)
+{
+    for (TriggerZone& old : level.zones)
+        if (!std::strcmp(old.name, zone.name)) {
+            old = zone;
+            return;
+        }
+    level.zones.push_back(zone);
+}
+
+// The named placements moved to stand at x, z; false when the map has none of that name.
+static bool MovePlaced(LevelDesc& level, const char* name, i32 x, i32 z)
+{
+    bool moved = false;
+    for (ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv))
+            o.pos[0] = x - 1024, o.pos[2] = z - 1024, moved = true;
+    return moved;
+}
+
+// The ritual hall's beam maze, beyond the hall along z from where a closed area throws the hero back:
+// each area a band across the hall, each switch past the area before it with its lever beside it, so
+// that the switches open the areas in the order 1, 3, 4, 2 and the polder clears the fifth for a run
+// to its end. Area 1 stands open from the first visit, dark until the first switch closes it.
+static const struct {
+    const char* name;
+    i32 z;
+} kBeamBands[] = { { "W_BEAMAREA1", 118784 }, { "W_BEAMAREA3", 126976 }, { "W_BEAMAREA4", 134400 },
+                   { "W_BEAMAREA2", 141824 }, { "WD_BEAMPOLDER", 143360 }, { "W_BEAMAREA5", 148480 },
+                   { "W_BEAMDONE", 150528 } };
+static const struct {
+    const char* zone;
+    const char* lever;
+    i32 z;
+} kBeamSwitches[] = { { "E_BEAMSWITCH1", "BEAMSWITCH1", 123904 },
+                      { "E_BEAMSWITCH3", "BEAMSWITCH3", 131328 },
+                      { "E_BEAMSWITCH4", "BEAMSWITCH4", 138752 },
+                      { "E_BEAMSWITCH2", "BEAMSWITCH2", 146432 } };
+constexpr i32 kBeamX = 45568;   // the maze's middle, where the hero is thrown back to
+
+static void AddBeamMaze(LevelDesc& level, i32 y)
+{
+    for (const auto& b : kBeamBands) {
+        PutZone(level, Box(b.name, 2048, y - 1024, b.z - 512, 71680, y + 8192, b.z + 512));
+        // A beam area's glow over each band of the areas.
+        if (std::strncmp(b.name, "W_BEAMAREA", 10) != 0) continue;
+        char name[] = "BEAMAREA1";
+        name[8] = b.name[10];
+        if (!MovePlaced(level, name, kBeamX, b.z))
+            level.objects.push_back(rgnw_Object("IT_BEAMAREA", 0, name, kBeamX - 1024, y, b.z - 1024));
+    }
+    for (const auto& s : kBeamSwitches) {
+        PutZone(level, Box(s.zone, kBeamX - 1024, y - 1024, s.z - 1024, kBeamX + 1024, y + 8192, s.z + 1024));
+        level.objects.push_back(rgnw_Object("IT_ALEVER", 0, s.lever, kBeamX + 2048 - 1024, y, s.z - 1024));
+    }
+    // The polder stands beside the fifth area, in the view its zone and the second switch give.
+    MovePlaced(level, "BEAMPOLDER", kBeamX + 4096, 148480);
+}
+
+// Where the mentor waits for the hero: the corridor's far end, before the mentor.
+constexpr i32 kMentorZone[2] = { 33792, 69632 };
+
 static void AddCrates(LevelDesc& level, i32 y)
 {
     char name[] = "SCHIEBE_1";
@@ -275,10 +335,31 @@ static void AddLaboratory(LevelDesc& level, i32 y)
     }
     level.zones.push_back(Box("_LASER4", 82944, lo, 87552, 87040, hi, 88576));
     level.zones.push_back(Box("_LASER5", 81305, lo, 87552, 82943, hi, 88576));
-    ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, y, 92160 - 1024, nullptr);
-    level.objectCells.back().height = i16((y + 1536) / 64);
+    // On the flat cells' top, 128 over the floor, where the hero stands and takes hold of it.
+    const i32 top = y + 128;
+    ObjectPlacement crate = levw_CellCrate(level, "CRATE2_DRAG", 83968 - 1024, top, 92160 - 1024, nullptr);
+    level.objectCells.back().height = i16((top + 1536) / 64);
     std::snprintf(reinterpret_cast<char*>(crate.priv), sizeof crate.priv, "KISTE2 (DRAG)");
     level.objects.push_back(crate);
+    // The levers west of the lasers' starts, each between two beams; the teleport to the summit in
+    // the shield's middle, reached once the lasers no longer feed it.
+    const i32 levers[3] = { 79872, 86016, 92160 };
+    for (int i = 0; i < 3; i++) {
+        std::snprintf(name, sizeof name, "E_LASER%d", i + 1);
+        PutZone(level, Box(name, 61440, lo, levers[i] - 1024, 63488, hi, levers[i] + 1024));
+        std::snprintf(name, sizeof name, "GENLEVER%d", i + 1);
+        MovePlaced(level, name, 60416, levers[i]);
+    }
+    PutZone(level, Box("W_6_17_0_180", 74752, lo, 87040, 76800, hi, 89088));
+    // The battle starts on a band before the fighters; its keys appear where they stand. The urn
+    // lies west of the entries, the ash further on; the code lock stands where the old ghost shows
+    // himself, and the door he opens on his way out.
+    PutZone(level, Box("W_BATTLEENTER", 45056, lo, 71680, 69632, hi, 72704));
+    MovePlaced(level, "BATTLEKEY1", 55296, 61440);
+    MovePlaced(level, "BATTLEKEY2", 59392, 61440);
+    MovePlaced(level, "Q_URNE", 28672, 71680);
+    PutZone(level, Box("E_CODELOCK", 70656, lo, 49152, 72704, hi, 51200));
+    MovePlaced(level, "DOORLAB4", 72704, 63488);
 }
 
 // Creatures before the entries, each in a slot of its own: x from the first entry, z ahead of it.
@@ -388,11 +469,7 @@ LevelDesc twrw_Map(int map)
     rgnw_PlaceNamed(level, kNames, m.map, m.columns, y, 14336, 4096, 0);
     if (m.map == 6) AddLaboratory(level, y);
     if (m.map == 17) AddSummit(level, y);
-    // The beam area stands in the middle of its zone, the slot before it.
-    if (m.map == 5)
-        for (ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "BEAMAREA1", sizeof o.priv))
-                o.pos[0] -= 4096 + 1024, o.pos[2] -= 1024;
+    if (m.map == 5) AddBeamMaze(level, y);
     for (const PlacedThing& t : kThings) {
         if (t.map != m.map) continue;
         if (t.npc) {
@@ -454,7 +531,7 @@ LevelDesc twrw_Map(int map)
         levw_WallRaisedCells(level);
     }
     // The laboratory's ash lies in the middle of its zones.
-    if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 61440 - 1024, y, 69632 - 1024));
+    if (m.map == 6) level.objects.push_back(rgnw_Object("Q_ASH", 0, "TOWER ASH", 16384 - 1024, y, 71680 - 1024));
     return level;
 }
 
@@ -640,9 +717,8 @@ DlgEntries twrw_Texts(const std::string& language)
 {
     (void)language;
     return {
-        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
-        { "SAVE_HINT_YES", u"Yes" },
-        { "SAVE_HINT_NO", u"No" },
+        // A question without follow-up boxes: the answer's routine makes the dragon, once.
+        { "SAVE_HINT", u"Save before you go on?@" },
         { "QH_URNE", u"Ash. I need something to carry it in." },
         { "QH_URNU", u"The urn will hold the ash." },
         { "QH_URNF", u"The urn is full of ash now." },

@@ -500,4 +500,50 @@ TEST_F(TowerLoadTest, TheEyesTurnTheGhostShowsItsFacesTheShieldStopsAndTheBridge
     EXPECT_LT(frames, 30) << "gone by the end of its life, or on landing";
 }
 
+// The ritual hall's beam maze lies in the order its switches open it, each switch past the area before
+// it with its lever; the laboratory's crate stands on the floor's top (where the hero takes hold of
+// it), a cell's width inside the wall behind it, and the way to the summit lies in the shield's middle.
+TEST(TowerSample, TheBeamMazeTheLaboratoryCrateAndTheSummitTeleportStandWhereTheyArePlayed)
+{
+    const LevelDesc& hall = Map(5);
+    const char* const order[] = { "W_BEAMAREA1", "E_BEAMSWITCH1", "W_BEAMAREA3", "E_BEAMSWITCH3", "W_BEAMAREA4",
+                                  "E_BEAMSWITCH4", "W_BEAMAREA2",   "E_BEAMSWITCH2", "W_BEAMAREA5", "W_BEAMDONE" };
+    i32 last = 115712;   // where a closed area throws the hero back
+    for (const char* name : order) {
+        const TriggerZone* z = Zone(hall, name);
+        ASSERT_NE(z, nullptr) << name;
+        // A switch lies far enough past its area that the hero, acting from 2304 before its middle,
+        // stands clear of the area.
+        const i32 clear = name[0] == 'E' ? 2304 - 1024 : 0;
+        EXPECT_GT(z->min[2] - clear, last) << name << " lies on beyond what came before";
+        EXPECT_TRUE(z->min[0] <= 45568 && 45568 <= z->max[0]) << name << " on the maze's line";
+        last = z->max[2];
+        if (name[0] == 'E') {
+            EXPECT_NE(Placed(hall, name + 2), nullptr) << name << "'s lever";
+        }
+        if (name[2] == 'B' && name[6] == 'A') {
+            const std::string area = std::string("BEAMAREA") + name[10];
+            const ObjectPlacement* p = Placed(hall, area.c_str());
+            ASSERT_NE(p, nullptr) << area;
+            EXPECT_TRUE(z->min[2] <= p->pos[2] + 1024 && p->pos[2] + 1024 <= z->max[2]) << area;
+        }
+    }
+    EXPECT_LT(last, (hall.rows - 1) * 2048) << "before the far wall";
+    EXPECT_NE(Zone(hall, "WD_BEAMPOLDER"), nullptr);
+
+    const LevelDesc& lab = Map(6);
+    const ObjectPlacement* crate = Placed(lab, "KISTE2 (DRAG)");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->pos[1], twrw_MapInfo(6)->base * 512 + 128) << "on the flat cells' top";
+    EXPECT_LE(crate->pos[2] + 1024 + 2048 + 512, (lab.rows - 1) * 2048) << "room behind it to push";
+    const TriggerZone* summit = Zone(lab, "W_6_17_0_180");
+    ASSERT_NE(summit, nullptr);
+    for (int k : { 0, 2 }) {
+        const i32 shield = k ? 88064 : 75776;
+        EXPECT_TRUE(summit->min[k] > shield - 2048 && summit->max[k] < shield + 2048) << "inside the shield, axis " << k;
+    }
+    for (const char* name : { "E_LASER1", "E_LASER2", "E_LASER3", "E_CODELOCK", "W_BATTLEENTER", "E_ASH", "W_ASH" })
+        EXPECT_NE(Zone(lab, name), nullptr) << name;
+}
+
 }   // namespace

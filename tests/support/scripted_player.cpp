@@ -94,8 +94,12 @@ bool Question(u16 flags)
     return false;
 }
 
+// A cut-scene of a script holds the hero; a free one only sets the camera back over a fight, and the
+// hero plays on under it.
+bool Scene() { return gCutSceneKind != cam_CUT_NONE && gCutSceneKind != cam_CUT_FREE; }
+
 // Play goes on: the hero walks and no script holds the screen.
-bool Playing() { return gGameMode == mode_PLAY && gCutSceneKind == cam_CUT_NONE && gHeroObject; }
+bool Playing() { return gGameMode == mode_PLAY && !Scene() && gHeroObject; }
 
 i32 Distance(i32 x, i32 z)
 {
@@ -191,7 +195,7 @@ bool tst_PlayerWalkTo(i32 x, i32 z, i32 within, int frames)
     for (int i = 0; i < frames; i++) {
         if (!gHeroObject || gMapNumber != map) return true;
         // Whatever the way brings up (a help text, a tutorial spot) is seen through, then on.
-        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+        if (Busy() || Scene()) {
             if (!tst_PlayerSettle(frames - i)) return false;
             if (gMapNumber != map || Question(kAsks)) return true;
             best = 1 << 30;
@@ -237,7 +241,7 @@ bool tst_PlayerTalkTo(const char* name, int frames)
     Tap(in_ACTION);
     // A talk that begins with a cut-scene shows its box only later.
     return tst_PlayerWaitFor(
-        [&] { return gPlayerLog.boxes.size() > before || Busy() || gCutSceneKind != cam_CUT_NONE; }, 30);
+        [&] { return gPlayerLog.boxes.size() > before || Busy() || Scene(); }, 30);
 }
 
 static bool ZoneMiddle(const char* name, i32* x, i32* z)
@@ -301,7 +305,7 @@ static bool Attack(const std::function<GameObject*()>& target, i32 reach, bool n
         GameObject* foe = target();
         if (!foe) return true;
         if (!gHeroObject) return false;
-        if (Busy() || gCutSceneKind != cam_CUT_NONE) {
+        if (Busy() || Scene()) {
             if (!tst_PlayerSettle(frames - i)) return false;
             if (Question(kAsks)) return true;
             continue;
@@ -400,11 +404,12 @@ bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames)
         return false;
     tst_PlayerFrame(0);
     Tap(Steer(crate->pos[0], crate->pos[2], 0));
-    // The push key held while more than the step under way is left; the hold let go at the end.
+    // The push key held while more than the step under way is left; the hold let go during the last
+    // step, which ends it: let go once the crate stands, the key's echo would take hold again.
     for (int i = 0; i < frames; i++) {
         const i32 left = alongX ? std::abs(x - crate->pos[0]) : std::abs(z - crate->pos[2]);
         if (left == 0) break;
-        tst_PlayerFrame(in_ACTION | (left >= kCell ? Steer(x, z, 0) : 0));
+        tst_PlayerFrame(left >= kCell ? in_ACTION | Steer(x, z, 0) : 0);
     }
     tst_PlayerFrame(0);
     tst_PlayerWaitFor([] { return !(gHeroObject->flagsB & hfb_GRAB); }, 60);
