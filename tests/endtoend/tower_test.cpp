@@ -342,6 +342,9 @@ TEST_F(TowerTest, TheHallsPillarTheCrateGhostAndTheLaboratorysPillar)
     // Nothing waits in the laboratory: every event slot is free.
     EXPECT_EQ(s.eventCount, 0);
     for (const TimedEvent& e : s.events) EXPECT_EQ(e.id, 0xDEADBEEFu);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // --- the beam maze, the ash, the ritual, the laboratory and the summit ------------------------
 
 // What the mountain path, the corridor, the library, the pillars and the crates leave in the block.
