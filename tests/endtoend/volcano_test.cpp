@@ -116,4 +116,94 @@ TEST_F(VolcanoTest, TheVolcanoRowPlaysTheArrivalAndTheVillage)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// --- The dungeons, each chapter from a save it writes itself ----------------------------------
+
+// What the arrival, the Old One and the village leave in the block.
+void VillageDone(VolcanoState& s)
+{
+    s.arrivalSeen = 1, s.oldOneSceneDone = 1;
+    s.masterMet = 1, s.prayerState = 2, s.fredoState = 3, s.brotherState = 3, s.coinsFound = 3;
+    s.workerState = 4, s.wallBlown = 1, s.arrestState = 2, s.shovelSceneDone = 1, s.masterMoved = 2;
+    s.rulesRead = 0x1F, s.rulesReadCount = 5;
+    s.jailOpened = 1, s.magnetTurned = 1, s.gamblerBeaten = 1, s.gamblerWifeGone = 1, s.pipeRepaired = 1;
+    s.barterStep = 9, s.bucketOnScale = 1;
+}
+
+// A save of the game as it stands loaded at entry 0 of `map`, as a chapter starts that writes its
+// own: the map's set-up goes on from the story written into the block.
+bool LoadWrittenAt(int map)
+{
+    const VolcanoMapInfo* m = vlcw_MapInfo(map);
+    const i32 at[3] = { 4096, m->base * 512, m->rows * 2048 - 10240 };
+    return tst_LoadWrittenSave(7, map, 0, at);
+}
+
+// The living creature or object of that name, while it is not removed.
+GameObject* Named(const char* name)
+{
+    GameObject* o = obj_FindByName(name, 0);
+    return o && !(o->flagsA & ofa_REMOVED) ? o : nullptr;
+}
+
+// A floor switch stepped on from the south and left again the way the hero came.
+bool StepOnSwitch(const char* name)
+{
+    const GameObject* sw = obj_FindByName(name, 0);
+    if (!sw) return false;
+    const i32 x = sw->pos[0], z = sw->pos[2];
+    return tst_PlayerWalkTo(x, z - 4096, 256, kWalk) && tst_PlayerWalkTo(x, z, 256, kWalk) &&
+           tst_PlayerWalkTo(x, z - 4096, 256, kWalk);
+}
+
+u8 DoorState(const char* name)
+{
+    const GameObject* door = obj_FindByName(name, 0);
+    return door ? door->area.door.state : 255;
+}
+bool Opened(const char* name) { return DoorState(name) == 2 || DoorState(name) == 3; }
+
+// (C) The first dungeon: the lift crashes in, the lever holds doors 1 and 2 open for a while, the
+// switches 1, 3, 4 and 5 open doors 6 and 7 for good, and the crystal struck to pieces shows the
+// code in the light.
+TEST_F(VolcanoTest, TheFirstDungeonsLiftLeverSwitchesAndCrystal)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    VillageDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(2));
+    const VolcanoState& s = gVolcanoState;
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(tst_PlayerSaw("!QH_UFF"));
+    EXPECT_EQ(s.dungeonArrived, 1);
+    EXPECT_EQ(s.dungeonVisited, 1);
+    Shot("volcano_dungeon1");
+    Step("dungeon 1");
+
+    // The lever: the gear turns and doors 1 and 2 stand open.
+    ASSERT_TRUE(tst_PlayerWalkTo(90112, 122880, 512, kWalk));
+    ASSERT_TRUE(tst_PlayerUseZone("E_SCHALTER1", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return Opened("DOOR1") && Opened("DOOR2"); }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.gearLeverUsed != 0; }, 900));
+    Step("lever");
+
+    // Switches 1, 3, 4 and 5, each stepped on once from the south.
+    for (const char* sw : { "SWITCH1", "SWITCH3", "SWITCH4", "SWITCH5" }) ASSERT_TRUE(StepOnSwitch(sw)) << sw;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.door7Opened != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(Opened("DOOR6"));
+    EXPECT_TRUE(Opened("DOOR7"));
+    Step("switches");
+
+    // The crystal.
+    ASSERT_TRUE(tst_PlayerStrike([] { return Named("SHACH D CRYSTAL"); }, 3000));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerUseZone("E_LIGHTRIDDLE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(tst_PlayerLastBox(), "QH_CODESHOWN");
+    ExpectBytes({ { 171, 1 }, { 172, 1 }, { 173, 1 }, { 174, 1 }, { 178, 1 } });
+    Shot("volcano_crystal");
+    Step("crystal");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 }   // namespace
