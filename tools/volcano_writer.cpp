@@ -281,7 +281,7 @@ static const RegionNamed kMechanismNames[] = {
     { 3, OBJECT, "DOOR2", "VSD_DOOR" },
     { 3, OBJECT, "DOOR3", "VSD_DOOR" },
     { 3, PLATFORM, "MOVINGPLATFORM1", "VSD_PLATFORM" },
-    { 3, OBJECT, "CRYSTAL_GREEN", "CRYSTAL_GREEN" },
+    { 3, OBJECT, "CRYSTAL_WHITE", "CRYSTAL_WHITE" },
     { 4, OBJECT, "DOOR1", "VSD_DOOR" },
     { 4, OBJECT, "DOOR2", "VSD_DOOR" },
     { 8, OBJECT, "DOOR3", "VSD_DOOR" },
@@ -323,14 +323,16 @@ static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
         for (ObjectPlacement& o : level.objects)
             if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "SHACH LIFT", sizeof o.priv)) o.pos[1] = y + LIFT_HEIGHT;
     if (m.map != 3) return;
-    // Eight crates on their spots; the ninth waits one push short of its own.
+    // Eight crates on their spots; the ninth waits one push short of its own. They stand on the
+    // floor, where the hero's hands find them.
+    const i32 floor = y + 128;
     char name[16];
     for (int n = 1; n <= ROOM_SPOTS; n++) {
         // A crate stands in the middle of the cell whose corner it is placed on.
         const i32 x = 4096 + 4096 * n, spot = z - 2 * 4096;
         std::snprintf(name, sizeof name, "_ROOM1POS%d", n);
         level.zones.push_back(rgnw_Zone(name, x + 1024, y, spot + 1024, 1024));
-        level.objects.push_back(rgnw_Object("V_STONE", 0, nullptr, x, y, n == ROOM_SPOTS ? spot - 2048 : spot));
+        level.objects.push_back(rgnw_Object("V_STONE", 0, nullptr, x, floor, n == ROOM_SPOTS ? spot - 2048 : spot));
     }
 }
 
@@ -357,7 +359,7 @@ static void AddDungeonSights(LevelDesc& level, const VolcanoMapInfo& m)
     if (m.map == 3) {
         i32 at[3] = {};
         for (const ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "CRYSTAL_GREEN", sizeof o.priv))
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "CRYSTAL_WHITE", sizeof o.priv))
                 at[0] = o.pos[0], at[1] = o.pos[1], at[2] = o.pos[2];
         level.objects.push_back(rgnw_Object("V_VISION_FX", 0, "VISION", at[0], at[1] + 2048, at[2]));
     }
