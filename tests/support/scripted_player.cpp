@@ -400,11 +400,12 @@ bool tst_PlayerPushCrate(i32 x0, i32 z0, i32 x, i32 z, int frames)
         return false;
     tst_PlayerFrame(0);
     Tap(Steer(crate->pos[0], crate->pos[2], 0));
-    // The push key held while more than the step under way is left; the hold let go at the end.
+    // The push key held while more than the step under way is left; the hold let go during the last
+    // step, so that the press the hero keeps a moment longer finds him still holding on.
     for (int i = 0; i < frames; i++) {
         const i32 left = alongX ? std::abs(x - crate->pos[0]) : std::abs(z - crate->pos[2]);
         if (left == 0) break;
-        tst_PlayerFrame(in_ACTION | (left >= kCell ? Steer(x, z, 0) : 0));
+        tst_PlayerFrame(left >= kCell ? in_ACTION | Steer(x, z, 0) : 0);
     }
     tst_PlayerFrame(0);
     tst_PlayerWaitFor([] { return !(gHeroObject->flagsB & hfb_GRAB); }, 60);
