@@ -601,9 +601,9 @@ static void AddGuardianTexts(DlgEntries& texts)
     const DlgEntries lines = {
         { "GUARDIAN_SMALLTALKA", u"Who comes to the hall of the twelve stones?" },
         { "GUARDIAN_SMALLTALKB", u"Answer my six questions and I show you the way." },
-        { "GUARDIAN_WANATRYITAGAIN", u"Will you try again?@GUARDIAN_YES GUARDIAN_NO" },
-        { "GUARDIAN_YES", u"Yes" },
-        { "GUARDIAN_NO", u"No" },
+        // His questions show no answer of their own after the choice: a box that followed would
+        // hand the choice to his riddle a second time.
+        { "GUARDIAN_WANATRYITAGAIN", u"Will you try again?@" },
         { "GUARDIAN_ALLCORRECT", u"All six are right. Watch the stones." },
         { "GUARDIAN_WRONG", u"That was not right. Come back when you know more." },
         { "GUARDIAN_NOWSOLVEIT", u"Touch the stones in the order the light showed you." },
@@ -622,7 +622,7 @@ static void AddGuardianTexts(DlgEntries& texts)
     char key[16];
     for (int q = 0; q < GUARDIAN_QUESTIONS; q++) {
         std::snprintf(key, sizeof key, "GUARDIAN_%d", q);
-        texts.push_back({ key, std::u16string(kQuestions[q]) + u"@GUARDIAN_YES GUARDIAN_NO" });
+        texts.push_back({ key, std::u16string(kQuestions[q]) + u"@" });
     }
 }
 
