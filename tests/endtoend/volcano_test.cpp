@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "hero/commands.h"
+#include "hero/hero.h"
 #include "regions/volcano/volcano.h"
 #include "shell/app.h"
 #include "shell/gamestate.h"
@@ -17,7 +20,10 @@
 #include "tests/endtoend/scripted_game.h"
 #include "tools/volcano_writer.h"
 #include "ui/items.h"
+#include "ui/textbox.h"
+#include "world/camera.h"
 #include "world/object.h"
+#include "world/script.h"
 #include "world/trigger.h"
 
 namespace {
@@ -203,6 +209,231 @@ TEST_F(VolcanoTest, TheFirstDungeonsLiftLeverSwitchesAndCrystal)
     ExpectBytes({ { 171, 1 }, { 172, 1 }, { 173, 1 }, { 174, 1 }, { 178, 1 } });
     Shot("volcano_crystal");
     Step("crystal");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the first dungeon adds.
+void FirstDungeonDone(VolcanoState& s)
+{
+    VillageDone(s);
+    s.lightRiddleSolved = 1, s.dungeonArrived = 1, s.gearLeverUsed = 1, s.dungeonVisited = 1, s.door7Opened = 1;
+}
+
+// Walks through the points in turn.
+bool WalkVia(std::initializer_list<std::pair<i32, i32>> points)
+{
+    for (const auto& [x, z] : points)
+        if (!tst_PlayerWalkTo(x, z, 512, kWalk)) return false;
+    return true;
+}
+
+// A switch zone of the chain room used once its gears stand still.
+bool UseChainSwitch(const char* zone)
+{
+    return tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300) && tst_PlayerUseZone(zone, kWalk) &&
+           tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300);
+}
+
+// (D) The second dungeon: the chains let down, the three gears turned, the ninth crate pushed onto
+// its spot so that the platform starts, and the green crystal, whose vision sends the hero on to
+// the third dungeon.
+TEST_F(VolcanoTest, TheSecondDungeonsChainsGearsCratesAndVision)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    FirstDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(3));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 2");
+
+    // East along the far wall, clear of the blade wheels' strips, then south to the chain room.
+    ASSERT_TRUE(WalkVia({ { 45056, 221184 }, { 45056, 207872 } }));
+    ASSERT_TRUE(tst_PlayerUseZone("ED_SCHALTER1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(300));
+    EXPECT_EQ(s.chainBits, 0x02);
+    GameObject* block = gVolcanoDungeon.gearBlocks[0];
+    ASSERT_NE(block, nullptr);
+    const i32 low = block->pos[1];
+    for (const char* zone : { "E_SCHALTER3", "E_SCHALTER4", "E_SCHALTER5" }) ASSERT_TRUE(UseChainSwitch(zone)) << zone;
+    ASSERT_TRUE(UseChainSwitch("E_SCHALTER3"));
+    EXPECT_EQ(s.chainBits, 0x02 | 0x08 | 0x10);
+    EXPECT_EQ(s.gearAngles[0], 2048);
+    EXPECT_EQ(s.gearAngles[1], 1024);
+    EXPECT_EQ(s.gearAngles[2], 1024);
+    EXPECT_EQ(block->pos[1], low) << "gear 1's passage open again";
+    Shot("volcano_chains");
+    Step("chains");
+
+    // The riddle room: the run armed at its start, the last crate pushed north onto its spot.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_RIDDLESTART", kWalk));
+    EXPECT_EQ(s.riddleRunArmed, 1);
+    const TriggerZone* spot = trg_FindZone("_ROOM1POS9");
+    ASSERT_NE(spot, nullptr);
+    const i32 x = (spot->min[0] + spot->max[0]) / 2, z = (spot->min[2] + spot->max[2]) / 2;
+    ASSERT_TRUE(WalkVia({ { x + 4096, z - 8192 } }));
+    ASSERT_TRUE(tst_PlayerPushCrate(x, z - 2048, x, z, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.riddlePlatformDone != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    Step("crates");
+
+    // The crystal, and the vision.
+    const GameObject* crystal = obj_FindByName("CRYSTAL_WHITE", 0);
+    ASSERT_NE(crystal, nullptr);
+    ASSERT_TRUE(WalkVia({ { x + 4096, crystal->pos[2] } }));   // round the crates
+    ASSERT_TRUE(tst_PlayerWalkTo(crystal->pos[0], crystal->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return !Named("CRYSTAL_WHITE"); }, 300)) << "the crystal is taken up";
+    tst_PlayerSettle(1800);
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 4, 1800));
+    EXPECT_TRUE(tst_PlayerSaw("!ODRICK_POSTVISION"));
+    ExpectBytes({ { 199, 1 } });
+    Step("vision");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the second dungeon adds: the chains down, the gears turned, the platform run.
+void SecondDungeonDone(VolcanoState& s)
+{
+    FirstDungeonDone(s);
+    s.chainBits = 0x1A, s.gearAngles[0] = 2048, s.gearAngles[1] = 1024, s.gearAngles[2] = 1024;
+    s.riddlePlatformDone = 1;
+}
+
+// What the third dungeon adds: the wall broken, the moon walked, the hint shown, the wyrm dead.
+void ThirdDungeonDone(VolcanoState& s)
+{
+    SecondDungeonDone(s);
+    s.wyrmWallBroken = 1, s.moonStep = 17, s.saveHintShown = 1, s.wyrmDead = 1, s.wyrmMusic = 99;
+}
+
+// What the outer volcano adds: the reflectors, the three balls and the guards passed.
+void OuterVolcanoDone(VolcanoState& s)
+{
+    ThirdDungeonDone(s);
+    s.reflectorTurns = 5, s.ballsPlaced = 3, s.guardPassed = 1, s.guardTalked = 1;
+}
+
+// The story block as the region change is requested.
+VolcanoState gAtTravel;
+int gTravelRegion, gTravelMap;
+void (*gRequestMapChange)(int, int, int, int);
+void NoteTravel(int region, int map, int entry, int extra)
+{
+    if (region != gRegionNumber) gAtTravel = gVolcanoState, gTravelRegion = region, gTravelMap = map;
+    gRequestMapChange(region, map, entry, extra);
+}
+
+bool Asking()
+{
+    for (const TextBox& b : gDlg.boxes)
+        if ((b.flags & tbf_INUSE) && !(b.flags & tbf_CLOSING) && (b.flags & tbf_ASKING)) return true;
+    return false;
+}
+
+// Closes the boxes that come, one tap each, until a box asks; false when none asked within `frames`.
+bool CloseBoxesUntilAsked(int frames)
+{
+    for (int i = 0; i < frames; i++) {
+        if (Asking()) return true;
+        if (!(gGameMode & mode_CONVERSATION)) {
+            tst_PlayerFrame(0);
+            continue;
+        }
+        tst_PlayerFrame(in_ACTION);
+        for (int k = 0; k < 20 && !Asking(); k++) tst_PlayerFrame(0);
+    }
+    return Asking();
+}
+
+// Answers the guardian's six questions right, each as it is asked. A tap that closes a box must
+// not fall on the next question as it opens.
+bool AnswerTheGuardian()
+{
+    for (int q = 0; q < 6; q++) {
+        if (!CloseBoxesUntilAsked(3600)) return false;
+        const std::string key = tst_PlayerLastBox();   // the question on screen, "GUARDIAN_" and its number
+        if (key.rfind("GUARDIAN_", 0) != 0) return false;
+        const int n = std::atoi(key.c_str() + 9);
+        if (n < 0 || n >= GUARDIAN_QUESTIONS || !tst_PlayerAnswer(kGuardianAnswers[n], 600)) return false;
+    }
+    return true;
+}
+
+// (G) The fourth dungeon: the guardian's six questions answered right, the monoliths touched 1 to
+// 12 as his beams showed them, the crystal key set on its plate, the stardust taken up and Arkan's
+// farewell, which sends the hero to the ruins with the volcano's story complete.
+TEST_F(VolcanoTest, TheFourthDungeonsGuardianMonolithsKeyStardustAndFinale)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    OuterVolcanoDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(8));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 4");
+
+    // The key first: taken up and set on its plate, which opens doors 3 and 4.
+    ASSERT_TRUE(tst_PlayerUseZone("ED_CRYSTALGET", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_CRYSTKEY"), 1);
+    ASSERT_TRUE(tst_PlayerUseZone("E_STARTER", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.crystalKeyMounted, 1);
+    EXPECT_EQ(inv_GetCount("Q_CRYSTKEY"), 0);
+    EXPECT_TRUE(Opened("DOOR3"));
+    EXPECT_TRUE(Opened("DOOR4"));
+    Step("key");
+
+    // The guardian's questions, then his beams over the hall.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_MONOLITH_STARTFACE", kWalk));
+    ASSERT_TRUE(AnswerTheGuardian());
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("GUARDIAN_ALLCORRECT"));
+    EXPECT_EQ(s.guardianStage, 2);
+    Step("guardian");
+
+    // The twelve stones in their order.
+    char zone[24];
+    for (int n = 1; n <= VOLCANO_MONOLITHS; n++) {
+        std::snprintf(zone, sizeof zone, "E_MONOLITH%d", n);
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        if (n < VOLCANO_MONOLITHS) {
+            ASSERT_TRUE(tst_PlayerWaitFor([&] { return s.monolithProgress == n; }, 120)) << zone;
+        }
+    }
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.guardianStage == 5; }, 1800));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("GUARDIAN_GOTOTHERUINS"));
+    Shot("volcano_monoliths");
+    Step("monoliths");
+
+    // The stardust the solution showed.
+    const GameObject* dust = obj_FindByName("VS STARDUST", 0);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FALSE(dust->flagsA & ofa_HIDDEN);
+    ASSERT_TRUE(tst_PlayerWalkTo(dust->pos[0], dust->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return inv_GetCount("Q_STARDUST") == 1; }, 120));
+    Step("stardust");
+
+    // Arkan's farewell, and the travel to the ruins.
+    gRequestMapChange = gScriptCalls.requestMapChange;
+    gScriptCalls.requestMapChange = NoteTravel;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ENDSEQ", kWalk));
+    tst_PlayerSettle(6000);
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 6, 1800));
+    gScriptCalls.requestMapChange = gRequestMapChange;
+    EXPECT_TRUE(tst_PlayerSaw("!ASFINAL_KHAN_DONE"));
+    EXPECT_EQ(inv_GetCount("Q_STARDUST"), 0);
+    EXPECT_EQ(gTravelRegion * 100 + gTravelMap, 806);
+    const u8* block = reinterpret_cast<const u8*>(&gAtTravel);
+    const Byte want[] = { { 137, 5 }, { 138, 3 }, { 139, 1 }, { 140, 1 }, { 141, 1 }, { 143, 1 },  { 144, 2 },
+                          { 145, 3 }, { 146, 3 }, { 148, 3 }, { 150, 4 }, { 151, 1 }, { 153, 2 },  { 154, 1 },
+                          { 155, 2 }, { 156, 0x1F }, { 157, 5 }, { 158, 1 }, { 159, 1 }, { 160, 1 }, { 161, 1 },
+                          { 162, 1 }, { 163, 0 }, { 164, 0 }, { 165, 9 }, { 169, 1 }, { 171, 1 }, { 172, 1 },
+                          { 173, 1 }, { 174, 1 }, { 178, 1 }, { 196, 17 }, { 197, 99 }, { 198, 1 }, { 199, 1 },
+                          { 200, 1 }, { 201, 0 }, { 202, 0 }, { 203, 5 }, { 204, 1 }, { 205, 1 }, { 207, 1 } };
+    for (const Byte& b : want) EXPECT_EQ(block[b.offset], b.want) << "byte " << b.offset;
+    for (int reserved : { 147, 175 }) EXPECT_EQ(block[reserved], 0) << "byte " << reserved;
+    for (const auto& [from, count] : { std::pair{ 75, 62 }, std::pair{ 181, 3 }, std::pair{ 213, 3 } })
+        for (int i = from; i < from + count; i++) EXPECT_EQ(block[i], 0) << "reserved byte " << i;
+    Step("ruins");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
