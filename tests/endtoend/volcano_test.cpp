@@ -235,7 +235,7 @@ bool UseChainSwitch(const char* zone)
 }
 
 // (D) The second dungeon: the chains let down, the three gears turned, the ninth crate pushed onto
-// its spot so that the platform starts, and the green crystal, whose vision sends the hero on to
+// its spot so that the platform starts, and the white crystal, whose vision sends the hero on to
 // the third dungeon.
 TEST_F(VolcanoTest, TheSecondDungeonsChainsGearsCratesAndVision)
 {
@@ -302,6 +302,89 @@ void ThirdDungeonDone(VolcanoState& s)
 {
     SecondDungeonDone(s);
     s.wyrmWallBroken = 1, s.moonStep = 17, s.saveHintShown = 1, s.wyrmDead = 1, s.wyrmMusic = 99;
+}
+
+// A walk-in zone of a row entered from the south and left the same way, so that its neighbours
+// along the row stay untouched.
+bool StepIntoFromSouth(const char* name)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, mid = (z->min[2] + z->max[2]) / 2;
+    return tst_PlayerWalkTo(x, mid - 4096, 256, kWalk) && tst_PlayerWalkTo(x, mid, 256, kWalk) &&
+           tst_PlayerSettle(900) && tst_PlayerWalkTo(x, mid - 4096, 256, kWalk);
+}
+
+// The wyrm's head, which comes down within a blade's reach, while the wyrm lives.
+GameObject* TheWyrmsHead()
+{
+    const VolcanoWyrmFight& f = gVolcanoWyrmFight;
+    if (!vlc_WyrmAlive() || f.hitPoints <= 0 || !f.head || (f.head->flagsA & ofa_REMOVED)) return nullptr;
+    return f.head;
+}
+
+// (E) The third dungeon: the wall bursts and the second wyrm shows itself, the moon walk opens doors
+// 1 and 2, the save hint is answered no, the wyrm woken at its hole is fought until it sinks back
+// into the wall, and the walk past its end sets the wyrm's music to rest.
+TEST_F(VolcanoTest, TheThirdDungeonsBreakThroughMoonWalkSaveHintAndWyrm)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    SecondDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(4));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 3");
+
+    // East of the named row, south, then west to the wall.
+    ASSERT_TRUE(WalkVia({ { 83968, 176128 }, { 83968, 124928 } }));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_SHOW", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(s.wyrmWallBroken, 1);
+    EXPECT_TRUE(tst_PlayerSaw("QH_WHATWASTHAT"));
+    Step("break-through");
+
+    // The moon walk: 1, 2, 3, 4, 1, 2, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2.
+    char zone[16];
+    for (u8 n : kVolcanoMoonSequence) {
+        std::snprintf(zone, sizeof zone, "W_MOON%d", n + 1);
+        ASSERT_TRUE(StepIntoFromSouth(zone)) << zone;
+    }
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.moonStep, 17);
+    EXPECT_TRUE(tst_PlayerSaw("QH_FOUNDIT"));
+    EXPECT_TRUE(Opened("DOOR1"));
+    EXPECT_TRUE(Opened("DOOR2"));
+    Step("moon");
+
+    // The save hint, answered no.
+    const TriggerZone* hint = trg_FindZone("WD_HINTSAVE");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo((hint->min[0] + hint->max[0]) / 2, (hint->min[2] + hint->max[2]) / 2 - 4096, 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_HINTSAVE", kWalk));
+    ASSERT_TRUE(tst_PlayerAnswer(1, 1800)) << "no save hint";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT"));
+    EXPECT_EQ(s.saveHintShown, 1);
+    EXPECT_EQ(gSaveAllowed, 0u) << "no saving before the wyrm";
+    Step("hint");
+
+    // The wyrm, woken at its hole and fought there.
+    ASSERT_TRUE(WalkVia({ { (hint->min[0] + hint->max[0]) / 2, 151552 }, { 83968, 151552 }, { 147456, 126976 } }));
+    ASSERT_TRUE(tst_PlayerWalkInto("W_MUSICON", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return vlc_WyrmAlive(); }, 300));
+    EXPECT_EQ(s.wyrmMusic, 2);
+    Shot("volcano_wyrm");
+    ASSERT_TRUE(tst_PlayerStrike(TheWyrmsHead, 12000)) << "the wyrm fights on with " << gVolcanoWyrmFight.hitPoints;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.wyrmDead != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gSaveAllowed, 1u);
+    Step("wyrm");
+
+    // Past its end.
+    ASSERT_TRUE(WalkVia({ { 83968, 151552 } }));
+    ASSERT_TRUE(StepIntoFromSouth("WD_WYRMTOT"));
+    ExpectBytes({ { 196, 17 }, { 197, 99 }, { 198, 1 }, { 200, 1 }, { 207, 1 } });
+    Step("wyrm's end");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
 // What the outer volcano adds: the reflectors, the three balls and the guards passed.
