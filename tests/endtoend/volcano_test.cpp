@@ -394,6 +394,64 @@ void OuterVolcanoDone(VolcanoState& s)
     s.reflectorTurns = 5, s.ballsPlaced = 3, s.guardPassed = 1, s.guardTalked = 1;
 }
 
+// The reflectors turned from their zones until they stand as `bits` (bit i reflector A + i).
+bool TurnReflectors(u8 bits)
+{
+    const char* const zones[4] = { "E_REFLECT_A", "E_REFLECT_B", "E_REFLECT_C", "E_REFLECT_D" };
+    for (int i = 0; i < 4; i++) {
+        if (((gVolcanoState.reflectorTurns >> i) & 1) == ((bits >> i) & 1)) continue;
+        if (!tst_PlayerUseZone(zones[i], kWalk) ||
+            !tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300))
+            return false;
+    }
+    return gVolcanoState.reflectorTurns == bits;
+}
+
+// The ball started from the lever, until it has sunk into the hole the reflectors lead it to.
+bool StartTheBall(u8 placed)
+{
+    return tst_PlayerUseZone("E_START", kWalk) && tst_PlayerSettle(900) &&
+           tst_PlayerWaitFor([=] { return gVolcanoState.ballsPlaced == placed; }, 3600) && tst_PlayerSettle(1800);
+}
+
+// (F) The outer volcano: the seven gifts taken up on the way, the reflectors set 1111, 0001 and 0101
+// with a ball started for each, which sinks into the next hole, and the Shach guard given the
+// gifts, who lets the hero pass while his fellow walks off.
+TEST_F(VolcanoTest, TheOuterVolcanosReflectorsBallsAndTheGuardsGifts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    ThirdDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(5));
+    const VolcanoState& s = gVolcanoState;
+    Step("outer volcano");
+
+    // The gifts along the way.
+    for (int g = 0; g < 7; g++) ASSERT_TRUE(tst_PlayerWalkTo(5120 + 4096 * g, 56320, 256, kWalk)) << g;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return inv_GetCount("Q_GAEN") == 7; }, 120)) << inv_GetCount("Q_GAEN");
+    Step("gifts");
+
+    // Three balls, each by its own setting of the reflectors.
+    const u8 settings[3] = { 0xF, 0x1, 0x5 };
+    for (int b = 0; b < 3; b++) {
+        ASSERT_TRUE(TurnReflectors(settings[b])) << "setting " << b;
+        ASSERT_TRUE(StartTheBall(u8(b + 1))) << "ball " << b << " placed " << int(s.ballsPlaced);
+    }
+    Shot("volcano_balls");
+    Step("balls");
+
+    // South round the ball table, then east to the guard.
+    ASSERT_TRUE(WalkVia({ { 30720, 38912 }, { 96256, 38912 }, { 96256, 52224 }, { 165888, 52224 } }));
+    ASSERT_TRUE(tst_PlayerTalkTo("SHACH GUARD", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(inv_GetCount("Q_GAEN"), 0);
+    EXPECT_TRUE(tst_PlayerSaw("SHACHGUARD_DONE"));
+    const GameObject* second = obj_FindByName("SHACH GUARD2", 0);
+    EXPECT_TRUE(!second || (second->flagsA & ofa_HIDDEN)) << "the second guard has walked off";
+    ExpectBytes({ { 137, 5 }, { 138, 3 }, { 139, 1 } });
+    Step("guards");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // The story block as the region change is requested.
 VolcanoState gAtTravel;
 int gTravelRegion, gTravelMap;
