@@ -365,6 +365,28 @@ static void AddDungeonSights(LevelDesc& level, const VolcanoMapInfo& m)
     }
 }
 
+// The walks between the maps where no scene travels: an exit zone on `from` at x, z to `entry` of
+// `to`. The first dungeon's way on lies beyond doors 6 and 7, the third's beyond the wyrm, the outer
+// volcano's past the guards, and the shooter's beside them; each way back lies by the map's entries.
+static const struct {
+    int from, to, entry;
+    i32 x, z;
+} kExits[] = {
+    { 2, 3, 1, 120832, 155648 }, { 3, 2, 2, 16384, 225280 }, { 4, 5, 1, 100352, 180224 },
+    { 5, 4, 2, 8192, 79872 },    { 5, 8, 1, 173056, 59392 }, { 5, 7, 0, 165888, 75776 },
+    { 7, 5, 3, 16384, 126976 },  { 8, 5, 3, 20480, 202752 },
+};
+
+static void AddExits(LevelDesc& level, const VolcanoMapInfo& m)
+{
+    char name[32];
+    for (const auto& x : kExits)
+        if (x.from == m.map) {
+            std::snprintf(name, sizeof name, "WJ_7_%d_%d_0", x.to, x.entry);
+            level.zones.push_back(rgnw_Zone(name, x.x, m.base * 512, x.z, 1024));
+        }
+}
+
 LevelDesc vlcw_Map(int map)
 {
     const VolcanoMapInfo* info = vlcw_MapInfo(map);
@@ -412,6 +434,7 @@ LevelDesc vlcw_Map(int map)
     vlcw_AddShooters(level, m);
     vlcw_AddFinaleScenes(level, m);
     vlcw_AddWyrm(level, m);
+    AddExits(level, m);
     return level;
 }
 
