@@ -209,6 +209,11 @@ TEST_F(VolcanoTest, TheFirstDungeonsLiftLeverSwitchesAndCrystal)
     ExpectBytes({ { 171, 1 }, { 172, 1 }, { 173, 1 }, { 174, 1 }, { 178, 1 } });
     Shot("volcano_crystal");
     Step("crystal");
+
+    // Beyond doors 6 and 7 the way on to the second dungeon.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_3_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 3, 600));
+    Step("on");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
@@ -384,6 +389,10 @@ TEST_F(VolcanoTest, TheThirdDungeonsBreakThroughMoonWalkSaveHintAndWyrm)
     ASSERT_TRUE(StepIntoFromSouth("WD_WYRMTOT"));
     ExpectBytes({ { 196, 17 }, { 197, 99 }, { 198, 1 }, { 200, 1 }, { 207, 1 } });
     Step("wyrm's end");
+
+    // Beyond the wyrm the way out to the outer volcano.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_5_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 5, 600));
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
@@ -449,6 +458,10 @@ TEST_F(VolcanoTest, TheOuterVolcanosReflectorsBallsAndTheGuardsGifts)
     EXPECT_TRUE(!second || (second->flagsA & ofa_HIDDEN)) << "the second guard has walked off";
     ExpectBytes({ { 137, 5 }, { 138, 3 }, { 139, 1 } });
     Step("guards");
+
+    // Past the guards the way on to the fourth dungeon.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_8_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 8, 600));
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
