@@ -308,8 +308,23 @@ static const struct {
     { 3, "DOOR2", 79872, 104448 },    { 3, "DOOR3", 83968, 104448 },
 };
 
+// Zones that belong beside what they work: the lever's by the lever, the guardian's before his
+// face, the reset by its glowing point.
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z;
+} kZonePlaces[] = {
+    { 2, "E_SCHALTER1", 139264, 43008 },
+    { 8, "W_MONOLITH_STARTFACE", 241664, 109516 },
+    { 8, "E_RESET", 243752, 116756 },
+};
+
 static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
 {
+    for (const auto& place : kZonePlaces)
+        for (TriggerZone& zone : level.zones)
+            if (place.map == m.map && !std::strcmp(zone.name, place.name)) zone = rgnw_Zone(place.name, place.x, y, place.z, 1024);
     const i32 z = m.rows * 2048 - 30720 - 3 * 4096;
     rgnw_PlaceNamed(level, kMechanismNames, m.map, m.columns, y, z, -4096, m.base + 2);
     for (const auto& place : kMechanismPlaces) {

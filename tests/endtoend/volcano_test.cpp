@@ -185,7 +185,6 @@ TEST_F(VolcanoTest, TheFirstDungeonsLiftLeverSwitchesAndCrystal)
     Step("dungeon 1");
 
     // The lever: the gear turns and doors 1 and 2 stand open.
-    ASSERT_TRUE(tst_PlayerWalkTo(90112, 122880, 512, kWalk));
     ASSERT_TRUE(tst_PlayerUseZone("E_SCHALTER1", kWalk));
     ASSERT_TRUE(tst_PlayerWaitFor([] { return Opened("DOOR1") && Opened("DOOR2"); }, 900));
     ASSERT_TRUE(tst_PlayerSettle(1800));
