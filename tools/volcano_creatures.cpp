@@ -112,6 +112,7 @@ void vlcw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
         c.groupCourage = 20;
         c.sightRange = 10;
         c.idleChance = 0;
+        for (u8& share : c.resist) share = 100;   // a blow bites in full: without it none would hurt them
         creatures.push_back(c);
     }
     // Their blows take one or two hit points, so the sample hero lasts.

@@ -290,7 +290,7 @@ static const RegionNamed kMechanismNames[] = {
     { 3, OBJECT, "DOOR2", "VSD_DOOR" },
     { 3, OBJECT, "DOOR3", "VSD_DOOR" },
     { 3, PLATFORM, "MOVINGPLATFORM1", "VSD_PLATFORM" },
-    { 3, OBJECT, "CRYSTAL_GREEN", "CRYSTAL_GREEN" },
+    { 3, OBJECT, "CRYSTAL_WHITE", "CRYSTAL_WHITE" },
     { 4, OBJECT, "DOOR1", "VSD_DOOR" },
     { 4, OBJECT, "DOOR2", "VSD_DOOR" },
     { 8, OBJECT, "DOOR3", "VSD_DOOR" },
@@ -317,8 +317,23 @@ static const struct {
     { 3, "DOOR2", 79872, 104448 },    { 3, "DOOR3", 83968, 104448 },
 };
 
+// Zones that belong beside what they work: the lever's by the lever, the guardian's before his
+// face, the reset by its glowing point.
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z;
+} kZonePlaces[] = {
+    { 2, "E_SCHALTER1", 139264, 43008 },
+    { 8, "W_MONOLITH_STARTFACE", 241664, 109516 },
+    { 8, "E_RESET", 243752, 116756 },
+};
+
 static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
 {
+    for (const auto& place : kZonePlaces)
+        for (TriggerZone& zone : level.zones)
+            if (place.map == m.map && !std::strcmp(zone.name, place.name)) zone = rgnw_Zone(place.name, place.x, y, place.z, 1024);
     const i32 z = m.rows * 2048 - 30720 - 3 * 4096;
     rgnw_PlaceNamed(level, kMechanismNames, m.map, m.columns, y, z, -4096, m.base + 2);
     for (const auto& place : kMechanismPlaces) {
@@ -332,14 +347,16 @@ static void AddMechanisms(LevelDesc& level, const VolcanoMapInfo& m, i32 y)
         for (ObjectPlacement& o : level.objects)
             if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "SHACH LIFT", sizeof o.priv)) o.pos[1] = y + LIFT_HEIGHT;
     if (m.map != 3) return;
-    // Eight crates on their spots; the ninth waits one push short of its own.
+    // Eight crates on their spots; the ninth waits one push short of its own. They stand on the
+    // floor, where the hero's hands find them.
+    const i32 floor = y + 128;
     char name[16];
     for (int n = 1; n <= ROOM_SPOTS; n++) {
         // A crate stands in the middle of the cell whose corner it is placed on.
         const i32 x = 4096 + 4096 * n, spot = z - 2 * 4096;
         std::snprintf(name, sizeof name, "_ROOM1POS%d", n);
         level.zones.push_back(rgnw_Zone(name, x + 1024, y, spot + 1024, 1024));
-        level.objects.push_back(rgnw_Object("V_STONE", 0, nullptr, x, y, n == ROOM_SPOTS ? spot - 2048 : spot));
+        level.objects.push_back(rgnw_Object("V_STONE", 0, nullptr, x, floor, n == ROOM_SPOTS ? spot - 2048 : spot));
     }
 }
 
@@ -366,10 +383,32 @@ static void AddDungeonSights(LevelDesc& level, const VolcanoMapInfo& m)
     if (m.map == 3) {
         i32 at[3] = {};
         for (const ObjectPlacement& o : level.objects)
-            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "CRYSTAL_GREEN", sizeof o.priv))
+            if (!std::strncmp(reinterpret_cast<const char*>(o.priv), "CRYSTAL_WHITE", sizeof o.priv))
                 at[0] = o.pos[0], at[1] = o.pos[1], at[2] = o.pos[2];
         level.objects.push_back(rgnw_Object("V_VISION_FX", 0, "VISION", at[0], at[1] + 2048, at[2]));
     }
+}
+
+// The walks between the maps where no scene travels: an exit zone on `from` at x, z to `entry` of
+// `to`. The first dungeon's way on lies beyond doors 6 and 7, the third's beyond the wyrm, the outer
+// volcano's past the guards, and the shooter's beside them; each way back lies by the map's entries.
+static const struct {
+    int from, to, entry;
+    i32 x, z;
+} kExits[] = {
+    { 2, 3, 1, 120832, 155648 }, { 3, 2, 2, 16384, 225280 }, { 4, 5, 1, 100352, 180224 },
+    { 5, 4, 2, 8192, 79872 },    { 5, 8, 1, 173056, 59392 }, { 5, 7, 0, 165888, 75776 },
+    { 7, 5, 3, 16384, 126976 },  { 8, 5, 3, 20480, 202752 },
+};
+
+static void AddExits(LevelDesc& level, const VolcanoMapInfo& m)
+{
+    char name[32];
+    for (const auto& x : kExits)
+        if (x.from == m.map) {
+            std::snprintf(name, sizeof name, "WJ_7_%d_%d_0", x.to, x.entry);
+            level.zones.push_back(rgnw_Zone(name, x.x, m.base * 512, x.z, 1024));
+        }
 }
 
 LevelDesc vlcw_Map(int map)
@@ -419,6 +458,7 @@ LevelDesc vlcw_Map(int map)
     vlcw_AddShooters(level, m);
     vlcw_AddFinaleScenes(level, m);
     vlcw_AddWyrm(level, m);
+    AddExits(level, m);
     return level;
 }
 
@@ -608,9 +648,9 @@ static void AddGuardianTexts(DlgEntries& texts)
     const DlgEntries lines = {
         { "GUARDIAN_SMALLTALKA", u"Who comes to the hall of the twelve stones?" },
         { "GUARDIAN_SMALLTALKB", u"Answer my six questions and I show you the way." },
-        { "GUARDIAN_WANATRYITAGAIN", u"Will you try again?@GUARDIAN_YES GUARDIAN_NO" },
-        { "GUARDIAN_YES", u"Yes" },
-        { "GUARDIAN_NO", u"No" },
+        // His questions show no answer of their own after the choice: a box that followed would
+        // hand the choice to his riddle a second time.
+        { "GUARDIAN_WANATRYITAGAIN", u"Will you try again?@" },
         { "GUARDIAN_ALLCORRECT", u"All six are right. Watch the stones." },
         { "GUARDIAN_WRONG", u"That was not right. Come back when you know more." },
         { "GUARDIAN_NOWSOLVEIT", u"Touch the stones in the order the light showed you." },
@@ -629,7 +669,7 @@ static void AddGuardianTexts(DlgEntries& texts)
     char key[16];
     for (int q = 0; q < GUARDIAN_QUESTIONS; q++) {
         std::snprintf(key, sizeof key, "GUARDIAN_%d", q);
-        texts.push_back({ key, std::u16string(kQuestions[q]) + u"@GUARDIAN_YES GUARDIAN_NO" });
+        texts.push_back({ key, std::u16string(kQuestions[q]) + u"@" });
     }
 }
 

@@ -115,11 +115,15 @@ void vlcw_AddWyrmSounds(std::vector<SoundDesc>& out)
 void vlcw_AddWyrmRules(std::vector<CreatureRule>& creatures, std::vector<AttackRule>& attacks)
 {
     // The wyrm's pool: a fixed 400, worth 6000 to a hero of its level.
-    CreatureRule wyrm = rulw_Creature("V_WYRM", 6, 0x20000 | 400, 6000);
-    creatures.push_back(wyrm);
-    creatures.push_back(rulw_Creature("V_WYRM_HEAD", 6, 0x20000 | 1000, 0));
-    creatures.push_back(rulw_Creature("V_WYRM_EAR", 6, 0x20000 | 1000, 0));
-    CreatureRule small = rulw_Creature("V_WYRM_EX", 3, 0x0A02, 300);
+    // Every kind of blow bites its parts in full: without it none would wound the wyrms.
+    const auto bitten = [](CreatureRule r) {
+        for (u8& share : r.resist) share = 100;
+        return r;
+    };
+    creatures.push_back(bitten(rulw_Creature("V_WYRM", 6, 0x20000 | 400, 6000)));
+    creatures.push_back(bitten(rulw_Creature("V_WYRM_HEAD", 6, 0x20000 | 1000, 0)));
+    creatures.push_back(bitten(rulw_Creature("V_WYRM_EAR", 6, 0x20000 | 1000, 0)));
+    CreatureRule small = bitten(rulw_Creature("V_WYRM_EX", 3, 0x0A02, 300));
     small.attackTime = 960;
     creatures.push_back(small);
     for (const char* a : { "W_WYRM", "W_WYRM_HEAD", "W_WYRM_EAR", "W_WYRM_BITE", "W_WYRM_EX", "W_WYRM_FIRE", "W_WYRM_GLOW",
@@ -133,4 +137,5 @@ void vlcw_AddWyrmTexts(DlgEntries& texts)
     texts.push_back({ "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" });
     texts.push_back({ "SAVE_HINT_YES", u"Yes" });
     texts.push_back({ "SAVE_HINT_NO", u"No" });
+    texts.push_back({ "!QH_FOUNDQUAKE", u"The earthquake spell, out of the glowing coal." });
 }

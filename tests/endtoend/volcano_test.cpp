@@ -1,15 +1,19 @@
 // The volcano played end to end by a scripted player from the start menu's volcano row, in
 // chapters, each ending in a save the next one loads (or starting from a save the test writes with
 // the story so far): the arrival on the outer volcano with Talis and Arkan, and the Old One who takes
-// her away; the Shach village, from the trade master's welcome to his farewell down the lift.
+// her away; the Shach village, from the trade master's welcome to his farewell down the lift;
+// then the dungeons, the outer volcano and the guardian's temple, each from a save it writes itself.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "compat/file.h"
+#include "hero/commands.h"
+#include "hero/hero.h"
 #include "regions/volcano/volcano.h"
 #include "shell/app.h"
 #include "shell/gamestate.h"
@@ -19,7 +23,10 @@
 #include "tests/endtoend/scripted_game.h"
 #include "tools/volcano_writer.h"
 #include "ui/items.h"
+#include "ui/textbox.h"
+#include "world/camera.h"
 #include "world/object.h"
+#include "world/script.h"
 #include "world/trigger.h"
 
 namespace {
@@ -49,6 +56,8 @@ void ExpectBlock(const VolcanoState& want, const char* what)
 
 class VolcanoTest : public ScriptedGameTest {
 protected:
+    static void Step(const char* name) { tst_LogStep(name); }
+
     // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
     void StartInTheVolcano()
     {
@@ -471,6 +480,474 @@ TEST_F(VolcanoTest, TheVillagesErrandsEndInTheMastersFarewellDownTheLift)
     Shot("volcano_dungeon");
     ASSERT_NO_FATAL_FAILURE(SaveThroughTheMenu());
     tst_LogStep("saved");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// --- The dungeons, each chapter from a save it writes itself ----------------------------------
+
+// What the arrival, the Old One and the village leave in the block.
+void VillageDone(VolcanoState& s)
+{
+    s.arrivalSeen = 1, s.oldOneSceneDone = 1;
+    s.masterMet = 1, s.prayerState = 2, s.fredoState = 3, s.brotherState = 3, s.coinsFound = 3;
+    s.workerState = 4, s.wallBlown = 1, s.arrestState = 2, s.shovelSceneDone = 1, s.masterMoved = 2;
+    s.rulesRead = 0x1F, s.rulesReadCount = 5;
+    s.jailOpened = 1, s.magnetTurned = 1, s.gamblerBeaten = 1, s.gamblerWifeGone = 1, s.pipeRepaired = 1;
+    s.barterStep = 9, s.bucketOnScale = 1;
+}
+
+// A save of the game as it stands loaded at entry 0 of `map`, as a chapter starts that writes its
+// own: the map's set-up goes on from the story written into the block.
+bool LoadWrittenAt(int map)
+{
+    const VolcanoMapInfo* m = vlcw_MapInfo(map);
+    const i32 at[3] = { 4096, m->base * 512, m->rows * 2048 - 10240 };
+    return tst_LoadWrittenSave(7, map, 0, at);
+}
+
+// The living creature or object of that name, while it is not removed.
+GameObject* Named(const char* name)
+{
+    GameObject* o = obj_FindByName(name, 0);
+    return o && !(o->flagsA & ofa_REMOVED) ? o : nullptr;
+}
+
+// A floor switch stepped on from the south and left again the way the hero came.
+bool StepOnSwitch(const char* name)
+{
+    const GameObject* sw = obj_FindByName(name, 0);
+    if (!sw) return false;
+    const i32 x = sw->pos[0], z = sw->pos[2];
+    return tst_PlayerWalkTo(x, z - 4096, 256, kWalk) && tst_PlayerWalkTo(x, z, 256, kWalk) &&
+           tst_PlayerWalkTo(x, z - 4096, 256, kWalk);
+}
+
+u8 DoorState(const char* name)
+{
+    const GameObject* door = obj_FindByName(name, 0);
+    return door ? door->area.door.state : 255;
+}
+bool Opened(const char* name) { return DoorState(name) == 2 || DoorState(name) == 3; }
+
+// (C) The first dungeon: the lift crashes in, the lever holds doors 1 and 2 open for a while, the
+// switches 1, 3, 4 and 5 open doors 6 and 7 for good, and the crystal struck to pieces shows the
+// code in the light.
+TEST_F(VolcanoTest, TheFirstDungeonsLiftLeverSwitchesAndCrystal)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    VillageDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(2));
+    const VolcanoState& s = gVolcanoState;
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(tst_PlayerSaw("!QH_UFF"));
+    EXPECT_EQ(s.dungeonArrived, 1);
+    EXPECT_EQ(s.dungeonVisited, 1);
+    Shot("volcano_dungeon1");
+    Step("dungeon 1");
+
+    // The lever: the gear turns and doors 1 and 2 stand open.
+    ASSERT_TRUE(tst_PlayerUseZone("E_SCHALTER1", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return Opened("DOOR1") && Opened("DOOR2"); }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.gearLeverUsed != 0; }, 900));
+    Step("lever");
+
+    // Switches 1, 3, 4 and 5, each stepped on once from the south.
+    for (const char* sw : { "SWITCH1", "SWITCH3", "SWITCH4", "SWITCH5" }) ASSERT_TRUE(StepOnSwitch(sw)) << sw;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.door7Opened != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(Opened("DOOR6"));
+    EXPECT_TRUE(Opened("DOOR7"));
+    Step("switches");
+
+    // The crystal.
+    ASSERT_TRUE(tst_PlayerStrike([] { return Named("SHACH D CRYSTAL"); }, 3000));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    ASSERT_TRUE(tst_PlayerUseZone("E_LIGHTRIDDLE", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(tst_PlayerLastBox(), "QH_CODESHOWN");
+    ExpectBytes({ { 171, 1 }, { 172, 1 }, { 173, 1 }, { 174, 1 }, { 178, 1 } });
+    Shot("volcano_crystal");
+    Step("crystal");
+
+    // Beyond doors 6 and 7 the way on to the second dungeon.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_3_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 3, 600));
+    Step("on");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the first dungeon adds.
+void FirstDungeonDone(VolcanoState& s)
+{
+    VillageDone(s);
+    s.lightRiddleSolved = 1, s.dungeonArrived = 1, s.gearLeverUsed = 1, s.dungeonVisited = 1, s.door7Opened = 1;
+}
+
+// Walks through the points in turn.
+bool WalkVia(std::initializer_list<std::pair<i32, i32>> points)
+{
+    for (const auto& [x, z] : points)
+        if (!tst_PlayerWalkTo(x, z, 512, kWalk)) return false;
+    return true;
+}
+
+// A switch zone of the chain room used once its gears stand still.
+bool UseChainSwitch(const char* zone)
+{
+    return tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300) && tst_PlayerUseZone(zone, kWalk) &&
+           tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300);
+}
+
+// (D) The second dungeon: the chains let down, the three gears turned, the ninth crate pushed onto
+// its spot so that the platform starts, and the white crystal, whose vision sends the hero on to
+// the third dungeon.
+TEST_F(VolcanoTest, TheSecondDungeonsChainsGearsCratesAndVision)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    FirstDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(3));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 2");
+
+    // East along the far wall, clear of the blade wheels' strips, then south to the chain room.
+    ASSERT_TRUE(WalkVia({ { 45056, 221184 }, { 45056, 207872 } }));
+    ASSERT_TRUE(tst_PlayerUseZone("ED_SCHALTER1", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(300));
+    EXPECT_EQ(s.chainBits, 0x02);
+    GameObject* block = gVolcanoDungeon.gearBlocks[0];
+    ASSERT_NE(block, nullptr);
+    const i32 low = block->pos[1];
+    for (const char* zone : { "E_SCHALTER3", "E_SCHALTER4", "E_SCHALTER5" }) ASSERT_TRUE(UseChainSwitch(zone)) << zone;
+    ASSERT_TRUE(UseChainSwitch("E_SCHALTER3"));
+    EXPECT_EQ(s.chainBits, 0x02 | 0x08 | 0x10);
+    EXPECT_EQ(s.gearAngles[0], 2048);
+    EXPECT_EQ(s.gearAngles[1], 1024);
+    EXPECT_EQ(s.gearAngles[2], 1024);
+    EXPECT_EQ(block->pos[1], low) << "gear 1's passage open again";
+    Shot("volcano_chains");
+    Step("chains");
+
+    // The riddle room: the run armed at its start, the last crate pushed north onto its spot.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_RIDDLESTART", kWalk));
+    EXPECT_EQ(s.riddleRunArmed, 1);
+    const TriggerZone* spot = trg_FindZone("_ROOM1POS9");
+    ASSERT_NE(spot, nullptr);
+    const i32 x = (spot->min[0] + spot->max[0]) / 2, z = (spot->min[2] + spot->max[2]) / 2;
+    ASSERT_TRUE(WalkVia({ { x + 4096, z - 8192 } }));
+    ASSERT_TRUE(tst_PlayerPushCrate(x, z - 2048, x, z, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.riddlePlatformDone != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    Step("crates");
+
+    // The crystal, and the vision.
+    const GameObject* crystal = obj_FindByName("CRYSTAL_WHITE", 0);
+    ASSERT_NE(crystal, nullptr);
+    ASSERT_TRUE(WalkVia({ { x + 4096, crystal->pos[2] } }));   // round the crates
+    ASSERT_TRUE(tst_PlayerWalkTo(crystal->pos[0], crystal->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return !Named("CRYSTAL_WHITE"); }, 300)) << "the crystal is taken up";
+    tst_PlayerSettle(1800);
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 4, 1800));
+    EXPECT_TRUE(tst_PlayerSaw("!ODRICK_POSTVISION"));
+    ExpectBytes({ { 199, 1 } });
+    Step("vision");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the second dungeon adds: the chains down, the gears turned, the platform run.
+void SecondDungeonDone(VolcanoState& s)
+{
+    FirstDungeonDone(s);
+    s.chainBits = 0x1A, s.gearAngles[0] = 2048, s.gearAngles[1] = 1024, s.gearAngles[2] = 1024;
+    s.riddlePlatformDone = 1;
+}
+
+// What the third dungeon adds: the wall broken, the moon walked, the hint shown, the wyrm dead.
+void ThirdDungeonDone(VolcanoState& s)
+{
+    SecondDungeonDone(s);
+    s.wyrmWallBroken = 1, s.moonStep = 17, s.saveHintShown = 1, s.wyrmDead = 1, s.wyrmMusic = 99;
+}
+
+// A walk-in zone of a row entered from the south and left the same way, so that its neighbours
+// along the row stay untouched.
+bool StepIntoFromSouth(const char* name)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, mid = (z->min[2] + z->max[2]) / 2;
+    return tst_PlayerWalkTo(x, mid - 4096, 256, kWalk) && tst_PlayerWalkTo(x, mid, 256, kWalk) &&
+           tst_PlayerSettle(900) && tst_PlayerWalkTo(x, mid - 4096, 256, kWalk);
+}
+
+// The wyrm's head, which comes down within a blade's reach, while the wyrm lives.
+GameObject* TheWyrmsHead()
+{
+    const VolcanoWyrmFight& f = gVolcanoWyrmFight;
+    if (!vlc_WyrmAlive() || f.hitPoints <= 0 || !f.head || (f.head->flagsA & ofa_REMOVED)) return nullptr;
+    return f.head;
+}
+
+// (E) The third dungeon: the wall bursts and the second wyrm shows itself, the moon walk opens doors
+// 1 and 2, the save hint is answered no, the wyrm woken at its hole is fought until it sinks back
+// into the wall, and the walk past its end sets the wyrm's music to rest.
+TEST_F(VolcanoTest, TheThirdDungeonsBreakThroughMoonWalkSaveHintAndWyrm)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    SecondDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(4));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 3");
+
+    // East of the named row, south, then west to the wall.
+    ASSERT_TRUE(WalkVia({ { 83968, 176128 }, { 83968, 124928 } }));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_SHOW", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(s.wyrmWallBroken, 1);
+    EXPECT_TRUE(tst_PlayerSaw("QH_WHATWASTHAT"));
+    Step("break-through");
+
+    // The moon walk: 1, 2, 3, 4, 1, 2, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2.
+    char zone[16];
+    for (u8 n : kVolcanoMoonSequence) {
+        std::snprintf(zone, sizeof zone, "W_MOON%d", n + 1);
+        ASSERT_TRUE(StepIntoFromSouth(zone)) << zone;
+    }
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.moonStep, 17);
+    EXPECT_TRUE(tst_PlayerSaw("QH_FOUNDIT"));
+    EXPECT_TRUE(Opened("DOOR1"));
+    EXPECT_TRUE(Opened("DOOR2"));
+    Step("moon");
+
+    // The save hint, answered no.
+    const TriggerZone* hint = trg_FindZone("WD_HINTSAVE");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(tst_PlayerWalkTo((hint->min[0] + hint->max[0]) / 2, (hint->min[2] + hint->max[2]) / 2 - 4096, 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkInto("WD_HINTSAVE", kWalk));
+    ASSERT_TRUE(tst_PlayerAnswer(1, 1800)) << "no save hint";
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("SAVE_HINT"));
+    EXPECT_EQ(s.saveHintShown, 1);
+    EXPECT_EQ(gSaveAllowed, 0u) << "no saving before the wyrm";
+    Step("hint");
+
+    // The wyrm, woken at its hole and fought there.
+    ASSERT_TRUE(WalkVia({ { (hint->min[0] + hint->max[0]) / 2, 151552 }, { 83968, 151552 }, { 147456, 126976 } }));
+    ASSERT_TRUE(tst_PlayerWalkInto("W_MUSICON", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return vlc_WyrmAlive(); }, 300));
+    EXPECT_EQ(s.wyrmMusic, 2);
+    Shot("volcano_wyrm");
+    ASSERT_TRUE(tst_PlayerStrike(TheWyrmsHead, 12000)) << "the wyrm fights on with " << gVolcanoWyrmFight.hitPoints;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.wyrmDead != 0; }, 900));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gSaveAllowed, 1u);
+    Step("wyrm");
+
+    // Past its end.
+    ASSERT_TRUE(WalkVia({ { 83968, 151552 } }));
+    ASSERT_TRUE(StepIntoFromSouth("WD_WYRMTOT"));
+    ExpectBytes({ { 196, 17 }, { 197, 99 }, { 198, 1 }, { 200, 1 }, { 207, 1 } });
+    Step("wyrm's end");
+
+    // Beyond the wyrm the way out to the outer volcano.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_5_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 5, 600));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// What the outer volcano adds: the reflectors, the three balls and the guards passed.
+void OuterVolcanoDone(VolcanoState& s)
+{
+    ThirdDungeonDone(s);
+    s.reflectorTurns = 5, s.ballsPlaced = 3, s.guardPassed = 1, s.guardTalked = 1;
+}
+
+// The reflectors turned from their zones until they stand as `bits` (bit i reflector A + i).
+bool TurnReflectors(u8 bits)
+{
+    const char* const zones[4] = { "E_REFLECT_A", "E_REFLECT_B", "E_REFLECT_C", "E_REFLECT_D" };
+    for (int i = 0; i < 4; i++) {
+        if (((gVolcanoState.reflectorTurns >> i) & 1) == ((bits >> i) & 1)) continue;
+        if (!tst_PlayerUseZone(zones[i], kWalk) ||
+            !tst_PlayerWaitFor([] { return gVolcanoRotationsRunning == 0; }, 300))
+            return false;
+    }
+    return gVolcanoState.reflectorTurns == bits;
+}
+
+// The ball started from the lever, until it has sunk into the hole the reflectors lead it to.
+bool StartTheBall(u8 placed)
+{
+    return tst_PlayerUseZone("E_START", kWalk) && tst_PlayerSettle(900) &&
+           tst_PlayerWaitFor([=] { return gVolcanoState.ballsPlaced == placed; }, 3600) && tst_PlayerSettle(1800);
+}
+
+// (F) The outer volcano: the seven gifts taken up on the way, the reflectors set 1111, 0001 and 0101
+// with a ball started for each, which sinks into the next hole, and the Shach guard given the
+// gifts, who lets the hero pass while his fellow walks off.
+TEST_F(VolcanoTest, TheOuterVolcanosReflectorsBallsAndTheGuardsGifts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    ThirdDungeonDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(5));
+    const VolcanoState& s = gVolcanoState;
+    Step("outer volcano");
+
+    // The gifts along the way.
+    for (int g = 0; g < 7; g++) ASSERT_TRUE(tst_PlayerWalkTo(5120 + 4096 * g, 56320, 256, kWalk)) << g;
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return inv_GetCount("Q_GAEN") == 7; }, 120)) << inv_GetCount("Q_GAEN");
+    Step("gifts");
+
+    // Three balls, each by its own setting of the reflectors.
+    const u8 settings[3] = { 0xF, 0x1, 0x5 };
+    for (int b = 0; b < 3; b++) {
+        ASSERT_TRUE(TurnReflectors(settings[b])) << "setting " << b;
+        ASSERT_TRUE(StartTheBall(u8(b + 1))) << "ball " << b << " placed " << int(s.ballsPlaced);
+    }
+    Shot("volcano_balls");
+    Step("balls");
+
+    // South round the ball table, then east to the guard.
+    ASSERT_TRUE(WalkVia({ { 30720, 38912 }, { 96256, 38912 }, { 96256, 52224 }, { 165888, 52224 } }));
+    ASSERT_TRUE(tst_PlayerTalkTo("SHACH GUARD", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_EQ(inv_GetCount("Q_GAEN"), 0);
+    EXPECT_TRUE(tst_PlayerSaw("SHACHGUARD_DONE"));
+    const GameObject* second = obj_FindByName("SHACH GUARD2", 0);
+    EXPECT_TRUE(!second || (second->flagsA & ofa_HIDDEN)) << "the second guard has walked off";
+    ExpectBytes({ { 137, 5 }, { 138, 3 }, { 139, 1 } });
+    Step("guards");
+
+    // Past the guards the way on to the fourth dungeon.
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_7_8_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(7, 8, 600));
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The story block as the region change is requested.
+VolcanoState gAtTravel;
+int gTravelRegion, gTravelMap;
+void (*gRequestMapChange)(int, int, int, int);
+void NoteTravel(int region, int map, int entry, int extra)
+{
+    if (region != gRegionNumber) gAtTravel = gVolcanoState, gTravelRegion = region, gTravelMap = map;
+    gRequestMapChange(region, map, entry, extra);
+}
+
+bool Asking()
+{
+    for (const TextBox& b : gDlg.boxes)
+        if ((b.flags & tbf_INUSE) && !(b.flags & tbf_CLOSING) && (b.flags & tbf_ASKING)) return true;
+    return false;
+}
+
+// Closes the boxes that come, one tap each, until a box asks; false when none asked within `frames`.
+bool CloseBoxesUntilAsked(int frames)
+{
+    for (int i = 0; i < frames; i++) {
+        if (Asking()) return true;
+        if (!(gGameMode & mode_CONVERSATION)) {
+            tst_PlayerFrame(0);
+            continue;
+        }
+        tst_PlayerFrame(in_ACTION);
+        for (int k = 0; k < 20 && !Asking(); k++) tst_PlayerFrame(0);
+    }
+    return Asking();
+}
+
+// Answers the guardian's six questions right, each as it is asked. A tap that closes a box must
+// not fall on the next question as it opens.
+bool AnswerTheGuardian()
+{
+    for (int q = 0; q < 6; q++) {
+        if (!CloseBoxesUntilAsked(3600)) return false;
+        const std::string key = tst_PlayerLastBox();   // the question on screen, "GUARDIAN_" and its number
+        if (key.rfind("GUARDIAN_", 0) != 0) return false;
+        const int n = std::atoi(key.c_str() + 9);
+        if (n < 0 || n >= GUARDIAN_QUESTIONS || !tst_PlayerAnswer(kGuardianAnswers[n], 600)) return false;
+    }
+    return true;
+}
+
+// (G) The fourth dungeon: the guardian's six questions answered right, the monoliths touched 1 to
+// 12 as his beams showed them, the crystal key set on its plate, the stardust taken up and Arkan's
+// farewell, which sends the hero to the ruins with the volcano's story complete.
+TEST_F(VolcanoTest, TheFourthDungeonsGuardianMonolithsKeyStardustAndFinale)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheVolcano());
+    OuterVolcanoDone(gVolcanoState);
+    ASSERT_TRUE(LoadWrittenAt(8));
+    const VolcanoState& s = gVolcanoState;
+    Step("dungeon 4");
+
+    // The key first: taken up and set on its plate, which opens doors 3 and 4.
+    ASSERT_TRUE(tst_PlayerUseZone("ED_CRYSTALGET", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(inv_GetCount("Q_CRYSTKEY"), 1);
+    ASSERT_TRUE(tst_PlayerUseZone("E_STARTER", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(s.crystalKeyMounted, 1);
+    EXPECT_EQ(inv_GetCount("Q_CRYSTKEY"), 0);
+    EXPECT_TRUE(Opened("DOOR3"));
+    EXPECT_TRUE(Opened("DOOR4"));
+    Step("key");
+
+    // The guardian's questions, then his beams over the hall.
+    ASSERT_TRUE(tst_PlayerWalkInto("W_MONOLITH_STARTFACE", kWalk));
+    ASSERT_TRUE(AnswerTheGuardian());
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("GUARDIAN_ALLCORRECT"));
+    EXPECT_EQ(s.guardianStage, 2);
+    Step("guardian");
+
+    // The twelve stones in their order.
+    char zone[24];
+    for (int n = 1; n <= VOLCANO_MONOLITHS; n++) {
+        std::snprintf(zone, sizeof zone, "E_MONOLITH%d", n);
+        ASSERT_TRUE(tst_PlayerUseZone(zone, kWalk)) << zone;
+        if (n < VOLCANO_MONOLITHS) {
+            ASSERT_TRUE(tst_PlayerWaitFor([&] { return s.monolithProgress == n; }, 120)) << zone;
+        }
+    }
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gVolcanoState.guardianStage == 5; }, 1800));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(tst_PlayerSaw("GUARDIAN_GOTOTHERUINS"));
+    Shot("volcano_monoliths");
+    Step("monoliths");
+
+    // The stardust the solution showed.
+    const GameObject* dust = obj_FindByName("VS STARDUST", 0);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_FALSE(dust->flagsA & ofa_HIDDEN);
+    ASSERT_TRUE(tst_PlayerWalkTo(dust->pos[0], dust->pos[2], 256, kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return inv_GetCount("Q_STARDUST") == 1; }, 120));
+    Step("stardust");
+
+    // Arkan's farewell, and the travel to the ruins.
+    gRequestMapChange = gScriptCalls.requestMapChange;
+    gScriptCalls.requestMapChange = NoteTravel;
+    ASSERT_TRUE(tst_PlayerWalkInto("W_ENDSEQ", kWalk));
+    tst_PlayerSettle(6000);
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 6, 1800));
+    gScriptCalls.requestMapChange = gRequestMapChange;
+    EXPECT_TRUE(tst_PlayerSaw("!ASFINAL_KHAN_DONE"));
+    EXPECT_EQ(inv_GetCount("Q_STARDUST"), 0);
+    EXPECT_EQ(gTravelRegion * 100 + gTravelMap, 806);
+    const u8* block = reinterpret_cast<const u8*>(&gAtTravel);
+    const Byte want[] = { { 137, 5 }, { 138, 3 }, { 139, 1 }, { 140, 1 }, { 141, 1 }, { 143, 1 },  { 144, 2 },
+                          { 145, 3 }, { 146, 3 }, { 148, 3 }, { 150, 4 }, { 151, 1 }, { 153, 2 },  { 154, 1 },
+                          { 155, 2 }, { 156, 0x1F }, { 157, 5 }, { 158, 1 }, { 159, 1 }, { 160, 1 }, { 161, 1 },
+                          { 162, 1 }, { 163, 0 }, { 164, 0 }, { 165, 9 }, { 169, 1 }, { 171, 1 }, { 172, 1 },
+                          { 173, 1 }, { 174, 1 }, { 178, 1 }, { 196, 17 }, { 197, 99 }, { 198, 1 }, { 199, 1 },
+                          { 200, 1 }, { 201, 0 }, { 202, 0 }, { 203, 5 }, { 204, 1 }, { 205, 1 }, { 207, 1 } };
+    for (const Byte& b : want) EXPECT_EQ(block[b.offset], b.want) << "byte " << b.offset;
+    for (int reserved : { 147, 175 }) EXPECT_EQ(block[reserved], 0) << "byte " << reserved;
+    for (const auto& [from, count] : { std::pair{ 75, 62 }, std::pair{ 181, 3 }, std::pair{ 213, 3 } })
+        for (int i = from; i < from + count; i++) EXPECT_EQ(block[i], 0) << "reserved byte " << i;
+    Step("ruins");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 

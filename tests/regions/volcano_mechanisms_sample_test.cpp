@@ -124,7 +124,11 @@ TEST_F(VolcanoMechanismsSampleTest, TheSecondDungeonsGearsSwitchesWheelsAndRiddl
 
     // The last crate pushed onto its spot starts the platform; the room's crystal waits beyond.
     EXPECT_NE(obj_FindByName("MOVINGPLATFORM1", 0), nullptr);
-    EXPECT_NE(obj_FindByName("CRYSTAL_GREEN", 0), nullptr);
+    // The room's crystal is the one whose float lets the hero touch it, without a scene to free it.
+    const GameObject* crystal = obj_FindByName("CRYSTAL_WHITE", 0);
+    ASSERT_NE(crystal, nullptr);
+    Play(2);
+    EXPECT_GT(crystal->radius, 0) << "it can be taken up";
     vlc_HandleWalkIn("W_RIDDLESTART");
     EXPECT_EQ(gVolcanoState.riddleRunArmed, 1);
     Play(120);

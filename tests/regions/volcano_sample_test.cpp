@@ -96,6 +96,23 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
         }
 }
 
+// Where no scene travels on, an exit joins the maps: the dungeons' ways on and back, the outer
+// volcano's to the fourth dungeon and the shooter, and the shooter's back.
+TEST_F(VolcanoSampleTest, ExitsJoinTheMapsWhereNoSceneTravels)
+{
+    const struct {
+        int map;
+        const char* exit;
+    } exits[] = { { 2, "WJ_7_3_1_0" }, { 3, "WJ_7_2_2_0" }, { 4, "WJ_7_5_1_0" }, { 5, "WJ_7_4_2_0" },
+                  { 8, "WJ_7_5_3_0" }, { 5, "WJ_7_8_1_0" }, { 7, "WJ_7_5_3_0" }, { 5, "WJ_7_7_0_0" } };
+    // (Map after map, so that every entry is a real change.)
+    for (const auto& e : exits) {
+        Enter(7, e.map, 0);
+        if (HasFatalFailure()) return;
+        EXPECT_NE(trg_FindZone(e.exit), nullptr) << e.map << " " << e.exit;
+    }
+}
+
 TEST_F(VolcanoSampleTest, TheVillageSteamsAndItsBlockComesBackFromASave)
 {
     Enter(7, 1, 0);
