@@ -768,6 +768,7 @@ TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
 {
     ASSERT_NO_FATAL_FAILURE(StartFromWrittenSaveAt(2, 1, 10240, kHallDoorZ, [](RuinsState&) {}));
     const RuinsState& s = gRuinsState;
+    const HeroGear chosen = gHeroGear;
     ASSERT_NO_FATAL_FAILURE(EnterTrial(4));
     EXPECT_EQ(inv_GetCount("SP_FIREBALL"), 0) << "the trial keeps the weapons only";
     EXPECT_EQ(inv_GetCount("DEF_AMULET_ANKH"), 0);
@@ -797,6 +798,7 @@ TEST_F(RuinsTest, TheWeaponMastersFourWavesAreBeatenWithNothingButWeapons)
     // The closing speech hands over the sword; the way back gives the gear back.
     ASSERT_NO_FATAL_FAILURE(
         TakeTheItemAndLeave("CHEFWEAPON", "ASWEAPON2_MASTER1TALK", s.weaponMasterTalk, "Q_SWORD", "W_8_2_2_0"));
+    EXPECT_EQ(std::memcmp(&gHeroGear, &chosen, sizeof chosen), 0) << "the same weapon, spell, tool and protection";
     EXPECT_GT(inv_GetCount("SP_FIREBALL"), 0);
     EXPECT_GT(inv_GetCount("DEF_AMULET_ANKH"), 0);
     EXPECT_GT(inv_GetCount("TL_BOMB"), 0);
@@ -921,19 +923,21 @@ TEST_F(RuinsTest, TheToolMastersPlatesAreOpenedTwoByTwoWithNothingButTools)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
-// From in front of the torch, facing it straight: a fireball cast at it, again until it burns.
-bool LightTorch(const char* name)
+// From in front of the torch, facing it straight: the spell chosen cast at it, again until the
+// torch burns (`lit`) or is out.
+bool CastAtTorch(const char* name, bool lit)
 {
     const GameObject* torch = obj_FindByName(name, 0);
     if (!torch) return false;
-    for (int round = 0; round < 4 && !obj_IsTorchLitByName(name); round++) {
+    const auto done = [&] { return (obj_IsTorchLitByName(name) != 0) == lit; };
+    for (int round = 0; round < 4 && !done(); round++) {
         if (!tst_PlayerWalkTo(torch->pos[0], torch->pos[2] - 6144, 256, kWalk) || !tst_PlayerSettle(900)) return false;
         tst_PlayerAim(torch->pos[0], torch->pos[2]);
         tst_PlayerFrame(in_SPELL);
         tst_PlayerFrame(0);
-        tst_PlayerWaitFor([&] { return obj_IsTorchLitByName(name); }, 90);
+        tst_PlayerWaitFor(done, 90);
     }
-    return obj_IsTorchLitByName(name);
+    return done();
 }
 
 TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells)
@@ -952,13 +956,16 @@ TEST_F(RuinsTest, TheMagicMastersTorchesAreLitInTheirPatternWithNothingButSpells
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_EQ(gMapNumber, 3) << "the way out is shut";
 
-    // The six torches of the pattern lit by fireballs: within a second the trial is passed.
+    // Fireballs light the six torches of the pattern and one more: that is not the pattern.
     ASSERT_TRUE(tst_PlayerTakeSpell(1)) << "the fireball";
-    for (const char* torch : { "TORCH11", "TORCH14", "TORCH22", "TORCH23", "TORCH31" }) {
-        ASSERT_TRUE(LightTorch(torch)) << torch;
-        EXPECT_FALSE(s.story & rsb_MAGIC_TRIAL) << torch;
-    }
-    ASSERT_TRUE(LightTorch("TORCH34"));
+    for (const char* torch : { "TORCH11", "TORCH14", "TORCH12", "TORCH22", "TORCH23", "TORCH31", "TORCH34" })
+        ASSERT_TRUE(CastAtTorch(torch, true)) << torch;
+    tst_PlayerWaitFor([] { return false; }, 45);
+    EXPECT_FALSE(s.story & rsb_MAGIC_TRIAL);
+    EXPECT_EQ(s.torches, 2409 | 2);
+    // The ice claw puts the one too many out: within a second the trial is passed.
+    ASSERT_TRUE(tst_PlayerTakeSpell(2)) << "the ice claw";
+    ASSERT_TRUE(CastAtTorch("TORCH12", false));
     ASSERT_TRUE(tst_PlayerWaitFor([&] { return (s.story & rsb_MAGIC_TRIAL) != 0; }, 60));
     EXPECT_TRUE(s.story & rsb_TORCHES_SOLVED);
     EXPECT_EQ(s.torches, 2409);
