@@ -464,12 +464,13 @@ static const ActionPlace kActionPlaces[] = {
     { 1, nullptr, OBJECT, nullptr, "CRYSTAL_GREEN" },     { 1, nullptr, OBJECT, nullptr, "CRYSTAL_RED" },
     { 1, nullptr, OBJECT, nullptr, "CRYSTAL_BLUE" },      { 1, nullptr, OBJECT, nullptr, "CRYSTAL_YELLOW" },
     { 1, nullptr, OBJECT, nullptr, "CRYSTAL_WHITE" },     { 6, "E_ARKANTALK", ZONE, nullptr, nullptr },
-    { 9, "E_FEED1", HIDDEN, "BERRY_FEED1", "R_BERRIES" }, { 9, "E_FEED2", HIDDEN, "BERRY_FEED2", "R_BERRIES" },
-    { 9, "E_FEED3", HIDDEN, "BERRY_FEED3", "R_BERRIES" }, { 9, "E_FEED4", HIDDEN, "BERRY_FEED4", "R_BERRIES" },
-    { 9, "E_FEED5", HIDDEN, "BERRY_FEED5", "R_BERRIES" }, { 9, "E_USE1", HIDDEN, "BERRY_USE1", "R_BERRIES" },
-    { 9, "E_USE3", HIDDEN, "BERRY_USE3", "R_BERRIES" },   { 9, "E_TRAIN_CODE1", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE2", ZONE, nullptr, nullptr },       { 9, "E_TRAIN_CODE3", ZONE, nullptr, nullptr },
-    { 9, "E_TRAIN_CODE4", ZONE, nullptr, nullptr },       { 9, "E_TRAIN_CODE5", ZONE, nullptr, nullptr },
+    // Each code stone beside a feeding place: a code is taught while the parrot eats there.
+    { 9, "E_FEED1", HIDDEN, "BERRY_FEED1", "R_BERRIES" }, { 9, "E_TRAIN_CODE1", ZONE, nullptr, nullptr },
+    { 9, "E_FEED2", HIDDEN, "BERRY_FEED2", "R_BERRIES" }, { 9, "E_TRAIN_CODE2", ZONE, nullptr, nullptr },
+    { 9, "E_FEED3", HIDDEN, "BERRY_FEED3", "R_BERRIES" }, { 9, "E_TRAIN_CODE3", ZONE, nullptr, nullptr },
+    { 9, "E_FEED4", HIDDEN, "BERRY_FEED4", "R_BERRIES" }, { 9, "E_TRAIN_CODE4", ZONE, nullptr, nullptr },
+    { 9, "E_FEED5", HIDDEN, "BERRY_FEED5", "R_BERRIES" }, { 9, "E_TRAIN_CODE5", ZONE, nullptr, nullptr },
+    { 9, "E_USE1", HIDDEN, "BERRY_USE1", "R_BERRIES" },   { 9, "E_USE3", HIDDEN, "BERRY_USE3", "R_BERRIES" },
     { 9, "E_BERRIES", OBJECT, "BERRYBUSH", "R_BERRIES" }, { 10, "E_AREAD01", OBJECT, "SWITCHD01", "IR_LEVER" },
     { 10, "E_AREAD02", OBJECT, "SWITCHD02", "IR_LEVER" }, { 10, "E_AREAD03", OBJECT, "SWITCHD03", "IR_LEVER" },
     { 10, "E_AREAD04", OBJECT, "SWITCHD04", "IR_LEVER" }, { 10, "E_AREAD05", OBJECT, "SWITCHD05", "IR_LEVER" },
@@ -489,10 +490,14 @@ static const struct {
 };
 
 constexpr i32 ACTION_HALF = 1536;   // each zone reaches round its slot's object
+// The crystal room's rows lie closer: its holders' zones keep clear of the next row's, so that the
+// hero standing before one holder is in no other's zone.
+constexpr i32 CRYSTAL_ROOM_HALF = 1024;
 
 static void PlaceAction(LevelDesc& level, const ActionPlace& p, i32 x, i32 z)
 {
-    if (p.zone) level.zones.push_back(rgnw_Zone(p.zone, x + PLACED, GROUND_Y, z + PLACED, ACTION_HALF));
+    const i32 half = p.map == 1 ? CRYSTAL_ROOM_HALF : ACTION_HALF;
+    if (p.zone) level.zones.push_back(rgnw_Zone(p.zone, x + PLACED, GROUND_Y, z + PLACED, half));
     if (p.thing == HIDDEN_CREATURE) {
         CreaturePlacement c = levw_Creature(p.key, "STAND", x, GROUND_Y, z, 0);
         std::snprintf(reinterpret_cast<char*>(c.priv), sizeof c.priv, "%s", p.name);
@@ -936,9 +941,8 @@ DlgEntries ruiw_Texts(const std::string& language)
         { "QUESTLOG_FINDTALIS", u"Find Talis in the ruins." },
         { "QUESTLOG_FINDCLOCK", u"Find the keeper of the clock." },
         { "QUESTLOG_WAYTOISLE", u"Find a way to the island." },
-        { "SAVE_HINT", u"Save before you go on?@SAVE_HINT_YES SAVE_HINT_NO" },
-        { "SAVE_HINT_YES", u"Yes" },
-        { "SAVE_HINT_NO", u"No" },
+        // No answer box after it: its closing would run the answer again (a second save menu).
+        { "SAVE_HINT", u"Save before you go on?@" },
     };
     AddMasterTexts(out);
     AddIslandTexts(out);
