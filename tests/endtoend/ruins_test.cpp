@@ -199,7 +199,7 @@ constexpr int kOutro = 14;   // "OUTRO" in the movie list
 // The temple behind the hero, as the boulder's fall leaves it on the way out to the orb temple.
 void TheTempleDone(RuinsState& s)
 {
-    s.story |= 0x82FE8000u;   // the trials, the seals, the torches, the lake and the boulder
+    s.story |= 0x83FE8000u;   // the trials, the seals, the torches, the lake and the boulder
     s.trialWaves = 0xF7310000u;
     s.plates = 0xFFFF;
     s.torches = 2409;
@@ -287,6 +287,117 @@ TEST_F(RuinsTest, TheOrbTempleStopsItsGeneratorsAndTheParrotOpensTheThirdDoor)
     EXPECT_EQ(gHeroObject->hitPoints, gHeroStats->maxHitPoints);
     EXPECT_GT(s.lifePool.draining, 0);
     Step("life pool");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The orb temple behind the hero as well: the generators stopped, the parrot's three codes said.
+void TheOrbTempleDone(RuinsState& s)
+{
+    TheTempleDone(s);
+    s.story |= rsb_GENERATORS | rsb_CODE_E | rsb_DEFENCE_QUEST;
+    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
+    std::memcpy(s.symbols, kSolved, sizeof kSolved);
+    s.parrotCode = 3;
+}
+
+// The stones the locks take beyond the one of each colour that lies on the island, brought along.
+void TheStonesBroughtAlong(RuinsState& s)
+{
+    TheOrbTempleDone(s);
+    static const struct {
+        const char* stone;
+        int count;
+    } kBrought[] = { { "Q_REDSTONE", 2 }, { "Q_GREENSTONE", 1 }, { "Q_BLUESTONE", 1 },
+                     { "Q_YELLOWSTONE", 1 }, { "Q_BLACKSTONE", 1 } };
+    for (const auto& b : kBrought) inv_AddItem(b.stone, b.count);
+}
+
+// Towards the middle of the named zone until a scene begins (one the zone starts, which may take
+// the hero elsewhere); false when none began.
+bool WalkIntoUntilAScene(const char* name)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, at = (z->min[2] + z->max[2]) / 2;
+    for (int i = 0; i < kWalk && gCutSceneKind == cam_CUT_NONE; i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, at));
+    return gCutSceneKind != cam_CUT_NONE;
+}
+
+// From a save on the island's way in with the orb temple behind the hero: the stones taken up and
+// the twelve key locks opened, which takes down the three barrier groups; the Old One followed
+// through his four waves until he sinks away; the pearl taken up, the machine remarked on and then
+// charged, which frees Talis and takes the hero on to the ice ruins.
+TEST_F(RuinsTest, TheIslandsLocksOpenTheOldOneSinksAwayAndTheMachineFreesTalis)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(11, 1, TheStonesBroughtAlong));
+    RuinsState& s = gRuinsState;
+    Step("island");
+
+    // A stone of each colour lies on the island; one may be taken up on the way to another.
+    for (const char* stone : { "BLUESTONE", "REDSTONE", "GREENSTONE", "YELLOWSTONE", "WHITESTONE", "BLACKSTONE" }) {
+        GameObject* o = obj_FindByName(stone, 0);
+        if (!o || (o->flagsA & (ofa_REMOVED | ofa_HIDDEN))) continue;
+        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk)) << stone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    static const struct {
+        const char* stone;
+        int count;
+    } kPack[] = { { "Q_REDSTONE", 3 },    { "Q_GREENSTONE", 2 }, { "Q_BLUESTONE", 2 },
+                  { "Q_YELLOWSTONE", 2 }, { "Q_WHITESTONE", 1 }, { "Q_BLACKSTONE", 2 } };
+    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), p.count) << p.stone;
+    static const char* const kLocks[] = { "E_KEYLOCKA1", "E_KEYLOCKA2", "E_KEYLOCKA3", "E_KEYLOCKA4",
+                                          "E_KEYLOCKA5", "E_KEYLOCKA6", "E_KEYLOCKB1", "E_KEYLOCKB2",
+                                          "E_KEYLOCKB3", "E_KEYLOCKB4", "E_KEYLOCKC1", "E_KEYLOCKC2" };
+    for (const char* lock : kLocks) {
+        ASSERT_TRUE(tst_PlayerUseZone(lock, kWalk)) << lock;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(s.keyLocksA, 0x3F);
+    EXPECT_EQ(s.keyLocksB, 0x0F);
+    EXPECT_EQ(s.keyLocksC, 0x03);
+    EXPECT_EQ(s.story & (rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C), rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C);
+    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), 0) << p.stone;
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+    Step("locks");
+
+    // The Old One greets the hero, then at each of his stops calls a wave and walks on.
+    ASSERT_TRUE(WalkIntoUntilAScene("WD_OLDONE"));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ASFIRE_OLDONEDEAD"));
+    for (int round = 0; round < 12 && s.oldOneWave < 50; round++) {
+        GameObject* oldOne = obj_FindByName("OLDONE", 0);
+        ASSERT_NE(oldOne, nullptr);
+        if (s.oldOneWave == 40) WalkIntoUntilAScene("W_GOHELL");
+        else tst_PlayerWalkTo(oldOne->pos[0], oldOne->pos[2], 4096, kWalk);
+        ASSERT_TRUE(tst_PlayerSettle(3600));
+    }
+    EXPECT_EQ(s.oldOneWave, 50);
+    for (const char* key : { "!ASOLDONE_WAVE2", "ASOLDONE_WAVE3", "ASOLDONE_WAVE4", "ASLAST_QHGOODBY" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    Step("waves");
+
+    // The pearl, the remark, the machine: Talis is freed and the hero travels on.
+    GameObject* pearl = obj_FindByName("POWPEARL", 0);
+    if (pearl && !(pearl->flagsA & (ofa_REMOVED | ofa_HIDDEN))) {
+        ASSERT_TRUE(tst_PlayerWalkTo(pearl->pos[0], pearl->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    ASSERT_EQ(inv_GetCount("Q_POWPEARL"), 1);
+    // Round the octopus's lake by its east side, up to the machine.
+    ASSERT_TRUE(tst_PlayerWalkTo(116736, 112640, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkTo(116736, 160768, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerUseZone("E_THUNDER", kWalk));
+    for (int i = 0; i < 12 && gMapNumber != 10; i++) tst_PlayerSettle(900);
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300)) << "no journey to the ice ruins";
+    EXPECT_TRUE(tst_PlayerSaw("QH_NEEDPOWPEARL"));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMACHINE_TALISBYE"));
+    EXPECT_EQ(s.pearlRemarkDone, 1);
+    EXPECT_EQ(inv_GetCount("Q_POWPEARL"), 0);
+    EXPECT_EQ(inv_GetCount("R_BERRIES"), 0);
+    EXPECT_EQ(s.oldOneWave, 50);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Step("ice ruins");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
