@@ -401,6 +401,53 @@ TEST_F(RuinsTest, TheIslandsLocksOpenTheOldOneSinksAwayAndTheMachineFreesTalis)
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
 }
 
+// The island behind the hero as well: its locks open, the Old One gone, Talis freed.
+void TheIslandDone(RuinsState& s)
+{
+    TheOrbTempleDone(s);
+    s.story |= rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C;
+    s.keyLocksA = 0x3F, s.keyLocksB = 0x0F, s.keyLocksC = 0x03;
+    s.oldOneWave = 50;
+    s.pearlRemarkDone = 1;
+}
+
+// From a save on the ice ruins' way in with the island behind the hero: the first platform's
+// switch; the six timed switches in one run, which opens the door "IRDOOR3"; then on to the crystal
+// room, where Dagomar's talk begins.
+TEST_F(RuinsTest, TheIceRuinsSwitchesOpenTheDoorOnToTheCrystalRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 1, TheIslandDone));
+    RuinsState& s = gRuinsState;
+    EXPECT_EQ(s.areaSwitches, 0);
+    Step("ice ruins");
+
+    ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHMOVE01", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(obj_IsSwitchOnByName("SWITCH01"));
+
+    // Each switch within the time the one before it gives.
+    static const struct {
+        const char* zone;
+        u16 bits;
+    } kRun[] = { { "E_AREAD01", 0x01 }, { "E_AREAD02", 0x03 }, { "E_AREAD03", 0x07 },
+                 { "E_AREAD04", 0x0F }, { "E_AREAD05", 0x1F }, { "E_AREAD06", 0x1F } };
+    for (const auto& r : kRun) {
+        ASSERT_TRUE(tst_PlayerUseZone(r.zone, kWalk)) << r.zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_EQ(s.areaSwitches & 0x1F, r.bits) << r.zone;
+    }
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(obj_IsDoorOpenByName("IRDOOR3")) << "the door opens at the end of the run";
+    Step("switches");
+
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_8_1_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ASFINAL_DAGOMAR1"));
+    Step("crystal room");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
 // From a save on the crystal room's way in with the route behind the hero: Dagomar's talk, its save
 // hint answered yes and the game saved and loaded again, which makes the Old One at once; the five
 // crystals taken up and set in their holders; the Old One beaten down to his floor until the plasma
