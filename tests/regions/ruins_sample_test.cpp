@@ -403,3 +403,69 @@ TEST_F(RuinsLoadTest, TheTempleAndTheIceRuinsHaveTheirDoorsLeversAndPlatforms)
 }
 
 }   // namespace
+
+namespace {
+
+const TriggerZone* ZoneOf(const LevelDesc& level, const char* name)
+{
+    for (const TriggerZone& z : level.zones)
+        if (std::strcmp(z.name, name) == 0) return &z;
+    return nullptr;
+}
+
+i32 Middle(const TriggerZone& z, int k) { return (z.min[k] + z.max[k]) / 2; }
+
+TEST(RuinsSample, TheScenesPointsLieOnTheirMaps)
+{
+    // The thief ape's camera and the parrot's home; the thunder machine's last camera point and the
+    // Old One's walk; the crystal room's talk camera.
+    const struct {
+        int map;
+        i32 x, z;
+    } points[] = { { 9, 172032, 76800 },  { 9, 20480, 20480 },   { 11, 110592, 178176 },
+                   { 11, 139264, 104448 }, { 11, 137216, 87040 }, { 1, 17408, 31744 } };
+    for (const auto& p : points) {
+        EXPECT_LT(p.x, Map(p.map).columns * 2048) << p.map << ": " << p.x;
+        EXPECT_LT(p.z, Map(p.map).rows * 2048) << p.map << ": " << p.z;
+    }
+}
+
+TEST(RuinsSample, ACodeStoneStandsBesideEachFeedingPlaceAndTheHoldersZonesKeepApart)
+{
+    // The parrot eats three seconds at a feeding place: its code stone lies a few steps away.
+    for (int n = 1; n <= 5; n++) {
+        const std::string feed = "E_FEED" + std::to_string(n), train = "E_TRAIN_CODE" + std::to_string(n);
+        const TriggerZone* f = ZoneOf(Map(9), feed.c_str());
+        const TriggerZone* t = ZoneOf(Map(9), train.c_str());
+        ASSERT_TRUE(f && t) << n;
+        EXPECT_LE(std::abs(Middle(*f, 0) - Middle(*t, 0)) + std::abs(Middle(*f, 2) - Middle(*t, 2)), 4096) << n;
+    }
+    // The hero standing at one holder of the crystal room is in no other holder's zone: a stride of
+    // free floor lies between the zones.
+    const char* const holders[5] = { "E_GC", "E_RC", "E_BC", "E_YC", "E_WC" };
+    for (const char* a : holders)
+        for (const char* b : holders) {
+            if (a == b) continue;
+            const TriggerZone* za = ZoneOf(Map(1), a);
+            const TriggerZone* zb = ZoneOf(Map(1), b);
+            ASSERT_TRUE(za && zb) << a << " " << b;
+            constexpr i32 kStride = 1024;
+            const bool apart = za->max[0] + kStride <= zb->min[0] || zb->max[0] + kStride <= za->min[0] ||
+                               za->max[2] + kStride <= zb->min[2] || zb->max[2] + kStride <= za->min[2];
+            EXPECT_TRUE(apart) << a << " and " << b;
+        }
+}
+
+TEST(RuinsSample, TheSaveHintOpensNoAnswerBoxAfterIt)
+{
+    // The hint's answer runs again when a box after it closes: a yes would open the save menu twice.
+    for (const auto& [key, text] : ruiw_Texts("ENGLISH"))
+        if (key == "SAVE_HINT") {
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), u'@');
+            return;
+        }
+    ADD_FAILURE() << "no SAVE_HINT";
+}
+
+}   // namespace
