@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -424,6 +425,25 @@ TEST_F(RuinsTest, TheIceRuinsSwitchesOpenTheDoorOnToTheCrystalRoom)
     ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHMOVE01", kWalk));
     ASSERT_TRUE(tst_PlayerSettle(1800));
     EXPECT_TRUE(obj_IsSwitchOnByName("SWITCH01"));
+
+    // A quick save by its key; the hero walks on, then the quick load puts him back as saved.
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gSavePossible != 0 && gHero->state == 0; }, 900));
+    const i32 savedAt[2] = { gHeroObject->pos[0], gHeroObject->pos[2] };
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F9, 0);
+    for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+    char quick[32];
+    ASSERT_TRUE(sav_SlotFileName(QUICK_SAVE_SLOT, quick, sizeof quick));
+    struct cf_stat st;
+    ASSERT_EQ(cf_stat(quick, &st), 0) << "no quick save";
+    ASSERT_TRUE(tst_PlayerWalkTo(savedAt[0] + 8192, savedAt[1], 1024, kWalk));
+    s.pearlRemarkDone = 0;   // changed after the save: the load brings the saved 1 back
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F12, 0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRuinsState.pearlRemarkDone == 1; }, 300)) << "no quick load";
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_LT(std::abs(gHeroObject->pos[0] - savedAt[0]) + std::abs(gHeroObject->pos[2] - savedAt[1]), 512)
+        << "back where he was saved";
+    Step("quick load");
 
     // Each switch within the time the one before it gives.
     static const struct {
