@@ -137,455 +137,6 @@ TEST_F(RuinsTest, TheRuinsRowBeginsByTheLakeAndTheBoulderIsBeatenAtItsFists)
 }
 
 
-// --- the end of the route: the orb temple, the island, the ice ruins and the crystal room -------
-
-// The story as the temple's trials, seals and boulder leave it, and the orb temple, the island and
-// the ice ruins behind the hero: what the last run checks when the game ends.
-void TheRouteDone(RuinsState& s)
-{
-    s.story |= 0x87FE843Fu;
-    s.trialWaves = 0xF7310000u;
-    s.plates = 0xFFFF;
-    s.torches = 2409;
-    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
-    std::memcpy(s.symbols, kSolved, sizeof kSolved);
-    s.parrotCode = 3;
-    s.keyLocksA = 0x3F, s.keyLocksB = 0x0F, s.keyLocksC = 0x03;
-    s.oldOneWave = 50;
-    s.boulderRunDone = 1;
-    s.clockTalk = 1;
-}
-
-// The Old One while he fights on, else null.
-GameObject* TheOldOne()
-{
-    for (GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == rui_UpdateOldOne)
-            return gOldOneFight.over ? nullptr : &o;
-    return nullptr;
-}
-
-bool OldOneStands()
-{
-    for (GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == rui_UpdateOldOne) return true;
-    return false;
-}
-
-// The first pickup of this type lying on the map, else null.
-GameObject* APickup(const char* key)
-{
-    for (GameObject& o : gObjectPool)
-        if (o.kind && !(o.flagsA & (ofa_REMOVED | ofa_HIDDEN)) && !(o.typeMask & (otm_CREATURE | otm_TALKER | otm_MUTE_NPC)) &&
-            o.objectType && o.objectType->key &&
-            std::strcmp(o.objectType->key, key) == 0)
-            return &o;
-    return nullptr;
-}
-
-// A holder of the crystal room, used from before it on the way-in side, the hero turned to it.
-bool UseHolder(const char* zone)
-{
-    const TriggerZone* z = trg_FindZone(zone);
-    if (!z) return false;
-    const i32 x = (z->min[0] + z->max[0]) / 2, front = z->min[2] - 1280;
-    if (!tst_PlayerWalkTo(x, front, 256, kWalk) || !tst_PlayerAim(x, z->max[2])) return false;
-    tst_PlayerFrame(in_ACTION);
-    tst_PlayerFrame(0);
-    return true;
-}
-
-constexpr int kOutro = 14;   // "OUTRO" in the movie list
-
-// The temple behind the hero, as the boulder's fall leaves it on the way out to the orb temple.
-void TheTempleDone(RuinsState& s)
-{
-    s.story |= 0x83FE8000u;   // the trials, the seals, the torches, the lake and the boulder
-    s.trialWaves = 0xF7310000u;
-    s.plates = 0xFFFF;
-    s.torches = 2409;
-    s.boulderRunDone = 1;
-    s.clockTalk = 1;
-}
-
-// One berry from the bush, laid at `place`; true once the parrot sits at it.
-bool LureTheParrot(const char* place)
-{
-    if (!tst_PlayerUseZone("E_BERRIES", kWalk) || !tst_PlayerSettle(900) || inv_GetCount("R_BERRIES") < 1) return false;
-    // The parrot may come while the hero still walks; once there, it stays for seconds.
-    return tst_PlayerUseZone(place, kWalk) && tst_PlayerWaitFor([] { return gParrotAtBait != 0; }, 1800);
-}
-
-// From a save on the orb temple's way in with the temple behind the hero: the six levers turned
-// until the three generators stop; the berries' bush, the thief ape at the second place; the
-// parrot taught the codes C, D and E at a feeding place and lured each time to the third place,
-// where it says them in that order and the third door opens; the life pool heals the hero.
-TEST_F(RuinsTest, TheOrbTempleStopsItsGeneratorsAndTheParrotOpensTheThirdDoor)
-{
-    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(9, 1, TheTempleDone));
-    RuinsState& s = gRuinsState;
-    static const u8 kStart[6] = { 2, 1, 1, 0, 2, 2 };
-    EXPECT_EQ(std::memcmp(s.symbols, kStart, sizeof kStart), 0);
-    Step("orb temple");
-
-    // The levers: 1A once, 1B twice, 2A twice, 3B once; each springs back before it turns again.
-    for (const char* lever : { "E_LEVER1A", "E_LEVER1B", "E_LEVER1B", "E_LEVER2A", "E_LEVER2A", "E_LEVER3B" }) {
-        const char* name = lever + 2;
-        ASSERT_TRUE(tst_PlayerWaitFor([&] { return !obj_IsSwitchOnByName(name); }, 120)) << name << " stays on";
-        ASSERT_TRUE(tst_PlayerUseZone(lever, kWalk)) << lever;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-    }
-    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
-    EXPECT_EQ(std::memcmp(s.symbols, kSolved, sizeof kSolved), 0);
-    EXPECT_EQ(s.story & rsb_GENERATORS, rsb_GENERATORS);
-    Step("generators");
-
-    // The thief ape takes the berries laid at the second place; the hero keeps his own.
-    ASSERT_TRUE(tst_PlayerUseZone("E_BERRIES", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_TRUE(s.story & rsb_DEFENCE_QUEST);
-    ASSERT_TRUE(tst_PlayerUseZone("E_USE2", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gCutSceneKind != cam_CUT_NONE; }, 120)) << "the ape's scene";
-    ASSERT_TRUE(tst_PlayerSettle(1800));
-    GameObject* ape = obj_FindByName("THIEFAPE", 0);
-    ASSERT_NE(ape, nullptr);
-    EXPECT_TRUE(ape->flagsA & ofa_HIDDEN);
-    EXPECT_EQ(inv_GetCount("R_BERRIES"), 1);
-    Step("thief ape");
-
-    // The codes C, D and E, each taught at a feeding place and said at the third place.
-    static const struct {
-        const char* feed;
-        const char* train;
-        const char* said;
-        u8 code;
-    } kCodes[] = { { "E_FEED3", "E_TRAIN_CODE3", "PARROT_CODEC", 1 },
-                   { "E_FEED4", "E_TRAIN_CODE4", "PARROT_CODED", 2 },
-                   { "E_FEED5", "E_TRAIN_CODE5", "PARROT_CODEE", 3 } };
-    for (const auto& c : kCodes) {
-        ASSERT_TRUE(tst_PlayerWaitFor([] { return gParrotAtBait == 0; }, 900)) << "the parrot stays";
-        ASSERT_TRUE(LureTheParrot(c.feed)) << "the parrot is not lured for " << c.train;
-        ASSERT_TRUE(tst_PlayerUseZone(c.train, kWalk)) << c.train;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-        EXPECT_TRUE(tst_PlayerSaw(c.said + 0)) << c.said;
-        ASSERT_TRUE(tst_PlayerWaitFor([] { return gParrotAtBait == 0; }, 900)) << "the parrot stays";
-        ASSERT_TRUE(LureTheParrot("E_USE3")) << "the parrot is not lured to the third place";
-        ASSERT_TRUE(tst_PlayerSettle(1800));
-        EXPECT_EQ(s.parrotCode, c.code) << c.said;
-    }
-    EXPECT_TRUE(s.story & rsb_CODE_E);
-    EXPECT_EQ(s.story & (rsb_CODE_A | rsb_CODE_B | rsb_CODE_C | rsb_CODE_D), 0u);
-    ASSERT_TRUE(tst_PlayerSettle(1800));
-    EXPECT_TRUE(obj_IsDoorOpenByName("DOOR3")) << "the third door opens";
-    EXPECT_FALSE(obj_IsDoorOpenByName("DOOR1"));
-    Step("codes");
-
-    // The life pool: the hero, hurt, drinks his hit points back.
-    gHeroObject->hitPoints = u16(gHeroStats->maxHitPoints / 2);
-    gHeroStats->hitPoints = gHeroObject->hitPoints;
-    ASSERT_TRUE(tst_PlayerUseZone("ED_LIFEPOOL", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(gHeroObject->hitPoints, gHeroStats->maxHitPoints);
-    EXPECT_GT(s.lifePool.draining, 0);
-    Step("life pool");
-    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
-}
-
-// The orb temple behind the hero as well: the generators stopped, the parrot's three codes said.
-void TheOrbTempleDone(RuinsState& s)
-{
-    TheTempleDone(s);
-    s.story |= rsb_GENERATORS | rsb_CODE_E | rsb_DEFENCE_QUEST;
-    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
-    std::memcpy(s.symbols, kSolved, sizeof kSolved);
-    s.parrotCode = 3;
-}
-
-// The stones the locks take beyond the one of each colour that lies on the island, brought along.
-void TheStonesBroughtAlong(RuinsState& s)
-{
-    TheOrbTempleDone(s);
-    static const struct {
-        const char* stone;
-        int count;
-    } kBrought[] = { { "Q_REDSTONE", 2 }, { "Q_GREENSTONE", 1 }, { "Q_BLUESTONE", 1 },
-                     { "Q_YELLOWSTONE", 1 }, { "Q_BLACKSTONE", 1 } };
-    for (const auto& b : kBrought) inv_AddItem(b.stone, b.count);
-}
-
-// Towards the middle of the named zone until a scene begins (one the zone starts, which may take
-// the hero elsewhere); false when none began.
-bool WalkIntoUntilAScene(const char* name)
-{
-    const TriggerZone* z = trg_FindZone(name);
-    if (!z) return false;
-    const i32 x = (z->min[0] + z->max[0]) / 2, at = (z->min[2] + z->max[2]) / 2;
-    for (int i = 0; i < kWalk && gCutSceneKind == cam_CUT_NONE; i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, at));
-    return gCutSceneKind != cam_CUT_NONE;
-}
-
-// From a save on the island's way in with the orb temple behind the hero: the stones taken up and
-// the twelve key locks opened, which takes down the three barrier groups; the Old One followed
-// through his four waves until he sinks away; the pearl taken up, the machine remarked on and then
-// charged, which frees Talis and takes the hero on to the ice ruins.
-TEST_F(RuinsTest, TheIslandsLocksOpenTheOldOneSinksAwayAndTheMachineFreesTalis)
-{
-    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(11, 1, TheStonesBroughtAlong));
-    RuinsState& s = gRuinsState;
-    Step("island");
-
-    // A stone of each colour lies on the island; one may be taken up on the way to another.
-    for (const char* stone : { "BLUESTONE", "REDSTONE", "GREENSTONE", "YELLOWSTONE", "WHITESTONE", "BLACKSTONE" }) {
-        GameObject* o = obj_FindByName(stone, 0);
-        if (!o || (o->flagsA & (ofa_REMOVED | ofa_HIDDEN))) continue;
-        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk)) << stone;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-    }
-    static const struct {
-        const char* stone;
-        int count;
-    } kPack[] = { { "Q_REDSTONE", 3 },    { "Q_GREENSTONE", 2 }, { "Q_BLUESTONE", 2 },
-                  { "Q_YELLOWSTONE", 2 }, { "Q_WHITESTONE", 1 }, { "Q_BLACKSTONE", 2 } };
-    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), p.count) << p.stone;
-    static const char* const kLocks[] = { "E_KEYLOCKA1", "E_KEYLOCKA2", "E_KEYLOCKA3", "E_KEYLOCKA4",
-                                          "E_KEYLOCKA5", "E_KEYLOCKA6", "E_KEYLOCKB1", "E_KEYLOCKB2",
-                                          "E_KEYLOCKB3", "E_KEYLOCKB4", "E_KEYLOCKC1", "E_KEYLOCKC2" };
-    for (const char* lock : kLocks) {
-        ASSERT_TRUE(tst_PlayerUseZone(lock, kWalk)) << lock;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-    }
-    EXPECT_EQ(s.keyLocksA, 0x3F);
-    EXPECT_EQ(s.keyLocksB, 0x0F);
-    EXPECT_EQ(s.keyLocksC, 0x03);
-    EXPECT_EQ(s.story & (rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C), rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C);
-    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), 0) << p.stone;
-    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
-    Step("locks");
-
-    // The Old One greets the hero, then at each of his stops calls a wave and walks on.
-    ASSERT_TRUE(WalkIntoUntilAScene("WD_OLDONE"));
-    ASSERT_TRUE(tst_PlayerSettle(3600));
-    EXPECT_TRUE(tst_PlayerSaw("!ASFIRE_OLDONEDEAD"));
-    for (int round = 0; round < 12 && s.oldOneWave < 50; round++) {
-        GameObject* oldOne = obj_FindByName("OLDONE", 0);
-        ASSERT_NE(oldOne, nullptr);
-        if (s.oldOneWave == 40) WalkIntoUntilAScene("W_GOHELL");
-        else tst_PlayerWalkTo(oldOne->pos[0], oldOne->pos[2], 4096, kWalk);
-        ASSERT_TRUE(tst_PlayerSettle(3600));
-    }
-    EXPECT_EQ(s.oldOneWave, 50);
-    for (const char* key : { "!ASOLDONE_WAVE2", "ASOLDONE_WAVE3", "ASOLDONE_WAVE4", "ASLAST_QHGOODBY" })
-        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
-    Step("waves");
-
-    // The pearl, the remark, the machine: Talis is freed and the hero travels on.
-    GameObject* pearl = obj_FindByName("POWPEARL", 0);
-    if (pearl && !(pearl->flagsA & (ofa_REMOVED | ofa_HIDDEN))) {
-        ASSERT_TRUE(tst_PlayerWalkTo(pearl->pos[0], pearl->pos[2], 256, kWalk));
-        ASSERT_TRUE(tst_PlayerSettle(900));
-    }
-    ASSERT_EQ(inv_GetCount("Q_POWPEARL"), 1);
-    // Round the octopus's lake by its east side, up to the machine.
-    ASSERT_TRUE(tst_PlayerWalkTo(116736, 112640, 1024, kWalk));
-    ASSERT_TRUE(tst_PlayerWalkTo(116736, 160768, 1024, kWalk));
-    ASSERT_TRUE(tst_PlayerUseZone("E_THUNDER", kWalk));
-    for (int i = 0; i < 12 && gMapNumber != 10; i++) tst_PlayerSettle(900);
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300)) << "no journey to the ice ruins";
-    EXPECT_TRUE(tst_PlayerSaw("QH_NEEDPOWPEARL"));
-    EXPECT_TRUE(tst_PlayerSaw("!ASMACHINE_TALISBYE"));
-    EXPECT_EQ(s.pearlRemarkDone, 1);
-    EXPECT_EQ(inv_GetCount("Q_POWPEARL"), 0);
-    EXPECT_EQ(inv_GetCount("R_BERRIES"), 0);
-    EXPECT_EQ(s.oldOneWave, 50);
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    Step("ice ruins");
-    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
-}
-
-// The island behind the hero as well: its locks open, the Old One gone, Talis freed.
-void TheIslandDone(RuinsState& s)
-{
-    TheOrbTempleDone(s);
-    s.story |= rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C;
-    s.keyLocksA = 0x3F, s.keyLocksB = 0x0F, s.keyLocksC = 0x03;
-    s.oldOneWave = 50;
-    s.pearlRemarkDone = 1;
-}
-
-// From a save on the ice ruins' way in with the island behind the hero: the first platform's
-// switch; the six timed switches in one run, which opens the door "IRDOOR3"; then on to the crystal
-// room, where Dagomar's talk begins.
-TEST_F(RuinsTest, TheIceRuinsSwitchesOpenTheDoorOnToTheCrystalRoom)
-{
-    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 1, TheIslandDone));
-    RuinsState& s = gRuinsState;
-    EXPECT_EQ(s.areaSwitches, 0);
-    Step("ice ruins");
-
-    ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHMOVE01", kWalk));
-    ASSERT_TRUE(tst_PlayerSettle(1800));
-    EXPECT_TRUE(obj_IsSwitchOnByName("SWITCH01"));
-
-    // A quick save by its key; the hero walks on, then the quick load puts him back as saved.
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gSavePossible != 0 && gHero->state == 0; }, 900));
-    const i32 savedAt[2] = { gHeroObject->pos[0], gHeroObject->pos[2] };
-    app_WindowProc(nullptr, WM_KEYDOWN, VK_F9, 0);
-    for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-    char quick[32];
-    ASSERT_TRUE(sav_SlotFileName(QUICK_SAVE_SLOT, quick, sizeof quick));
-    struct cf_stat st;
-    ASSERT_EQ(cf_stat(quick, &st), 0) << "no quick save";
-    ASSERT_TRUE(tst_PlayerWalkTo(savedAt[0] + 8192, savedAt[1], 1024, kWalk));
-    s.pearlRemarkDone = 0;   // changed after the save: the load brings the saved 1 back
-    app_WindowProc(nullptr, WM_KEYDOWN, VK_F12, 0);
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRuinsState.pearlRemarkDone == 1; }, 300)) << "no quick load";
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_LT(std::abs(gHeroObject->pos[0] - savedAt[0]) + std::abs(gHeroObject->pos[2] - savedAt[1]), 512)
-        << "back where he was saved";
-    Step("quick load");
-
-    // Each switch within the time the one before it gives.
-    static const struct {
-        const char* zone;
-        u16 bits;
-    } kRun[] = { { "E_AREAD01", 0x01 }, { "E_AREAD02", 0x03 }, { "E_AREAD03", 0x07 },
-                 { "E_AREAD04", 0x0F }, { "E_AREAD05", 0x1F }, { "E_AREAD06", 0x1F } };
-    for (const auto& r : kRun) {
-        ASSERT_TRUE(tst_PlayerUseZone(r.zone, kWalk)) << r.zone;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-        EXPECT_EQ(s.areaSwitches & 0x1F, r.bits) << r.zone;
-    }
-    ASSERT_TRUE(tst_PlayerSettle(1800));
-    EXPECT_TRUE(obj_IsDoorOpenByName("IRDOOR3")) << "the door opens at the end of the run";
-    Step("switches");
-
-    ASSERT_TRUE(tst_PlayerWalkInto("WJ_8_1_1_0", kWalk));
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 1, 300));
-    ASSERT_TRUE(tst_PlayerSettle(3600));
-    EXPECT_TRUE(tst_PlayerSaw("!ASFINAL_DAGOMAR1"));
-    Step("crystal room");
-    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
-}
-
-// From a save on the crystal room's way in with the route behind the hero: Dagomar's talk, its save
-// hint answered yes and the game saved and loaded again, which makes the Old One at once; the five
-// crystals taken up and set in their holders; the Old One beaten down to his floor until the plasma
-// machine fires; "OUTRO" requested with the whole story told, then the credits.
-TEST_F(RuinsTest, TheCrystalRoomEndsTheGameWithThePlasmaMachine)
-{
-    ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
-    RuinsState& s = gRuinsState;
-    TheRouteDone(s);
-    ASSERT_TRUE(LoadWrittenSave(1, 1)) << "the written save does not load";
-    Step("crystal room");
-
-    // The talk, six lines; the save hint answered yes saves into the first slot.
-    ASSERT_TRUE(tst_PlayerSettle(3600));
-    for (const char* key : { "!ASFINAL_DAGOMAR1", "ASFINAL_QH1", "!ASFINAL_DAGOMAR2", "!ASFINAL_QH2",
-                             "ASFINAL_DAGOMAR3", "ASFINAL_QH3" })
-        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
-    EXPECT_EQ(tst_PlayerLastBox(), "SAVE_HINT");
-    EXPECT_EQ(s.finalTalkDone, 1);
-    ASSERT_TRUE(OldOneStands()) << "Dagomar turns into the Old One";
-    ASSERT_TRUE(tst_PlayerAnswer(0, 300));
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return (gGameMode & mode_LOADSAVE) != 0; }, 120)) << "the save menu";
-    for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
-    for (u32 k : { in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }) tst_PlayerFrame(k), tst_PlayerFrame(0);
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gGameMode == mode_PLAY; }, 600)) << "the save menu closes";
-    ASSERT_TRUE(tst_PlayerSettle(900)) << "the save menu opens once";
-    EXPECT_EQ(gSaveAllowed, 0u) << "no saving in the fight once the menu has closed";
-    Step("saved");
-
-    // Loaded again through the menu, whose save item is dim: the map comes back with the talk done
-    // and the Old One made without a word.
-    const size_t boxes = gPlayerLog.boxes.size();
-    s.pearlRemarkDone = 1;   // changed after the save: the load brings the saved 0 back
-    app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
-    for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
-    ASSERT_TRUE(gGameMode & mode_LOADSAVE);
-    for (u32 k : { in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }) tst_PlayerFrame(k), tst_PlayerFrame(0);
-    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRuinsState.pearlRemarkDone == 0; }, 300)) << "no load";
-    ASSERT_TRUE(tst_PlayerWaitForMap(8, 1, 300));
-    ASSERT_TRUE(tst_PlayerSettle(900));
-    EXPECT_EQ(gPlayerLog.boxes.size(), boxes) << "no talk again: " << gPlayerLog.boxes.back();
-    EXPECT_EQ(s.finalTalkDone, 1);
-    ASSERT_TRUE(OldOneStands());
-    EXPECT_EQ(s.crystals, 0);
-    Step("loaded");
-
-    // The five crystals, each taken up and set in its holder.
-    static const struct {
-        const char* item;
-        const char* zone;
-        u8 bit;
-    } kCrystals[] = { { "CRYSTAL_GREEN", "E_GC", 1 }, { "CRYSTAL_YELLOW", "E_YC", 2 }, { "CRYSTAL_BLUE", "E_BC", 4 },
-                      { "CRYSTAL_RED", "E_RC", 8 },   { "CRYSTAL_WHITE", "E_WC", 16 } };
-    int carried[5];
-    for (int i = 0; i < 5; i++) carried[i] = inv_GetCount(kCrystals[i].item);
-    for (int i = 0; i < 5; i++) {
-        const auto& c = kCrystals[i];
-        // One may have been taken up on the way to another.
-        if (GameObject* lying = APickup(c.item)) {
-            ASSERT_TRUE(tst_PlayerWalkTo(lying->pos[0], lying->pos[2], 256, kWalk)) << c.item;
-            ASSERT_TRUE(tst_PlayerSettle(900));
-        }
-        ASSERT_EQ(inv_GetCount(c.item), carried[i] + 1) << c.item;
-        ASSERT_TRUE(UseHolder(c.zone)) << c.zone;
-        ASSERT_TRUE(tst_PlayerSettle(900));
-        EXPECT_EQ(s.crystals & c.bit, c.bit) << c.zone;
-        EXPECT_EQ(inv_GetCount(c.item), carried[i]) << c.item;
-    }
-    EXPECT_EQ(s.crystals, 31);
-    Step("crystals");
-
-    // The fight: struck until he keeps to his floor and lands on the last group's first marker.
-    u32 modeAtOutro = 0;
-    RuinsState atOutro = {};
-    bool outro = false, gone = false;
-    const bool beaten = tst_PlayerStrike(
-        [&] {
-            if (!outro && mov_GetHighestSeen() >= kOutro) outro = true, atOutro = s, modeAtOutro = gGameMode;
-            gone |= !gOldOneFight.over && !OldOneStands();
-            return outro || gone ? nullptr : TheOldOne();
-        },
-        40000);
-    ASSERT_FALSE(gone) << "the Old One left the hall at stage " << int(gOldOneFight.stage);
-    ASSERT_TRUE(beaten) << "the Old One fights on at stage " << int(gOldOneFight.stage);
-    EXPECT_EQ(gOldOneFight.floorReached, 1);
-    Step("fired");
-    Shot("ruins_plasma");
-    ASSERT_TRUE(tst_PlayerWaitFor(
-        [&] {
-            if (!outro && mov_GetHighestSeen() >= kOutro) outro = true, atOutro = s, modeAtOutro = gGameMode;
-            return outro;
-        },
-        900))
-        << "no \"OUTRO\"";
-    EXPECT_EQ(atOutro.story & 0x87FE843Fu, 0x87FE843Fu);
-    EXPECT_EQ(atOutro.story & rsb_CLOCK_QUEST, 0u);
-    EXPECT_EQ(atOutro.trialWaves, 0xF7310000u);
-    EXPECT_EQ(atOutro.plates, 0xFFFFu);
-    EXPECT_EQ(atOutro.torches, 2409);
-    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
-    EXPECT_EQ(std::memcmp(atOutro.symbols, kSolved, sizeof kSolved), 0);
-    EXPECT_EQ(atOutro.parrotCode, 3);
-    EXPECT_EQ(atOutro.keyLocksA, 0x3F);
-    EXPECT_EQ(atOutro.keyLocksB, 0x0F);
-    EXPECT_EQ(atOutro.keyLocksC, 0x03);
-    EXPECT_EQ(atOutro.oldOneWave, 50);
-    EXPECT_EQ(atOutro.crystals, 255);
-    EXPECT_EQ(atOutro.boulderRunDone, 1);
-    EXPECT_EQ(atOutro.finalTalkDone, 1);
-    EXPECT_EQ(atOutro.clockTalk, 1);
-    EXPECT_EQ(modeAtOutro, mode_ATTRACT | mode_STARTMENU);
-    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
-    tst_PlayerFrame(0);
-    EXPECT_TRUE(gGameMode & mode_ATTRACT) << "the attract menu a frame later";
-    EXPECT_TRUE(gGameMode & mode_STARTMENU);
-    for (int i = 0; i < 120; i++) tst_PlayerFrame(0);
-    Shot("ruins_credits");
-}
 
 }   // namespace
 
@@ -1059,6 +610,456 @@ TEST_F(RuinsTest, TheFourSealsArePlacedThroughASaveAndItsLoadAndTheKeeperSendsTh
     EXPECT_EQ(s.story & 0x1FE0000, 0x1FE0000u) << "every trial passed and every seal placed";
     tst_LogStep("sent out");
     EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// --- the end of the route: the orb temple, the island, the ice ruins and the crystal room -------
+
+// The story as the temple's trials, seals and boulder leave it, and the orb temple, the island and
+// the ice ruins behind the hero: what the last run checks when the game ends.
+void TheRouteDone(RuinsState& s)
+{
+    s.story |= 0x87FE843Fu;
+    s.trialWaves = 0xF7310000u;
+    s.plates = 0xFFFF;
+    s.torches = 2409;
+    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
+    std::memcpy(s.symbols, kSolved, sizeof kSolved);
+    s.parrotCode = 3;
+    s.keyLocksA = 0x3F, s.keyLocksB = 0x0F, s.keyLocksC = 0x03;
+    s.oldOneWave = 50;
+    s.boulderRunDone = 1;
+    s.clockTalk = 1;
+}
+
+// The Old One while he fights on, else null.
+GameObject* TheOldOne()
+{
+    for (GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == rui_UpdateOldOne)
+            return gOldOneFight.over ? nullptr : &o;
+    return nullptr;
+}
+
+bool OldOneStands()
+{
+    for (GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & ofa_REMOVED) && o.behave == rui_UpdateOldOne) return true;
+    return false;
+}
+
+// The first pickup of this type lying on the map, else null.
+GameObject* APickup(const char* key)
+{
+    for (GameObject& o : gObjectPool)
+        if (o.kind && !(o.flagsA & (ofa_REMOVED | ofa_HIDDEN)) && !(o.typeMask & (otm_CREATURE | otm_TALKER | otm_MUTE_NPC)) &&
+            o.objectType && o.objectType->key &&
+            std::strcmp(o.objectType->key, key) == 0)
+            return &o;
+    return nullptr;
+}
+
+// A holder of the crystal room, used from before it on the way-in side, the hero turned to it.
+bool UseHolder(const char* zone)
+{
+    const TriggerZone* z = trg_FindZone(zone);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, front = z->min[2] - 1280;
+    if (!tst_PlayerWalkTo(x, front, 256, kWalk) || !tst_PlayerAim(x, z->max[2])) return false;
+    tst_PlayerFrame(in_ACTION);
+    tst_PlayerFrame(0);
+    return true;
+}
+
+constexpr int kOutro = 14;   // "OUTRO" in the movie list
+
+// The temple behind the hero, as the boulder's fall leaves it on the way out to the orb temple.
+void TheTempleDone(RuinsState& s)
+{
+    s.story |= 0x83FE8000u;   // the trials, the seals, the torches, the lake and the boulder
+    s.trialWaves = 0xF7310000u;
+    s.plates = 0xFFFF;
+    s.torches = 2409;
+    s.boulderRunDone = 1;
+    s.clockTalk = 1;
+}
+
+// One berry from the bush, laid at `place`; true once the parrot sits at it.
+bool LureTheParrot(const char* place)
+{
+    if (!tst_PlayerUseZone("E_BERRIES", kWalk) || !tst_PlayerSettle(900) || inv_GetCount("R_BERRIES") < 1) return false;
+    // The parrot may come while the hero still walks; once there, it stays for seconds.
+    return tst_PlayerUseZone(place, kWalk) && tst_PlayerWaitFor([] { return gParrotAtBait != 0; }, 1800);
+}
+
+// From a save on the orb temple's way in with the temple behind the hero: the six levers turned
+// until the three generators stop; the berries' bush, the thief ape at the second place; the
+// parrot taught the codes C, D and E at a feeding place and lured each time to the third place,
+// where it says them in that order and the third door opens; the life pool heals the hero.
+TEST_F(RuinsTest, TheOrbTempleStopsItsGeneratorsAndTheParrotOpensTheThirdDoor)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(9, 1, TheTempleDone));
+    RuinsState& s = gRuinsState;
+    static const u8 kStart[6] = { 2, 1, 1, 0, 2, 2 };
+    EXPECT_EQ(std::memcmp(s.symbols, kStart, sizeof kStart), 0);
+    Step("orb temple");
+
+    // The levers: 1A once, 1B twice, 2A twice, 3B once; each springs back before it turns again.
+    for (const char* lever : { "E_LEVER1A", "E_LEVER1B", "E_LEVER1B", "E_LEVER2A", "E_LEVER2A", "E_LEVER3B" }) {
+        const char* name = lever + 2;
+        ASSERT_TRUE(tst_PlayerWaitFor([&] { return !obj_IsSwitchOnByName(name); }, 120)) << name << " stays on";
+        ASSERT_TRUE(tst_PlayerUseZone(lever, kWalk)) << lever;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
+    EXPECT_EQ(std::memcmp(s.symbols, kSolved, sizeof kSolved), 0);
+    EXPECT_EQ(s.story & rsb_GENERATORS, rsb_GENERATORS);
+    Step("generators");
+
+    // The thief ape takes the berries laid at the second place; the hero keeps his own.
+    ASSERT_TRUE(tst_PlayerUseZone("E_BERRIES", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_TRUE(s.story & rsb_DEFENCE_QUEST);
+    ASSERT_TRUE(tst_PlayerUseZone("E_USE2", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gCutSceneKind != cam_CUT_NONE; }, 120)) << "the ape's scene";
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    GameObject* ape = obj_FindByName("THIEFAPE", 0);
+    ASSERT_NE(ape, nullptr);
+    EXPECT_TRUE(ape->flagsA & ofa_HIDDEN);
+    EXPECT_EQ(inv_GetCount("R_BERRIES"), 1);
+    Step("thief ape");
+
+    // The codes C, D and E, each taught at a feeding place and said at the third place.
+    static const struct {
+        const char* feed;
+        const char* train;
+        const char* said;
+        u8 code;
+    } kCodes[] = { { "E_FEED3", "E_TRAIN_CODE3", "PARROT_CODEC", 1 },
+                   { "E_FEED4", "E_TRAIN_CODE4", "PARROT_CODED", 2 },
+                   { "E_FEED5", "E_TRAIN_CODE5", "PARROT_CODEE", 3 } };
+    for (const auto& c : kCodes) {
+        ASSERT_TRUE(tst_PlayerWaitFor([] { return gParrotAtBait == 0; }, 900)) << "the parrot stays";
+        ASSERT_TRUE(LureTheParrot(c.feed)) << "the parrot is not lured for " << c.train;
+        ASSERT_TRUE(tst_PlayerUseZone(c.train, kWalk)) << c.train;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_TRUE(tst_PlayerSaw(c.said + 0)) << c.said;
+        ASSERT_TRUE(tst_PlayerWaitFor([] { return gParrotAtBait == 0; }, 900)) << "the parrot stays";
+        ASSERT_TRUE(LureTheParrot("E_USE3")) << "the parrot is not lured to the third place";
+        ASSERT_TRUE(tst_PlayerSettle(1800));
+        EXPECT_EQ(s.parrotCode, c.code) << c.said;
+    }
+    EXPECT_TRUE(s.story & rsb_CODE_E);
+    EXPECT_EQ(s.story & (rsb_CODE_A | rsb_CODE_B | rsb_CODE_C | rsb_CODE_D), 0u);
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(obj_IsDoorOpenByName("DOOR3")) << "the third door opens";
+    EXPECT_FALSE(obj_IsDoorOpenByName("DOOR1"));
+    Step("codes");
+
+    // The life pool: the hero, hurt, drinks his hit points back.
+    gHeroObject->hitPoints = u16(gHeroStats->maxHitPoints / 2);
+    gHeroStats->hitPoints = gHeroObject->hitPoints;
+    ASSERT_TRUE(tst_PlayerUseZone("ED_LIFEPOOL", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gHeroObject->hitPoints, gHeroStats->maxHitPoints);
+    EXPECT_GT(s.lifePool.draining, 0);
+    Step("life pool");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The orb temple behind the hero as well: the generators stopped, the parrot's three codes said.
+void TheOrbTempleDone(RuinsState& s)
+{
+    TheTempleDone(s);
+    s.story |= rsb_GENERATORS | rsb_CODE_E | rsb_DEFENCE_QUEST;
+    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
+    std::memcpy(s.symbols, kSolved, sizeof kSolved);
+    s.parrotCode = 3;
+}
+
+// The stones the locks take beyond the one of each colour that lies on the island, brought along.
+void TheStonesBroughtAlong(RuinsState& s)
+{
+    TheOrbTempleDone(s);
+    static const struct {
+        const char* stone;
+        int count;
+    } kBrought[] = { { "Q_REDSTONE", 2 }, { "Q_GREENSTONE", 1 }, { "Q_BLUESTONE", 1 },
+                     { "Q_YELLOWSTONE", 1 }, { "Q_BLACKSTONE", 1 } };
+    for (const auto& b : kBrought) inv_AddItem(b.stone, b.count);
+}
+
+// Towards the middle of the named zone until a scene begins (one the zone starts, which may take
+// the hero elsewhere); false when none began.
+bool WalkIntoUntilAScene(const char* name)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    if (!z) return false;
+    const i32 x = (z->min[0] + z->max[0]) / 2, at = (z->min[2] + z->max[2]) / 2;
+    for (int i = 0; i < kWalk && gCutSceneKind == cam_CUT_NONE; i++) tst_PlayerFrame(tst_PlayerKeysTowards(x, at));
+    return gCutSceneKind != cam_CUT_NONE;
+}
+
+// From a save on the island's way in with the orb temple behind the hero: the stones taken up and
+// the twelve key locks opened, which takes down the three barrier groups; the Old One followed
+// through his four waves until he sinks away; the pearl taken up, the machine remarked on and then
+// charged, which frees Talis and takes the hero on to the ice ruins.
+TEST_F(RuinsTest, TheIslandsLocksOpenTheOldOneSinksAwayAndTheMachineFreesTalis)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(11, 1, TheStonesBroughtAlong));
+    RuinsState& s = gRuinsState;
+    Step("island");
+
+    // A stone of each colour lies on the island; one may be taken up on the way to another.
+    for (const char* stone : { "BLUESTONE", "REDSTONE", "GREENSTONE", "YELLOWSTONE", "WHITESTONE", "BLACKSTONE" }) {
+        GameObject* o = obj_FindByName(stone, 0);
+        if (!o || (o->flagsA & (ofa_REMOVED | ofa_HIDDEN))) continue;
+        ASSERT_TRUE(tst_PlayerWalkTo(o->pos[0], o->pos[2], 256, kWalk)) << stone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    static const struct {
+        const char* stone;
+        int count;
+    } kPack[] = { { "Q_REDSTONE", 3 },    { "Q_GREENSTONE", 2 }, { "Q_BLUESTONE", 2 },
+                  { "Q_YELLOWSTONE", 2 }, { "Q_WHITESTONE", 1 }, { "Q_BLACKSTONE", 2 } };
+    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), p.count) << p.stone;
+    static const char* const kLocks[] = { "E_KEYLOCKA1", "E_KEYLOCKA2", "E_KEYLOCKA3", "E_KEYLOCKA4",
+                                          "E_KEYLOCKA5", "E_KEYLOCKA6", "E_KEYLOCKB1", "E_KEYLOCKB2",
+                                          "E_KEYLOCKB3", "E_KEYLOCKB4", "E_KEYLOCKC1", "E_KEYLOCKC2" };
+    for (const char* lock : kLocks) {
+        ASSERT_TRUE(tst_PlayerUseZone(lock, kWalk)) << lock;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    EXPECT_EQ(s.keyLocksA, 0x3F);
+    EXPECT_EQ(s.keyLocksB, 0x0F);
+    EXPECT_EQ(s.keyLocksC, 0x03);
+    EXPECT_EQ(s.story & (rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C), rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C);
+    for (const auto& p : kPack) EXPECT_EQ(inv_GetCount(p.stone), 0) << p.stone;
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+    Step("locks");
+
+    // The Old One greets the hero, then at each of his stops calls a wave and walks on.
+    ASSERT_TRUE(WalkIntoUntilAScene("WD_OLDONE"));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ASFIRE_OLDONEDEAD"));
+    for (int round = 0; round < 12 && s.oldOneWave < 50; round++) {
+        GameObject* oldOne = obj_FindByName("OLDONE", 0);
+        ASSERT_NE(oldOne, nullptr);
+        if (s.oldOneWave == 40) WalkIntoUntilAScene("W_GOHELL");
+        else tst_PlayerWalkTo(oldOne->pos[0], oldOne->pos[2], 4096, kWalk);
+        ASSERT_TRUE(tst_PlayerSettle(3600));
+    }
+    EXPECT_EQ(s.oldOneWave, 50);
+    for (const char* key : { "!ASOLDONE_WAVE2", "ASOLDONE_WAVE3", "ASOLDONE_WAVE4", "ASLAST_QHGOODBY" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    Step("waves");
+
+    // The pearl, the remark, the machine: Talis is freed and the hero travels on.
+    GameObject* pearl = obj_FindByName("POWPEARL", 0);
+    if (pearl && !(pearl->flagsA & (ofa_REMOVED | ofa_HIDDEN))) {
+        ASSERT_TRUE(tst_PlayerWalkTo(pearl->pos[0], pearl->pos[2], 256, kWalk));
+        ASSERT_TRUE(tst_PlayerSettle(900));
+    }
+    ASSERT_EQ(inv_GetCount("Q_POWPEARL"), 1);
+    // Round the octopus's lake by its east side, up to the machine.
+    ASSERT_TRUE(tst_PlayerWalkTo(116736, 112640, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerWalkTo(116736, 160768, 1024, kWalk));
+    ASSERT_TRUE(tst_PlayerUseZone("E_THUNDER", kWalk));
+    for (int i = 0; i < 12 && gMapNumber != 10; i++) tst_PlayerSettle(900);
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300)) << "no journey to the ice ruins";
+    EXPECT_TRUE(tst_PlayerSaw("QH_NEEDPOWPEARL"));
+    EXPECT_TRUE(tst_PlayerSaw("!ASMACHINE_TALISBYE"));
+    EXPECT_EQ(s.pearlRemarkDone, 1);
+    EXPECT_EQ(inv_GetCount("Q_POWPEARL"), 0);
+    EXPECT_EQ(inv_GetCount("R_BERRIES"), 0);
+    EXPECT_EQ(s.oldOneWave, 50);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    Step("ice ruins");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// The island behind the hero as well: its locks open, the Old One gone, Talis freed.
+void TheIslandDone(RuinsState& s)
+{
+    TheOrbTempleDone(s);
+    s.story |= rsb_BARRIER_A | rsb_BARRIER_B | rsb_BARRIER_C;
+    s.keyLocksA = 0x3F, s.keyLocksB = 0x0F, s.keyLocksC = 0x03;
+    s.oldOneWave = 50;
+    s.pearlRemarkDone = 1;
+}
+
+// From a save on the ice ruins' way in with the island behind the hero: the first platform's
+// switch; the six timed switches in one run, which opens the door "IRDOOR3"; then on to the crystal
+// room, where Dagomar's talk begins.
+TEST_F(RuinsTest, TheIceRuinsSwitchesOpenTheDoorOnToTheCrystalRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(StartFromWrittenSave(10, 1, TheIslandDone));
+    RuinsState& s = gRuinsState;
+    EXPECT_EQ(s.areaSwitches, 0);
+    Step("ice ruins");
+
+    ASSERT_TRUE(tst_PlayerUseZone("E_SWITCHMOVE01", kWalk));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(obj_IsSwitchOnByName("SWITCH01"));
+
+    // A quick save by its key; the hero walks on, then the quick load puts him back as saved.
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gSavePossible != 0 && gHero->state == 0; }, 900));
+    const i32 savedAt[2] = { gHeroObject->pos[0], gHeroObject->pos[2] };
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F9, 0);
+    for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+    char quick[32];
+    ASSERT_TRUE(sav_SlotFileName(QUICK_SAVE_SLOT, quick, sizeof quick));
+    struct cf_stat st;
+    ASSERT_EQ(cf_stat(quick, &st), 0) << "no quick save";
+    ASSERT_TRUE(tst_PlayerWalkTo(savedAt[0] + 8192, savedAt[1], 1024, kWalk));
+    s.pearlRemarkDone = 0;   // changed after the save: the load brings the saved 1 back
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F12, 0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRuinsState.pearlRemarkDone == 1; }, 300)) << "no quick load";
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 10, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_LT(std::abs(gHeroObject->pos[0] - savedAt[0]) + std::abs(gHeroObject->pos[2] - savedAt[1]), 512)
+        << "back where he was saved";
+    Step("quick load");
+
+    // Each switch within the time the one before it gives.
+    static const struct {
+        const char* zone;
+        u16 bits;
+    } kRun[] = { { "E_AREAD01", 0x01 }, { "E_AREAD02", 0x03 }, { "E_AREAD03", 0x07 },
+                 { "E_AREAD04", 0x0F }, { "E_AREAD05", 0x1F }, { "E_AREAD06", 0x1F } };
+    for (const auto& r : kRun) {
+        ASSERT_TRUE(tst_PlayerUseZone(r.zone, kWalk)) << r.zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_EQ(s.areaSwitches & 0x1F, r.bits) << r.zone;
+    }
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(obj_IsDoorOpenByName("IRDOOR3")) << "the door opens at the end of the run";
+    Step("switches");
+
+    ASSERT_TRUE(tst_PlayerWalkInto("WJ_8_1_1_0", kWalk));
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    EXPECT_TRUE(tst_PlayerSaw("!ASFINAL_DAGOMAR1"));
+    Step("crystal room");
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+}
+
+// From a save on the crystal room's way in with the route behind the hero: Dagomar's talk, its save
+// hint answered yes and the game saved and loaded again, which makes the Old One at once; the five
+// crystals taken up and set in their holders; the Old One beaten down to his floor until the plasma
+// machine fires; "OUTRO" requested with the whole story told, then the credits.
+TEST_F(RuinsTest, TheCrystalRoomEndsTheGameWithThePlasmaMachine)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInTheRuins());
+    RuinsState& s = gRuinsState;
+    TheRouteDone(s);
+    ASSERT_TRUE(LoadWrittenSave(1, 1)) << "the written save does not load";
+    Step("crystal room");
+
+    // The talk, six lines; the save hint answered yes saves into the first slot.
+    ASSERT_TRUE(tst_PlayerSettle(3600));
+    for (const char* key : { "!ASFINAL_DAGOMAR1", "ASFINAL_QH1", "!ASFINAL_DAGOMAR2", "!ASFINAL_QH2",
+                             "ASFINAL_DAGOMAR3", "ASFINAL_QH3" })
+        EXPECT_TRUE(tst_PlayerSaw(key)) << key;
+    EXPECT_EQ(tst_PlayerLastBox(), "SAVE_HINT");
+    EXPECT_EQ(s.finalTalkDone, 1);
+    ASSERT_TRUE(OldOneStands()) << "Dagomar turns into the Old One";
+    ASSERT_TRUE(tst_PlayerAnswer(0, 300));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return (gGameMode & mode_LOADSAVE) != 0; }, 120)) << "the save menu";
+    for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
+    for (u32 k : { in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }) tst_PlayerFrame(k), tst_PlayerFrame(0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gGameMode == mode_PLAY; }, 600)) << "the save menu closes";
+    ASSERT_TRUE(tst_PlayerSettle(900)) << "the save menu opens once";
+    EXPECT_EQ(gSaveAllowed, 0u) << "no saving in the fight once the menu has closed";
+    Step("saved");
+
+    // Loaded again through the menu, whose save item is dim: the map comes back with the talk done
+    // and the Old One made without a word.
+    const size_t boxes = gPlayerLog.boxes.size();
+    s.pearlRemarkDone = 1;   // changed after the save: the load brings the saved 0 back
+    app_WindowProc(nullptr, WM_KEYDOWN, VK_F11, 0);
+    for (int i = 0; i < 24; i++) tst_PlayerFrame(0);
+    ASSERT_TRUE(gGameMode & mode_LOADSAVE);
+    for (u32 k : { in_LEFT, in_LEFT, in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }) tst_PlayerFrame(k), tst_PlayerFrame(0);
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return gRuinsState.pearlRemarkDone == 0; }, 300)) << "no load";
+    ASSERT_TRUE(tst_PlayerWaitForMap(8, 1, 300));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(gPlayerLog.boxes.size(), boxes) << "no talk again: " << gPlayerLog.boxes.back();
+    EXPECT_EQ(s.finalTalkDone, 1);
+    ASSERT_TRUE(OldOneStands());
+    EXPECT_EQ(s.crystals, 0);
+    Step("loaded");
+
+    // The five crystals, each taken up and set in its holder.
+    static const struct {
+        const char* item;
+        const char* zone;
+        u8 bit;
+    } kCrystals[] = { { "CRYSTAL_GREEN", "E_GC", 1 }, { "CRYSTAL_YELLOW", "E_YC", 2 }, { "CRYSTAL_BLUE", "E_BC", 4 },
+                      { "CRYSTAL_RED", "E_RC", 8 },   { "CRYSTAL_WHITE", "E_WC", 16 } };
+    int carried[5];
+    for (int i = 0; i < 5; i++) carried[i] = inv_GetCount(kCrystals[i].item);
+    for (int i = 0; i < 5; i++) {
+        const auto& c = kCrystals[i];
+        // One may have been taken up on the way to another.
+        if (GameObject* lying = APickup(c.item)) {
+            ASSERT_TRUE(tst_PlayerWalkTo(lying->pos[0], lying->pos[2], 256, kWalk)) << c.item;
+            ASSERT_TRUE(tst_PlayerSettle(900));
+        }
+        ASSERT_EQ(inv_GetCount(c.item), carried[i] + 1) << c.item;
+        ASSERT_TRUE(UseHolder(c.zone)) << c.zone;
+        ASSERT_TRUE(tst_PlayerSettle(900));
+        EXPECT_EQ(s.crystals & c.bit, c.bit) << c.zone;
+        EXPECT_EQ(inv_GetCount(c.item), carried[i]) << c.item;
+    }
+    EXPECT_EQ(s.crystals, 31);
+    Step("crystals");
+
+    // The fight: struck until he keeps to his floor and lands on the last group's first marker.
+    u32 modeAtOutro = 0;
+    RuinsState atOutro = {};
+    bool outro = false, gone = false;
+    const bool beaten = tst_PlayerStrike(
+        [&] {
+            if (!outro && mov_GetHighestSeen() >= kOutro) outro = true, atOutro = s, modeAtOutro = gGameMode;
+            gone |= !gOldOneFight.over && !OldOneStands();
+            return outro || gone ? nullptr : TheOldOne();
+        },
+        40000);
+    ASSERT_FALSE(gone) << "the Old One left the hall at stage " << int(gOldOneFight.stage);
+    ASSERT_TRUE(beaten) << "the Old One fights on at stage " << int(gOldOneFight.stage);
+    EXPECT_EQ(gOldOneFight.floorReached, 1);
+    Step("fired");
+    Shot("ruins_plasma");
+    ASSERT_TRUE(tst_PlayerWaitFor(
+        [&] {
+            if (!outro && mov_GetHighestSeen() >= kOutro) outro = true, atOutro = s, modeAtOutro = gGameMode;
+            return outro;
+        },
+        900))
+        << "no \"OUTRO\"";
+    EXPECT_EQ(atOutro.story & 0x87FE843Fu, 0x87FE843Fu);
+    EXPECT_EQ(atOutro.story & rsb_CLOCK_QUEST, 0u);
+    EXPECT_EQ(atOutro.trialWaves, 0xF7310000u);
+    EXPECT_EQ(atOutro.plates, 0xFFFFu);
+    EXPECT_EQ(atOutro.torches, 2409);
+    static const u8 kSolved[6] = { 0, 0, 0, 0, 2, 0 };
+    EXPECT_EQ(std::memcmp(atOutro.symbols, kSolved, sizeof kSolved), 0);
+    EXPECT_EQ(atOutro.parrotCode, 3);
+    EXPECT_EQ(atOutro.keyLocksA, 0x3F);
+    EXPECT_EQ(atOutro.keyLocksB, 0x0F);
+    EXPECT_EQ(atOutro.keyLocksC, 0x03);
+    EXPECT_EQ(atOutro.oldOneWave, 50);
+    EXPECT_EQ(atOutro.crystals, 255);
+    EXPECT_EQ(atOutro.boulderRunDone, 1);
+    EXPECT_EQ(atOutro.finalTalkDone, 1);
+    EXPECT_EQ(atOutro.clockTalk, 1);
+    EXPECT_EQ(modeAtOutro, mode_ATTRACT | mode_STARTMENU);
+    EXPECT_TRUE(gPlayerLog.missing.empty()) << gPlayerLog.missing.front();
+    tst_PlayerFrame(0);
+    EXPECT_TRUE(gGameMode & mode_ATTRACT) << "the attract menu a frame later";
+    EXPECT_TRUE(gGameMode & mode_STARTMENU);
+    for (int i = 0; i < 120; i++) tst_PlayerFrame(0);
+    Shot("ruins_credits");
 }
 
 }   // namespace
