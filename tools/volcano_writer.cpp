@@ -390,12 +390,14 @@ static void AddDungeonSights(LevelDesc& level, const VolcanoMapInfo& m)
 }
 
 // The walks between the maps where no scene travels: an exit zone on `from` at x, z to `entry` of
-// `to`. The first dungeon's way on lies beyond doors 6 and 7, the third's beyond the wyrm, the outer
-// volcano's past the guards, and the shooter's beside them; each way back lies by the map's entries.
+// `to`. The arrival map's way down to the village lies across it from the scenes, the first
+// dungeon's way on beyond doors 6 and 7, the third's beyond the wyrm, the outer volcano's past the
+// guards, and the shooter's beside them; each way back lies by the map's entries.
 static const struct {
     int from, to, entry;
     i32 x, z;
 } kExits[] = {
+    { 6, 1, 0, 118784, 94208 },
     { 2, 3, 1, 120832, 155648 }, { 3, 2, 2, 16384, 225280 }, { 4, 5, 1, 100352, 180224 },
     { 5, 4, 2, 8192, 79872 },    { 5, 8, 1, 173056, 59392 }, { 5, 7, 0, 165888, 75776 },
     { 7, 5, 3, 16384, 126976 },  { 8, 5, 3, 20480, 202752 },

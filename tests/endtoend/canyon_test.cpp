@@ -226,11 +226,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the canyon's fighter.
     void StartInTheCanyon()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kCanyonRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kCanyonRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kCanyonRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(5, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 

@@ -42,11 +42,7 @@ class ForestTest : public ScriptedGameTest {
 protected:
     void StartInTheForest()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kForestRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kForestRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kForestRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(4, 3, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 

@@ -28,11 +28,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the hive's fighter.
     void StartInTheHive()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kHiveRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kHiveRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kHiveRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(3, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 };

@@ -51,11 +51,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the ruins' fighter.
     void StartInTheRuins()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kRuinsRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kRuinsRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kRuinsRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(8, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 

@@ -26,6 +26,7 @@
 #include "shell/modes.h"
 #include "shell/recorder.h"
 #include "shell/save.h"
+#include "shell/title.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/scripted_player.h"
 #include "tests/support/temp_folder.h"
@@ -84,6 +85,16 @@ protected:
         rec_StartReplay();
         ASSERT_EQ(gRecState, rst_REPLAYING);
         tst_PlayerBegin();
+    }
+
+    // The title with INFERNAL-MENU: the start item steps over the rows to row `row` and starts it.
+    void StartFromRow(int row)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
+        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
+        for (int i = 0; i < row; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
+        ASSERT_EQ(gStartRowIndex, row);
+        tst_PlayerFrame(in_ACTION);
     }
 
     std::filesystem::path folder_;

@@ -47,11 +47,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the steam town's fighter.
     void StartInTheSteamTown()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kSteamRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kSteamRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kSteamRow));
         // The arrival holds the screen from the first frame on the square.
         ASSERT_TRUE(tst_PlayerWaitFor([] { return gRegionNumber == 2 && gMapNumber == 8 && gHeroObject; }, 600))
             << "map " << gRegionNumber << "/" << gMapNumber;

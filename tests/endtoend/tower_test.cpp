@@ -48,11 +48,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the tower's fighter.
     void StartInTheTower()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kTowerRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kTowerRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kTowerRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(6, 13, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
         ASSERT_TRUE(tst_PlayerSettle(900));
     }

@@ -61,11 +61,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
     void StartInTheVolcano()
     {
-        ASSERT_NO_FATAL_FAILURE(StartScripted({ { "INFERNAL-MENU", "Y" } }));
-        for (int i = 0; i < 30; i++) tst_PlayerFrame(0);
-        for (int i = 0; i < kVolcanoRow; i++) tst_PlayerFrame(in_RIGHT), tst_PlayerFrame(0);
-        ASSERT_EQ(gStartRowIndex, kVolcanoRow);
-        tst_PlayerFrame(in_ACTION);
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(kVolcanoRow));
         ASSERT_TRUE(tst_PlayerWaitForMap(7, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
     }
 

@@ -96,15 +96,17 @@ TEST_F(VolcanoSampleTest, EveryMapLoadsWithTheHeroAtHisEntry)
         }
 }
 
-// Where no scene travels on, an exit joins the maps: the dungeons' ways on and back, the outer
-// volcano's to the fourth dungeon and the shooter, and the shooter's back.
+// Where no scene travels on, an exit joins the maps: the arrival map's way to the village, the
+// dungeons' ways on and back, the outer volcano's to the fourth dungeon and the shooter, and the
+// shooter's back.
 TEST_F(VolcanoSampleTest, ExitsJoinTheMapsWhereNoSceneTravels)
 {
     const struct {
         int map;
         const char* exit;
-    } exits[] = { { 2, "WJ_7_3_1_0" }, { 3, "WJ_7_2_2_0" }, { 4, "WJ_7_5_1_0" }, { 5, "WJ_7_4_2_0" },
-                  { 8, "WJ_7_5_3_0" }, { 5, "WJ_7_8_1_0" }, { 7, "WJ_7_5_3_0" }, { 5, "WJ_7_7_0_0" } };
+    } exits[] = { { 6, "WJ_7_1_0_0" }, { 2, "WJ_7_3_1_0" }, { 3, "WJ_7_2_2_0" }, { 4, "WJ_7_5_1_0" },
+                  { 5, "WJ_7_4_2_0" }, { 8, "WJ_7_5_3_0" }, { 5, "WJ_7_8_1_0" }, { 7, "WJ_7_5_3_0" },
+                  { 5, "WJ_7_7_0_0" } };
     // (Map after map, so that every entry is a real change.)
     for (const auto& e : exits) {
         Enter(7, e.map, 0);
