@@ -336,16 +336,19 @@ static void AddFixed(LevelDesc& level, const SteamMapInfo& m)
     AddScenes(level, m);
     AddTalkers(level, m.map >= 12 && m.map <= 15 ? m.map - 4 : m.map);
     if (m.map == 1) {
-        // Room I round the plasma field's view point, its four places and a crate two pushes west of
-        // each. A crate stands, and a push leaves it, on a multiple of 2048, the middle of a cell
-        // (its placement is the cell's corner); one across a cell's edge could not be taken hold of.
+        // Room I round the plasma field's view point, its four places and a crate west of each, two
+        // pushes off in the west column and one in the east, so that the two cells behind every crate,
+        // where the hero walks up to take hold, stay clear of the other crates wherever they stand.
+        // A crate stands, and a push leaves it, on a multiple of 2048, the middle of a cell (its
+        // placement is the cell's corner); one across a cell's edge could not be taken hold of.
         const i32 places[4][2] = { { 155648, 112640 }, { 163840, 112640 }, { 155648, 120832 }, { 163840, 120832 } };
+        const i32 pushes[4] = { 2, 1, 2, 1 };
         char name[16];
         for (int i = 0; i < 4; i++) {
             std::snprintf(name, sizeof name, "_ROOMIPOS%d", i + 1);
             level.zones.push_back(rgnw_Zone(name, places[i][0], 0, places[i][1], 1024));
-            level.objects.push_back(
-                levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 4096 - 1024, 128, places[i][1] - 1024, nullptr));
+            level.objects.push_back(levw_CellCrate(level, "CRATE_DRAG", places[i][0] - 2048 * pushes[i] - 1024, 128,
+                                                   places[i][1] - 1024, nullptr));
         }
         level.objects.push_back(rgnw_Object("SC_PLASMA", 0, "PLASMAI", 159744, 0, 126976));
         // The room's floor, where the hero counts as inside, and the way out west of it.

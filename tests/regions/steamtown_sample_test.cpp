@@ -38,6 +38,7 @@
 #include "shell/rules.h"
 #include "world/ai.h"
 #include "world/camera.h"
+#include "world/collision.h"
 #include "world/creature.h"
 #include "world/motion.h"
 #include "world/npc.h"
@@ -610,8 +611,8 @@ bool Holds(const TriggerZone& z, const i32 pos[3])
 
 // The night's way on the sample maps: the crypt's entrance where the granny opens it with the way
 // down past it; each fighting room off the entry points, its undead inside it and its fight started
-// on its floor; room I's places on cells' middles (multiples of 2048) with a crate two cells west of
-// each.
+// on its floor; room I's places on cells' middles (multiples of 2048) with a crate one or two cells
+// west of each.
 TEST(SteamTownSample, TheCryptsWayRunsFromTheGrannysEntranceThroughItsRooms)
 {
     const ObjectPlacement* entrance = Placed(Map(9), "CRYPT ENTRANCE DOOR");
@@ -657,12 +658,66 @@ TEST(SteamTownSample, TheCryptsWayRunsFromTheGrannysEntranceThroughItsRooms)
         EXPECT_EQ(z % 2048, 0) << name;
         int crates = 0;
         for (const ObjectPlacement& o : Map(1).objects)
-            crates +=
-                !std::strncmp(o.key, "CRATE_DRAG", sizeof o.key) && o.pos[0] + 1024 == x - 4096 && o.pos[2] + 1024 == z;
+            crates += !std::strncmp(o.key, "CRATE_DRAG", sizeof o.key) && o.pos[2] + 1024 == z &&
+                      (o.pos[0] + 1024 == x - 2048 || o.pos[0] + 1024 == x - 4096);
         EXPECT_EQ(crates, 1) << name;
     }
     const TriggerZone* roomI = ZoneOf(Map(1), "W_ROOMISTART");
     ASSERT_NE(roomI, nullptr);
     const i32 view[3] = { 163840, 0, 120832 };
     EXPECT_TRUE(Holds(*roomI, view)) << "the plasma field's view lies in the room";
+}
+
+// Room I's crates on the loaded map, each pushed onto its place along its row as a player would:
+// on the floor in a cell's middle; the cells it crosses to its place and the two behind it, where
+// the hero walks up and takes hold, flat at its height, off the walls and free of every other crate
+// and place, whichever crates already stand on theirs; the hero inside the room all the while.
+TEST_F(SteamTownLoadTest, RoomIsCratesCanEachBePushedOntoTheirPlaces)
+{
+    Enter(1, 0);
+    if (HasFatalFailure()) return;
+    const TriggerZone* room = trg_FindZone("W_ROOMISTART");
+    ASSERT_NE(room, nullptr);
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < gLiveCount; i++)
+        if ((gCurrentLive[i]->typeMask & otm_DRAGGABLE) && Holds(*room, gCurrentLive[i]->pos))
+            crates.push_back(gCurrentLive[i]);
+    ASSERT_EQ(crates.size(), 4u);
+    i32 places[4][2];
+    for (int i = 0; i < 4; i++) {
+        const TriggerZone* z = trg_FindZone(("_ROOMIPOS" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(z, nullptr) << i + 1;
+        places[i][0] = (z->min[0] + z->max[0]) / 2, places[i][1] = (z->min[2] + z->max[2]) / 2;
+    }
+    // Where crates come to rest: their start cells and the places.
+    auto resting = [&](i64 cx, i64 cz, const GameObject* self, int place) {
+        for (const GameObject* c : crates)
+            if (c != self && lev_CellOf(c->pos[0]) == cx && lev_CellOf(c->pos[2]) == cz) return true;
+        for (int i = 0; i < 4; i++)
+            if (i != place && lev_CellOf(places[i][0]) == cx && lev_CellOf(places[i][1]) == cz) return true;
+        return false;
+    };
+    for (int i = 0; i < 4; i++) {
+        const GameObject* crate = nullptr;
+        for (const GameObject* c : crates)
+            if (c->pos[2] == places[i][1] && c->pos[0] < places[i][0] && (!crate || c->pos[0] > crate->pos[0]))
+                crate = c;
+        ASSERT_NE(crate, nullptr) << "a crate west of place " << i + 1;
+        EXPECT_EQ(crate->pos[0] % 2048, 0) << i + 1;
+        EXPECT_EQ(crate->pos[2] % 2048, 0) << i + 1;
+        const i32 floor = obj_GetTerrainHeight(crate->pos[0], crate->pos[2], 0);
+        EXPECT_EQ(crate->pos[1], floor) << i + 1;
+        const i64 cz = lev_CellOf(crate->pos[2]), from = lev_CellOf(crate->pos[0]) - 2;
+        for (i64 cx = from; cx <= lev_CellOf(places[i][0]); cx++) {
+            if (cx == lev_CellOf(crate->pos[0])) continue;
+            const i64 cell = lev_CellIndex(cx, cz);
+            ASSERT_GE(cell, 0) << i + 1;
+            EXPECT_FALSE(gTerrainGrid[cell * 2 + 1] & (CELL_SPECIAL | CELL_WALL | CELL_BLOCKED)) << i + 1 << " " << cx;
+            EXPECT_EQ(obj_GetTerrainHeight(i32(cx + 1) * 2048, crate->pos[2], 0), floor) << i + 1 << " " << cx;
+            EXPECT_FALSE(resting(cx, cz, crate, i)) << "place " << i + 1 << " cell " << cx;
+        }
+        const i32 stand[3] = { crate->pos[0] - 2048 - 512, 0, crate->pos[2] };
+        EXPECT_TRUE(Holds(*room, stand)) << i + 1;
+        EXPECT_TRUE(Holds(*room, crate->pos)) << i + 1;
+    }
 }
