@@ -710,10 +710,46 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
     ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMHSTART", "_ENEMIESH", s.roomHFight, "PLASMAH", "DOORHTOC"));
     Step("room H");
 
-    // Room I: the hero counts as inside while on its floor, and as gone once out of it.
+    // Room I: the hero counts as inside while on its floor. He pushes the crates onto the four places
+    // one at a time, the east column first; plasma field I stays shut until the fourth stands on its
+    // place, then opens in its camera scene. A crate pushed off a place shuts it again; pushed back
+    // on, it opens at once, without the scene. Out of the room he counts as gone.
     ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMISTART", kWalk));
     EXPECT_EQ(s.roomIActive, 1);
     EXPECT_EQ(obj_IsDoorOpenByName("PLASMAI"), 0) << "no crate on its places";
+    const auto fieldDone = [] {
+        const TriggerZone* z = trg_FindZone("EO_PLASMAI");
+        return z && (u8(z->name[ZONE_FLAG_BYTE]) & tzf_DONE);
+    };
+    const i32 places[4][3] = {
+        { 163840, 0, 112640 }, { 155648, 0, 112640 }, { 163840, 0, 120832 }, { 155648, 0, 120832 }
+    };
+    for (int i = 0; i < 4; i++) {
+        const i32 x = places[i][0], z = places[i][2];
+        ASSERT_TRUE(tst_PlayerPushCrate(x - 2048, z, x, z, kWalk)) << "crate " << i + 1;
+        if (i == 3) break;
+        EXPECT_EQ(obj_IsDoorOpenByName("PLASMAI"), 0) << i + 1 << " crates";
+        EXPECT_EQ(s.roomIScene, 0);
+    }
+    EXPECT_EQ(s.roomIScene, 1);
+    bool viewed = false;
+    ASSERT_TRUE(tst_PlayerWaitFor(
+        [&] {
+            viewed |= gCutSceneKind != cam_CUT_NONE &&
+                      std::abs(gCameraFocus[0] - places[2][0]) + std::abs(gCameraFocus[2] - places[2][2]) < 512;
+            return viewed && gCutSceneKind == cam_CUT_NONE;
+        },
+        300));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAI"), 0);
+    EXPECT_TRUE(fieldDone());
+    Shot("night_roomi");
+    ASSERT_TRUE(tst_PlayerPushCrate(163840, 120832, 165888, 120832, kWalk)) << "off its place";
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAI"), 0) << "shut again";
+    EXPECT_FALSE(fieldDone());
+    ASSERT_TRUE(tst_PlayerPushCrate(165888, 120832, 163840, 120832, kWalk)) << "back on";
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAI"), 0) << "open at once";
+    EXPECT_TRUE(fieldDone());
+    EXPECT_EQ(gCutSceneKind, cam_CUT_NONE) << "no second scene";
     ASSERT_TRUE(tst_PlayerWalkInto("W_ROOMISTOP", kWalk));
     EXPECT_EQ(s.roomIActive, 0);
     Step("room I");
