@@ -169,7 +169,7 @@ static void mkd_WriteVolcano(const std::string& out)
 static void mkd_WriteSteamTown(const std::string& out)
 {
     mkd_WriteRegion(out, stmw_Archives(),
-                    { "STEAMER", stmw_AddPictures, nullptr, stmw_AddSounds, stmw_Texts, stmw_Rules, stmw_SpeechPack });
+                    { "STEAMER", stmw_AddPictures, stmw_AddTextures, stmw_AddSounds, stmw_Texts, stmw_Rules, stmw_SpeechPack });
 }
 
 // Region 8, the ruins: the level archive, texture set and sound bank of each of its sets, and the

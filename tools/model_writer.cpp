@@ -1,6 +1,8 @@
 // tools/model_writer.cpp — writes mesh and model blocks field by field.
 #include "tools/model_writer.h"
 
+#include "platform/drawlist.h"
+#include "platform/packet.h"
 #include "render/model.h"
 #include "tools/level_writer.h"
 
@@ -158,6 +160,14 @@ Bytes mdw_UprightBox(i16 half, i16 y0, i16 y1, u16 texture)
 {
     const i16 c1[3] = { i16(-half), y0, i16(-half) }, c2[3] = { half, y1, half };
     return mdw_RigidModel(c1, c2, half, 0, BoxFaces(half, y0, y1, texture));
+}
+
+Bytes mdw_GlowBox(i16 half, i16 y0, i16 y1, u16 texture)
+{
+    std::vector<MeshFaceDesc> faces = BoxFaces(half, y0, y1, texture);
+    for (MeshFaceDesc& f : faces) f.code |= prm_SEMI, f.faceFlags = blend_ADD;
+    const i16 c1[3] = { i16(-half), y0, i16(-half) }, c2[3] = { half, y1, half };
+    return mdw_RigidModel(c1, c2, half, 0, faces);
 }
 
 void mdw_AddSampleModels(LevelDesc& level)

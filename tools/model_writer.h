@@ -38,6 +38,8 @@ Bytes mdw_AnimModel(u16 vertexCount, const i16 corner1[3], const i16 corner2[3],
 
 // A rigid box of four walls and a lid from y0 up to y1, half wide, on texture t of the level's list.
 Bytes mdw_UprightBox(i16 half, i16 y0, i16 y1, u16 texture);
+// The same box of additive, semi-transparent faces: it glows, and with its colour blanked it is gone.
+Bytes mdw_GlowBox(i16 half, i16 y0, i16 y1, u16 texture);
 
 struct LevelDesc;
 

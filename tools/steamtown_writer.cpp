@@ -625,6 +625,13 @@ static void AddBox(LevelDesc& level, const std::string& name)
     SteamBox box = { nullptr, 384, 0, 768 };
     for (const SteamBox& b : kBoxes)
         if (name == b.name) box = b;
+    if (name == "CRYPT_PLASMA") {
+        // The crypt's plasma fields glow on their own texture; an open one blanks its colour and vanishes.
+        const u16 plasma = u16(level.textureNames.size());
+        level.textureNames.push_back("CRYPT_PLASMA");
+        AddBox(level, name, mdw_GlowBox(box.half, box.y0, box.y1, plasma));
+        return;
+    }
     AddBox(level, name, name == "SMLIFT" ? levw_BoxModel(1024) : mdw_UprightBox(box.half, box.y0, box.y1, 0));
 }
 
@@ -879,6 +886,11 @@ static void AddCreatureFigures(TplDesc& d, std::vector<AnimSetDesc>& sets)
             if (a.name == "FALL" && index("WAKEUP") >= 0) a.next = u8(index("WAKEUP"));
         }
     }
+}
+
+void stmw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>&)
+{
+    meshTextures.push_back({ "CRYPT_PLASMA", spw_Sprite(1, 192, 160, 32, 16) });   // the blue lightning's texels
 }
 
 void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)

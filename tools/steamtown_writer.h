@@ -26,6 +26,8 @@ std::vector<RegionArchive> stmw_Archives();
 // The townsfolk's part sprites and whole figures, the debris rock, and the creatures' figures and
 // the sets of their missiles.
 void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The crypt's plasma texture "CRYPT_PLASMA".
+void stmw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
 // The steam town's own sounds (the creatures', the leaks' hiss, the cook's pots, the ghost's moan, the key), to go
 // into every steam-town bank.
 void stmw_AddSounds(std::vector<SoundDesc>& out);

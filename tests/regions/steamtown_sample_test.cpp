@@ -15,7 +15,10 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/steamtown/steamtown.h"
+#include "platform/drawlist.h"
+#include "platform/packet.h"
 #include "render/anim.h"
+#include "render/model.h"
 #include "render/texture.h"
 #include "shell/datafile.h"
 #include "shell/landscape.h"
@@ -720,4 +723,27 @@ TEST_F(SteamTownLoadTest, RoomIsCratesCanEachBePushedOntoTheirPlaces)
         EXPECT_TRUE(Holds(*room, stand)) << i + 1;
         EXPECT_TRUE(Holds(*room, crate->pos)) << i + 1;
     }
+}
+
+// The crypt's plasma fields glow: every face of their model is additive and semi-transparent, on a
+// texture of its own, so an open field, whose colour the door blanks, adds nothing to the picture
+// (an opaque field showed as a black box once open).
+TEST_F(SteamTownLoadTest, ThePlasmaFieldsGlowAndVanishOnceOpen)
+{
+    Enter(1, 0);
+    if (HasFatalFailure()) return;
+    const u16 id = ren_FindModel("CRYPT_PLASMA");
+    ASSERT_NE(id, ren_FindModel("NO SUCH MODEL"));
+    const RigidModel* m = gRigidModels[id];
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->quadCount, 0);
+    const auto* quads = reinterpret_cast<const MeshQuad*>(reinterpret_cast<const u8*>(m) + m->quads);
+    for (int i = 0; i < m->quadCount; i++) {
+        EXPECT_TRUE(quads[i].verts[0].extra & prm_SEMI) << i;
+        EXPECT_EQ(quads[i].verts[1].extra & mff_BLEND, blend_ADD) << i;
+        EXPECT_EQ((quads[i].page >> 5) & 3, blend_ADD) << i;
+    }
+    const GameObject* field = obj_FindByName("PLASMAH", 0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->visual.rigid.model, i16(id));
 }
