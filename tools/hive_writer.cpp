@@ -388,8 +388,12 @@ static void AddModels(LevelDesc& level)
                    { "HIVEBRIDGE", 512 },      { "OLDONESBRIDGE2", 1024 },  { "PLANT_RING", 1536 },
                    { "PLANT_KEY_BLK", 256 },   { "PLANT_KEY_RED", 256 },    { "PLANT_KEY_BLU", 256 },
                    { "PLANT_KEY_GRE", 256 } };
+    // The plasma doors glow on their own texture; an open one blanks its colour and vanishes.
+    const u16 plasma = u16(level.textureNames.size());
+    level.textureNames.push_back("HIVE_PLASMA");
     for (const auto& md : models) {
-        level.rigidModels.push_back(levw_BoxModel(md.half));
+        const bool door = !std::strcmp(md.name, "OO_DOOR");
+        level.rigidModels.push_back(door ? mdw_GlowBox(md.half, 0, 2 * md.half, plasma) : levw_BoxModel(md.half));
         level.modelNames.push_back(md.name);
     }
     mdw_AddAnimatedBoxFrames(level, "EMITTER", 1024, 2048,
@@ -424,6 +428,11 @@ std::vector<RegionArchive> hivw_Archives()
 }
 
 // --- pictures, sounds, rules, texts ----------------------------------------------------------
+
+void hivw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>&)
+{
+    meshTextures.push_back({ "HIVE_PLASMA", spw_Sprite(1, 192, 176, 32, 16) });   // the green lightning's texels
+}
 
 void hivw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
 {

@@ -24,6 +24,8 @@ LevelDesc hivw_Map(int map);
 std::vector<RegionArchive> hivw_Archives();
 // The hive's creatures' figures, the glowworm and the teleport key.
 void hivw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets);
+// The plasma doors' texture "HIVE_PLASMA".
+void hivw_AddTextures(std::vector<SpriteDesc>& meshTextures, std::vector<AnimTexture>& animTextures);
 void hivw_AddSounds(std::vector<SoundDesc>& out);
 Bytes hivw_Rules();
 DlgEntries hivw_Texts(const std::string& language);

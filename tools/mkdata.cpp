@@ -201,7 +201,7 @@ static void mkd_WriteForest(const std::string& out)
 static void mkd_WriteHive(const std::string& out)
 {
     mkd_WriteRegion(out, hivw_Archives(),
-                    { "THEHIVE", hivw_AddPictures, nullptr, hivw_AddSounds, hivw_Texts, hivw_Rules, hivw_SpeechPack });
+                    { "THEHIVE", hivw_AddPictures, hivw_AddTextures, hivw_AddSounds, hivw_Texts, hivw_Rules, hivw_SpeechPack });
 }
 
 // The movies the start-up and the first scripts play.

@@ -12,6 +12,7 @@
 #include "render/anim.h"
 #include "render/model.h"
 #include "shell/rules.h"
+#include "tests/regions/glow_model.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
@@ -251,6 +252,8 @@ TEST_F(HiveLoadTest, EachMapLoadsWithItsFiguresModelsAndSounds)
         GameObject* field = obj_FindByName("VISIONFIELD", 0);
         ASSERT_NE(field, nullptr) << map;
         EXPECT_EQ(field->draw, hiv_DrawVisionField);
+        // The plasma doors glow (an opaque one stood as a black box once open).
+        ASSERT_NO_FATAL_FAILURE(rgnt_ExpectGlowingModel("OO_DOOR")) << map;
     }
 }
 

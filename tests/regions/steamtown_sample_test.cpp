@@ -15,10 +15,7 @@
 #include "foundation/units.h"
 #include "hero/hero.h"
 #include "regions/steamtown/steamtown.h"
-#include "platform/drawlist.h"
-#include "platform/packet.h"
 #include "render/anim.h"
-#include "render/model.h"
 #include "render/texture.h"
 #include "shell/datafile.h"
 #include "shell/landscape.h"
@@ -27,6 +24,7 @@
 #include "shell/mapchange.h"
 #include "shell/modes.h"
 #include "tests/regions/flat_world.h"
+#include "tests/regions/glow_model.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/steamtown_load_fixture.h"
@@ -732,18 +730,8 @@ TEST_F(SteamTownLoadTest, ThePlasmaFieldsGlowAndVanishOnceOpen)
 {
     Enter(1, 0);
     if (HasFatalFailure()) return;
-    const u16 id = ren_FindModel("CRYPT_PLASMA");
-    ASSERT_NE(id, ren_FindModel("NO SUCH MODEL"));
-    const RigidModel* m = gRigidModels[id];
-    ASSERT_NE(m, nullptr);
-    ASSERT_GT(m->quadCount, 0);
-    const auto* quads = reinterpret_cast<const MeshQuad*>(reinterpret_cast<const u8*>(m) + m->quads);
-    for (int i = 0; i < m->quadCount; i++) {
-        EXPECT_TRUE(quads[i].verts[0].extra & prm_SEMI) << i;
-        EXPECT_EQ(quads[i].verts[1].extra & mff_BLEND, blend_ADD) << i;
-        EXPECT_EQ((quads[i].page >> 5) & 3, blend_ADD) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(rgnt_ExpectGlowingModel("CRYPT_PLASMA"));
     const GameObject* field = obj_FindByName("PLASMAH", 0);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->visual.rigid.model, i16(id));
+    EXPECT_EQ(field->visual.rigid.model, i16(ren_FindModel("CRYPT_PLASMA")));
 }
