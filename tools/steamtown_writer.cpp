@@ -783,65 +783,56 @@ static void CryptDoorway(LevelDesc& level, const char* name, int c0, int r0, int
 // behind its field, room C behind H's door with the two switches of the door to room D, and in
 // D's corner behind field D the way on to hall 2. Hall 2: room E, room F behind its doors, and
 // along the north side room G, four chambers in a row between the timed fields, each with the
-// switch of the field or fields ahead, the last with the way on to hall 3. Hall 3: the three lever
-// doors one behind the other in the passage through the stone to room M, the levers before it.
-// Each "EO_" zone lies past its door, where the hero comes once through it.
+// switch of the field or fields ahead (beside the way, so that walking along it presses none), the
+// last with the way on to hall 3. Hall 3: the three lever doors one behind the other in the passage
+// through the stone to room M, the levers before it. Each "EO_" zone lies past its door, where the
+// hero comes once through it.
+static const struct {
+    int map, c0, r0, c1, r1;
+} kCryptWalls[] = {
+    { 1, 14, 38, 14, 62 }, { 1, 26, 38, 26, 62 }, { 1, 15, 38, 25, 38 }, { 1, 1, 50, 25, 50 },
+    { 1, 1, 58, 7, 58 },   { 1, 8, 58, 8, 62 },   { 2, 1, 14, 38, 14 },  { 2, 1, 32, 38, 32 },
+    { 2, 31, 33, 31, 38 }, { 2, 24, 33, 24, 38 }, { 2, 17, 33, 17, 38 }, { 2, 10, 33, 10, 38 },
+    { 3, 1, 26, 20, 32 },  { 3, 23, 26, 38, 32 },
+};
+static const struct {
+    int map;
+    const char* name;
+    int c0, r0, c1, r1;
+    bool open;
+} kCryptDoorways[] = {
+    { 1, "PLASMAH", 19, 38, 20, 38, true },    { 1, "DOORHTOC", 19, 50, 20, 50, false },
+    { 1, "DOORCTOD", 14, 56, 14, 57, false },  { 1, "PLASMAD", 3, 58, 4, 58, false },
+    { 2, "DOORETOF", 19, 14, 20, 14, true },   { 2, "DOORFTOG", 35, 32, 36, 32, false },
+    { 2, "PLASMAE1", 31, 35, 31, 36, false },  { 2, "PLASMAE2", 24, 35, 24, 36, false },
+    { 2, "PLASMAE3", 17, 35, 17, 36, false },  { 2, "PLASMAE4", 10, 35, 10, 36, false },
+    { 3, "DOORL1TOM", 21, 27, 22, 27, false }, { 3, "DOORL2TOM", 21, 29, 22, 29, false },
+    { 3, "DOORL3TOM", 21, 31, 22, 31, false },
+};
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z;
+} kCryptPlaces[] = {
+    { 1, "SWITCHC1", 34816, 120832 },    { 1, "SWITCHC2", 47104, 110592 },     { 1, "SWITCHD1", 18432, 110592 },
+    { 1, "EO_PLASMAH", 34816, 75776 },   { 1, "EO_DOORHTOC", 45056, 106496 },  { 1, "EO_DOORCTOD", 24576, 120832 },
+    { 1, "EO_PLASMAD", 12288, 124928 },  { 2, "SWITCHE2", 67584, 70656 },      { 2, "SWITCHE1", 55296, 70656 },
+    { 2, "SWITCHE3", 26624, 70656 },     { 2, "EO_PLASMAE1", 59392, 77824 },   { 2, "EO_PLASMAE2", 45056, 77824 },
+    { 2, "EO_PLASMAE3", 30720, 77824 },  { 2, "EO_PLASMAE4", 16384, 77824 },   { 2, "EO_DOORETOF", 40960, 24576 },
+    { 2, "EO_DOORFTOG", 69632, 77824 },  { 2, "WJ_2_1_2_0", 75776, 6144 },     { 3, "EA_SWITCHL1", 36864, 47104 },
+    { 3, "EA_SWITCHL2", 45056, 47104 },  { 3, "EA_SWITCHL3", 53248, 47104 },   { 3, "EO_DOORL1TOM", 36864, 70656 },
+    { 3, "EO_DOORL2TOM", 45056, 70656 }, { 3, "EO_DOORL3TOM", 53248, 70656 },  { 3, "W_JUMPNTOB", 20480, 153600 },
+    { 3, "WJ_2_2_2_0", 75776, 6144 },
+};
+
 static void AddCryptHalls(LevelDesc& level, int map)
 {
-    if (map == 1) {
-        CryptWall(level, 14, 38, 14, 62);
-        CryptWall(level, 26, 38, 26, 62);
-        CryptWall(level, 15, 38, 25, 38);
-        CryptWall(level, 1, 50, 25, 50);
-        CryptWall(level, 1, 58, 7, 58);
-        CryptWall(level, 8, 58, 8, 62);
-        CryptDoorway(level, "PLASMAH", 19, 38, 20, 38, true);
-        CryptDoorway(level, "DOORHTOC", 19, 50, 20, 50, false);
-        CryptDoorway(level, "DOORCTOD", 14, 56, 14, 57, false);
-        CryptDoorway(level, "PLASMAD", 3, 58, 4, 58, false);
-        CryptMove(level, "SWITCHC1", 34816, 120832);
-        CryptMove(level, "SWITCHC2", 47104, 110592);
-        CryptMove(level, "SWITCHD1", 18432, 110592);
-        CryptMove(level, "EO_PLASMAH", 34816, 75776);
-        CryptMove(level, "EO_DOORHTOC", 45056, 106496);
-        CryptMove(level, "EO_DOORCTOD", 24576, 120832);
-        CryptMove(level, "EO_PLASMAD", 12288, 124928);
-    }
-    if (map == 2) {
-        CryptWall(level, 1, 14, 38, 14);
-        CryptWall(level, 1, 32, 38, 32);
-        for (int c : { 31, 24, 17, 10 }) CryptWall(level, c, 33, c, 38);
-        CryptDoorway(level, "DOORETOF", 19, 14, 20, 14, true);
-        CryptDoorway(level, "DOORFTOG", 35, 32, 36, 32, false);
-        const char* const fields[4] = { "PLASMAE1", "PLASMAE2", "PLASMAE3", "PLASMAE4" };
-        const char* const opened[4] = { "EO_PLASMAE1", "EO_PLASMAE2", "EO_PLASMAE3", "EO_PLASMAE4" };
-        const int wall[4] = { 31, 24, 17, 10 };
-        for (int i = 0; i < 4; i++) {
-            CryptDoorway(level, fields[i], wall[i], 35, wall[i], 36, false);
-            CryptMove(level, opened[i], wall[i] * 2048 - 4096, 77824);
-        }
-        // The switches beside the way, so that walking along it presses none of them.
-        CryptMove(level, "SWITCHE2", 67584, 70656);
-        CryptMove(level, "SWITCHE1", 55296, 70656);
-        CryptMove(level, "SWITCHE3", 26624, 70656);
-        CryptMove(level, "EO_DOORETOF", 40960, 24576);
-        CryptMove(level, "EO_DOORFTOG", 69632, 77824);
-        CryptMove(level, "WJ_2_1_2_0", 75776, 6144);
-    }
-    if (map == 3) {
-        CryptWall(level, 1, 26, 20, 32);
-        CryptWall(level, 23, 26, 38, 32);
-        const char* const doors[3] = { "DOORL1TOM", "DOORL2TOM", "DOORL3TOM" };
-        const char* const opened[3] = { "EO_DOORL1TOM", "EO_DOORL2TOM", "EO_DOORL3TOM" };
-        const char* const levers[3] = { "EA_SWITCHL1", "EA_SWITCHL2", "EA_SWITCHL3" };
-        for (int i = 0; i < 3; i++) {
-            CryptDoorway(level, doors[i], 21, 27 + 2 * i, 22, 27 + 2 * i, false);
-            CryptMove(level, opened[i], 36864 + 8192 * i, 70656);
-            CryptMove(level, levers[i], 36864 + 8192 * i, 47104);
-        }
-        CryptMove(level, "W_JUMPNTOB", 20480, 153600);
-        CryptMove(level, "WJ_2_2_2_0", 75776, 6144);
-    }
+    for (const auto& w : kCryptWalls)
+        if (w.map == map) CryptWall(level, w.c0, w.r0, w.c1, w.r1);
+    for (const auto& d : kCryptDoorways)
+        if (d.map == map) CryptDoorway(level, d.name, d.c0, d.r0, d.c1, d.r1, d.open);
+    for (const auto& p : kCryptPlaces)
+        if (p.map == map) CryptMove(level, p.name, p.x, p.z);
     levw_WallRaisedCells(level);
 }
 
