@@ -736,6 +736,116 @@ static void AddRailway(LevelDesc& level, u16 columns)
     AddWall(level, columns, "BWALL2", "E_BWALL2", 57344, 118374);
 }
 
+// --- the crypt's halls ---------------------------------------------------------------------------
+
+// Raises the cells c0..c1 x r0..r1 into the crypt's stone: 4096 high, and walls that hold the hero.
+static void CryptWall(LevelDesc& level, int c0, int r0, int c1, int r1)
+{
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++) {
+            const size_t at = size_t(r * level.columns + c) * 2;
+            level.grid[at] = levw_CellWord(8, 0, 1, 4);
+            level.grid[at + 1] = levw_CellWord(8, 0, 1, 0) | 0xA;
+        }
+}
+
+static ObjectPlacement* CryptPlaced(LevelDesc& level, const char* name)
+{
+    for (ObjectPlacement& o : level.objects)
+        if (!std::strncmp(reinterpret_cast<const char*>(o.priv), name, sizeof o.priv)) return &o;
+    return nullptr;
+}
+
+// The named thing moved to stand at (x, z): an object's placement corner lies 1024 before it, a
+// zone keeps its size round it.
+static void CryptMove(LevelDesc& level, const char* name, i32 x, i32 z)
+{
+    if (ObjectPlacement* p = CryptPlaced(level, name)) p->pos[0] = x - 1024, p->pos[2] = z - 1024;
+    for (TriggerZone& t : level.zones)
+        if (!std::strcmp(t.name, name)) {
+            const i32 hx = (t.max[0] - t.min[0]) / 2, hz = (t.max[2] - t.min[2]) / 2;
+            t.min[0] = x - hx, t.max[0] = x + hx, t.min[2] = z - hz, t.max[2] = z + hz;
+        }
+}
+
+// The named door or field in the doorway of the cells c0..c1 x r0..r1, floor that it blocks while
+// shut (the cells on the special-height list, 4096 high); open or shut at the start.
+static void CryptDoorway(LevelDesc& level, const char* name, int c0, int r0, int c1, int r1, bool open)
+{
+    ObjectPlacement* p = CryptPlaced(level, name);
+    if (!p) return;
+    const u32 first = u32(level.objectCells.size()), count = u32((c1 - c0 + 1) * (r1 - r0 + 1));
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++) {
+            const u32 cell = u32(r * level.columns + c);
+            level.objectCells.push_back({ cell, 0, 4096 / 64 });
+            level.grid[cell * 2] = levw_CellWord(0, 0, 1, 4);
+            level.grid[cell * 2 + 1] = levw_CellWord(0, 0, 1, 0) | (open ? 0 : 0x4);
+        }
+    p->flags = (p->flags & ~plc_KIND) | pkd_DOOR;
+    p->params[1] = 0;            // no lock, no opening as the hero comes near
+    p->params[2] = open ? 3 : 1;   // open or closed
+    p->params[3] = u8(first), p->params[4] = u8(first >> 8), p->params[5] = u8(count), p->params[6] = u8(count >> 8);
+    p->pos[0] = (c0 + c1 + 1) * 1024 - 1024, p->pos[2] = (r0 + r1 + 1) * 1024 - 1024;
+}
+
+// The three halls walled into rooms along the way through them (cells of 2048). Hall 1: room H
+// behind its field, room C behind H's door with the two switches of the door to room D, and in
+// D's corner behind field D the way on to hall 2. Hall 2: room E, room F behind its doors, and
+// along the north side room G, four chambers in a row between the timed fields, each with the
+// switch of the field or fields ahead (beside the way, so that walking along it presses none), the
+// last with the way on to hall 3. Hall 3: the three lever doors one behind the other in the passage
+// through the stone to room M, the levers before it. Each "EO_" zone lies past its door, where the
+// hero comes once through it.
+static const struct {
+    int map, c0, r0, c1, r1;
+} kCryptWalls[] = {
+    { 1, 14, 38, 14, 62 }, { 1, 26, 38, 26, 62 }, { 1, 15, 38, 25, 38 }, { 1, 1, 50, 25, 50 },
+    { 1, 1, 58, 7, 58 },   { 1, 8, 58, 8, 62 },   { 2, 1, 14, 38, 14 },  { 2, 1, 32, 38, 32 },
+    { 2, 31, 33, 31, 38 }, { 2, 24, 33, 24, 38 }, { 2, 17, 33, 17, 38 }, { 2, 10, 33, 10, 38 },
+    { 3, 1, 26, 20, 32 },  { 3, 23, 26, 38, 32 },
+};
+static const struct {
+    int map;
+    const char* name;
+    int c0, r0, c1, r1;
+    bool open;
+} kCryptDoorways[] = {
+    { 1, "PLASMAH", 19, 38, 20, 38, true },    { 1, "DOORHTOC", 19, 50, 20, 50, false },
+    { 1, "DOORCTOD", 14, 56, 14, 57, false },  { 1, "PLASMAD", 3, 58, 4, 58, false },
+    { 2, "DOORETOF", 19, 14, 20, 14, true },   { 2, "DOORFTOG", 35, 32, 36, 32, false },
+    { 2, "PLASMAE1", 31, 35, 31, 36, false },  { 2, "PLASMAE2", 24, 35, 24, 36, false },
+    { 2, "PLASMAE3", 17, 35, 17, 36, false },  { 2, "PLASMAE4", 10, 35, 10, 36, false },
+    { 3, "DOORL1TOM", 21, 27, 22, 27, false }, { 3, "DOORL2TOM", 21, 29, 22, 29, false },
+    { 3, "DOORL3TOM", 21, 31, 22, 31, false },
+};
+static const struct {
+    int map;
+    const char* name;
+    i32 x, z;
+} kCryptPlaces[] = {
+    { 1, "SWITCHC1", 34816, 120832 },    { 1, "SWITCHC2", 47104, 110592 },     { 1, "SWITCHD1", 18432, 110592 },
+    { 1, "EO_PLASMAH", 34816, 75776 },   { 1, "EO_DOORHTOC", 45056, 106496 },  { 1, "EO_DOORCTOD", 24576, 120832 },
+    { 1, "EO_PLASMAD", 12288, 124928 },  { 2, "SWITCHE2", 67584, 70656 },      { 2, "SWITCHE1", 55296, 70656 },
+    { 2, "SWITCHE3", 26624, 70656 },     { 2, "EO_PLASMAE1", 59392, 77824 },   { 2, "EO_PLASMAE2", 45056, 77824 },
+    { 2, "EO_PLASMAE3", 30720, 77824 },  { 2, "EO_PLASMAE4", 16384, 77824 },   { 2, "EO_DOORETOF", 40960, 24576 },
+    { 2, "EO_DOORFTOG", 69632, 77824 },  { 2, "WJ_2_1_2_0", 75776, 6144 },     { 3, "EA_SWITCHL1", 36864, 47104 },
+    { 3, "EA_SWITCHL2", 45056, 47104 },  { 3, "EA_SWITCHL3", 53248, 47104 },   { 3, "EO_DOORL1TOM", 36864, 70656 },
+    { 3, "EO_DOORL2TOM", 45056, 70656 }, { 3, "EO_DOORL3TOM", 53248, 70656 },  { 3, "W_JUMPNTOB", 20480, 153600 },
+    { 3, "WJ_2_2_2_0", 75776, 6144 },
+};
+
+static void AddCryptHalls(LevelDesc& level, int map)
+{
+    for (const auto& w : kCryptWalls)
+        if (w.map == map) CryptWall(level, w.c0, w.r0, w.c1, w.r1);
+    for (const auto& d : kCryptDoorways)
+        if (d.map == map) CryptDoorway(level, d.name, d.c0, d.r0, d.c1, d.r1, d.open);
+    for (const auto& p : kCryptPlaces)
+        if (p.map == map) CryptMove(level, p.name, p.x, p.z);
+    levw_WallRaisedCells(level);
+}
+
 LevelDesc stmw_Map(int map)
 {
     const SteamMapInfo* info = stmw_MapInfo(map);
@@ -763,6 +873,7 @@ LevelDesc stmw_Map(int map)
     if (day == 5) AddMineWalls(level, m.columns);
     if (day == 7) AddRailway(level, m.columns);
     if (day == 11) stmw_AddTrashy(level);
+    if (day >= 1 && day <= 3) AddCryptHalls(level, day);
     return level;
 }
 

@@ -31,6 +31,7 @@
 #include "tools/steamtown_writer.h"
 #include "ui/items.h"
 #include "world/camera.h"
+#include "world/doors.h"
 #include "world/npc.h"
 #include "world/object.h"
 #include "world/trigger.h"
@@ -670,6 +671,37 @@ void Heal(const char* fountain, const RuinsLifePool& pool)
     EXPECT_LE(pool.level, level) << fountain;
 }
 
+// Walks the way through these points in turn.
+bool WalkVia(std::initializer_list<std::array<i32, 2>> way)
+{
+    for (const auto& p : way)
+        if (!tst_PlayerWalkTo(p[0], p[1], 512, kWalk)) return false;
+    return true;
+}
+
+// Steps onto the crypt's floor switch of that name, which turns on or off under the hero.
+bool StepOn(const char* name)
+{
+    const GameObject* plate = obj_FindByName(name, 0);
+    return plate && tst_PlayerWalkTo(plate->pos[0], plate->pos[2], 256, kWalk);
+}
+
+bool ZoneDone(const char* name)
+{
+    const TriggerZone* z = trg_FindZone(name);
+    return z && (u8(z->name[47]) & tzf_DONE);
+}
+
+// Frames until the named door or field stands wide open (its cells free) or shut again.
+bool WaitOpen(const char* name)
+{
+    return tst_PlayerWaitFor([name] { return obj_FindByName(name, 0)->area.door.state == dst_OPEN; }, 1800);
+}
+bool WaitShut(const char* name, int frames)
+{
+    return tst_PlayerWaitFor([name] { return obj_IsDoorOpenByName(name) == 0; }, frames);
+}
+
 // The night from a save the test writes on the square: the granny's ghost on the graveyard, who
 // opens the crypt and gives the fireball; in the crypt the fire trap, the door that falls shut, the
 // fights of rooms H, F and M with the halls' fountains between, room I's floor, the gold key, the
@@ -706,8 +738,14 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
     Step("door");
     ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_1", s.lifePool1));
 
-    // Room H: the plasma field shuts behind the hero until its undead are down.
+    // Room H: in through its open field, which shuts behind the hero until its undead are down;
+    // out again the same way.
+    ASSERT_TRUE(WalkVia({ { 57344, 73728 }, { 40960, 73728 } }));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAH"), 0);
     ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMHSTART", "_ENEMIESH", s.roomHFight, "PLASMAH", "DOORHTOC"));
+    EXPECT_TRUE(ZoneDone("EO_DOORHTOC"));
+    ASSERT_TRUE(WaitOpen("PLASMAH"));
+    ASSERT_TRUE(WalkVia({ { 40960, 73728 }, { 57344, 73728 } }));
     Step("room H");
 
     // Room I: the hero counts as inside while on its floor. He pushes the crates onto the four places
@@ -754,12 +792,122 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
     EXPECT_EQ(s.roomIActive, 0);
     Step("room I");
 
-    // The second hall's room F, then the third hall's room M, whose last undead shows the gold key.
+    // Room C through room H and its door: one switch leaves the door to room D shut, the second
+    // opens it in view; one stepped on again shuts it a moment later, and once more opens it.
+    ASSERT_TRUE(WalkVia({ { 57344, 73728 }, { 40960, 73728 }, { 40960, 96256 } }));
+    ASSERT_TRUE(WaitOpen("DOORHTOC"));
+    ASSERT_TRUE(WalkVia({ { 40960, 108544 } }));
+    EXPECT_EQ(obj_IsDoorOpenByName("DOORCTOD"), 0);
+    ASSERT_TRUE(StepOn("SWITCHC1"));
+    EXPECT_EQ(obj_IsSwitchOnByName("SWITCHC1"), 1);
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_EQ(obj_IsDoorOpenByName("DOORCTOD"), 0) << "one switch is not enough";
+    ASSERT_TRUE(StepOn("SWITCHC2"));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_NE(obj_IsDoorOpenByName("DOORCTOD"), 0);
+    EXPECT_TRUE(ZoneDone("EO_DOORCTOD"));
+    ASSERT_TRUE(StepOn("SWITCHC1"));
+    EXPECT_EQ(obj_IsSwitchOnByName("SWITCHC1"), 0);
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_EQ(obj_IsDoorOpenByName("DOORCTOD"), 0) << "a switch off again shuts it";
+    EXPECT_FALSE(ZoneDone("EO_DOORCTOD"));
+    ASSERT_TRUE(WalkVia({ { 34816, 114688 } }));
+    ASSERT_TRUE(StepOn("SWITCHC1"));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_TRUE(ZoneDone("EO_DOORCTOD"));
+    ASSERT_TRUE(WaitOpen("DOORCTOD"));
+    Step("room C");
+    // Room D: its switch opens field D before the way on to the second hall.
+    ASSERT_TRUE(WalkVia({ { 32768, 116736 }, { 24576, 116736 } }));
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAD"), 0);
+    ASSERT_TRUE(StepOn("SWITCHD1"));
+    ASSERT_TRUE(tst_PlayerSettle(900));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAD"), 0);
+    EXPECT_TRUE(ZoneDone("EO_PLASMAD"));
+    ASSERT_TRUE(WaitOpen("PLASMAD"));
+    ASSERT_TRUE(WalkVia({ { 8192, 114688 }, { 8192, 121856 } }));
+    Step("room D");
+
+    // The second hall's room F through its door, then room G's timed fields.
     ASSERT_TRUE(Travel("WJ_2_2_1_0", 2));
+    ASSERT_TRUE(WalkVia({ { 40960, 24576 } }));
     ASSERT_NO_FATAL_FAILURE(FightThroughRoom("W_ROOMFSTART", "_ENEMIESF", s.roomFFight, "DOORETOF", "DOORFTOG"));
     Step("room F");
     ASSERT_NO_FATAL_FAILURE(Heal("ED_HEALBRUNNEN_2", s.lifePool2));
+    ASSERT_TRUE(WaitOpen("DOORFTOG"));
+    ASSERT_TRUE(WalkVia({ { 73728, 61440 }, { 73728, 73728 } }));
+    // Switch E2 opens field E1 for its twelve seconds, waited out: the field shuts again, its zone
+    // and its switch turn back.
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAE1"), 0);
+    ASSERT_TRUE(StepOn("SWITCHE2"));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAE1"), 0);
+    EXPECT_TRUE(ZoneDone("EO_PLASMAE1"));
+    const int opened = gPlayerLog.frames;
+    ASSERT_TRUE(WalkVia({ { 69632, 73728 } }));   // off the switch
+    ASSERT_TRUE(WaitOpen("PLASMAE1"));
+    Shot("night_plasma_open");
+    ASSERT_TRUE(WaitShut("PLASMAE1", 900));
+    EXPECT_GE(gPlayerLog.frames - opened, 11 * 30) << "twelve seconds";
+    EXPECT_LE(gPlayerLog.frames - opened, 13 * 30) << "twelve seconds";
+    EXPECT_FALSE(ZoneDone("EO_PLASMAE1"));
+    ASSERT_TRUE(tst_PlayerWaitFor([] { return obj_FindByName("SWITCHE2", 0)->area.sw.state == sst_OFF; }, 60));
+    Step("field waited out");
+    // Again, and run through each field while it stands open: E1, then switch E1 for E2 and E3,
+    // then switch E3 for E4, on to the way to the third hall.
+    ASSERT_TRUE(StepOn("SWITCHE2"));
+    ASSERT_TRUE(WaitOpen("PLASMAE1"));
+    ASSERT_TRUE(WalkVia({ { 67584, 73728 }, { 59392, 73728 } }));
+    ASSERT_TRUE(StepOn("SWITCHE1"));
+    EXPECT_TRUE(ZoneDone("EO_PLASMAE2"));
+    EXPECT_TRUE(ZoneDone("EO_PLASMAE3"));
+    ASSERT_TRUE(WaitOpen("PLASMAE3"));
+    ASSERT_TRUE(WalkVia({ { 55296, 73728 }, { 30720, 73728 } }));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAE2"), 0) << "passed in time";
+    ASSERT_TRUE(StepOn("SWITCHE3"));
+    ASSERT_TRUE(WaitOpen("PLASMAE4"));
+    ASSERT_TRUE(WalkVia({ { 26624, 73728 }, { 16384, 73728 } }));
+    // Behind the hero the fields shut again after their times, their switches turned back.
+    ASSERT_TRUE(WaitShut("PLASMAE4", 300));
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAE2"), 0);
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAE3"), 0);
+    for (const char* sw : { "SWITCHE1", "SWITCHE3" }) EXPECT_EQ(obj_IsSwitchOnByName(sw), 0) << sw;
+    Step("fields");
     ASSERT_TRUE(Travel("WJ_2_3_1_0", 3));
+
+    // The third hall's lever doors, one behind the other before room M: each lever's view shows
+    // the doors turn; lever 1 opens door 1, lever 2 moves the open doors on by one, until all three
+    // stand open.
+    const i32 view[2] = { 45056, 59392 };
+    const struct {
+        const char* lever;
+        bool open[3];
+    } pulls[] = { { "EA_SWITCHL1", { true, false, false } },
+                  { "EA_SWITCHL2", { false, true, false } },
+                  { "EA_SWITCHL1", { true, true, false } },
+                  { "EA_SWITCHL2", { false, true, true } },
+                  { "EA_SWITCHL1", { true, true, true } } };
+    const char* const doors[3] = { "DOORL1TOM", "DOORL2TOM", "DOORL3TOM" };
+    const char* const opens[3] = { "EO_DOORL1TOM", "EO_DOORL2TOM", "EO_DOORL3TOM" };
+    bool shot = false;
+    for (const auto& p : pulls) {
+        i64 nearest = i64(1) << 40;
+        ASSERT_TRUE(tst_PlayerUseZone(p.lever, kWalk)) << p.lever;
+        ASSERT_TRUE(tst_PlayerSettle(1800, [&] {
+            nearest = std::min<i64>(nearest, std::llabs(i64(gCameraFocus[0]) - view[0]) + std::llabs(i64(gCameraFocus[2]) - view[1]));
+            // The last pull's view: the first door turning, the two behind it open.
+            if (&p == &pulls[4] && !shot && nearest < 1024 && obj_IsDoorOpenByName(doors[0]))
+                Shot("night_lever_doors"), shot = true;
+        }));
+        EXPECT_LT(nearest, 2048) << p.lever << ": the view of the doors";
+        for (int d = 0; d < 3; d++) {
+            EXPECT_EQ(obj_IsDoorOpenByName(doors[d]) != 0, p.open[d]) << p.lever << " " << doors[d];
+            EXPECT_EQ(ZoneDone(opens[d]), p.open[d]) << p.lever << " " << opens[d];
+        }
+    }
+    EXPECT_TRUE(shot);
+    for (const char* door : doors) ASSERT_TRUE(WaitOpen(door)) << door;
+    ASSERT_TRUE(WalkVia({ { 45056, 51200 }, { 45056, 69632 } }));
+    Step("lever doors");
     EXPECT_FALSE(s.story & stf_CRYPT_CLEARED);
     ASSERT_TRUE(FightRoom("_ENEMIESM"));
     EXPECT_TRUE(s.story & stf_CRYPT_CLEARED);

@@ -4,6 +4,7 @@
 // creatures stand on the square, in the mine and in the crypt rooms and fight there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -734,4 +735,87 @@ TEST_F(SteamTownLoadTest, ThePlasmaFieldsGlowAndVanishOnceOpen)
     const GameObject* field = obj_FindByName("PLASMAH", 0);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->visual.rigid.model, i16(ren_FindModel("CRYPT_PLASMA")));
+}
+
+namespace {
+
+// Where the hero can walk on a crypt map from the point `from`, a cell at a time: not into the
+// stone, nor into the cells of a door or field that is not among `open`.
+std::vector<bool> Walkable(const LevelDesc& level, const i32 from[3], const std::vector<std::string>& open)
+{
+    const int columns = level.columns, rows = level.rows;
+    std::vector<bool> blocked(size_t(columns * rows)), reached(blocked.size());
+    for (size_t c = 0; c < blocked.size(); c++) blocked[c] = (level.grid[c * 2 + 1] & 0xA) != 0;
+    for (const ObjectPlacement& o : level.objects) {
+        if ((o.flags & plc_KIND) != pkd_DOOR) continue;
+        const std::string name(reinterpret_cast<const char*>(o.priv), strnlen(reinterpret_cast<const char*>(o.priv), sizeof o.priv));
+        if (std::find(open.begin(), open.end(), name) != open.end()) continue;
+        const u32 first = o.params[3] | o.params[4] << 8, count = o.params[5] | o.params[6] << 8;
+        for (u32 i = first; i < first + count && i < level.objectCells.size(); i++) blocked[level.objectCells[i].cell] = true;
+    }
+    std::vector<int> todo = { from[2] / 2048 * columns + from[0] / 2048 };
+    while (!todo.empty()) {
+        const int c = todo.back();
+        todo.pop_back();
+        if (c < 0 || c >= columns * rows || reached[size_t(c)] || blocked[size_t(c)]) continue;
+        reached[size_t(c)] = true;
+        todo.insert(todo.end(), { c - 1, c + 1, c - columns, c + columns });
+    }
+    return reached;
+}
+
+}   // namespace
+
+// The crypt's switches, doors and fields where they bar the way: each thing (a placed object or a
+// zone's middle) is reached from the entry only with its doors and fields open, and with any one of
+// them shut not at all, so each stands across the only passage; the switch of a door or field is
+// reached before it, each "EO_" zone only through its door.
+TEST(SteamTownSample, TheCryptsSwitchesStandBeforeTheDoorsAndFieldsThatBarItsWay)
+{
+    const std::vector<std::string> h = { "PLASMAH" }, c = { "PLASMAH", "DOORHTOC" },
+                                   d = { "PLASMAH", "DOORHTOC", "DOORCTOD" },
+                                   out1 = { "PLASMAH", "DOORHTOC", "DOORCTOD", "PLASMAD" }, f = { "DOORETOF" },
+                                   g1 = { "DOORETOF", "DOORFTOG" }, g2 = { "DOORETOF", "DOORFTOG", "PLASMAE1" },
+                                   g3 = { "DOORETOF", "DOORFTOG", "PLASMAE1", "PLASMAE2" },
+                                   g4 = { "DOORETOF", "DOORFTOG", "PLASMAE1", "PLASMAE2", "PLASMAE3" },
+                                   out2 = { "DOORETOF", "DOORFTOG", "PLASMAE1", "PLASMAE2", "PLASMAE3", "PLASMAE4" },
+                                   m = { "DOORL1TOM", "DOORL2TOM", "DOORL3TOM" };
+    const struct {
+        int map, entry;
+        const char* thing;
+        std::vector<std::string> open;
+    } ways[] = {
+        { 1, 0, "_ENEMIESH", h },        { 1, 0, "EO_PLASMAH", {} },       { 1, 0, "SWITCHC1", c },
+        { 1, 0, "SWITCHC2", c },         { 1, 0, "EO_DOORHTOC", c },       { 1, 0, "SWITCHD1", d },
+        { 1, 0, "EO_DOORCTOD", d },      { 1, 0, "EO_PLASMAD", out1 },     { 1, 0, "WJ_2_2_1_0", out1 },
+        { 2, 1, "_ENEMIESF", f },        { 2, 1, "EO_DOORETOF", {} },      { 2, 1, "SWITCHE2", g1 },
+        { 2, 1, "EO_DOORFTOG", g1 },     { 2, 1, "SWITCHE1", g2 },         { 2, 1, "EO_PLASMAE1", g2 },
+        { 2, 1, "EO_PLASMAE2", g3 },     { 2, 1, "SWITCHE3", g4 },         { 2, 1, "EO_PLASMAE3", g4 },
+        { 2, 1, "EO_PLASMAE4", out2 },   { 2, 1, "WJ_2_3_1_0", out2 },     { 3, 1, "EA_SWITCHL1", {} },
+        { 3, 1, "EA_SWITCHL2", {} },     { 3, 1, "EA_SWITCHL3", {} },      { 3, 1, "EO_DOORL1TOM", m },
+        { 3, 1, "EO_DOORL3TOM", m },     { 3, 1, "_ENEMIESM", m },         { 3, 1, "KEY GOLD", m },
+        { 3, 1, "W_JUMPNTOB", m },
+    };
+    for (const auto& w : ways) {
+        const LevelDesc& level = Map(w.map);
+        const ObjectPlacement* entry = smpl_Entry(level, w.entry);
+        ASSERT_NE(entry, nullptr);
+        const i32 from[3] = { entry->pos[0] + 1024, 0, entry->pos[2] + 1024 };
+        i32 at[3] = {};
+        if (const ObjectPlacement* p = Placed(level, w.thing)) {
+            at[0] = p->pos[0] + 1024, at[2] = p->pos[2] + 1024;
+        } else {
+            const TriggerZone* z = ZoneOf(level, w.thing);
+            ASSERT_NE(z, nullptr) << w.map << " " << w.thing;
+            at[0] = (z->min[0] + z->max[0]) / 2, at[2] = (z->min[2] + z->max[2]) / 2;
+        }
+        const size_t cell = size_t(at[2] / 2048 * level.columns + at[0] / 2048);
+        EXPECT_TRUE(Walkable(level, from, w.open)[cell]) << w.map << " " << w.thing;
+        for (const std::string& shut : w.open) {
+            std::vector<std::string> others;
+            for (const std::string& o : w.open)
+                if (o != shut) others.push_back(o);
+            EXPECT_FALSE(Walkable(level, from, others)[cell]) << w.map << " " << w.thing << " past a shut " << shut;
+        }
+    }
 }
