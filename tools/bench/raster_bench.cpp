@@ -10,6 +10,7 @@
 //   raster_bench states                             the game's usual states at each SIMD level
 //   raster_bench special [CASE]                     each specialised loop against the general loops
 //                                                   (CASE: flat, terrain, terrain-game, point or line)
+//   raster_bench setup                              the fixed cost of a triangle and of a draw call
 #include "compat/raster/raster.h"
 
 #include <chrono>
@@ -299,12 +300,74 @@ void SpecialLines()
         });
 }
 
+// The fixed cost of triangles and draw calls: 20000 triangles of about 5 pixels (SIDE 2) on the game's
+// target, each in a cell of 4 x 4 pixels taken in rows (neighbours share cache lines, as a mesh's do),
+// drawn in one call of the terrain's state, in calls of two triangles of that state, and in
+// calls of two triangles alternating with the additive state of another texture (as the town's
+// terrain cells and glows take turns). Best of seven rounds taken in turn, in ns a triangle.
+void SetupCosts()
+{
+    const int ntri = 20000, rounds = 7, frames = 20;
+    GameTarget g(0, 5, 256), other(0, 6, 64);
+    Workload w = MakeWorkload(2, ntri, 640, 480);
+    for (int i = 0; i < ntri; i++) {
+        RasterVertex* p = &w.v[(size_t)i * 3];
+        const float dx = (float)(2 + i % 160 * 4) - p[0].x, dy = (float)(2 + i / 160 % 120 * 4) - p[0].y;
+        for (int k = 0; k < 3; k++) {
+            p[k].x += dx;
+            p[k].y += dy;
+            p[k].z = 1.0f - (float)(i % 997) / 997.0f;
+        }
+    }
+    RasterState terrain, glow;
+    raster_DefaultState(&terrain, &g.target);
+    terrain.colorOp = rop_MODULATE;
+    terrain.alphaOp = rop_TEXTURE;
+    terrain.alphaTest = 1;
+    terrain.alphaRef = 64;
+    terrain.filter = rfl_LINEAR;
+    terrain.dither = 1;
+    glow = terrain;
+    glow.alphaOp = rop_MODULATE;
+    glow.zWrite = 0;
+    glow.blend = rbl_ONE_ONE;
+    const char* names[3] = { "one call", "calls of two", "calls of two, two states in turn" };
+    double best[3] = { 1e30, 1e30, 1e30 };
+    for (int r = 0; r < rounds; r++)
+        for (int m = 0; m < 3; m++) {
+            const double t0 = Seconds();
+            for (int f = 0; f < frames; f++) {
+                std::memset(g.depth.data(), 0xFF, g.depth.size() * 2);
+                if (m == 0) {
+                    raster_DrawTriangles(&g.target, &terrain, &g.tex, w.v.data(), (int)w.v.size());
+                    continue;
+                }
+                for (int i = 0; i < ntri; i += 2) {
+                    const int second = m == 2 && (i / 2) % 2;
+                    raster_DrawTriangles(&g.target, second ? &glow : &terrain, second ? &other.tex : &g.tex,
+                                         &w.v[(size_t)i * 3], 6);
+                }
+            }
+            const double ns = (Seconds() - t0) * 1e9 / ((double)ntri * frames);
+            best[m] = ns < best[m] ? ns : best[m];
+        }
+    for (int m = 0; m < 3; m++)
+        std::printf("setup %s: %.1f ns a triangle (about %.0f pixels; best of %d)\n", names[m], best[m],
+                    w.area / ntri, rounds);
+    raster_ForgetTexture(g.texels.data());
+    raster_ForgetTexture(other.texels.data());
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "states") == 0) {
         GameStates();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "setup") == 0) {
+        SetupCosts();
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "special") == 0) {
