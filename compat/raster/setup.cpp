@@ -172,8 +172,8 @@ static int MakeCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const Ra
     return 1;
 }
 
-// The context of the last draw call and what it was made from: a run of calls in one state (the
-// terrain's cells, a model's parts) builds it once.
+// The contexts of the last few states drawn and what each was made from: the town's terrain cells, its
+// glows and its models take turns, so one remembered context would be made again at nearly every call.
 struct CtxMemo {
     int valid, simd, special;
     u32 copies;   // gRasterCopyGeneration when made
@@ -183,7 +183,10 @@ struct CtxMemo {
     int textured;
     Ctx ctx;
 };
-static CtxMemo gMemo;
+constexpr int CTX_MEMOS = 8;
+static CtxMemo gMemos[CTX_MEMOS];
+static int gMemoLast;   // the slot of the last call, tried first
+static int gMemoNext;   // the slot the next new context takes
 
 static int SameTarget(const RasterTarget& a, const RasterTarget& b)
 {
@@ -206,18 +209,29 @@ static int SameState(const RasterState& a, const RasterState& b)
            a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW && a.clipH == b.clipH;
 }
 
-// MakeCtx, or the last call's context when nothing it was made from has changed.
+static int MemoFits(const CtxMemo& m, const RasterTarget& t, const RasterState& s, const RasterTexture* tex)
+{
+    return m.valid && m.textured == (tex != nullptr) && (!tex || SameTexture(m.texture, *tex)) &&
+           SameState(m.state, s) && SameTarget(m.target, t) && m.simd == gRasterSimdLevel &&
+           m.special == gRasterSpecialLoops && m.copies == gRasterCopyGeneration;
+}
+
+// MakeCtx, or a remembered context when nothing it was made from has changed.
 static int FindCtx(Ctx* c, const RasterTarget* t, const RasterState* s, const RasterTexture* tex)
 {
-    CtxMemo& m = gMemo;
-    if (t && s && m.valid && m.simd == gRasterSimdLevel && m.special == gRasterSpecialLoops &&
-        m.copies == gRasterCopyGeneration && SameTarget(m.target, *t) && SameState(m.state, *s) &&
-        m.textured == (tex != nullptr) && (!tex || SameTexture(m.texture, *tex))) {
-        *c = m.ctx;
-        return 1;
-    }
-    m.valid = 0;
+    if (t && s)
+        for (int k = 0; k < CTX_MEMOS; k++) {
+            const int i = (gMemoLast + k) % CTX_MEMOS;
+            if (MemoFits(gMemos[i], *t, *s, tex)) {
+                gMemoLast = i;
+                *c = gMemos[i].ctx;
+                return 1;
+            }
+        }
     if (!MakeCtx(c, t, s, tex)) return 0;
+    CtxMemo& m = gMemos[gMemoNext];
+    gMemoLast = gMemoNext;
+    gMemoNext = (gMemoNext + 1) % CTX_MEMOS;
     m.valid = 1;
     m.simd = gRasterSimdLevel;
     m.special = gRasterSpecialLoops;

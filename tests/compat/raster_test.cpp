@@ -512,6 +512,32 @@ TEST(RasterTest, ChangedTextureIsDrawnFromItsNewTexels)
     raster_ForgetTexture(texels.data());
 }
 
+// Calls taking turns in three states each draw in their own state, also once their contexts are
+// remembered; a texture changed meanwhile is drawn from its new texels.
+TEST(RasterTest, CallsTakingTurnsInSeveralStatesDrawEachInItsOwn)
+{
+    Texture a(4, 4, rtx_XRGB8888), b(4, 4, rtx_XRGB8888);
+    std::fill(b.texels32.begin(), b.texels32.end(), 0x445566u);
+    Surface s(8, 8, rtg_XRGB8888, 0);
+    for (int round = 0; round < 3; round++) {
+        const u32 colourA = round < 2 ? 0x112233u : 0x778899u;
+        std::fill(a.texels32.begin(), a.texels32.end(), colourA);
+        if (round == 2) a.tex.stamp = gStamp++;
+        for (int turn = 0; turn < 3; turn++) {
+            SCOPED_TRACE(round * 3 + turn);
+            std::fill(s.px32.begin(), s.px32.end(), 0u);
+            RasterState st;
+            raster_DefaultState(&st, &s.target);
+            st.colorOp = turn == 1 ? rop_DIFFUSE : rop_TEXTURE;
+            st.filter = turn == 2 ? rfl_LINEAR : rfl_POINT;
+            draw(s, st, turn == 0 ? &a.tex : turn == 2 ? &b.tex : nullptr, quad(0, 0, 8, 8, 0xFF00AA00));
+            const u32 want = turn == 0 ? colourA : turn == 1 ? 0x00AA00u : 0x445566u;
+            for (int y = 0; y < 8; y++)
+                for (int x = 0; x < 8; x++) ASSERT_EQ(s.at(x, y), want) << x << "," << y;
+        }
+    }
+}
+
 // Calls in one state reuse their context; dropping the texture's copy between two such calls makes the
 // second draw from a new copy, not from the freed one.
 TEST(RasterTest, ACallAfterItsTextureIsForgottenDrawsFromANewCopy)
