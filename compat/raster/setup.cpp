@@ -331,7 +331,16 @@ static inline int BandsMeet(const Ctx& c, int y0, int y1)
     return start < y1;
 }
 
-static void DrawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVertex* p1, const RasterVertex* p2)
+// GCC's vectorised sort reads the vertices' rows, stored one by one, back as pairs: the loads wait for
+// the stores to leave (about 5 % of a small triangle).
+#if defined(__GNUC__) && !defined(__clang__)
+#define RASTER_NO_SLP [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define RASTER_NO_SLP
+#endif
+
+RASTER_NO_SLP static void DrawTriangle(const Ctx& c, const RasterVertex* p0, const RasterVertex* p1,
+                                       const RasterVertex* p2)
 {
     const RasterVertex* v[3] = { p0, p1, p2 };
     i32 X[3], Y[3];
