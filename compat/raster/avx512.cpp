@@ -433,14 +433,15 @@ struct TerrainConsts {
     __m512i alphaRef1;
 };
 
-// Up to sixteen pixels of a row from px (those of keep), their depths at pz.
-template <int DITHER, int ATEST>
-[[gnu::always_inline]] static inline void TerrainGroup(const Ctx& c, const TerrainConsts& k, u16* px, u16* pz,
-                                                       __mmask16 keep, const TerrainLanes& p, __m512i ditherRb,
-                                                       __m512i ditherG)
+// Up to sixteen pixels of a row from px0 (those of keep), their depths at pz0; or (CONTIG 0) two rows'
+// ends of up to eight pixels, lanes 0..7 from px0 and pz0, lanes 8..15 from px1 and pz1.
+template <int CONTIG, int DITHER, int ATEST>
+[[gnu::always_inline]] static inline void TerrainGroup(const Ctx& c, const TerrainConsts& k, u16* px0, u16* px1,
+                                                       u16* pz0, u16* pz1, __mmask16 keep, const TerrainLanes& p,
+                                                       __m512i ditherRb, __m512i ditherG)
 {
     const __m512i zi = _mm512_srli_epi32(p.z, 16);
-    __mmask16 pass = _mm512_mask_cmple_epu32_mask(keep, zi, _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(keep, pz)));
+    __mmask16 pass = _mm512_mask_cmple_epu32_mask(keep, zi, _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>(pz0, pz1, keep)));
     if (!pass) return;
     __m512i rbT, agT;
     FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT);
@@ -461,8 +462,8 @@ template <int DITHER, int ATEST>
     // Colours in the low half, depths in the high half, each in column order.
     const __m512i both =
         _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
-    _mm256_mask_storeu_epi16(px, pass, _mm512_castsi512_si256(both));
-    _mm256_mask_storeu_epi16(pz, pass, _mm512_extracti64x4_epi64(both, 1));
+    ZmmStore16<CONTIG>(px0, px1, pass, _mm512_castsi512_si256(both));
+    ZmmStore16<CONTIG>(pz0, pz1, pass, _mm512_extracti64x4_epi64(both, 1));
 }
 
 // The dither of sixteen pixels from a column x on row y, by (y & 3) * 4 + (x & 3): kBayer's value
@@ -486,49 +487,95 @@ static constexpr TerrainDither MakeTerrainDither()
 
 static constexpr TerrainDither kTerrainDither = MakeTerrainDither();
 
-// A row of the terrain's triangles for WalkRows, from the attributes at its first column.
+// A row's last pixels, up to eight of them, kept until the next row's end can share their group: rows
+// of the town's terrain are some 19 pixels, so most end in a nearly empty group.
+struct TerrainEnd {
+    TerrainLanes p;
+    __m512i ditherRb, ditherG;
+    u16 *px, *pz;
+    __mmask16 keep;
+};
+
+// The low eight lanes of a, then those of b.
+static inline __m512i JoinLow(__m512i a, __m512i b) { return _mm512_inserti64x4(a, _mm512_castsi512_si256(b), 1); }
+
+// A row of the terrain's triangles from the attributes at its first column: groups of sixteen while
+// more than eight pixels are left, the end drawn with the kept end of an earlier row (`end`, when
+// `ending`) or kept.
+template <int DITHER, int ATEST>
+[[gnu::always_inline]] static inline void TerrainRow(const Ctx& c, const TerrainConsts& k, int y, int xl, int xr,
+                                                     const Attr& a, TerrainEnd& end, int& ending)
+{
+    TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)a.r), k.s.ramp.r),
+                    _mm512_add_epi32(_mm512_set1_epi32((int)a.g), k.s.ramp.g),
+                    _mm512_add_epi32(_mm512_set1_epi32((int)a.b), k.s.ramp.b),
+                    _mm512_add_epi32(_mm512_set1_epi32((int)a.u), k.s.ramp.u),
+                    _mm512_add_epi32(_mm512_set1_epi32((int)a.v), k.s.ramp.v),
+                    _mm512_add_epi32(_mm512_set1_epi32((int)(u32)a.z), k.s.ramp.z) };
+    // A group starts a multiple of 16 columns on, so every group of the row has its dither.
+    __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
+    if (DITHER) {
+        const u32* d = kTerrainDither.lanes[(y & 3) * 4 + (xl & 3)];
+        ditherRb = _mm512_load_si512((const __m512i*)d);
+        ditherG = _mm512_load_si512((const __m512i*)(d + 16));
+    }
+    u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
+    u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
+    int n = xr - xl;
+    for (; n > 8; n -= 16, px += 16, pz += 16) {
+        TerrainGroup<1, DITHER, ATEST>(c, k, px, nullptr, pz, nullptr,
+                                       n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p, ditherRb, ditherG);
+        if (n <= 16) return;
+        p.r = _mm512_add_epi32(p.r, k.s.d16.r);
+        p.g = _mm512_add_epi32(p.g, k.s.d16.g);
+        p.b = _mm512_add_epi32(p.b, k.s.d16.b);
+        p.u = _mm512_add_epi32(p.u, k.s.d16.u);
+        p.v = _mm512_add_epi32(p.v, k.s.d16.v);
+        p.z = _mm512_add_epi32(p.z, k.s.d16.z);
+    }
+    // Only an end with pixels in front is kept (most ends behind the terrain drawn before are not).
+    const __mmask16 keep =
+        _mm512_mask_cmple_epu32_mask((__mmask16)((1u << n) - 1), _mm512_srli_epi32(p.z, 16),
+                                     _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16((__mmask16)((1u << n) - 1), pz)));
+    if (!keep) return;
+    if (!ending) {
+        end = TerrainEnd{ p, ditherRb, ditherG, px, pz, keep };
+        ending = 1;
+        return;
+    }
+    const TerrainLanes both{ JoinLow(end.p.r, p.r), JoinLow(end.p.g, p.g), JoinLow(end.p.b, p.b),
+                             JoinLow(end.p.u, p.u), JoinLow(end.p.v, p.v), JoinLow(end.p.z, p.z) };
+    TerrainGroup<0, DITHER, ATEST>(c, k, end.px, px, end.pz, pz, (__mmask16)(end.keep | keep << 8), both,
+                                   JoinLow(end.ditherRb, ditherRb), JoinLow(end.ditherG, ditherG));
+    ending = 0;
+}
+
+// A row of the terrain's triangles for WalkRows; a row's end kept in the constants meanwhile.
 template <int DITHER, int ATEST>
 struct TerrainZmm {
     static constexpr int USES_Z = 1;
-    typedef TerrainConsts Consts;
-    static inline void Span(const Ctx& c, const TerrainConsts& k, int y, int xl, int xr, const Attr& a)
+    struct Consts : TerrainConsts {
+        mutable TerrainEnd end;
+        mutable int ending;
+    };
+    static inline void Span(const Ctx& c, const Consts& k, int y, int xl, int xr, const Attr& a)
     {
-        TerrainLanes p{ _mm512_add_epi32(_mm512_set1_epi32((int)a.r), k.s.ramp.r),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.g), k.s.ramp.g),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.b), k.s.ramp.b),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.u), k.s.ramp.u),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)a.v), k.s.ramp.v),
-                        _mm512_add_epi32(_mm512_set1_epi32((int)(u32)a.z), k.s.ramp.z) };
-        // A group starts a multiple of 16 columns on, so every group of the row has its dither.
-        __m512i ditherRb = _mm512_setzero_si512(), ditherG = _mm512_setzero_si512();
-        if (DITHER) {
-            const u32* d = kTerrainDither.lanes[(y & 3) * 4 + (xl & 3)];
-            ditherRb = _mm512_load_si512((const __m512i*)d);
-            ditherG = _mm512_load_si512((const __m512i*)(d + 16));
-        }
-        u16* px = (u16*)(c.pixels + (ptrdiff_t)y * c.pitch) + xl;
-        u16* pz = (u16*)(c.depth + (ptrdiff_t)y * c.depthPitch) + xl;
-        for (int n = xr - xl;; n -= 16, px += 16, pz += 16) {
-            TerrainGroup<DITHER, ATEST>(c, k, px, pz, n >= 16 ? (__mmask16)0xFFFF : (__mmask16)((1u << n) - 1), p,
-                                        ditherRb, ditherG);
-            if (n <= 16) break;
-            p.r = _mm512_add_epi32(p.r, k.s.d16.r);
-            p.g = _mm512_add_epi32(p.g, k.s.d16.g);
-            p.b = _mm512_add_epi32(p.b, k.s.d16.b);
-            p.u = _mm512_add_epi32(p.u, k.s.d16.u);
-            p.v = _mm512_add_epi32(p.v, k.s.d16.v);
-            p.z = _mm512_add_epi32(p.z, k.s.d16.z);
-        }
+        TerrainRow<DITHER, ATEST>(c, k, y, xl, xr, a, k.end, k.ending);
     }
 };
 
 template <int DITHER, int ATEST>
 [[gnu::flatten]] static void WalkTerrainAvx512(const Ctx& c, TriWalk& t)
 {
-    TerrainConsts k;
+    typename TerrainZmm<DITHER, ATEST>::Consts k;
     ZmmPrepare(c, t, &k.s);
     k.alphaRef1 = _mm512_set1_epi32((int)c.alphaRef - 1);
+    k.ending = 0;
     WalkRows<TerrainZmm<DITHER, ATEST>>(c, t, k);
+    if (k.ending) {
+        TerrainGroup<1, DITHER, ATEST>(c, k, k.end.px, nullptr, k.end.pz, nullptr, k.end.keep, k.end.p, k.end.ditherRb,
+                                       k.end.ditherG);
+    }
 }
 
 const WalkFn kAvx512TerrainWalks[2][2] = { { WalkTerrainAvx512<0, 0>, WalkTerrainAvx512<0, 1> },
