@@ -9,6 +9,7 @@
 #include "audio/sound.h"
 #include "render/texture.h"
 #include "foundation/memory.h"
+#include "foundation/transform.h"
 #include "render/anim.h"
 #include "shell/datafile.h"
 #include "shell/levelblob.h"
@@ -16,6 +17,7 @@
 #include "shell/mapchange.h"
 #include "tests/shell/shell_fixture.h"
 #include "ui/text.h"
+#include "world/camera.h"
 #include "world/respawn.h"
 #include "world/keptmap.h"
 #include "world/object.h"
@@ -37,6 +39,7 @@ protected:
         gGameMode = mode_PLAY;
         gForceMapReload = 0;
         trg_ClearKeptMaps();   // no map comes back as an earlier test left it
+        FreshView();
     }
     void TearDown() override
     {
@@ -53,6 +56,7 @@ protected:
         gGameMode = mode_PLAY;
         app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
         gGameMode = mode_PLAY;
+        FreshView();
         ShellFolderTest::TearDown();
     }
     void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
@@ -66,4 +70,25 @@ protected:
         ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
     }
     MapChangeCalls saved_;
+
+private:
+    // The view as the program starts with it. Earlier tests' scenes turn, zoom and shake the camera,
+    // and a run that steps the objects without the hero's camera still reads the view: a spare
+    // object out of it is removed.
+    static void FreshView()
+    {
+        gCameraState = CameraState{};
+        gCutSceneKind = cam_CUT_NONE;
+        gCameraMode = cam_HOLD;
+        gCutSceneFollower = CamFollower{};
+        for (i32& c : gCameraFocus) c = 0;
+        gCameraHeading = 0;
+        gCameraDistance = 256;
+        gCameraHeight = 4096;
+        gDepthOffset = 3523;
+        gViewMatrix = Matrix{};
+        for (Matrix& m : gViewRotMatrices) m = Matrix{};
+        mth_InitTransformUnit();
+        gViewport[0] = gViewport[1] = 0, gViewport[2] = 640, gViewport[3] = 480;
+    }
 };
