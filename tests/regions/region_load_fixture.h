@@ -16,6 +16,7 @@
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/camera_reset.h"
 #include "ui/text.h"
 #include "world/camera.h"
 #include "world/respawn.h"
@@ -72,20 +73,12 @@ protected:
     MapChangeCalls saved_;
 
 private:
-    // The view as the program starts with it. Earlier tests' scenes turn, zoom and shake the camera,
-    // and a run that steps the objects without the hero's camera still reads the view: a spare
-    // object out of it is removed.
+    // The camera and view as the program starts them. Earlier tests' scenes turn, zoom and shake the
+    // camera, and a run that steps the objects without the hero's camera still reads the view: a
+    // spare object out of it is removed.
     static void FreshView()
     {
-        gCameraState = CameraState{};
-        gCutSceneKind = cam_CUT_NONE;
-        gCameraMode = cam_HOLD;
-        gCutSceneFollower = CamFollower{};
-        for (i32& c : gCameraFocus) c = 0;
-        gCameraHeading = 0;
-        gCameraDistance = 256;
-        gCameraHeight = 4096;
-        gDepthOffset = 3523;
+        tst_FreshCamera();
         gViewMatrix = Matrix{};
         for (Matrix& m : gViewRotMatrices) m = Matrix{};
         mth_InitTransformUnit();
