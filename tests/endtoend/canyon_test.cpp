@@ -221,13 +221,10 @@ bool FollowWhile(const char* name, const std::function<bool()>& moving, int fram
 
 class CanyonTest : public ScriptedGameTest {
 protected:
-    static void Step(const char* name) { tst_LogStep(name); }
-
     // The title with INFERNAL-MENU: the start item steps over the rows to the canyon's fighter.
     void StartInTheCanyon()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kCanyonRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(5, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kCanyonRow, 5, 1));
     }
 
     // The hero at entry point `entry` of canyon map `map`, on its floor, from a save of the game as it stands.

@@ -42,14 +42,7 @@ class ForestTest : public ScriptedGameTest {
 protected:
     void StartInTheForest()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kForestRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(4, 3, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
-    }
-
-    static void Step(const char* name)
-    {
-        std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
-                     gHeroObject ? gHeroObject->hitPoints : -1);
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kForestRow, 4, 3));
     }
 
     // The forest row started, the story so far and the pack as `more` leaves them, then a quick

@@ -28,8 +28,7 @@ protected:
     // The title with INFERNAL-MENU: the start item steps over the rows to the hive's fighter.
     void StartInTheHive()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kHiveRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(3, 1, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kHiveRow, 3, 1));
     }
 };
 

@@ -42,17 +42,10 @@ constexpr int kRuinsRow = 20;   // "Ruins (Fighter)"
 
 class RuinsTest : public ScriptedGameTest {
 protected:
-    static void Step(const char* name)
-    {
-        std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
-                     gHeroObject ? gHeroObject->hitPoints : -1);
-    }
-
     // The title with INFERNAL-MENU: the start item steps over the rows to the ruins' fighter.
     void StartInTheRuins()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kRuinsRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(8, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kRuinsRow, 8, 6));
     }
 
     // The hero at entry point `entry` of ruins map `map`, from a save written of the game as it stands.

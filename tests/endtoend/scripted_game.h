@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -34,6 +35,13 @@
 #include "ui/items.h"
 #include "world/object.h"
 #include "world/verbs.h"
+
+// Where a run stands, for the log.
+inline void tst_LogStep(const char* name)
+{
+    std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
+                 gHeroObject ? gHeroObject->hitPoints : -1);
+}
 
 class ScriptedGameTest : public testing::Test {
 protected:
@@ -97,9 +105,31 @@ protected:
         tst_PlayerFrame(in_ACTION);
     }
 
+    // Row `row` started so, and play begun on its map `map` of `region`.
+    void StartFromRowInto(int row, int region, int map)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFromRow(row));
+        ASSERT_TRUE(tst_PlayerWaitForMap(region, map, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+    }
+
+    static void Step(const char* name) { tst_LogStep(name); }
+
     std::filesystem::path folder_;
     bool started_ = false;
 };
+
+// One byte of a story block, by its place in the block, and what a chapter leaves in it.
+struct StoryByte {
+    size_t offset;
+    u8 want;
+};
+
+template <class Block>
+void tst_ExpectBytes(const Block& block, std::initializer_list<StoryByte> bytes)
+{
+    const u8* b = reinterpret_cast<const u8*>(&block);
+    for (const StoryByte& s : bytes) EXPECT_EQ(int(b[s.offset]), int(s.want)) << "byte " << s.offset;
+}
 
 // The creature while it lives, else null.
 inline GameObject* tst_Living(GameObject* o) { return o && o->hitPoints > 0 && o->typeMask ? o : nullptr; }
@@ -121,13 +151,6 @@ inline void tst_StartTheCombatTutorial(int frames)
     ASSERT_TRUE(tst_PlayerSettle(900));
     EXPECT_TRUE(tst_PlayerSaw("TUTOR_COMBAT_START"));
     EXPECT_EQ(gTownState.combatTutorial, 1);
-}
-
-// Where a run stands, for the log.
-inline void tst_LogStep(const char* name)
-{
-    std::fprintf(stderr, "[%s] frame %d, map %d, hit points %d\n", name, gPlayerLog.frames, gMapNumber,
-                 gHeroObject ? gHeroObject->hitPoints : -1);
 }
 
 // The quick key of the load/save menu, then the keys through it; back in play afterwards. Its save

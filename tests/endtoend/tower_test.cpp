@@ -43,13 +43,10 @@ constexpr int kTowerRow = 14;   // "Tower (Fighter)"
 
 class TowerTest : public ScriptedGameTest {
 protected:
-    static void Step(const char* name) { tst_LogStep(name); }
-
     // The title with INFERNAL-MENU: the start item steps over the rows to the tower's fighter.
     void StartInTheTower()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kTowerRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(6, 13, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kTowerRow, 6, 13));
         ASSERT_TRUE(tst_PlayerSettle(900));
     }
 
@@ -92,16 +89,8 @@ protected:
     }
 };
 
-// The tower bytes that a chapter has set, by their place in the block.
-struct TowerByte {
-    size_t offset;
-    u8 want;
-};
-void ExpectBytes(std::initializer_list<TowerByte> bytes)
-{
-    const u8* block = reinterpret_cast<const u8*>(&gTowerState);
-    for (const TowerByte& b : bytes) EXPECT_EQ(int(block[b.offset]), int(b.want)) << "byte " << b.offset;
-}
+// The tower bytes that a chapter has set.
+void ExpectBytes(std::initializer_list<StoryByte> bytes) { tst_ExpectBytes(gTowerState, bytes); }
 
 // A snow creature still in the bully's zone, while one lives.
 GameObject* FoeByTheBully()

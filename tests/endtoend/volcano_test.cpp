@@ -34,17 +34,10 @@ namespace {
 constexpr int kWalk = 1500;
 constexpr int kVolcanoRow = 17;   // "Volcano (Fighter)"
 
-// One byte of the story block and what the chapter leaves in it.
-struct Byte {
-    int offset;
-    u8 want;
-};
+using Byte = StoryByte;
 
-void ExpectBytes(std::initializer_list<Byte> bytes)
-{
-    const u8* block = reinterpret_cast<const u8*>(&gVolcanoState);
-    for (const Byte& b : bytes) EXPECT_EQ(block[b.offset], b.want) << "byte " << b.offset;
-}
+// The story block's bytes that the chapter has set.
+void ExpectBytes(std::initializer_list<Byte> bytes) { tst_ExpectBytes(gVolcanoState, bytes); }
 
 // The story block byte by byte as `want` has it.
 void ExpectBlock(const VolcanoState& want, const char* what)
@@ -56,13 +49,10 @@ void ExpectBlock(const VolcanoState& want, const char* what)
 
 class VolcanoTest : public ScriptedGameTest {
 protected:
-    static void Step(const char* name) { tst_LogStep(name); }
-
     // The title with INFERNAL-MENU: the start item steps over the rows to the volcano's fighter.
     void StartInTheVolcano()
     {
-        ASSERT_NO_FATAL_FAILURE(StartFromRow(kVolcanoRow));
-        ASSERT_TRUE(tst_PlayerWaitForMap(7, 6, 600)) << "map " << gRegionNumber << "/" << gMapNumber;
+        ASSERT_NO_FATAL_FAILURE(StartFromRowInto(kVolcanoRow, 7, 6));
     }
 
     // The save that ends a chapter: the game as it stands, the hero at entry `entry` of `map`, loaded

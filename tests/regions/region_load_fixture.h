@@ -9,13 +9,16 @@
 #include "audio/sound.h"
 #include "render/texture.h"
 #include "foundation/memory.h"
+#include "foundation/transform.h"
 #include "render/anim.h"
 #include "shell/datafile.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/camera_reset.h"
 #include "ui/text.h"
+#include "world/camera.h"
 #include "world/respawn.h"
 #include "world/keptmap.h"
 #include "world/object.h"
@@ -37,6 +40,7 @@ protected:
         gGameMode = mode_PLAY;
         gForceMapReload = 0;
         trg_ClearKeptMaps();   // no map comes back as an earlier test left it
+        FreshView();
     }
     void TearDown() override
     {
@@ -53,6 +57,7 @@ protected:
         gGameMode = mode_PLAY;
         app_RequestMapChange(gRegionNumber, gMapNumber, 0, 0);   // no change left pending
         gGameMode = mode_PLAY;
+        FreshView();
         ShellFolderTest::TearDown();
     }
     void Write(const std::string& name, const Bytes& bytes) { WriteGame(name.c_str(), bytes); }
@@ -66,4 +71,17 @@ protected:
         ASSERT_NE(gLevelHeader, nullptr) << "map " << map;
     }
     MapChangeCalls saved_;
+
+private:
+    // The camera and view as the program starts them. Earlier tests' scenes turn, zoom and shake the
+    // camera, and a run that steps the objects without the hero's camera still reads the view: a
+    // spare object out of it is removed.
+    static void FreshView()
+    {
+        tst_FreshCamera();
+        gViewMatrix = Matrix{};
+        for (Matrix& m : gViewRotMatrices) m = Matrix{};
+        mth_InitTransformUnit();
+        gViewport[0] = gViewport[1] = 0, gViewport[2] = 640, gViewport[3] = 480;
+    }
 };

@@ -16,7 +16,7 @@
 #include "render/model.h"
 #include "render/modeldraw.h"
 #include "render/particle.h"
-#include "tests/regions/tower_summit_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/volcano_writer.h"
 #include "ui/questlog.h"
@@ -32,7 +32,7 @@ struct Travel {
 std::vector<Travel> gTravels;
 void RecordTravel(int region, int map, int entry, int heading) { gTravels.push_back({ region, map, entry, heading }); }
 
-class TowerArkanTest : public TowerSummitTest {
+class TowerArkanTest : public tower_script::TowerSummitTest {
 protected:
     void SetUp() override
     {

@@ -16,7 +16,7 @@
 #include "render/anim.h"
 #include "render/model.h"
 #include "shell/rules.h"
-#include "tests/regions/tower_summit_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/quickslot.h"
 #include "world/ai.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using TowerDragonTest = TowerSummitTest;
+using TowerDragonTest = tower_script::TowerSummitTest;
 
 TEST_F(TowerDragonTest, TheHitPointsChooseTheGroundOrTheAir)
 {

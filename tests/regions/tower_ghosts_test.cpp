@@ -13,6 +13,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/modes.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/level_writer.h"
 #include "ui/items.h"
@@ -31,21 +32,15 @@ using Keys = std::vector<std::string>;
 constexpr int kColumns = 40, kRows = 30;
 const char* const kCrates[5] = { "SCHIEBE_1", "SCHIEBE_2", "SCHIEBE_3", "SCHIEBE_4", "SCHIEBE_5" };
 
-class TowerGhostsTest : public ::testing::Test {
+class TowerGhostsTest : public tower_script::TowerScriptTest {
 protected:
     Bytes blob;
-    std::vector<u32> grid = std::vector<u32>(kColumns * kRows * 2, 2u << 4);
-    HeroStats stats = {};
-    HeroStats* savedStats = nullptr;
-    TowerCalls savedCalls = gTowerCalls;
-    GameObject* hero = nullptr;
+    std::vector<u32> grid = std::vector<u32>(kColumns * kRows * 2);
     GameObject* crates[5] = {};
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 6;
+        InTower();
         lev_FreeBlob();
         lmem_InitPool(&gMainPool, gMainPoolMemory, LMEM_MAIN_POOL_SIZE);
         LevelDesc level;
@@ -55,25 +50,16 @@ protected:
         const i32 lo[3] = { 53248, 0, 47104 }, hi[3] = { 73728, 8192, 50176 };
         level.zones.push_back(levw_Zone("_OBEN", lo, hi));
         level.patches.push_back({ "BBRIDGE", { 0, 0x50 } });
-        blob = levw_Build(level);
-        FILE* f = fmemopen(blob.data(), blob.size(), "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(lev_ReadBlob(f, u32(blob.size())), 1);
-        gTerrainGrid = grid.data();
-        gMapColumns = kColumns, gMapRows = kRows;
+        rgnt_ReadLevel(blob, level);
+        if (HasFatalFailure()) return;
+        rgnt_LayGround(grid, kColumns, kRows, 2u << 4);
         obj_ResetAll();
         col_ClearBoxes();
         tim_Init();
         inv_Reset();
-        scr_Init();
-        quest_Clear();
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        hero = obj_Create(okd_ANIMATED);
-        hero->name = "HERO";
-        hero->typeMask = otm_HERO;
-        gHeroObject = hero;
-        twr_ResetState();
+        Afresh();
+        OwnStats();
+        Hero();
         gTowerCratesUpper = trg_FindZone("_OBEN");
         for (int i = 0; i < 5; i++) {
             GameObject* c = crates[i] = obj_Create(okd_LOGIC);
@@ -86,23 +72,6 @@ protected:
         }
         gTowerCalls.walk = gTowerCalls.walkNoStop = [](const char*, const i32*, int) { return 1000; };
     }
-    void TearDown() override
-    {
-        gTowerCalls = savedCalls;
-        gHeroStats = savedStats;
-        gHeroObject = nullptr;
-        gHeroItemEffect = 0;
-        cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
-    }
     static GameObject* Talker(const char* name)
     {
         GameObject* o = obj_Create(okd_LOGIC);
@@ -114,11 +83,6 @@ protected:
     bool Special(i32 x, i32 z) const
     {
         return grid[size_t((lev_CellOf(z) * kColumns + lev_CellOf(x)) * 2 + 1)] & CELL_SPECIAL;
-    }
-    static int Ticks(void (*routine)(int), int arg)
-    {
-        const DelayedCall* c = tst_Booked(routine, arg);
-        return c ? c->ticks : -1;
     }
 };
 

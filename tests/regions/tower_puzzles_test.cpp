@@ -10,6 +10,7 @@
 #include "regions/tower/tower.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tests/support/sound_table.h"
 #include "world/camera.h"
@@ -23,42 +24,17 @@ const char* const kZones[] = { "E_COLUMINTRA01", "E_COLUMINTRA02", "E_COLUMINTRA
                                "W_BATTLEENTER",  "_BATTLE1",       "_BATTLE2A" };
 const char* const kSounds[] = { "SWITCH", "BOMBTICK", "DOOR" };
 
-class TowerPuzzlesTest : public ::testing::Test {
+class TowerPuzzlesTest : public tower_script::TowerScriptTest {
 protected:
-    CanyonFixtureMap map;
     SoundEntry sounds[3] = {};
-    GameObject* hero = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 6;
-        cnyt_LoadMap(map, {}, kZones);
+        Load({}, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
-        tst_UseSoundTable(sounds, kSounds, 3);
-        hero = obj_Create(okd_ANIMATED);
-        hero->name = "HERO";
-        hero->typeMask = otm_HERO;
-        gHeroObject = hero;
-        twr_ResetState();
+        UseSounds(sounds, kSounds, 3);
+        Hero();
         app_SetSaveAllowed(1);
-    }
-    void TearDown() override
-    {
-        gHeroObject = nullptr;
-        cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        app_SetSaveAllowed(1);
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        scr_Init();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
     }
     static GameObject* Door(const char* name)
     {
@@ -84,24 +60,6 @@ protected:
         return o;
     }
     static bool Open(const GameObject* door) { return door->area.door.state == 2 || door->area.door.state == 3; }
-    static int Events(u32 id)
-    {
-        int n = 0;
-        for (const TimedEvent& e : gTowerState.events) n += e.id == id;
-        return n;
-    }
-    static const TimedEvent* Event(u32 id)
-    {
-        for (const TimedEvent& e : gTowerState.events)
-            if (e.id == id) return &e;
-        return nullptr;
-    }
-    static int Playing(const char* name)
-    {
-        int n = 0;
-        for (const SoundChannel& c : gSoundChannels) n += (c.flags & sndf_ACTIVE) && c.sound == snd_FindSound(name);
-        return n;
-    }
     // Frames of the tower's update until the time has passed; the events run on.
     static void RunMs(int ms)
     {

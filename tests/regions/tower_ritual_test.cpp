@@ -16,6 +16,7 @@
 #include "shell/landscape.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tests/support/sound_table.h"
 #include "ui/items.h"
@@ -56,35 +57,20 @@ struct GlowCall {
 };
 inline std::vector<GlowCall> gGlows;
 
-class TowerRitualTest : public ::testing::Test {
+class TowerRitualTest : public tower_script::TowerScriptTest {
 protected:
-    CanyonFixtureMap map;
     SoundEntry sounds[5] = {};
-    HeroStats stats = {};
-    HeroStats* savedStats = nullptr;
-    TowerCalls savedCalls = gTowerCalls;
-    GameObject* hero = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 6;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
-        quest_Clear();
         prt_Init();
         glw_Init();
         lgt_Init();
-        tst_UseSoundTable(sounds, kSounds, 5);
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        hero = obj_Create(okd_ANIMATED);
-        hero->name = "HERO";
-        hero->typeMask = otm_HERO;
-        gHeroObject = hero;
-        twr_ResetState();
+        UseSounds(sounds, kSounds, 5);
+        OwnStats();
+        Hero();
         gWalks = 0;
         gBeams.clear();
         gGlows.clear();
@@ -110,42 +96,7 @@ protected:
             gGlows.push_back({ { at[0], at[1], at[2] }, size, r, g, b, flags, style });
         };
     }
-    void TearDown() override
-    {
-        gTowerCalls = savedCalls;
-        gHeroStats = savedStats;
-        gHeroObject = nullptr;
-        gHeroItemEffect = 0;
-        cam_EndCutScene();
-        gGameMode = mode_PLAY;
-        gSoundTable = nullptr;
-        gSoundCount = 0;
-        obj_ResetAll();
-        col_ClearBoxes();
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        quest_Clear();
-        gTerrainGrid = nullptr;
-        lev_FreeBlob();
-    }
-    static int Ticks(void (*routine)(int), int arg)
-    {
-        const DelayedCall* c = tst_Booked(routine, arg);
-        return c ? c->ticks : -1;
-    }
-    static int MsTicks(int ms) { return ms * 480 / 1000; }
-    // Channels playing the sound at that pitch.
-    static int Playing(const char* name, int pitch)
-    {
-        int n = 0;
-        const int index = snd_FindSound(name);
-        for (const SoundChannel& c : gSoundChannels)
-            n += (c.flags & sndf_ACTIVE) && c.sound == index && (pitch == 0 || c.pitch == pitch);
-        return n;
-    }
     static void QuietChannels() { snd_InitChannels(4, 28); }
-    static bool InCutScene() { return (gGameMode & mode_SEQUENCE) != 0; }
 };
 
 // --- the mentor and the balcony --------------------------------------------------------------------

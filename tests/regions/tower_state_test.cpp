@@ -11,6 +11,7 @@
 #include "shell/landscape.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "world/camera.h"
 #include "world/object.h"
 #include "world/trigger.h"
@@ -25,47 +26,20 @@ const char* const kZones[] = { "_LASER1",     "_LASER2",     "_LASER3",         
 // Laser 4's zones on the fixture map: the crate's stretch and the far stretch the short beam spares.
 constexpr i32 kZone4Min = 81920, kZone4Max = 86015, kZone5Min = 86016, kZone5Max = 90112;
 
-class TowerStateTest : public ::testing::Test {
+class TowerStateTest : public tower_script::TowerScriptTest {
 protected:
-    CanyonFixtureMap map;
-    GameObject* hero = nullptr;
-
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 6;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(kPatches, kZones);
         if (HasFatalFailure()) return;
         app_SetSaveAllowed(1);
         gCameraFocus[0] = gCameraFocus[1] = gCameraFocus[2] = 0;   // far from every beam: nothing drawn
-        hero = obj_Create(okd_LOGIC);
-        hero->typeMask = otm_HERO;
-        hero->hitPoints = 100;
-        gHeroObject = hero;
-        twr_ResetState();
+        Hero(okd_LOGIC)->hitPoints = 100;
         Enter(1);
-    }
-    void TearDown() override
-    {
-        gGameMode = mode_PLAY;
-        gHeroObject = nullptr;
-        cnyt_ClearMap();
-    }
-    static void Enter(int mapNumber)
-    {
-        gMapNumber = mapNumber;
-        twr_EnterMap();
     }
     static void Frames(int n)
     {
         for (int f = 0; f < n; f++) twr_Update();
-    }
-    static const TimedEvent* Event(u32 id)
-    {
-        for (const TimedEvent& e : gTowerState.events)
-            if (e.id == id) return &e;
-        return nullptr;
     }
     static int Used()
     {

@@ -13,7 +13,7 @@
 #include "render/particle.h"
 #include "shell/landscape.h"
 #include "shell/mapchange.h"
-#include "tests/regions/region_load_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/tower_writer.h"
 #include "ui/items.h"
@@ -27,29 +27,8 @@
 
 namespace {
 
-class TowerZonesSampleTest : public RegionLoadTest {
+class TowerZonesSampleTest : public tower_script::TowerLoadTest {
 protected:
-    void SetUp() override
-    {
-        RegionLoadTest::SetUp();
-        gFrameStep = 4096;
-        savedStats_ = gHeroStats;
-        gHeroStats = &stats_;
-        const RegionFiles files = { "TOWER",    twrw_AddPictures, twrw_AddTextures, twrw_AddSounds,
-                                    twrw_Texts, twrw_Rules,       twrw_SpeechPack };
-        for (const DataFile& f : rgnw_RegionFiles(twrw_Archives(), files)) Write(f.name, f.bytes);
-        gMapNumber = -1;
-        twr_ResetState();
-        inv_Reset();
-    }
-    void TearDown() override
-    {
-        gHeroStats = savedStats_;
-        tim_Init();
-        scr_Init();
-        inv_Reset();
-        RegionLoadTest::TearDown();
-    }
     // The hero in the middle of the zone, and the trigger code's check there.
     static void FireAt(const char* zone, int mode)
     {
@@ -66,8 +45,6 @@ protected:
         for (const std::string& k : said) EXPECT_NE(dlg_FindText(k.c_str()), nullptr) << k;
         return said;
     }
-    HeroStats stats_{};
-    HeroStats* savedStats_ = nullptr;
 };
 
 TEST_F(TowerZonesSampleTest, TheLaboratoryPillarOpensTheTeleportToTheFoyer)

@@ -13,6 +13,7 @@
 #include "shell/datafile.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
+#include "tests/regions/tower_script_fixture.h"
 #include "tests/support/scene_play.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
@@ -41,56 +42,29 @@ inline std::vector<Travel> gTravels;
 
 constexpr i32 kAway = 30000;   // where the hero stands in no zone
 
-class TowerZonesTest : public ::testing::Test {
+class TowerZonesTest : public tower_script::TowerScriptTest {
 protected:
-    CanyonFixtureMap map;
-    HeroStats stats = {};
-    HeroStats* savedStats = nullptr;
     void (*savedRequest)(int, int, int, int) = gScriptCalls.requestMapChange;
-    GameObject* hero = nullptr;
 
     void SetUp() override
     {
-        gGameMode = mode_PLAY;
-        gFrameStep = 4096;
-        gRegionNumber = 6;
-        cnyt_LoadMap(map, kPatches, kZones);
+        Load(kPatches, kZones);
         if (HasFatalFailure()) return;
-        scr_Init();
-        quest_Clear();
         inv_SetPickupNotices(0);
         app_SetSaveAllowed(1);
-        savedStats = gHeroStats;
-        gHeroStats = &stats;
-        hero = obj_Create(okd_ANIMATED);
-        hero->name = "HERO";
-        hero->typeMask = otm_HERO;
-        hero->hitPoints = 100;
-        gHeroObject = hero;
+        OwnStats();
+        Hero()->hitPoints = 100;
         HeroAt(kAway, kAway);
         gTravels.clear();
         gScriptCalls.requestMapChange = [](int region, int m, int entry, int heading) {
             gTravels.push_back({ region, m, entry, heading });
         };
-        twr_ResetState();
     }
     void TearDown() override
     {
         gScriptCalls.requestMapChange = savedRequest;
-        gHeroStats = savedStats;
-        gHeroObject = nullptr;
-        cam_EndCutScene();
-        gGameMode = mode_PLAY;
         inv_SetPickupNotices(1);
-        app_SetSaveAllowed(1);
-        scr_Init();
-        quest_Clear();
-        cnyt_ClearMap();
-    }
-    static void Enter(int m)
-    {
-        gMapNumber = m;
-        twr_EnterMap();
+        TowerScriptTest::TearDown();
     }
     static void Walk(int m, const char* zone)
     {
@@ -125,23 +99,6 @@ protected:
         o->typeMask = typeMask;
         o->pos[0] = x, o->pos[1] = 1024, o->pos[2] = z;
         return o;
-    }
-    static int Events(u32 id)
-    {
-        int n = 0;
-        for (const TimedEvent& e : gTowerState.events) n += e.id == id;
-        return n;
-    }
-    static const TimedEvent* Event(u32 id)
-    {
-        for (const TimedEvent& e : gTowerState.events)
-            if (e.id == id) return &e;
-        return nullptr;
-    }
-    static int Ticks(void (*routine)(int), int arg)
-    {
-        const DelayedCall* c = tst_Booked(routine, arg);
-        return c ? c->ticks : -1;
     }
 };
 

@@ -165,7 +165,7 @@ TEST_F(VolcanoWyrmSampleTest, TheWallBurstsTheSecondWyrmSnapsTheHintAsksAndTheWy
     std::set<int> attacks;
     const i32 spots[3] = { 112640, 91136, 71680 };
     // The bite needs the hero inside the cone at the moment of choice, so it can take many rounds.
-    for (int round = 0; round < 240 && attacks.size() < 5; round++) {
+    for (int round = 0; round < 60 && attacks.size() < 5; round++) {
         hero->pos[0] = 135168;
         hero->pos[2] = spots[round % 3];
         for (int i = 0; i < 400; i++) {

@@ -9,6 +9,7 @@
 #include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
+#include "tests/support/camera_reset.h"
 #include "tests/support/map_reset.h"
 #include "ui/hud.h"
 #include "world/camera.h"
@@ -20,15 +21,7 @@ class CutSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gCameraState = CameraState{};
-        gCutSceneKind = cam_CUT_NONE;
-        gCameraMode = cam_HOLD;
-        gCutSceneFollower = CamFollower{};
-        for (i32& c : gCameraFocus) c = 0;
-        gCameraHeading = 0;
-        gCameraDistance = 256;
-        gCameraHeight = 4096;
-        gDepthOffset = 3523;
+        tst_FreshCamera();
         gHeroCameraHeading = 0;
         gHeroScriptSpeed = HERO_SCRIPT_SPEED;
         gFrameStep = 4096;
