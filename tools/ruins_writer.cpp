@@ -185,8 +185,9 @@ static LevelDesc Ground(const RuinsMapInfo& m)
 {
     LevelDesc level = rgnw_FlatMap(m.columns, m.rows, GROUND_BASE);
     if (m.map != 6) return level;
-    // The water stands level with the shores, deep enough for the turtles to swim under the hero.
-    level.cellMeshes.push_back(levw_FlatCellMesh(LAKE_WATER_LEVEL));
+    // The water stands level with the shores, deep enough for the turtles to swim under the hero;
+    // its surface is what shows.
+    level.cellMeshes.push_back(levw_WaterCellMesh(LAKE_WATER_LEVEL, levw_TextureIndex(level, "WATER_A")));
     const int lake = int(level.cellMeshes.size());
     for (int z = 0; z < m.rows; z++)
         for (int x = 0; x < m.columns; x++) {
