@@ -726,6 +726,8 @@ void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         }
         figure->anims.push_back({ row->animation, 1 });
     }
+    // The magic master's key is the engine's gold key.
+    figures.push_back({ "KEYS", 7, { { "GOLD", 1 } } });
     ruiw_AddCreatureFigures(figures);
     rgnw_AddFigures(set, sets, figures);
     AddPeopleFigures(set, sets);
