@@ -1,11 +1,16 @@
 // The whole written sample data set, as the game reads it: every map of every region entered with
-// each sprite in its world having the animation it asks for.
+// each sprite in its world having the animation it asks for, and every track a region's scripts
+// play named in the music list with its file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "foundation/units.h"
 #include "shell/datafile.h"
 #include "tests/regions/region_load_fixture.h"
@@ -46,6 +51,31 @@ TEST_F(SampleDataTest, EverySpriteOfEveryMapHasItsAnimation)
                                          << ::testing::PrintToString(missing);
         }
     EXPECT_GT(maps, 100);
+}
+
+TEST_F(SampleDataTest, EveryTrackTheRegionsPlayIsInTheMusicList)
+{
+    std::set<std::string> played;
+    const std::string call = "mus_Play(\"";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(QH_SOURCE_DIR) + "/regions")) {
+        if (e.path().extension() != ".cpp") continue;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
+            const size_t from = at + call.size(), to = s.find('"', from);
+            if (to != std::string::npos) played.insert(s.substr(from, to - from));
+        }
+    }
+    ASSERT_GT(played.size(), 10u);
+    mus_Play(nullptr);
+    for (const std::string& name : played) {
+        bool listed = false;
+        for (const MusicTrack& t : gMusicTracks) listed |= t.name && name == t.name;
+        EXPECT_TRUE(listed) << name;
+        EXPECT_TRUE(std::filesystem::exists(folder_ + "/MUS/" + name + ".WAV")) << name;
+    }
 }
 
 }   // namespace
