@@ -437,6 +437,8 @@ void cnyw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
         sets.push_back(set);
         u += 16;
     }
+    // The engine's black teleport key and war hammer, which the canyon's maps hold.
+    rgnw_AddFigures(d, sets, { { "TPORT_SYM", 0, { { "TELEKEYBLK", 1 } } }, { "W_HAMMER", 9, { { "WHAMMER", 1 } } } });
     cnyw_AddCreatureFigures(d, sets);
 }
 

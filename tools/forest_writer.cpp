@@ -578,6 +578,7 @@ void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
         { "GORGOR", 9, { "WALK", "ATTACK", "HIT", "STAND" } },
         { "KOBOLD", 8, { "WALK", "ATTACK", "HIT", "STAND" } },
         { "KOBOLD2", 7, { "WALK", "ATTACK", "HIT", "STAND" } },
+        { "KOBOLD_CHEF", 3, { "WALK", "ATTACK", "HIT", "STAND" } },
         { "SWAMPTHING", 5, { "WALK", "ATTACK", "HIT", "STAND" } },
         { "ASSEL", 3, { "WALK", "ATTACK", "HIT", "STAND" } },
         { "DARKLING", 0, { "FLY", "ATTACK", "HIT" } },
@@ -632,6 +633,10 @@ void frsw_AddPictures(TplDesc& d, std::vector<AnimSetDesc>& sets)
             for (int i = 0; i < 6; i++) sign.anims.push_back({ std::string(sign.name) == "POS" ? kPos[i] : kLap[i], 1 });
         }
     rgnw_AddFigures(d, sets, racers);
+    // On the race the hero runs in his insect form: the legs' poses under the form's own name.
+    AnimSetDesc bug = spw_SampleHeroSets()[0];
+    bug.name = "ODRICKBUG";
+    sets.push_back(bug);
 }
 
 void frsw_AddSounds(std::vector<SoundDesc>& out)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "render/model.h"
+
 u32 levw_CellWord(int base, int pattern, int mesh, int material)
 {
     return u32(material & 15) | u32(base & 63) << 4 | u32(pattern & 1023) << 12 | u32(mesh & 1023) << 22;
@@ -38,9 +40,9 @@ struct QuadCorner {
 };
 
 // A gouraud textured quad over the whole texture rectangle; corner 3 lies across from corner 0.
-static void TexturedQuad(Bytes& out, const QuadCorner (&c)[4], u8 light, u16 texture, u16 shades)
+static void TexturedQuad(Bytes& out, const QuadCorner (&c)[4], u8 light, u16 texture, u16 shades, u8 faceFlags = 0)
 {
-    for (int k = 0; k < 4; k++) Vertex(out, c[k].x, c[k].y, c[k].z, light, k == 0 ? 0x3C : 0);
+    for (int k = 0; k < 4; k++) Vertex(out, c[k].x, c[k].y, c[k].z, light, k == 0 ? 0x3C : k == 1 ? faceFlags : 0);
     bw_U8(out, 0), bw_U8(out, 0), bw_U16(out, 0);            // 32 uv0, clut
     bw_U8(out, 255), bw_U8(out, 0), bw_U16(out, texture);    // 36 uv1, page
     bw_U8(out, 0), bw_U8(out, 255), bw_U16(out, 0);          // 40 uv2, unused
@@ -66,6 +68,30 @@ Bytes levw_FlatCellMesh(i8 waterLevel)
                  { { kCellLo, 0, kCellLo }, { kCellHi, 0, kCellLo }, { kCellLo, 0, kCellHi }, { kCellHi, 0, kCellHi } },
                  0, 0, 0x8888);   // shades 8 (1.0) on each vertex
     return out;
+}
+
+Bytes levw_WaterCellMesh(i8 waterLevel, u16 texture)
+{
+    Bytes out;
+    bw_U8(out, 0);
+    bw_U8(out, 1);
+    bw_U8(out, u8(waterLevel));
+    bw_U8(out, 0);
+    bw_U32(out, 0);
+    bw_U32(out, 0);
+    const i16 y = i16(waterLevel * 256);
+    TexturedQuad(out,
+                 { { kCellLo, y, kCellLo }, { kCellHi, y, kCellLo }, { kCellLo, y, kCellHi }, { kCellHi, y, kCellHi } },
+                 0, texture, 0x8888, mff_RIPPLE | mff_WATERLIT);
+    return out;
+}
+
+u16 levw_TextureIndex(LevelDesc& level, const char* name)
+{
+    size_t i = 0;
+    while (i < level.textureNames.size() && level.textureNames[i] != name) i++;
+    if (i == level.textureNames.size()) level.textureNames.push_back(name);
+    return u16(i);
 }
 
 Bytes levw_WalledCellMesh(const Bytes& top, const int drops[4])

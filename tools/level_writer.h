@@ -108,6 +108,11 @@ struct LevelLayout {
 u32 levw_CellWord(int base, int pattern, int mesh, int material);
 // A cell mesh of one flat quad over the cell's square and one triangle, on texture 0.
 Bytes levw_FlatCellMesh(i8 waterLevel);
+// A cell of standing water: one quad at its surface, waterLevel units of 256 over the cell, on the
+// level texture `texture`, lit by the water's pulsing colour and rippling.
+Bytes levw_WaterCellMesh(i8 waterLevel, u16 texture);
+// The index of a level texture by name, added at the end when the level lacks it.
+u16 levw_TextureIndex(LevelDesc& level, const char* name);
 // A copy of the cell mesh `top` with a stone wall (texture 1) hanging from each edge of its top
 // whose neighbour stands lower: drops[side] units of 512 down, sides +x, -x, +z, -z.
 Bytes levw_WalledCellMesh(const Bytes& top, const int drops[4]);

@@ -190,7 +190,7 @@ void ruiw_AddCreatureRules(std::vector<CreatureRule>& creatures, std::vector<Att
 
 static void AddLake(LevelDesc& level, const RuinsMapInfo& m)
 {
-    level.cellMeshes.push_back(levw_FlatCellMesh(LAKE_SURFACE));
+    level.cellMeshes.push_back(levw_WaterCellMesh(LAKE_SURFACE, levw_TextureIndex(level, "WATER_A")));
     const int lake = int(level.cellMeshes.size());
     for (int z = LAKE_Z0 - BANK; z < LAKE_Z1 + BANK; z++)
         for (int x = LAKE_X0 - BANK; x < LAKE_X1 + BANK; x++) {
@@ -308,9 +308,7 @@ struct GiantAnim {
 void AddGiant(LevelDesc& level, const char* setName, i16 half, i16 foot, int pointCount,
               const std::vector<GiantLimb>& limbs, const std::vector<GiantAnim>& anims)
 {
-    u16 stone = 0;
-    while (stone < level.textureNames.size() && level.textureNames[stone] != "STONE_A") stone++;
-    if (stone == level.textureNames.size()) level.textureNames.push_back("STONE_A");
+    const u16 stone = levw_TextureIndex(level, "STONE_A");
     auto face = [&](int n, std::initializer_list<u16> v) {
         AnimFaceDesc f;
         f.n = n;

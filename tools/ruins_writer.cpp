@@ -185,8 +185,9 @@ static LevelDesc Ground(const RuinsMapInfo& m)
 {
     LevelDesc level = rgnw_FlatMap(m.columns, m.rows, GROUND_BASE);
     if (m.map != 6) return level;
-    // The water stands level with the shores, deep enough for the turtles to swim under the hero.
-    level.cellMeshes.push_back(levw_FlatCellMesh(LAKE_WATER_LEVEL));
+    // The water stands level with the shores, deep enough for the turtles to swim under the hero;
+    // its surface is what shows.
+    level.cellMeshes.push_back(levw_WaterCellMesh(LAKE_WATER_LEVEL, levw_TextureIndex(level, "WATER_A")));
     const int lake = int(level.cellMeshes.size());
     for (int z = 0; z < m.rows; z++)
         for (int x = 0; x < m.columns; x++) {
@@ -725,6 +726,8 @@ void ruiw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         }
         figure->anims.push_back({ row->animation, 1 });
     }
+    // The magic master's key is the engine's gold key.
+    figures.push_back({ "KEYS", 7, { { "GOLD", 1 } } });
     ruiw_AddCreatureFigures(figures);
     rgnw_AddFigures(set, sets, figures);
     AddPeopleFigures(set, sets);

@@ -147,7 +147,7 @@ namespace {
 
 constexpr u8 kBlack = 0, kWhite = 1, kRed = 2, kDarkRed = 3, kBlue = 4, kDarkBlue = 5, kGreen = 6, kGold = 7,
              kOrange = 8, kBrown = 9, kSkin = 10, kCape = 11;
-constexpr u8 kGrey0 = 16, kGrass0 = 48, kStone0 = 64, kClear = 255;
+constexpr u8 kGrey0 = 16, kGrass0 = 48, kStone0 = 64, kWater0 = 80, kClear = 255;
 
 struct Canvas {
     Bytes* page;
@@ -364,6 +364,8 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
         g[0] = u8(30 + i * 3), g[1] = u8(100 + i * 8), g[2] = u8(30 + i * 2);
         u8* s = &d.palette[3 * (kStone0 + i)];
         s[0] = s[1] = u8(90 + i * 6), s[2] = u8(100 + i * 6);
+        u8* w = &d.palette[3 * (kWater0 + i)];
+        w[0] = u8(10 + i * 3), w[1] = u8(40 + i * 6), w[2] = u8(90 + i * 9);
     }
     d.palette[3 * 255 + 0] = 255, d.palette[3 * 255 + 2] = 255;
     d.pages8.assign(3, Bytes(TPLW_PAGE8, kClear));
@@ -509,10 +511,19 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
             p1.Put(1 + x, 1 + y, u8(kGrass0 + ((tx * 7 + ty * 13 + tx * ty) % 16)));
             p1.Put(67 + x, 1 + y, u8(kStone0 + ((tx / 16 + ty / 16) & 1 ? 4 : 10) + (tx * ty) % 3));
         }
+    // Beside them the lakes' water: blue swell with pale crests, its border four texels wide for the
+    // ripples' shifts.
+    for (int y = -4; y < 68; y++)
+        for (int x = -4; x < 68; x++) {
+            int tx = (x + 64) % 64, ty = (y + 64) % 64, swell = tx % 32 < 16 ? tx % 16 : 15 - tx % 16;
+            int crest = (ty + swell / 2) % 16, c = (tx * 5 + ty * 3) % 4 + (crest < 2 ? 12 - 4 * crest : 4);
+            p1.Put(136 + x, 4 + y, u8(kWater0 + c));
+        }
     std::vector<SpriteDesc> meshTextures = { { "GRASS_A", spw_Sprite(1, 1, 1, 64, 64) },
                                              { "STONE_A", spw_Sprite(1, 67, 1, 64, 64) },
                                              { "FX_WATER_LITTLE_RIPPLE", spw_Sprite(0, 160, 192, 32, 32) },
-                                             { "ICE_A", spw_Sprite(1, 224, 128, 32, 32) } };
+                                             { "ICE_A", spw_Sprite(1, 224, 128, 32, 32) },
+                                             { "WATER_A", spw_Sprite(1, 136, 4, 64, 64) } };
     const u8 parts[3] = { kBrown, kBlue, kSkin };
     for (int s = 0; s < 3; s++)
         for (int pose = 0; pose < 4; pose++) {

@@ -1034,6 +1034,7 @@ void stmw_AddPictures(TplDesc& set, std::vector<AnimSetDesc>& sets)
         { "KATJES", 8, { { "WALK", 2 } } },
         { "ROCK", 9, { { "ROCK", 1 } } },
         { "PNEUL", 10, { { "PNEUL", 1 } } },
+        { "KEYS", 7, { { "GOLD", 1 } } },   // the crypt's gold key, the engine's own row
     };
     figures.insert(figures.end(), whole.begin(), whole.end());
     // The object rows' sprites that no figure above has: the ore, the dynamite, the cork, the oil

@@ -815,7 +815,8 @@ Bytes twrw_SpeechPack()
 
 std::string twrw_MusicList()
 {
-    return "- the ritual in the tower's hall -\r\njtower 101\r\n- Talis lost on the mountain path -\r\njsad2 101\r\n";
+    return "- the ritual in the tower's hall -\r\njtower 101\r\n- Talis lost on the mountain path -\r\njsad2 101\r\n"
+           "- the undead dragon's heart rises -\r\njdragon 101\r\n";
 }
 
 std::vector<DataFile> twrw_Tracks()
@@ -825,7 +826,11 @@ std::vector<DataFile> twrw_Tracks()
     for (i16 v : sndw_Melody(r, { 110, 0, 131, 123, 0, 98, 110 }, 450, 7000)) bw_U16(data, u16(v));
     Bytes sad;
     for (i16 v : sndw_Melody(r, { 98, 92, 87, 0, 82, 73 }, 600, 6000)) bw_U16(sad, u16(v));
-    return { { "MUS/JTOWER.WAV", wavw_BuildPcm(1, r, 16, data) }, { "MUS/JSAD2.WAV", wavw_BuildPcm(1, r, 16, sad) } };
+    Bytes dragon;
+    for (i16 v : sndw_Melody(r, { 73, 0, 87, 82, 0, 110, 147 }, 350, 8000)) bw_U16(dragon, u16(v));
+    return { { "MUS/JTOWER.WAV", wavw_BuildPcm(1, r, 16, data) },
+             { "MUS/JSAD2.WAV", wavw_BuildPcm(1, r, 16, sad) },
+             { "MUS/JDRAGON.WAV", wavw_BuildPcm(1, r, 16, dragon) } };
 }
 
 std::vector<MovieDesc> twrw_Movies()

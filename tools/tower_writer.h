@@ -45,7 +45,7 @@ Bytes twrw_Rules();
 DlgEntries twrw_Texts(const std::string& language);
 // SPC\TOWER.PCK.
 Bytes twrw_SpeechPack();
-// The ritual's music in MUSIC.CFG and its track.
+// The ritual's, the mountain path's and the dragon's music in MUSIC.CFG and their tracks.
 std::string twrw_MusicList();
 std::vector<DataFile> twrw_Tracks();
 // The glasses ghost's vision "VISION4".

@@ -141,14 +141,21 @@ void vlcw_AddFinaleTexts(DlgEntries& texts)
     texts.insert(texts.end(), lines.begin(), lines.end());
 }
 
-std::string vlcw_FinaleMusicList() { return "- the Old One comes forth on the outer volcano -\r\njoldone 101\r\n"; }
+std::string vlcw_FinaleMusicList()
+{
+    return "- the Old One comes forth on the outer volcano -\r\njoldone 101\r\n"
+           "- the wyrm's fight in the dungeon -\r\nvolcano_fast 101\r\n";
+}
 
 std::vector<DataFile> vlcw_FinaleTracks()
 {
     const u32 r = 11025;
     Bytes data;
     for (i16 v : sndw_Melody(r, { 147, 0, 139, 131, 0, 98 }, 400, 8000)) bw_U16(data, u16(v));
-    return { { "MUS/JOLDONE.WAV", wavw_BuildPcm(1, r, 16, data) } };
+    Bytes fast;
+    for (i16 v : sndw_Melody(r, { 110, 131, 110, 147, 110, 131, 165, 147 }, 200, 7000)) bw_U16(fast, u16(v));
+    return { { "MUS/JOLDONE.WAV", wavw_BuildPcm(1, r, 16, data) },
+             { "MUS/VOLCANO_FAST.WAV", wavw_BuildPcm(1, r, 16, fast) } };
 }
 
 std::vector<MovieDesc> vlcw_FinaleMovies()

@@ -21,6 +21,7 @@
 #include "render/texture.h"
 #include "shell/datafile.h"
 #include "shell/gamestate.h"
+#include "shell/landscape.h"
 #include "shell/levelblob.h"
 #include "shell/mainloop.h"
 #include "shell/mapchange.h"
@@ -317,6 +318,34 @@ TEST_F(RuinsLoadTest, TheTurtlesSwimInTheLakeWithTheirBodies)
         EXPECT_NE(water, NO_WATER) << name;
         EXPECT_GE(shell->pos[1], ground + 819 - 256) << name;
         EXPECT_LE(shell->pos[1], water + 102) << name;
+    }
+}
+
+// The lakes of maps 6 and 11 show their water: every face of a cell with water lies at the water's
+// surface, in the water's texture and pulsing colour, not the stone of the bed.
+TEST_F(RuinsLoadTest, TheLakesShowTheirWaterAtItsSurface)
+{
+    for (int map : { 6, 11 }) {
+        SCOPED_TRACE(map);
+        Enter(map, map == 6 ? 0 : 1);
+        if (HasFatalFailure()) return;
+        const Sprite* water = anm_FindInGroup(&gMeshTextures, "WATER_A");
+        ASSERT_NE(water, nullptr) << "the set has the water's texture";
+        int cells = 0;
+        for (i32 i = 0; i < gMapColumns * gMapRows; i++) {
+            const u32 mesh = gTerrainGrid[2 * i] >> 22;
+            if (!mesh || gCellMeshes[mesh - 1]->waterLevel == -128) continue;
+            cells++;
+            const CellMesh* m = gCellMeshes[mesh - 1];
+            ASSERT_EQ(m->triCount + m->quadCount, 1) << i;
+            const auto* q = reinterpret_cast<const MeshQuad*>(reinterpret_cast<const u8*>(m) + m->quads);
+            for (const MeshVertex& v : q->verts) ASSERT_EQ(v.y, m->waterLevel * 256) << i;
+            EXPECT_EQ(q->verts[1].extra & (mff_WATERLIT | mff_RIPPLE), mff_WATERLIT | mff_RIPPLE) << i;
+            EXPECT_EQ(q->page >> 9, (water->pageRow8 & 0x78) | (water->pageColumn & 7)) << i;
+            EXPECT_EQ(q->uv0[0], water->u) << i;
+            EXPECT_EQ(q->uv0[1], water->v) << i;
+        }
+        EXPECT_GT(cells, 100);
     }
 }
 

@@ -1,0 +1,81 @@
+// The whole written sample data set, as the game reads it: every map of every region entered with
+// each sprite in its world having the animation it asks for, and every track a region's scripts
+// play named in the music list with its file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/music.h"
+#include "foundation/units.h"
+#include "shell/datafile.h"
+#include "tests/regions/region_load_fixture.h"
+#include "tests/support/sample_data.h"
+#include "world/object.h"
+
+namespace {
+
+class SampleDataTest : public RegionLoadTest {
+protected:
+    void SetUp() override
+    {
+        RegionLoadTest::SetUp();
+        gFrameStep = 4096;
+        ASSERT_EQ(tst_MakeSampleData(folder_, folder_ + "/mkdata.log"), 0) << "mkdata failed or is not built";
+    }
+};
+
+TEST_F(SampleDataTest, EverySpriteOfEveryMapHasItsAnimation)
+{
+    // The town's quest items name no picture in the town's object table: they lie unseen.
+    const std::set<std::string> unseen = { "Q_ROSE" };
+    int maps = 0;
+    for (int region = 1; region <= REGION_COUNT; region++)
+        for (int map = 1; map <= gMapCounts[region]; map++) {
+            app_RequestMapChange(region, map, 0, 0);
+            for (int frame = 0; frame < 3 && !app_ChangeMap(); frame++) {}
+            if (!gLevelHeader || gRegionNumber != region || gMapNumber != map) continue;   // not in the sample
+            maps++;
+            std::vector<std::string> missing;
+            for (int i = 0; i < gLiveCount; i++) {
+                const GameObject* o = gCurrentLive[i];
+                if (o->kind != okd_SPRITE || (o->flagsA & ofa_REMOVED)) continue;
+                const std::string name = o->name ? o->name : "";
+                if (o->visual.sprite.anim.anim == -1 && !unseen.count(name)) missing.push_back(name);
+            }
+            EXPECT_TRUE(missing.empty()) << "region " << region << " map " << map << ": "
+                                         << ::testing::PrintToString(missing);
+        }
+    EXPECT_GT(maps, 100);
+}
+
+TEST_F(SampleDataTest, EveryTrackTheRegionsPlayIsInTheMusicList)
+{
+    std::set<std::string> played;
+    const std::string call = "mus_Play(\"";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(QH_SOURCE_DIR) + "/regions")) {
+        if (e.path().extension() != ".cpp") continue;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
+            const size_t from = at + call.size(), to = s.find('"', from);
+            if (to != std::string::npos) played.insert(s.substr(from, to - from));
+        }
+    }
+    ASSERT_GT(played.size(), 10u);
+    mus_Play(nullptr);
+    for (const std::string& name : played) {
+        bool listed = false;
+        for (const MusicTrack& t : gMusicTracks) listed |= t.name && name == t.name;
+        EXPECT_TRUE(listed) << name;
+        EXPECT_TRUE(std::filesystem::exists(folder_ + "/MUS/" + name + ".WAV")) << name;
+    }
+}
+
+}   // namespace
