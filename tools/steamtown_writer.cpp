@@ -794,14 +794,15 @@ static void CryptDoorway(LevelDesc& level, const char* name, int c0, int r0, int
 // D's corner behind field D the way on to hall 2. Hall 2: room E, room F behind its doors, and
 // along the north side room G, four chambers in a row between the timed fields, each with the
 // switch of the field or fields ahead (beside the way, so that walking along it presses none), the
-// last with the way on to hall 3. Hall 3: the three lever doors one behind the other in the passage
+// last with the way on to hall 3 and the switch of field K, which opens the short way back to room
+// E along the west wall. Hall 3: the three lever doors one behind the other in the passage
 // through the stone to room M, the levers before it. Each "EO_" zone lies past its door, where the
 // hero comes once through it.
 static const struct {
     int map, c0, r0, c1, r1;
 } kCryptWalls[] = {
     { 1, 14, 38, 14, 62 }, { 1, 26, 38, 26, 62 }, { 1, 15, 38, 25, 38 }, { 1, 1, 50, 25, 50 },
-    { 1, 1, 58, 7, 58 },   { 1, 8, 58, 8, 62 },   { 2, 1, 14, 38, 14 },  { 2, 1, 32, 38, 32 },
+    { 1, 1, 58, 7, 58 },   { 1, 8, 58, 8, 62 },   { 2, 3, 14, 38, 14 },  { 2, 1, 32, 38, 32 },  { 2, 3, 15, 3, 31 },
     { 2, 31, 33, 31, 38 }, { 2, 24, 33, 24, 38 }, { 2, 17, 33, 17, 38 }, { 2, 10, 33, 10, 38 },
     { 3, 1, 26, 20, 32 },  { 3, 23, 26, 38, 32 },
 };
@@ -816,6 +817,7 @@ static const struct {
     { 2, "DOORETOF", 19, 14, 20, 14, true },   { 2, "DOORFTOG", 35, 32, 36, 32, false },
     { 2, "PLASMAE1", 31, 35, 31, 36, false },  { 2, "PLASMAE2", 24, 35, 24, 36, false },
     { 2, "PLASMAE3", 17, 35, 17, 36, false },  { 2, "PLASMAE4", 10, 35, 10, 36, false },
+    { 2, "PLASMAK", 1, 32, 2, 32, false },
     { 3, "DOORL1TOM", 21, 27, 22, 27, false }, { 3, "DOORL2TOM", 21, 29, 22, 29, false },
     { 3, "DOORL3TOM", 21, 31, 22, 31, false },
 };
@@ -829,7 +831,8 @@ static const struct {
     { 1, "EO_PLASMAD", 12288, 124928 },  { 2, "SWITCHE2", 67584, 70656 },      { 2, "SWITCHE1", 55296, 70656 },
     { 2, "SWITCHE3", 26624, 70656 },     { 2, "EO_PLASMAE1", 59392, 77824 },   { 2, "EO_PLASMAE2", 45056, 77824 },
     { 2, "EO_PLASMAE3", 30720, 77824 },  { 2, "EO_PLASMAE4", 16384, 77824 },   { 2, "EO_DOORETOF", 40960, 24576 },
-    { 2, "EO_DOORFTOG", 69632, 77824 },  { 2, "WJ_2_1_2_0", 75776, 6144 },     { 3, "EA_SWITCHL1", 36864, 47104 },
+    { 2, "EO_DOORFTOG", 69632, 77824 },  { 2, "WJ_2_1_2_0", 75776, 6144 },     { 2, "SWITCHK1", 12288, 69632 },
+    { 2, "EO_PLASMAK", 4096, 77824 },     { 3, "EA_SWITCHL1", 36864, 47104 },
     { 3, "EA_SWITCHL2", 45056, 47104 },  { 3, "EA_SWITCHL3", 53248, 47104 },   { 3, "EO_DOORL1TOM", 36864, 70656 },
     { 3, "EO_DOORL2TOM", 45056, 70656 }, { 3, "EO_DOORL3TOM", 53248, 70656 },  { 3, "W_JUMPNTOB", 20480, 153600 },
     { 3, "WJ_2_2_2_0", 75776, 6144 },

@@ -872,6 +872,13 @@ TEST_F(SteamTownTest, AtNightTheGrannysGhostOpensTheCryptWhoseLastHallHoldsTheGo
     EXPECT_EQ(obj_IsDoorOpenByName("PLASMAE3"), 0);
     for (const char* sw : { "SWITCHE1", "SWITCHE3" }) EXPECT_EQ(obj_IsSwitchOnByName(sw), 0) << sw;
     Step("fields");
+    // Field K's switch in the last chamber opens the short way back to room E, in view.
+    EXPECT_EQ(obj_IsDoorOpenByName("PLASMAK"), 0);
+    ASSERT_TRUE(StepOn("SWITCHK1"));
+    ASSERT_TRUE(tst_PlayerSettle(1800));
+    EXPECT_NE(obj_IsDoorOpenByName("PLASMAK"), 0);
+    EXPECT_TRUE(ZoneDone("EO_PLASMAK"));
+    Step("field K");
     ASSERT_TRUE(Travel("WJ_2_3_1_0", 3));
 
     // The third hall's lever doors, one behind the other before room M: each lever's view shows

@@ -769,7 +769,8 @@ std::vector<bool> Walkable(const LevelDesc& level, const i32 from[3], const std:
 // The crypt's switches, doors and fields where they bar the way: each thing (a placed object or a
 // zone's middle) is reached from the entry only with its doors and fields open, and with any one of
 // them shut not at all, so each stands across the only passage; the switch of a door or field is
-// reached before it, each "EO_" zone only through its door.
+// reached before it, each "EO_" zone only through its door (field K's also by the short way back
+// from room E that the field bars).
 TEST(SteamTownSample, TheCryptsSwitchesStandBeforeTheDoorsAndFieldsThatBarItsWay)
 {
     const std::vector<std::string> h = { "PLASMAH" }, c = { "PLASMAH", "DOORHTOC" },
@@ -791,7 +792,8 @@ TEST(SteamTownSample, TheCryptsSwitchesStandBeforeTheDoorsAndFieldsThatBarItsWay
         { 2, 1, "_ENEMIESF", f },        { 2, 1, "EO_DOORETOF", {} },      { 2, 1, "SWITCHE2", g1 },
         { 2, 1, "EO_DOORFTOG", g1 },     { 2, 1, "SWITCHE1", g2 },         { 2, 1, "EO_PLASMAE1", g2 },
         { 2, 1, "EO_PLASMAE2", g3 },     { 2, 1, "SWITCHE3", g4 },         { 2, 1, "EO_PLASMAE3", g4 },
-        { 2, 1, "EO_PLASMAE4", out2 },   { 2, 1, "WJ_2_3_1_0", out2 },     { 3, 1, "EA_SWITCHL1", {} },
+        { 2, 1, "EO_PLASMAE4", out2 },   { 2, 1, "WJ_2_3_1_0", out2 },     { 2, 1, "SWITCHK1", out2 },
+        { 2, 1, "EO_PLASMAK", out2 },    { 2, 1, "EO_PLASMAK", { "PLASMAK" } },     { 3, 1, "EA_SWITCHL1", {} },
         { 3, 1, "EA_SWITCHL2", {} },     { 3, 1, "EA_SWITCHL3", {} },      { 3, 1, "EO_DOORL1TOM", m },
         { 3, 1, "EO_DOORL3TOM", m },     { 3, 1, "_ENEMIESM", m },         { 3, 1, "KEY GOLD", m },
         { 3, 1, "W_JUMPNTOB", m },
