@@ -514,16 +514,8 @@ TEST_F(CanyonTest, TheOldOneRescuesTheHeroAtTheDeadEndAndASaveKeepsTheClaw)
 
     // A save in the first slot ("Save", the slot, yes): its file holds the block and the claw.
     ASSERT_TRUE(LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
-    static u8 bytes[GAME_STATE_SIZE];
-    char name[32];
-    sav_SlotFileName(0, name, sizeof name);
-    FILE* f = cf_fopen(name, "rb");
-    ASSERT_NE(f, nullptr) << name;
-    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-    cf_fclose(f);
-    ASSERT_EQ(n, sizeof bytes);
     static GameState saved;
-    gst_Decode(bytes, &saved);
+    ASSERT_NO_FATAL_FAILURE(tst_ReadSlot(0, &saved));
     EXPECT_EQ(std::memcmp(saved.regionState.bytes, &s, sizeof(CanyonState)), 0);
     CanyonState want;
     std::memcpy(&want, written, sizeof want);

@@ -165,6 +165,20 @@ inline bool tst_LoadSaveMenu(std::initializer_list<u32> keys, int frames)
     return tst_PlayerWaitFor([] { return gGameMode == mode_PLAY && gHeroObject; }, frames);
 }
 
+// The game a save slot's file holds, decoded field by field into `out`.
+inline void tst_ReadSlot(int slot, GameState* out)
+{
+    static u8 bytes[GAME_STATE_SIZE];
+    char name[32];
+    ASSERT_TRUE(sav_SlotFileName(slot, name, sizeof name));
+    FILE* f = cf_fopen(name, "rb");
+    ASSERT_NE(f, nullptr) << name;
+    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    cf_fclose(f);
+    ASSERT_EQ(n, sizeof bytes) << name;
+    gst_Decode(bytes, out);
+}
+
 // A save the test writes itself into the first slot: the live game as it stands, the hero put at
 // `at` by entry point `entry` of map `map`; then loaded through the menu, which brings that map.
 inline bool tst_LoadWrittenSave(int region, int map, int entry, const i32 at[3])

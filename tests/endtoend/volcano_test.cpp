@@ -75,16 +75,8 @@ protected:
     static void SaveThroughTheMenu()
     {
         ASSERT_TRUE(tst_LoadSaveMenu({ in_LEFT, in_ACTION, in_ACTION, in_LEFT, in_ACTION }, 300)) << "no save";
-        static u8 bytes[GAME_STATE_SIZE];
-        char name[32];
-        ASSERT_TRUE(sav_SlotFileName(0, name, sizeof name));
-        FILE* f = cf_fopen(name, "rb");
-        ASSERT_NE(f, nullptr) << name;
-        const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-        cf_fclose(f);
-        ASSERT_EQ(n, sizeof bytes);
         static GameState saved;
-        gst_Decode(bytes, &saved);
+        ASSERT_NO_FATAL_FAILURE(tst_ReadSlot(0, &saved));
         EXPECT_EQ(std::memcmp(saved.regionState.bytes, &gVolcanoState, sizeof(VolcanoState)), 0);
         EXPECT_EQ(saved.map, gMapNumber);
     }

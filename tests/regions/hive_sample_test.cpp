@@ -14,6 +14,7 @@
 #include "shell/rules.h"
 #include "tests/regions/glow_model.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/region_rows.h"
 #include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
 #include "tools/hive_writer.h"
@@ -144,11 +145,7 @@ TEST(HiveSample, TheSpidersArenaHasItsGroundRuleAndSounds)
                 for (const ModelPointDesc& p : set.points)
                     legAhead |= set.name == "BIGSPIDER" && (p.flags & 0x3) && p.x == 0 && p.z < -3686;
     EXPECT_TRUE(legAhead);
-    Bytes rules = rulw_RegionRules(hivw_Rules());
-    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    rul_Load(f);
-    fclose(f);
+    ASSERT_NO_FATAL_FAILURE(rgnt_LoadRules(rulw_RegionRules(hivw_Rules())));
     const CreatureRule* spider = rul_FindCreature("H_EB_BIGSPIDER");
     ASSERT_NE(spider, nullptr);
     EXPECT_GT(obj_RollDice(spider->hitDice, 0), 300);
@@ -188,11 +185,7 @@ TEST(HiveSample, EveryKeyTheStorySaysIsWritten)
 
 TEST(HiveSample, TheRulesHaveEveryRowAndAttack)
 {
-    Bytes rules = rulw_RegionRules(hivw_Rules());
-    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    rul_Load(f);
-    fclose(f);
+    ASSERT_NO_FATAL_FAILURE(rgnt_LoadRules(rulw_RegionRules(hivw_Rules())));
     for (const CreatureType* row = hiv_GetCreatureTable(); row->key; row++) {
         const CreatureRule* rule = rul_FindCreature(row->key);
         ASSERT_NE(rule, nullptr) << row->key;

@@ -28,6 +28,7 @@
 #include "tests/regions/glow_model.h"
 #include "tests/regions/sample_level.h"
 #include "tests/regions/region_load_fixture.h"
+#include "tests/regions/region_rows.h"
 #include "tests/regions/steamtown_load_fixture.h"
 #include "tests/support/scene_play.h"
 #include "tools/rules_writer.h"
@@ -586,11 +587,7 @@ TEST_F(SteamTownLoadTest, TrashyFightsInTheScrapyardAndLeavesTheValvePart)
 // could not be hurt at all.
 TEST(SteamTownSample, TheHerosBlowsHurtTheTownsCreatures)
 {
-    Bytes rules = rulw_RegionRules(stmw_Rules());
-    FILE* f = fmemopen(rules.data(), rules.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    rul_Load(f);
-    fclose(f);
+    ASSERT_NO_FATAL_FAILURE(rgnt_LoadRules(rulw_RegionRules(stmw_Rules())));
     for (const char* key : { "S_SKELETON", "S_MUMMY", "S_HULAX", "S_MINEMAN", "S_CRYSTARON", "S_PIG", "S_EB_TRASHY" }) {
         const CreatureRule* rule = rul_FindCreature(key);
         ASSERT_NE(rule, nullptr) << key;
