@@ -324,18 +324,15 @@ const WalkFn kAvxWalks[3][3] = {
     { WalkAvx<2, 0>, WalkAvx<2, 1>, WalkAvx<2, 2> },
 };
 
-// `bytes` bytes of a 16-byte pattern, 32 bytes a store.
-static void FillAvx2(u8* dst, const u8 pattern[16], size_t bytes)
+// `bytes` bytes of an 8-byte pattern, 32 bytes a store.
+static void FillAvx2(u8* dst, u64 pattern, size_t bytes)
 {
-    const __m256i v = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)pattern));
+    const __m256i v = _mm256_set1_epi64x((long long)pattern);
     size_t i = 0;
     for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256((__m256i*)(dst + i), v);
     // What is left starts at the pattern's start.
-    if (i + 16 <= bytes) {
-        std::memcpy(dst + i, pattern, 16);
-        i += 16;
-    }
-    std::memcpy(dst + i, pattern, bytes - i);
+    for (; i + 8 <= bytes; i += 8) std::memcpy(dst + i, &pattern, 8);
+    std::memcpy(dst + i, &pattern, bytes - i);
 }
 
 void raster_WalkFlatAvx2(const Ctx& c, TriWalk& t)

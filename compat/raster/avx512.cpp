@@ -635,10 +635,10 @@ static LineGroup LinePixelsZmm(const Ctx& c, const LineWalk& l, int i, int count
 
 void raster_LineAvx512(const Ctx& c, const LineWalk& l) { LineGroups<LinePixelsZmm>(c, l); }
 
-// `bytes` bytes of a 16-byte pattern, 64 bytes a store.
-static void FillAvx512(u8* dst, const u8 pattern[16], size_t bytes)
+// `bytes` bytes of an 8-byte pattern, 64 bytes a store.
+static void FillAvx512(u8* dst, u64 pattern, size_t bytes)
 {
-    const __m512i v = _mm512_broadcast_i32x4(_mm_loadu_si128((const __m128i*)pattern));
+    const __m512i v = _mm512_set1_epi64((long long)pattern);
     size_t i = 0;
     for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(dst + i, v);
     if (i < bytes) _mm512_mask_storeu_epi8(dst + i, ~0ull >> (64 - (bytes - i)), v);

@@ -12,6 +12,7 @@
 
 #include "compat/raster/raster.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -255,23 +256,38 @@ extern u32 gRasterCopyGeneration;
 // [depth mode][target format], and the walk that draws any state through the context's span.
 extern const SpanFn kScalarSpans[3][5][4][2];
 void raster_WalkScalar(const Ctx& c, TriWalk& t);
-// For rows of one colour: the 16 bytes of target pixels from x0 on (the pattern repeats every 16
-// bytes) of an untextured pixel with attributes a, or 0 when the alpha test drops it. Untextured,
-// both stage operations take the diffuse, as the scalar loops' Shade does.
-static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u8 pattern[16])
+// For rows of one colour: the 8 bytes of target pixels from x0 on (the pattern repeats every 8 bytes,
+// the dither every 4 pixels) of an untextured pixel with attributes a, in memory order, or 0 when the
+// alpha test drops it. Untextured, both stage operations take the diffuse, as the scalar loops' Shade
+// does. Kept in a register: a pattern stored in pieces and read back whole waits on the stores.
+static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u64* pattern)
 {
     const u32 al = Clamp8(a.a);
     if (c.alphaTest && al < c.alphaRef) return 0;
     const u32 s = al << 24 | Clamp8(a.r) << 16 | Clamp8(a.g) << 8 | Clamp8(a.b);
-    for (int j = 0; j < 4; j++) {
-        if (c.format == rtg_XRGB8888) {
-            std::memcpy(pattern + 4 * j, &s, 4);
-        } else {
-            const u16 p = (u16)To565(s, x0 + j, y, c.dither);
-            std::memcpy(pattern + 2 * j, &p, 2);
-            std::memcpy(pattern + 2 * j + 8, &p, 2);
-        }
+    if (c.format == rtg_XRGB8888) {
+        *pattern = (u64)s << 32 | s;
+        return 1;
     }
+#if RASTER_SSE2
+    // To565 of four pixels at once, in 16-bit lanes: the row's dither from column x0 on.
+    u32 row;
+    std::memcpy(&row, kBayer[y & 3], 4);
+    row = c.dither ? std::rotr(row, 8 * (x0 & 3)) : 0;
+    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)row), _mm_setzero_si128());
+    const __m128i half = _mm_srli_epi16(d, 1), c255 = _mm_set1_epi16(255);
+    const __m128i r = _mm_min_epi16(_mm_add_epi16(_mm_set1_epi16((short)Channel(s, 16)), half), c255);
+    const __m128i g = _mm_min_epi16(_mm_add_epi16(_mm_set1_epi16((short)Channel(s, 8)), _mm_srli_epi16(d, 2)), c255);
+    const __m128i b = _mm_min_epi16(_mm_add_epi16(_mm_set1_epi16((short)Channel(s, 0)), half), c255);
+    const __m128i p =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
+                     _mm_srli_epi16(b, 3));
+    *pattern = (u64)_mm_cvtsi128_si64(p);
+#else
+    u64 p = 0;
+    for (int j = 0; j < 4; j++) p |= (u64)To565(s, x0 + j, y, c.dither) << (16 * j);
+    *pattern = p;
+#endif
     return 1;
 }
 
@@ -279,8 +295,8 @@ static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u8 pat
 void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz);
 
 // Rows of one colour for WalkRows: the row's pattern and, under Z always, its depth, stored through
-// FILL (`bytes` bytes of a 16-byte pattern, as wide as the instruction set allows).
-template <void (*FILL)(u8* dst, const u8 pattern[16], size_t bytes)>
+// FILL (`bytes` bytes of an 8-byte pattern, as wide as the instruction set allows).
+template <void (*FILL)(u8* dst, u64 pattern, size_t bytes)>
 struct FlatK {
     static constexpr int USES_Z = 1;
     struct Consts {
@@ -288,8 +304,8 @@ struct FlatK {
     };
     static void Span(const Ctx& c, const Consts& k, int y, int x0, int x1, const Attr& a)
     {
-        u8 pattern[16];
-        if (!FlatPattern(c, a, y, x0, pattern)) return;
+        u64 pattern;
+        if (!FlatPattern(c, a, y, x0, &pattern)) return;
         const int bpp = c.format == rtg_XRGB8888 ? 4 : 2;
         FILL(c.pixels + (ptrdiff_t)y * c.pitch + (ptrdiff_t)x0 * bpp, pattern, (size_t)(x1 - x0) * bpp);
         if (c.zm != 3) return;
@@ -297,9 +313,9 @@ struct FlatK {
             raster_FlatDepth(c, y, x0, x1, a.z, k.dz);
             return;
         }
-        const u16 z = (u16)ClampZ(a.z);
-        for (int j = 0; j < 8; j++) std::memcpy(pattern + 2 * j, &z, 2);
-        FILL(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, pattern, (size_t)(x1 - x0) * 2);
+        const u64 z = (u64)ClampZ(a.z);
+        FILL(c.depth + (ptrdiff_t)y * c.depthPitch + (ptrdiff_t)x0 * 2, z * 0x0001000100010001ull,
+             (size_t)(x1 - x0) * 2);
     }
 };
 
