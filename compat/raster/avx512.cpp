@@ -16,10 +16,37 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
-static inline __m512i Div255x32(__m512i x)
+// The constants of the bilinear, modulate and 5-6-5 steps.
+struct ZmmConsts {
+    __m512i lowMask, w256, c128, c257, green, madd, high;
+};
+
+static inline ZmmConsts ZmmPlainConsts()
 {
-    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+    return ZmmConsts{ _mm512_set1_epi32(0x00FF00FF),
+                      _mm512_set1_epi32(0x01000100),
+                      _mm512_set1_epi16(128),
+                      _mm512_set1_epi16(257),
+                      _mm512_set1_epi32(0x07E0),
+                      _mm512_set1_epi32(0x08000001),
+                      _mm512_set1_epi32((int)0xFFFF0000u) };
 }
+
+// The same made opaque to the compiler: kept in memory under register pressure and loaded again, not
+// made again by broadcasts that wait on the shuffle port.
+static inline ZmmConsts ZmmOpaqueConsts()
+{
+    ZmmConsts k = ZmmPlainConsts();
+    __asm__("" : "+v"(k.lowMask), "+v"(k.w256), "+v"(k.c128), "+v"(k.c257), "+v"(k.green), "+v"(k.madd), "+v"(k.high));
+    return k;
+}
+
+static inline __m512i Div255x32(__m512i x, const ZmmConsts& kc)
+{
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, kc.c128), kc.c257);
+}
+
+static inline __m512i Div255x32(__m512i x) { return Div255x32(x, ZmmPlainConsts()); }
 
 static inline __m512i Lerpx32(__m512i a, __m512i b, __m512i ia, __m512i fb)
 {
@@ -42,9 +69,10 @@ static inline __m512i LoadQuads4(const u8* tex, const u32* at)
 // `pairs`: point sampling from the texel pairs of the bilinear copy (Ctx::pointPairs).
 template <int TEX>
 [[gnu::always_inline]] static inline void FetchZmm(const u32* tex, __m512i U, __m512i V, __m512i wMask, __m512i hMask,
-                                                   __m128i shift, __m512i& rbT, __m512i& agT, int pairs = 0)
+                                                   __m128i shift, __m512i& rbT, __m512i& agT, int pairs = 0,
+                                                   const ZmmConsts& kc = ZmmPlainConsts())
 {
-    const __m512i lowMask = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i lowMask = kc.lowMask;
     if (TEX == 1) {
         __m512i xi = _mm512_and_si512(_mm512_srai_epi32(U, 16), wMask);
         __m512i yi = _mm512_and_si512(_mm512_srai_epi32(V, 16), hMask);
@@ -73,7 +101,7 @@ template <int TEX>
     __m512i t01 = _mm512_unpacklo_epi64(hi01, hi23), t11 = _mm512_unpackhi_epi64(hi01, hi23);
     const __m512i weight =
         _mm512_broadcast_i32x4(_mm_setr_epi8(1, -128, 1, -128, 5, -128, 5, -128, 9, -128, 9, -128, 13, -128, 13, -128));
-    const __m512i w256 = _mm512_set1_epi32(0x01000100);
+    const __m512i w256 = kc.w256;
     __m512i fx = _mm512_shuffle_epi8(U, weight), fy = _mm512_shuffle_epi8(V, weight);
     __m512i ifx = _mm512_sub_epi16(w256, fx), ify = _mm512_sub_epi16(w256, fy);
     __m512i topRb = Lerpx32(_mm512_and_si512(t00, lowMask), _mm512_and_si512(t01, lowMask), ifx, fx);
@@ -431,6 +459,7 @@ struct TerrainLanes {
 struct TerrainConsts {
     ZmmSteps s;
     __m512i alphaRef1;
+    ZmmConsts kc;
 };
 
 // Up to sixteen pixels of a row from px0 (those of keep), their depths at pz0; or (CONTIG 0) two rows'
@@ -444,11 +473,11 @@ template <int CONTIG, int DITHER, int ATEST>
     __mmask16 pass = _mm512_mask_cmple_epu32_mask(keep, zi, _mm512_cvtepu16_epi32(ZmmLoad16<CONTIG>(pz0, pz1, keep)));
     if (!pass) return;
     __m512i rbT, agT;
-    FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT);
+    FetchZmm<2>(c.tex, p.u, p.v, k.s.wMask, k.s.hMask, k.s.shift, rbT, agT, 0, k.kc);
     if (ATEST) pass = _mm512_mask_cmpgt_epi32_mask(pass, _mm512_srli_epi32(agT, 16), k.alphaRef1);
-    const __m512i rbS = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(p.b, 16), p.r);
-    __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS));
-    __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)));
+    const __m512i rbS = _mm512_ternarylogic_epi32(_mm512_srli_epi32(p.b, 16), p.r, k.kc.high, 0xD8);   // c ? b : a
+    __m512i rb = Div255x32(_mm512_mullo_epi16(rbT, rbS), k.kc);
+    __m512i g = Div255x32(_mm512_mullo_epi16(agT, _mm512_srli_epi32(p.g, 16)), k.kc);
     if (DITHER) {
         // Each channel is the low byte of its 16-bit half, the high byte zero: a byte add that stops
         // at 255 is the add and the clamp in one.
@@ -456,9 +485,9 @@ template <int CONTIG, int DITHER, int ATEST>
         g = _mm512_adds_epu8(g, ditherG);
     }
     // 5-6-5 by one multiply-add of the words (blue 5 bits | green 6 bits << 5, red 5 bits) by (1, 2048).
-    const __m512i low = _mm512_ternarylogic_epi32(_mm512_srli_epi16(rb, 3), _mm512_slli_epi16(g, 3),
-                                                  _mm512_set1_epi32(0x07E0), 0xF8);   // a | (b & c)
-    const __m512i o = _mm512_madd_epi16(low, _mm512_set1_epi32(0x08000001));
+    const __m512i low =
+        _mm512_ternarylogic_epi32(_mm512_srli_epi16(rb, 3), _mm512_slli_epi16(g, 3), k.kc.green, 0xF8);   // a | (b & c)
+    const __m512i o = _mm512_madd_epi16(low, k.kc.madd);
     // Colours in the low half, depths in the high half, each in column order.
     const __m512i both =
         _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi32(o, zi));
@@ -570,6 +599,7 @@ template <int DITHER, int ATEST>
     typename TerrainZmm<DITHER, ATEST>::Consts k;
     ZmmPrepare(c, t, &k.s);
     k.alphaRef1 = _mm512_set1_epi32((int)c.alphaRef - 1);
+    k.kc = ZmmOpaqueConsts();
     k.ending = 0;
     WalkRows<TerrainZmm<DITHER, ATEST>>(c, t, k);
     if (k.ending) {
