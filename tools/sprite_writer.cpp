@@ -2,10 +2,13 @@
 #include "tools/sprite_writer.h"
 
 #include <cstdio>
+#include <set>
+#include <tuple>
 
 #include "tools/font_writer.h"
 #include "tools/town_writer.h"
 #include "tools/tpl_writer.h"
+#include "ui/items.h"
 
 u8 spw_InPage(int at, int size) { return u8(at + size > 255 ? 255 - at : size); }
 
@@ -347,6 +350,138 @@ static AnimSetDesc HeroSet(const char* name, int part)
 }
 
 std::vector<AnimSetDesc> spw_SampleHeroSets() { return { HeroSet("LEGS", 0), HeroSet("BODY", 1), HeroSet("HEAD", 2) }; }
+
+
+// The item icons the pages above lack: every row of the item table gets one, 16 x 16 on a page of
+// its own, since the hero carries his items from region to region. The shape tells the kind of
+// item (blade, bow, arrow, star, ring, amulet, shield, box, key, flask, gem, cube, torch, coin or
+// bag), the name's colour word the body's colour; the mark's colour keeps any two apart.
+static void AddItemIcons(TplDesc& d, std::vector<SpriteDesc>& sprites)
+{
+    std::set<std::string> named;
+    for (const SpriteDesc& s : sprites) named.insert(s.name);
+    const int texture = int(d.pages8.size());
+    d.pages8.push_back(Bytes(TPLW_PAGE8, kClear));
+    Canvas p{ &d.pages8.back() };
+    enum Shape { BLADE, BOW, ARROW, STAR, RING, AMULET, SHIELD, BOX, KEY, FLASK, GEM, CUBE, TORCH, COIN, BAG };
+    auto has = [](const std::string& key, const char* word) { return key.find(word) != std::string::npos; };
+    auto shapeOf = [&](const std::string& key) {
+        if (has(key, "AMMO")) return ARROW;
+        if (has(key, "BOW")) return BOW;
+        if (key.rfind("WP_", 0) == 0 || has(key, "KNIFE") || has(key, "SWORD") || has(key, "SHOVEL")) return BLADE;
+        if (key.rfind("SP_", 0) == 0 || has(key, "STARDUST")) return STAR;
+        if (has(key, "RING")) return RING;
+        if (has(key, "AMULET")) return AMULET;
+        if (key.rfind("DEF_", 0) == 0 || has(key, "SHIELD")) return SHIELD;
+        if (key.rfind("TL_", 0) == 0) return BOX;
+        if (has(key, "KEY")) return KEY;
+        if (has(key, "POTION") || has(key, "ANTIDOTE") || has(key, "BOTTLE") || has(key, "GLASS")) return FLASK;
+        if (has(key, "CRYST") || has(key, "STONE") || has(key, "PEARL") || has(key, "LENS")) return GEM;
+        if (has(key, "POINTCUBE")) return CUBE;
+        if (has(key, "TORCH")) return TORCH;
+        if (has(key, "COIN") || has(key, "GOLD")) return COIN;
+        return BAG;
+    };
+    const struct {
+        const char* word;
+        u8 colour;
+    } kWords[] = { { "RED", kRed },          { "BLU", kBlue },    { "GRE", kGreen },         { "YEL", kGold },
+                   { "WHITE", kWhite },      { "BLACK", kBlack }, { "BLK", kBlack },         { "FIRE", kOrange },
+                   { "WATER", kBlue },       { "GOLD", kGold },   { "SILVER", kGrey0 + 26 }, { "COPPER", kOrange },
+                   { "STEEL", kGrey0 + 18 }, { "ICE", kWhite } };
+    const u8 kColours[] = { kRed,     kBlue,     kGreen, kGold, kOrange,     kBrown, kWhite,
+                            kDarkRed, kDarkBlue, kSkin,  kCape, kGrey0 + 20, kBlack };
+    constexpr int kColourCount = int(sizeof kColours);
+    std::set<std::tuple<int, int, int>> drawn;
+    int slot = 0;
+    for (const ItemCount* row = gItemCounts; row->key; row++) {
+        const std::string key = row->key;
+        const std::string name = std::string("ICON_") + (key.rfind("POINTCUBE", 0) == 0 ? "POINTCUBE" : key);
+        if (!named.insert(name).second) continue;
+        const Shape shape = shapeOf(key);
+        u8 body = kColours[slot % kColourCount];
+        for (const auto& w : kWords)
+            if (has(key, w.word)) {
+                body = w.colour;
+                break;
+            }
+        u8 mark = body;
+        for (int k = slot / kColourCount + 1;; k++) {
+            mark = kColours[k % kColourCount];
+            if (mark != body && drawn.insert({ shape, body, mark }).second) break;
+        }
+        const int x = 16 * (slot % 15), y = 16 * (slot / 15);   // a row of 15: a picture ends by 255
+        slot++;
+        switch (shape) {
+        case BLADE:
+            for (int i = 0; i < 10; i++) p.Fill(x + 4 + i, y + 11 - i, 2, 2, body);
+            p.Fill(x + 2, y + 10, 5, 2, mark), p.Fill(x + 1, y + 12, 3, 3, mark);
+            break;
+        case BOW:
+            for (int i = 0; i < 14; i++) p.Fill(x + 3 + (i < 7 ? 6 - i : i - 7) / 2, y + 1 + i, 2, 1, body);
+            p.Fill(x + 10, y + 1, 1, 14, mark);
+            break;
+        case ARROW:
+            for (int i = 0; i < 12; i++) p.Fill(x + 2 + i, y + 13 - i, 2, 2, kBrown);
+            p.Fill(x + 11, y + 1, 4, 4, body), p.Fill(x + 1, y + 12, 3, 3, mark);
+            break;
+        case STAR:
+            p.Fill(x + 7, y + 1, 2, 14, body), p.Fill(x + 1, y + 7, 14, 2, body);
+            for (int i = 0; i < 10; i++) p.Put(x + 3 + i, y + 3 + i, body), p.Put(x + 12 - i, y + 3 + i, body);
+            p.Fill(x + 6, y + 6, 4, 4, mark);
+            break;
+        case RING:
+            p.Disc(x + 2, y + 2, 12, [body](int d2, int r2) { return d2 > r2 / 3 ? body : kClear; });
+            p.Fill(x + 6, y + 1, 4, 3, mark);
+            break;
+        case AMULET:
+            for (int i = 0; i < 6; i++) p.Put(x + 2 + i, y + 1 + i, mark), p.Put(x + 13 - i, y + 1 + i, mark);
+            p.Disc(x + 4, y + 6, 8, [body, mark](int d2, int r2) { return d2 < r2 / 4 ? mark : body; });
+            break;
+        case SHIELD:
+            for (int j = 0; j < 14; j++) {
+                const int half = j < 8 ? 6 : 6 - (j - 7);
+                p.Fill(x + 8 - half, y + 1 + j, 2 * half, 1, body);
+            }
+            p.Fill(x + 7, y + 3, 2, 9, mark), p.Fill(x + 4, y + 6, 8, 2, mark);
+            break;
+        case BOX:
+            p.Fill(x + 2, y + 4, 12, 10, body), p.Fill(x + 2, y + 4, 12, 2, mark), p.Fill(x + 6, y + 2, 4, 2, mark);
+            break;
+        case KEY:
+            p.Disc(x + 1, y + 1, 7, [body](int d2, int r2) { return d2 > r2 / 4 ? body : kClear; });
+            for (int i = 0; i < 8; i++) p.Fill(x + 6 + i, y + 6 + i, 2, 2, body);
+            p.Fill(x + 10, y + 13, 2, 2, mark), p.Fill(x + 13, y + 10, 2, 2, mark);
+            break;
+        case FLASK:
+            p.Fill(x + 6, y + 1, 4, 5, kGrey0 + 24), p.Fill(x + 6, y + 1, 4, 1, mark);
+            p.Disc(x + 2, y + 4, 12, [body](int d2, int r2) { return d2 < r2 / 5 ? kWhite : body; });
+            p.Fill(x + 5, y + 12, 6, 1, mark);
+            break;
+        case GEM:
+            for (int j = 0; j < 14; j++) {
+                const int half = j < 7 ? j + 1 : 14 - j;
+                p.Fill(x + 8 - half, y + 1 + j, 2 * half, 1, j > 4 && j < 9 && half > 3 ? mark : body);
+            }
+            break;
+        case CUBE:
+            p.Fill(x + 2, y + 4, 10, 10, body), p.Fill(x + 4, y + 2, 10, 2, mark), p.Fill(x + 12, y + 2, 2, 10, mark);
+            break;
+        case TORCH:
+            p.Fill(x + 7, y + 6, 3, 9, kBrown), p.Fill(x + 6, y + 5, 5, 2, mark);
+            if (has(key, "_ON")) p.Disc(x + 5, y, 7, [](int d2, int r2) { return d2 < r2 / 3 ? kGold : kOrange; });
+            break;
+        case COIN:
+            p.Disc(x + 2, y + 2, 12, [body, mark](int d2, int r2) { return d2 > r2 * 2 / 3 ? mark : body; });
+            break;
+        case BAG:
+            p.Disc(x + 2, y + 4, 12, [body](int, int) { return body; });
+            p.Fill(x + 6, y + 2, 4, 3, body), p.Fill(x + 5, y + 4, 6, 1, mark), p.Fill(x + 6, y + 8, 4, 4, mark);
+            break;
+        }
+        sprites.push_back({ name, spw_Sprite(texture, u8(x), u8(y), 16, 16) });
+    }
+}
 
 TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc>&),
                      void (*addTextures)(std::vector<SpriteDesc>&, std::vector<AnimTexture>&))
@@ -707,6 +842,7 @@ TplDesc spw_LevelSet(bool high, void (*addOwn)(TplDesc&, std::vector<AnimSetDesc
             if (digits[size_t(y * 80 + x)]) p1.Put(x, 192 + y, kWhite);
     // The region's own pictures on pages of their own (the page list grows last).
     if (addOwn) addOwn(d, sets);
+    AddItemIcons(d, sprites);
     std::vector<AnimTexture> animTextures;
     if (addTextures) addTextures(meshTextures, animTextures);
     Bytes fontBank = fntw_Bank(fntw_SampleMainBank(1, 0, 192));

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "audio/music.h"
@@ -15,6 +16,7 @@
 #include "shell/datafile.h"
 #include "tests/regions/region_load_fixture.h"
 #include "tests/support/sample_data.h"
+#include "ui/items.h"
 #include "world/object.h"
 
 namespace {
@@ -51,6 +53,40 @@ TEST_F(SampleDataTest, EverySpriteOfEveryMapHasItsAnimation)
                                          << ::testing::PrintToString(missing);
         }
     EXPECT_GT(maps, 100);
+}
+
+// The hero carries his items from region to region (the hive takes the steam town's corks on its
+// first map), so every set holds the icon of every item the grid, the rings and the pickup
+// messages can show, each a picture of its own; none falls back to the checkerboard.
+TEST_F(SampleDataTest, EverySetHoldsTheIconOfEveryItem)
+{
+    std::set<std::string> sets;
+    for (int region = 1; region <= REGION_COUNT; region++)
+        for (int map = 1; map <= gMapCounts[region]; map++) {
+            if (sets.count(gMapTables[region][map - 1].setName)) continue;
+            app_RequestMapChange(region, map, 0, 0);
+            for (int frame = 0; frame < 3 && !app_ChangeMap(); frame++) {}
+            if (!gLevelHeader || gRegionNumber != region || gMapNumber != map) continue;   // not in the sample
+            sets.insert(gCurrentMapEntry->setName);
+            const Sprite* placeholder = anm_FindSprite("CHECKBOARD");
+            std::vector<std::string> missing, shared;
+            std::set<std::tuple<int, int, int, int>> pictures;
+            for (const ItemCount* row = gItemCounts; row->key; row++) {
+                const std::string key = row->key;
+                if (!row->icon || row->icon == placeholder) {
+                    missing.push_back(key);
+                    continue;
+                }
+                // The four point cubes share one icon; the second row of a key is never looked up.
+                if (key.rfind("POINTCUBE_", 0) == 0 && key != "POINTCUBE_STR") continue;
+                if (inv_FindItem(row->key) != row) continue;
+                const Sprite* s = row->icon;
+                if (!pictures.insert({ anm_SpriteTexture(s), s->u, s->v, s->width }).second) shared.push_back(key);
+            }
+            EXPECT_TRUE(missing.empty()) << gCurrentMapEntry->setName << ": " << ::testing::PrintToString(missing);
+            EXPECT_TRUE(shared.empty()) << gCurrentMapEntry->setName << ": " << ::testing::PrintToString(shared);
+        }
+    EXPECT_GT(sets.size(), 25u);
 }
 
 TEST_F(SampleDataTest, EveryTrackTheRegionsPlayIsInTheMusicList)
