@@ -120,6 +120,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     list += stmw_MusicList();
     list += vlcw_FinaleMusicList();
     list += twrw_MusicList();
+    list += sndw_RegionMapMusicList();
     WriteFile(out, "", "MUSIC.CFG", Bytes(list.begin(), list.end()));
     for (const DataFile& f : sndw_SampleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : cnyw_SceneTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
@@ -129,6 +130,7 @@ static void mkd_WriteMusicAndSpeech(const std::string& out)
     for (const DataFile& f : stmw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : vlcw_FinaleTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     for (const DataFile& f : twrw_Tracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
+    for (const DataFile& f : sndw_RegionMapTracks()) WriteFile(out, "MUS", f.name.substr(4), f.bytes);
     WriteFile(out, "SPC", "DREAMER.PCK", sndw_SampleSpeechPack());
 }
 

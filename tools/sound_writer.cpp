@@ -1,9 +1,11 @@
 // tools/sound_writer.cpp — sound banks of tones and noise.
 #include "tools/sound_writer.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "audio/speech.h"
+#include "shell/datafile.h"
 #include "tools/wav_writer.h"
 
 Bytes sndw_BuildBank(const std::vector<SoundDesc>& sounds)
@@ -271,4 +273,46 @@ Bytes sndw_SampleSpeechPack()
                                   { "TOWN_SIGN", sndw_Voice({ 180, 200, 160 }) },
                                   { "TOWN_SIGN_AGAIN", sndw_Voice({ 200, 170 }) } },
                                 SPEECH_KEY_START);
+}
+
+// Every map of a region shares the region's tune; region 1's maps have theirs above.
+static const struct {
+    int region;
+    const char* music;
+    std::vector<int> notes;
+} kRegionTunes[] = {
+    { 2, "steamer", { 220, 262, 330, 262, 294, 247, 196, 0 } },
+    { 3, "thehive", { 185, 196, 185, 175, 165, 0, 175, 0 } },
+    { 4, "forest", { 523, 587, 659, 784, 659, 587, 523, 0 } },
+    { 5, "canyon", { 147, 220, 196, 175, 147, 131, 147, 0 } },
+    { 6, "tower", { 294, 349, 440, 415, 349, 294, 277, 0 } },
+    { 7, "vulcano", { 110, 131, 117, 110, 98, 110, 131, 0 } },
+    { 8, "ruins", { 330, 0, 311, 0, 294, 277, 262, 0 } },
+};
+
+std::string sndw_RegionMapMusicList()
+{
+    std::string text = "- every map of the other regions: its region's tune, its set's bank -\n";
+    for (const auto& t : kRegionTunes)
+        for (int map = 1; map <= gMapCounts[t.region]; map++) {
+            const MapEntry& e = gMapTables[t.region][map - 1];
+            std::string bank = e.setName;
+            for (char& c : bank) c = char(std::tolower(u8(c)));
+            const int reverb = std::string(e.sky) == "BLACK" ? 40 : 0;   // interiors and caves echo
+            text += std::to_string(t.region) + " " + std::to_string(map) + " " + t.music + " " + bank + " 90 " +
+                    std::to_string(reverb) + "\n";
+        }
+    return text;
+}
+
+std::vector<DataFile> sndw_RegionMapTracks()
+{
+    const u32 r = 11025;
+    std::vector<DataFile> out;
+    for (const auto& t : kRegionTunes) {
+        std::string name = t.music;
+        for (char& c : name) c = char(std::toupper(u8(c)));
+        out.push_back({ "MUS/" + name + ".WAV", wavw_BuildImaAdpcm(1, r, sndw_Melody(r, t.notes, 400, 6000), 256) });
+    }
+    return out;
 }

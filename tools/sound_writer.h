@@ -49,6 +49,11 @@ std::vector<i16> sndw_Melody(u32 rate, const std::vector<int>& hz, int ms, int a
 std::string sndw_SampleMusicList();
 // MUS/<name>.WAV for every track of that list (one in IMA ADPCM, the others PCM).
 std::vector<DataFile> sndw_SampleTracks();
+// The music list's lines for every map of regions 2 to 8, drawn from the map tables: the region's
+// track, the bank the map loads (its set's), reverb in interiors and caves; and MUS/<name>.WAV
+// for each region's track, short tunes in IMA ADPCM.
+std::string sndw_RegionMapMusicList();
+std::vector<DataFile> sndw_RegionMapTracks();
 
 struct SpeechClipDesc {
     std::string name;   // the text key, up to 31 characters

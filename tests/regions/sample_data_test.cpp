@@ -114,4 +114,28 @@ TEST_F(SampleDataTest, EveryTrackTheRegionsPlayIsInTheMusicList)
     }
 }
 
+// Every map of every region gets its music, its sound bank and its reverb from the music list: the
+// track is listed with its file, and a map of the sample loads a bank that is there.
+TEST_F(SampleDataTest, EveryMapHasItsMusicAndBankInTheMusicList)
+{
+    EXPECT_LT(std::filesystem::file_size(folder_ + "/MUSIC.CFG"), u64(MUSIC_CFG_SIZE)) << "read whole";
+    mus_Play(nullptr);
+    for (int region = 1; region <= REGION_COUNT; region++)
+        for (int map = 1; map <= gMapCounts[region]; map++) {
+            const MapEntry& e = gMapTables[region][map - 1];
+            const std::string where = std::to_string(region) + "/" + std::to_string(map);
+            if (!e.music || !e.soundBank) {
+                ADD_FAILURE() << where << " has no line";
+                continue;
+            }
+            bool listed = false;
+            for (const MusicTrack& t : gMusicTracks) listed |= t.name && std::string(e.music) == t.name;
+            EXPECT_TRUE(listed) << where << " " << e.music;
+            EXPECT_TRUE(std::filesystem::exists(folder_ + "/MUS/" + e.music + ".WAV")) << where << " " << e.music;
+            const bool sampled = std::filesystem::exists(folder_ + "/LEV/" + e.setName + ".CMP");
+            EXPECT_TRUE(!sampled || std::filesystem::exists(folder_ + "/SFX/" + e.soundBank + ".SBK"))
+                << where << " " << e.soundBank;
+        }
+}
+
 }   // namespace
