@@ -439,7 +439,8 @@ void DrawGrid()
 {
     DrawRails();
     DrawSlotColumn();
-    Sprite* lit = (gHeroGear.protection & 0x80) && gMapDarkness ? anm_FindSprite("TORCH_ON") : nullptr;
+    const ItemCount* litTorch = inv_FindItem("TORCH_ON");   // the lit torch's item icon, not a sprite of that name
+    Sprite* lit = (gHeroGear.protection & 0x80) && gMapDarkness && litTorch ? litTorch->icon : nullptr;
     for (int i = 0; i < INVENTORY_GRID_SIZE; i++) {
         ItemCount* row = gInventoryGrid[i];
         if (!row) continue;

@@ -15,6 +15,7 @@
 #include "tests/support/packet_decoder.h"
 #include "tools/sprite_writer.h"
 #include "shell/frame.h"
+#include "shell/mapchange.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/items.h"
 #include "ui/quickslot.h"
@@ -672,6 +673,31 @@ TEST_F(MenuDrawTest, ThePanelHasRailsSlotRowsButtonsAndTheOwnedCrystals)
     lines = Drawn();
     EXPECT_EQ(Count(lines, 10, "2/0"), 3 + 2);
     EXPECT_GT(Count(lines, 11, "0/1"), 0) << "their glows";
+}
+
+// The torch's cell shows the lit torch's icon while it burns on a dark map, the torch's own otherwise.
+TEST_F(MenuDrawTest, ALitTorchOnADarkMapShowsTheLitTorchsIcon)
+{
+    inv_AddItem("TORCH_OFF", 1);
+    Open();
+    auto shown = [&](const char* key) {
+        const Sprite* icon = inv_FindItem(key)->icon;
+        const std::string page = std::to_string(anm_SpriteTexture(icon)) + "/0";
+        const std::string uv = "uv=(" + std::to_string(icon->u) + "," + std::to_string(icon->v) + ")";
+        return Count(Drawn(), 10, page.c_str(), uv.c_str());
+    };
+    const i32 darkness = gMapDarkness;
+    const struct {
+        u8 lit;
+        i32 darkness;
+        const char* icon;
+    } cases[] = { { 0, 3, "TORCH_OFF" }, { 0x80, 0, "TORCH_OFF" }, { 0x80, 3, "TORCH_ON" } };
+    for (const auto& c : cases) {
+        gHeroGear.protection = u8((gHeroGear.protection & 0x7F) | c.lit);
+        gMapDarkness = c.darkness;
+        EXPECT_EQ(shown(c.icon), 1) << int(c.lit) << " " << c.darkness;
+    }
+    gMapDarkness = darkness;
 }
 
 TEST_F(MenuDrawTest, LevelUpArrowsAreDimmedWhereNoPointCanGo)
