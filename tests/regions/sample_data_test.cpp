@@ -1,6 +1,7 @@
 // The whole written sample data set, as the game reads it: every map of every region entered with
-// each sprite in its world having the animation it asks for, and every track a region's scripts
-// play named in the music list with its file.
+// each sprite in its world having the animation it asks for, every set holding every item's icon,
+// every track a region's scripts play named in the music list with its file, and every map given
+// its music and bank there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
