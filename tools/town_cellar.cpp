@@ -92,13 +92,13 @@ LevelDesc townw_Cellar()
                                  .range = 6144,
                                  .intensity = 4096 });
 
-    // The house: the stairs down from the square (entry 0, facing into the cellar), the way back
-    // up, the uncle and the dagger on the way to the tutorial's door.
+    // The house: the stairs down from the square (entry 0, facing into the cellar), the door back
+    // up at their head, which opens onto the square by day and onto the night square once the
+    // compass is found, the uncle and the dagger on the way to the tutorial's door.
     ObjectPlacement entry = Thing("ENTRY", pkd_ENTRY, nullptr, Cell(49) + 1024, Cell(4) + 1024);
     entry.params[0] = 0, entry.params[1] = 1, entry.params[2] = 0x00, entry.params[3] = 0x08;   // heading 2048
     level.objects.push_back(entry);
-    level.zones.push_back(Cells("WJ_1_1_4_90", 48, 1, 50, 1));
-    level.zones.push_back(Cells("E_UNCLEEXIT", 48, 2, 50, 2));
+    level.zones.push_back(Cells("E_UNCLEEXIT", 48, 1, 50, 2));
     level.creatures.push_back(Named("D_UNCLE", "STAND", "DREAMER_RISSEN", Cell(44) + 1024, Cell(8) + 1024));
     level.objects.push_back(Thing("WP_DAGGER", 0, nullptr, Cell(49) + 1024, Cell(14) + 1024));
     level.objects.push_back(Door(level, "TUTORDOOR3", kDoor3Row));

@@ -139,10 +139,17 @@ TEST(TownSample, EveryHouseExitLandsTheHeroFacingAwayFromItsDoor)
     int exits = 0;
     for (const TownLevel& t : Levels())
         for (const TriggerZone& z : t.level.zones) {
-            int entry, yaw;
+            int entry = -1, yaw;
+            // The exits the town's script travels by, with the entry each lands at.
+            const struct {
+                const char* zone;
+                int entry;
+            } scripted[] = { { "E_UNCLEEXIT", 4 }, { "E_INNEXIT", 6 }, { "E_COUNCILEXIT", 2 } };
+            for (const auto& x : scripted)
+                if (!std::strcmp(z.name, x.zone)) entry = x.entry;
             // The square itself, and the sample house, whose door stands apart from the square's houses.
             if (t.member == "DREAMER" || t.member == "DREAMER_HAUS1" ||
-                std::sscanf(z.name, "WJ_1_1_%d_%d", &entry, &yaw) != 2)
+                (entry < 0 && std::sscanf(z.name, "WJ_1_1_%d_%d", &entry, &yaw) != 2))
                 continue;
             exits++;
             const ObjectPlacement* e = FindEntry(square, entry);
