@@ -18,7 +18,7 @@
 #include "tests/regions/region_load_fixture.h"
 #include "tests/regions/sample_level.h"
 #include "tests/support/scene_play.h"
-#include "tests/support/sound_table.h"
+#include "tests/support/script_own.h"
 #include "tools/tower_writer.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
@@ -30,15 +30,12 @@
 
 namespace tower_script {
 
-class TowerScriptTest : public ::testing::Test {
+class TowerScriptTest : public ::testing::Test, protected TstScriptOwn {
 protected:
     CanyonFixtureMap map;
-    HeroStats stats{};
     // Kept once, before any set-up.
-    HeroStats* const savedStats = gHeroStats;
     const TowerCalls savedCalls = gTowerCalls;
     GameObject* hero = nullptr;
-    bool soundsUsed = false;
 
     // The fixture map with these patches and zones in the tower; no script, quest or story yet.
     void Load(std::span<const char* const> patches, std::span<const char* const> zones)
@@ -71,29 +68,14 @@ protected:
         gHeroObject = hero;
         return hero;
     }
-    // The hero's stats fresh and the test's own, so a reward is read there.
-    void OwnStats()
-    {
-        stats = {};
-        gHeroStats = &stats;
-    }
-    void UseSounds(SoundEntry* table, const char* const* names, int count)
-    {
-        tst_UseSoundTable(table, names, count);
-        soundsUsed = true;
-    }
     void TearDown() override
     {
         gTowerCalls = savedCalls;
-        gHeroStats = savedStats;
+        GiveBack();
         gHeroObject = nullptr;
         gHeroItemEffect = 0;
         cam_EndCutScene();
         gGameMode = mode_PLAY;
-        if (soundsUsed) {
-            gSoundTable = nullptr;
-            gSoundCount = 0;
-        }
         app_SetSaveAllowed(1);
         scr_Init();
         quest_Clear();

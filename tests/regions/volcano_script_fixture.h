@@ -15,7 +15,7 @@
 #include "shell/levelblob.h"
 #include "shell/modes.h"
 #include "tests/regions/canyon_fixture.h"
-#include "tests/support/sound_table.h"
+#include "tests/support/script_own.h"
 #include "ui/items.h"
 #include "ui/questlog.h"
 #include "world/camera.h"
@@ -26,15 +26,12 @@
 
 namespace volcano_script {
 
-class VolcanoScriptTest : public ::testing::Test {
+class VolcanoScriptTest : public ::testing::Test, protected TstScriptOwn {
 protected:
     CanyonFixtureMap map;
     // Kept once, before any set-up: a test may start afresh within itself.
     GameObject* const savedHero = gHeroObject;
-    HeroStats* const savedStats = gHeroStats;
     GameObject* hero = nullptr;
-    HeroStats stats{};
-    bool soundsUsed = false;
 
     // The fixture map with these patches and zones on that map of the volcano, no script running.
     void Load(int mapNumber, std::span<const char* const> patches, std::span<const char* const> zones)
@@ -57,25 +54,11 @@ protected:
         gHeroObject = hero;
         return hero;
     }
-    // The hero's stats fresh and the test's own, so a reward is read there.
-    void OwnStats()
-    {
-        stats = {};
-        gHeroStats = &stats;
-    }
-    void UseSounds(SoundEntry* table, const char* const* names, int count)
-    {
-        tst_UseSoundTable(table, names, count);
-        soundsUsed = true;
-    }
     void TearDown() override
     {
         cam_EndCutScene();
-        gHeroStats = savedStats;
         gHeroObject = savedHero;
-        if (soundsUsed) {
-            gSoundTable = nullptr;
-            gSoundCount = 0;
+        if (GiveBack()) {
             snd_RemoveAllEmitters();
             snd_InitChannels(0, 0);
         }
