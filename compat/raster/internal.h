@@ -256,10 +256,15 @@ extern u32 gRasterCopyGeneration;
 // [depth mode][target format], and the walk that draws any state through the context's span.
 extern const SpanFn kScalarSpans[3][5][4][2];
 void raster_WalkScalar(const Ctx& c, TriWalk& t);
-// For rows of one colour: the 8 bytes of target pixels from x0 on (the pattern repeats every 8 bytes,
-// the dither every 4 pixels) of an untextured pixel with attributes a, in memory order, or 0 when the
-// alpha test drops it. Untextured, both stage operations take the diffuse, as the scalar loops' Shade
-// does. Kept in a register: a pattern stored in pieces and read back whole waits on the stores.
+// A run of depths z, z + dz, ... stored as the scalar span stores them (scalar.cpp).
+void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz);
+
+#if RASTER_AVX2
+// For rows of one colour (the AVX2 and AVX-512 flat loops): the 8 bytes of target pixels from x0 on
+// (the pattern repeats every 8 bytes, the dither every 4 pixels) of an untextured pixel with
+// attributes a, in memory order, or 0 when the alpha test drops it. Untextured, both stage operations
+// take the diffuse, as the scalar loops' Shade does. Kept in a register: a pattern stored in pieces
+// and read back whole waits on the stores.
 static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u64* pattern)
 {
     const u32 al = Clamp8(a.a);
@@ -269,7 +274,6 @@ static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u64* p
         *pattern = (u64)s << 32 | s;
         return 1;
     }
-#if RASTER_SSE2
     // To565 of four pixels at once, in 16-bit lanes: the row's dither from column x0 on.
     u32 row;
     std::memcpy(&row, kBayer[y & 3], 4);
@@ -283,16 +287,8 @@ static inline int FlatPattern(const Ctx& c, const Attr& a, int y, int x0, u64* p
         _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
                      _mm_srli_epi16(b, 3));
     *pattern = (u64)_mm_cvtsi128_si64(p);
-#else
-    u64 p = 0;
-    for (int j = 0; j < 4; j++) p |= (u64)To565(s, x0 + j, y, c.dither) << (16 * j);
-    *pattern = p;
-#endif
     return 1;
 }
-
-// A run of depths z, z + dz, ... stored as the scalar span stores them (scalar.cpp).
-void raster_FlatDepth(const Ctx& c, int y, int x0, int x1, i64 z, i64 dz);
 
 // Rows of one colour for WalkRows: the row's pattern and, under Z always, its depth, stored through
 // FILL (`bytes` bytes of an 8-byte pattern, as wide as the instruction set allows).
@@ -318,6 +314,7 @@ struct FlatK {
              (size_t)(x1 - x0) * 2);
     }
 };
+#endif
 
 // The 32-bit loops without depth or tests, modulating or untextured: [texture][blend, up to ONE_ONE].
 // The general loops of every other state with a power-of-two texture: [texture][depth][format].
