@@ -30,6 +30,20 @@ protected:
         gFrameStep = 4096;
         ASSERT_EQ(tst_MakeSampleData(folder_, folder_ + "/mkdata.log"), 0) << "mkdata failed or is not built";
     }
+    // Map `map` of `region` entered through the map change; false when the sample has no such map.
+    static bool Enter(int region, int map)
+    {
+        app_RequestMapChange(region, map, 0, 0);
+        for (int frame = 0; frame < 3 && !app_ChangeMap(); frame++) {}
+        return gLevelHeader && gRegionNumber == region && gMapNumber == map;
+    }
+    // The music list read by the game names the track.
+    static bool Listed(const std::string& name)
+    {
+        for (const MusicTrack& t : gMusicTracks)
+            if (t.name && name == t.name) return true;
+        return false;
+    }
 };
 
 TEST_F(SampleDataTest, EverySpriteOfEveryMapHasItsAnimation)
@@ -39,9 +53,7 @@ TEST_F(SampleDataTest, EverySpriteOfEveryMapHasItsAnimation)
     int maps = 0;
     for (int region = 1; region <= REGION_COUNT; region++)
         for (int map = 1; map <= gMapCounts[region]; map++) {
-            app_RequestMapChange(region, map, 0, 0);
-            for (int frame = 0; frame < 3 && !app_ChangeMap(); frame++) {}
-            if (!gLevelHeader || gRegionNumber != region || gMapNumber != map) continue;   // not in the sample
+            if (!Enter(region, map)) continue;
             maps++;
             std::vector<std::string> missing;
             for (int i = 0; i < gLiveCount; i++) {
@@ -65,9 +77,7 @@ TEST_F(SampleDataTest, EverySetHoldsTheIconOfEveryItem)
     for (int region = 1; region <= REGION_COUNT; region++)
         for (int map = 1; map <= gMapCounts[region]; map++) {
             if (sets.count(gMapTables[region][map - 1].setName)) continue;
-            app_RequestMapChange(region, map, 0, 0);
-            for (int frame = 0; frame < 3 && !app_ChangeMap(); frame++) {}
-            if (!gLevelHeader || gRegionNumber != region || gMapNumber != map) continue;   // not in the sample
+            if (!Enter(region, map)) continue;
             sets.insert(gCurrentMapEntry->setName);
             const Sprite* placeholder = anm_FindSprite("CHECKBOARD");
             std::vector<std::string> missing, shared;
@@ -108,9 +118,7 @@ TEST_F(SampleDataTest, EveryTrackTheRegionsPlayIsInTheMusicList)
     ASSERT_GT(played.size(), 10u);
     mus_Play(nullptr);
     for (const std::string& name : played) {
-        bool listed = false;
-        for (const MusicTrack& t : gMusicTracks) listed |= t.name && name == t.name;
-        EXPECT_TRUE(listed) << name;
+        EXPECT_TRUE(Listed(name)) << name;
         EXPECT_TRUE(std::filesystem::exists(folder_ + "/MUS/" + name + ".WAV")) << name;
     }
 }
@@ -129,9 +137,7 @@ TEST_F(SampleDataTest, EveryMapHasItsMusicAndBankInTheMusicList)
                 ADD_FAILURE() << where << " has no line";
                 continue;
             }
-            bool listed = false;
-            for (const MusicTrack& t : gMusicTracks) listed |= t.name && std::string(e.music) == t.name;
-            EXPECT_TRUE(listed) << where << " " << e.music;
+            EXPECT_TRUE(Listed(e.music)) << where << " " << e.music;
             EXPECT_TRUE(std::filesystem::exists(folder_ + "/MUS/" + e.music + ".WAV")) << where << " " << e.music;
             const bool sampled = std::filesystem::exists(folder_ + "/LEV/" + e.setName + ".CMP");
             EXPECT_TRUE(!sampled || std::filesystem::exists(folder_ + "/SFX/" + e.soundBank + ".SBK"))
